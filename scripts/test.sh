@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds everything and runs every test.
+# Exits non-zero when anything fails.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+build="$root/build/test"
+configure_and_build "$build" RelWithDebInfo -DAMPORA_TESTS=ON -DAMPORA_BENCH=ON
+
+run_ctest() {
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+}
+
+# Window tests need an X server; start a virtual one when none is set.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  export -f run_ctest
+  export build jobs
+  xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" bash -c 'run_ctest "$@"' _ "$@"
+else
+  run_ctest "$@"
+fi

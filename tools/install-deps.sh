@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test and run.
+# Idempotent: quiet when everything is present, and runs `apt-get update`
+# only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config git
+  clang
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # platform library
+  zlib1g-dev libssl-dev libxerces-c-dev libfmt-dev libpugixml-dev
+  libsqlite3-dev libpng-dev libudev-dev
+  libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
+  libboost-locale-dev libboost-regex-dev libboost-program-options-dev
+  libboost-date-time-dev libboost-random-dev libboost-math-dev
+  # Qt 5.15
+  qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtdeclarative5-private-dev
+  qtquickcontrols2-5-dev libqt5svg5-dev
+  qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls
+  qml-module-qtquick-controls2 qml-module-qtquick-layouts qml-module-qtqml-models2
+  qml-module-qtgraphicaleffects qml-module-qtquick-shapes qml-module-qtquick-dialogs
+  qml-module-qtquick-templates2
+  # X11 embedding of the editor and headless display for tests
+  libx11-dev libxcb1-dev libx11-xcb-dev xvfb xauth x11-utils
+  # test fixtures: message catalogues, checksums, a packaged VST 2 plug-in
+  gettext coreutils python3 dpf-plugins-vst
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "install-deps: installing ${#missing[@]} package(s): ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "install-deps: done"
