@@ -27,43 +27,68 @@ function(ampora_library name)
   endif()
 endfunction()
 
-# ampora_test_suite(<folder> DEPS <targets...> [MAIN <file>] [QT])
-# One GoogleTest executable from tests/<folder>/*.cpp, each test case
-# registered with CTest. Without a main of its own the suite uses gtest_main.
+# ampora_test_suite(<folder> DEPS <targets...> [QT] [LABELS <labels...>])
+# Every tests/<folder>/**/<name>_test.cpp becomes its own GoogleTest program
+# <folder>_<name>, so one suite that does not build never stops another.
+# The other sources of the folder (fixtures, helpers, an optional
+# test_main.cpp replacing gtest_main) form a support library linked into each
+# program. Test data lives in tests/<folder>/data.
 function(ampora_test_suite folder)
   cmake_parse_arguments(A "QT" "" "DEPS;LABELS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/fuzz/")
-  if(NOT srcs)
+  set(tests ${srcs})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  set(support ${srcs})
+  list(FILTER support EXCLUDE REGEX "_test\\.cpp$")
+  if(NOT tests)
     return()
   endif()
   string(REPLACE "/" "_" tname "${folder}")
-  set(target ${tname}_tests)
-  add_executable(${target} ${srcs})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  set(has_main FALSE)
-  foreach(s ${srcs})
-    if(s MATCHES "/test_main\\.cpp$")
-      set(has_main TRUE)
+
+  set(main_lib GTest::gtest_main)
+  set(support_lib)
+  if(support)
+    add_library(${tname}_test_support STATIC ${support})
+    target_include_directories(${tname}_test_support PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${tname}_test_support PUBLIC ${A_DEPS} GTest::gtest GTest::gmock)
+    target_compile_definitions(${tname}_test_support PUBLIC
+      AMPORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      AMPORA_BINARY_DIR="${PROJECT_BINARY_DIR}"
+      AMPORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
+    if(A_QT)
+      set_target_properties(${tname}_test_support PROPERTIES AUTOMOC ON AUTORCC ON)
     endif()
+    set(support_lib ${tname}_test_support)
+    foreach(s ${support})
+      if(s MATCHES "/test_main\\.cpp$")
+        set(main_lib)
+      endif()
+    endforeach()
+  endif()
+
+  foreach(t ${tests})
+    get_filename_component(n ${t} NAME_WE)
+    string(REGEX REPLACE "_test$" "" n ${n})
+    set(target ${tname}_${n})
+    add_executable(${target} ${t})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PRIVATE ${support_lib} ${A_DEPS} GTest::gtest GTest::gmock ${main_lib})
+    target_compile_definitions(${target} PRIVATE
+      AMPORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      AMPORA_BINARY_DIR="${PROJECT_BINARY_DIR}"
+      AMPORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
+    if(A_QT)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
+    endif()
+    gtest_discover_tests(${target}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${tname};${A_LABELS}" TIMEOUT 300)
+    list(APPEND suite_targets ${target})
   endforeach()
-  if(has_main)
-    target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock)
-  else()
-    target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  endif()
-  if(A_QT)
-    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
-  endif()
-  target_compile_definitions(${target} PRIVATE
-    AMPORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    AMPORA_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    AMPORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${tname};${A_LABELS}" TIMEOUT 300)
+  # One target that builds the whole folder's programs.
+  add_custom_target(${tname}_tests DEPENDS ${suite_targets})
 endfunction()
 
 # ampora_fuzz_target(<name> <source> DEPS <targets...>)
