@@ -27,6 +27,8 @@ PACKAGES=(
   libx11-dev libxcb1-dev libx11-xcb-dev xvfb xauth x11-utils
   # test fixtures: message catalogues, checksums, a packaged VST 2 plug-in
   gettext coreutils python3 dpf-plugins-vst
+  # a locale with a decimal comma (generated below) for locale-independence tests
+  locales
 )
 
 missing=()
@@ -36,17 +38,22 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 
-echo "install-deps: installing ${#missing[@]} package(s): ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-echo "install-deps: done"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${#missing[@]} package(s): ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  echo "install-deps: done"
+fi
+
+# de_DE.UTF-8 writes numbers with a decimal comma; tests use it to prove that
+# stored numbers never depend on the process locale. Generated once.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf8'; then
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+    echo "install-deps: could not generate de_DE.UTF-8; the tests that need it are skipped"
+fi

@@ -1,0 +1,212 @@
+#include "app/app_module.h"
+
+#include <atomic>
+
+#include "app/application.h"
+#include "app/event_target.h"
+#include "app/qt_runtime.h"
+#include "platform/platform_library.h"
+#include "platform/registry.h"
+
+namespace VL::UIA {
+
+namespace {
+
+AppModule* g_module = nullptr;
+std::atomic<uint32_t> g_pluginFormat{0};
+bool g_uiFrameworkStarted = false;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// AppModule
+
+AppModule::AppModule()
+{
+    if (!g_module)
+        g_module = this;
+}
+
+AppModule::~AppModule()
+{
+    detachApplication();
+    // A destroyed module must not stay reachable through instance().
+    if (g_module == this)
+        g_module = nullptr;
+}
+
+bool AppModule::useStoredLocale()
+{
+    return false;
+}
+
+std::string AppModule::localeName(bool readStored)
+{
+    if (!readStored)
+        return {};
+    std::string name;
+    if (!VL::GP::registryReadString("Locale", "", name, VL::GP::RegistryView::UserThenMachine))
+        return {};
+    return name;
+}
+
+AppModule* AppModule::instance()
+{
+    return g_module;
+}
+
+bool AppModule::attachApplication(std::unique_ptr<IApplication> application)
+{
+    if (application_ || !application)
+        return false;
+    application_ = application.release();
+    application_->setHostContext(this);
+    const bool initialised = application_->initialise();
+    if (!initialised)
+        application_->deinitialise(false);
+    return initialised;
+}
+
+void AppModule::detachApplication()
+{
+    if (!application_)
+        return;
+    IApplication* application = application_;
+    application->deinitialise(true);
+    application->setHostContext(nullptr);
+    application_ = nullptr;
+    delete application;
+}
+
+bool startApplication()
+{
+    AppModule* module = AppModule::instance();
+    if (!module)
+        return false;
+    const std::string locale = module->localeName(module->useStoredLocale());
+    VL::GP::setLanguage(locale.empty() ? nullptr : locale.c_str());
+    return module->createApplication();
+}
+
+void stopApplication()
+{
+    if (AppModule* module = AppModule::instance())
+        module->destroyApplication();
+}
+
+// ---------------------------------------------------------------------------
+// UI layer start and stop
+
+bool startUiFramework()
+{
+    if (g_uiFrameworkStarted)
+        return true;
+    g_uiFrameworkStarted = true;
+    if (!startAsyncEvents(false)) {
+        stopUiFramework();
+        return false;
+    }
+    return true;
+}
+
+void stopUiFramework()
+{
+    stopAsyncEvents();
+    g_uiFrameworkStarted = false;
+}
+
+bool uiFrameworkStarted()
+{
+    return g_uiFrameworkStarted;
+}
+
+// ---------------------------------------------------------------------------
+// Plug-in format and version
+
+uint32_t pluginFormat()
+{
+    return g_pluginFormat.load(std::memory_order_relaxed);
+}
+
+void setPluginFormat(uint32_t code)
+{
+    g_pluginFormat.store(code, std::memory_order_relaxed);
+}
+
+std::string pluginFormatName(uint32_t code)
+{
+    switch (code) {
+    case 1:
+        return "Standalone";
+    case 2:
+        return "VST";
+    case 3:
+        return "VST3";
+    case 5:
+        return "AU";
+    case 8:
+        return "AAX";
+    default:
+        return "undefined";
+    }
+}
+
+int32_t vendorVersionFromParts(uint32_t major, uint32_t minor, uint32_t patch)
+{
+    return static_cast<int32_t>((major << 16) | ((minor & 0xFFu) << 8) | (patch & 0xFFu));
+}
+
+int32_t moduleVendorVersion()
+{
+#if defined(AMPORA_VERSION_MAJOR) && defined(AMPORA_VERSION_MINOR) && defined(AMPORA_VERSION_PATCH)
+    return vendorVersionFromParts(AMPORA_VERSION_MAJOR, AMPORA_VERSION_MINOR, AMPORA_VERSION_PATCH);
+#else
+    return 0;
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// URLs and paths
+
+std::u16string qStringToWide(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+}
+
+std::u16string urlLocalPath(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return {};
+    return qStringToWide(url.toLocalFile());
+}
+
+std::vector<std::u16string> urlsToLocalPaths(const QList<QUrl>& urls)
+{
+    std::vector<std::u16string> paths;
+    for (const QUrl& url : urls) {
+        std::u16string path = urlLocalPath(url);
+        if (!path.empty())
+            paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+QList<QUrl> localPathsToUrls(const std::vector<std::u16string>& paths)
+{
+    QList<QUrl> urls;
+    for (const std::u16string& path : paths)
+        urls.append(QUrl::fromLocalFile(QString::fromUtf16(path.data(), static_cast<int>(path.size()))));
+    return urls;
+}
+
+// ---------------------------------------------------------------------------
+// Idle
+
+void runApplicationIdle(IApplication*)
+{
+    // The application's pending work (queued functions, one-shot and
+    // periodic timers) lives in Qt's queues, so one pump pass runs it.
+    QtRuntime::pump();
+}
+
+}  // namespace VL::UIA

@@ -1,0 +1,32 @@
+#pragma once
+
+// Program-wide thread and clock helpers: naming the calling thread for
+// debuggers and crash reports, lowering a thread's priority, and a
+// microsecond clock. Every thread the system starts names itself first.
+
+#include <cstdint>
+#include <pthread.h>
+#include <string>
+
+namespace VL::AB {
+
+// Names the calling thread (UTF-8). Through the lazily bound thread
+// description function when the system offers one (the name as UTF-16),
+// else directly; names longer than the system keeps are cut. A failing
+// description call throws std::runtime_error("Call to SetThreadDescription
+// failed for unknown reason.").
+void setCurrentThreadName(std::string name);
+
+// Moves a thread into the lowest scheduling class. On failure writes
+// "Could not set thread priority! error: " and the error number to the
+// standard error stream; never throws.
+void setThreadPriorityLowest(pthread_t thread);
+void setCurrentThreadPriorityLowest();
+
+// Microseconds of the high-resolution counter.
+uint64_t microsecondsNow();
+// (c / f) x 1,000,000 + (c mod f) x 1,000,000 / f, so that large counter
+// values do not overflow.
+uint64_t microsecondsFromCounter(uint64_t counter, uint64_t frequency);
+
+}  // namespace VL::AB

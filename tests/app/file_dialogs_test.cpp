@@ -1,0 +1,140 @@
+#include "app/file_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+#include "platform/file_types.h"
+
+using VL::UIA::FileDialogRequest;
+
+namespace {
+
+std::u16string u16(const std::string& s)
+{
+    const QString q = QString::fromStdString(s);
+    return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<size_t>(q.size()));
+}
+
+class FileDialogs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        VL::GP::initFileTypeRegistry();
+        auto snapshot = VL::GP::snapshotFileTypeRegistry();
+        audio = VL::GP::createFileFilterGroup("Audio", "Audio");
+        empty = VL::GP::createFileFilterGroup("Audio", "Audio");
+        VL::GP::addFileTypeToGroup(VL::GP::registerFileType("Wave", "Waves", "wav", 0x57415645u), audio);
+        VL::GP::addFileTypeToGroup(VL::GP::registerFileType("Aiff", "Aiffs", "aif", 0x41494646u), audio);
+        VL::GP::addFileTypeToGroup(VL::GP::createFileType("Nothing", "Nothing", nullptr), empty);
+        VL::GP::releaseFileTypeSnapshot(snapshot);
+        ASSERT_NE(audio, nullptr);
+    }
+    static inline VL::GP::FileFilterGroup* audio = nullptr;
+    static inline VL::GP::FileFilterGroup* empty = nullptr;
+};
+
+TEST_F(FileDialogs, FilterEntriesComeFromTheFileTypeRegistry)
+{
+    FileDialogRequest request;
+    request.addFilter(audio);
+    request.addFilter(empty);
+    request.addFilter(VL::GP::registeredFileGroup(VL::GP::kFileGroupAudioFiles));
+    request.addFilter(VL::GP::registeredFileType(VL::GP::kFileTypeUnknown)); // its own group
+    request.addFilter(static_cast<const VL::GP::FileFilterGroup*>(nullptr));
+    EXPECT_EQ(request.nameFilters(), (QStringList{QStringLiteral("Audio (*.wav *.aif)"), QStringLiteral("Audio ()"),
+                                                  QStringLiteral("Audio Files (*.wav *.aif *.aiff)"),
+                                                  QStringLiteral("All Files (*.*)")}));
+}
+
+TEST_F(FileDialogs, DialogIsSetUpForItsKind)
+{
+    FileDialogRequest request;
+    request.addFilter(audio);
+    request.setTitle("Select an Impulse Response");
+    {
+        QFileDialog dialog;
+        request.configureDialog(dialog, FileDialogRequest::ChooseFolder);
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
+        EXPECT_TRUE(dialog.testOption(QFileDialog::ShowDirsOnly));
+        EXPECT_FALSE(dialog.nameFilters().contains(QStringLiteral("Audio (*.wav *.aif)")));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select an Impulse Response"));
+    }
+    {
+        QFileDialog dialog;
+        request.configureDialog(dialog, FileDialogRequest::OpenFile);
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(dialog.nameFilters(), QStringList{QStringLiteral("Audio (*.wav *.aif)")});
+    }
+    {
+        const auto folder = std::filesystem::temp_directory_path();
+        request.setStartFile(u16((folder / "preset.wav").string()));
+        request.setTitle(nullptr);
+        QFileDialog reference;
+        reference.setAcceptMode(QFileDialog::AcceptSave);
+        const QString defaultTitle = reference.windowTitle(); // Qt's own title of a save dialog
+        QFileDialog dialog;
+        request.configureDialog(dialog, FileDialogRequest::SaveFile);
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog.windowTitle(), defaultTitle);
+        EXPECT_EQ(dialog.directory().absolutePath(), QString::fromStdString(folder.string()));
+        ASSERT_FALSE(dialog.selectedFiles().isEmpty());
+        EXPECT_EQ(dialog.selectedFiles().front(), QString::fromStdString((folder / "preset.wav").string()));
+    }
+}
+
+// Answers the modal dialog that run() shows.
+void answerDialog(bool accept)
+{
+    QTimer::singleShot(0, [accept] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            answerDialog(accept); // not shown yet
+            return;
+        }
+        QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
+    });
+}
+
+TEST_F(FileDialogs, RunAcceptsOrCancels)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "ampora_file_dialogs_test";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "take.wav";
+    std::ofstream(file) << "x";
+
+    FileDialogRequest request;
+    request.addFilter(audio);
+    request.setStartFile(u16(file.string()));
+    answerDialog(true);
+    ASSERT_TRUE(request.run(FileDialogRequest::OpenFile));
+    EXPECT_EQ(request.resultPath, u16(file.string()));
+    EXPECT_EQ(request.kind, FileDialogRequest::OpenFile);
+
+    answerDialog(false);
+    EXPECT_FALSE(request.run(FileDialogRequest::OpenFile));
+    EXPECT_TRUE(request.resultPath.empty()); // cleared even after an earlier success
+
+    std::u16string chosen;
+    answerDialog(true);
+    EXPECT_TRUE(FileDialogRequest::runFolderDialog("Folder", u16(folder.string()), chosen));
+    EXPECT_EQ(chosen, u16(folder.string()));
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,326 @@
+#include "platform/crash_report.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/debug_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace VL::GP;
+
+// A fresh folder that is removed again at the end of the test.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "crash-report-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Points the user's documents folder at <root>/Documents for this process.
+void redirectDocuments(const fs::path& root) {
+  fs::create_directories(root / "config");
+  ::setenv("HOME", root.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  ::setenv("XDG_DOCUMENTS_DIR", (root / "Documents").c_str(), 1);
+}
+
+// Restores the variables redirectDocuments changes.
+class SavedEnvironment {
+ public:
+  SavedEnvironment() {
+    for (const char* name : kNames) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(value != nullptr, value ? value : "");
+    }
+  }
+  ~SavedEnvironment() {
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
+      if (saved_[i].first)
+        ::setenv(kNames[i], saved_[i].second.c_str(), 1);
+      else
+        ::unsetenv(kNames[i]);
+    }
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"};
+  std::vector<std::pair<bool, std::string>> saved_;
+};
+
+fs::path crashFolderUnder(const fs::path& root) { return root / "Documents" / "Velorine" / "Ampora 6" / "Crashlogs"; }
+
+std::vector<fs::path> filesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) files.push_back(entry.path());
+  return files;
+}
+
+std::string readAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The arming date as the report names it: the user's short date with the
+// characters a file name cannot hold replaced.
+std::string todaysDateText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  locale_t loc = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+  char date[128] = {};
+  ::strftime_l(date, sizeof date, "%x", &local, loc);
+  ::freelocale(loc);
+  return crashReportBaseName(date, "", "").substr(0, std::strlen(date));
+}
+
+// Runs `body` in a forked child and returns its wait status.
+template <typename Body>
+int runInChild(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    body();
+    ::_exit(99);  // the body was expected to end the child
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+[[gnu::noinline]] void crashWithNullWrite() {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 7;
+}
+
+TEST(CrashReportName, BaseNameReplacesCharactersFileNamesCannotHold) {
+  EXPECT_EQ(crashReportBaseName("16/12/2025 20:13:05", "Ampora 6", ""), "16_12_2025 20_13_05 - Ampora 6");
+  EXPECT_EQ(crashReportBaseName("16.12.2025 20:13:05", "Ampora 6", "6.3.0"),
+            "16.12.2025 20_13_05 - Ampora 6 (6.3.0)");
+  EXPECT_EQ(crashReportBaseName("a\\b*c?d\"e<f>g|h", "x", ""), "a_b_c_d_e_f_g_h - x");
+}
+
+TEST(CrashReport, PreparesFolderPathsAndMessage) {
+  SavedEnvironment environment;
+  TempFolder temp;
+  redirectDocuments(temp.path());
+  prepareCrashReport("Ampora 6", "", kCrashDumpMini);
+  const fs::path folder = crashFolderUnder(temp.path());
+  EXPECT_EQ(fs::path(crashReportFolder()), folder);
+  EXPECT_TRUE(fs::is_directory(folder));
+
+  const fs::path mini = crashReportMiniDumpPath();
+  const fs::path full = crashReportFullDumpPath();
+  EXPECT_EQ(mini.parent_path(), folder);
+  const std::regex miniName("[^:/]+ - Ampora 6-mini\\.vlcrash");
+  EXPECT_TRUE(std::regex_match(mini.filename().string(), miniName)) << mini;
+  EXPECT_EQ(mini.filename().string().rfind(todaysDateText(), 0), 0u) << mini;
+  EXPECT_EQ(full.string(), mini.string().substr(0, mini.string().size() - 13) + "-full.vlcrash");
+
+  EXPECT_EQ(crashReportMessage(),
+            "Ampora 6 has encountered a major problem and has been terminated.\n\nA crashlog file has been "
+            "created at the following location:\n\n" +
+                mini.string() +
+                "\n\nPlease provide this crashlog to the Velorine technical support.\n\nThank you for your "
+                "cooperation!");
+  prepareCrashReport("Ampora 6", "6.3.0", kCrashDumpFull);
+  EXPECT_NE(crashReportMessage().find(crashReportFullDumpPath()), std::string::npos);
+  EXPECT_NE(crashReportFullDumpPath().find(" - Ampora 6 (6.3.0)-full.vlcrash"), std::string::npos);
+}
+
+TEST(CrashReport, CrashingChildWritesExactlyOneReportAndDiesOfTheSignal) {
+  TempFolder temp;
+  const int status = runInChild([&] {
+    redirectDocuments(temp.path());
+    installCrashReport("Ampora 6", kCrashDumpMini);
+    crashWithNullWrite();
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+  const auto files = filesIn(crashFolderUnder(temp.path()));
+  ASSERT_EQ(files.size(), 1u);
+  const std::string name = files[0].filename().string();
+  EXPECT_TRUE(std::regex_match(name, std::regex("[^:/]+ - Ampora 6-mini\\.vlcrash"))) << name;
+  EXPECT_EQ(name.rfind(todaysDateText(), 0), 0u) << name;
+  const std::string report = readAll(files[0]);
+  EXPECT_NE(report.find("Signal: 11 (SIGSEGV)"), std::string::npos) << report;
+  EXPECT_NE(report.find("Address: 0x0000000000000000"), std::string::npos) << report;
+  EXPECT_NE(report.find("Back-trace:\n"), std::string::npos);
+  EXPECT_EQ(report.find("Memory map:"), std::string::npos);
+}
+
+TEST(CrashReport, TheHostsHandlerGetsTheSignalAfterTheReport) {
+  TempFolder temp;
+  const int status = runInChild([&] {
+    struct sigaction host {};
+    host.sa_handler = [](int) { ::_exit(42); };
+    ::sigaction(SIGSEGV, &host, nullptr);
+    redirectDocuments(temp.path());
+    installCrashReport("Ampora 6", kCrashDumpMini);
+    crashWithNullWrite();
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 42);
+  EXPECT_EQ(filesIn(crashFolderUnder(temp.path())).size(), 1u);
+}
+
+TEST(CrashReport, AbortWritesTheReportAndEndsTheProcessByAbort) {
+  TempFolder temp;
+  const int status = runInChild([&] {
+    redirectDocuments(temp.path());
+    installCrashReport("Ampora 6", kCrashDumpMini | kCrashDumpFull);
+    std::abort();
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  const auto files = filesIn(crashFolderUnder(temp.path()));
+  ASSERT_EQ(files.size(), 2u);
+  int full = 0, mini = 0;
+  for (const auto& f : files) {
+    const std::string n = f.filename().string();
+    const std::string text = readAll(f);
+    EXPECT_NE(text.find("(SIGABRT)"), std::string::npos);
+    if (n.size() > 13 && n.compare(n.size() - 13, 13, "-full.vlcrash") == 0) {
+      ++full;
+      EXPECT_NE(text.find("Memory map:"), std::string::npos);
+    }
+    if (n.size() > 13 && n.compare(n.size() - 13, 13, "-mini.vlcrash") == 0) ++mini;
+  }
+  EXPECT_EQ(full, 1);
+  EXPECT_EQ(mini, 1);
+}
+
+TEST(CrashReport, OnlyTheFirstCrashWritesAndDumpKindsChooseTheFiles) {
+  struct Case {
+    int kind;
+    bool full, mini;
+  };
+  for (const Case c : {Case{kCrashDumpMini, false, true}, Case{kCrashDumpFull, true, false},
+                       Case{kCrashDumpMini | kCrashDumpFull, true, true}}) {
+    TempFolder temp;
+    setCrashReportBaseFolder(temp.path().string());
+    ASSERT_TRUE(installCrashReport("Ampora 6", c.kind));
+    EXPECT_EQ(crashReportState(), kCrashReportArmed);
+    EXPECT_EQ(fs::path(crashReportFolder()), temp.path() / "Ampora 6" / "Crashlogs");
+
+    siginfo_t info{};
+    info.si_signo = SIGBUS;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(crashExceptionFilter(SIGBUS, &info, nullptr));
+    EXPECT_FALSE(crashExceptionFilter(SIGBUS, &info, nullptr));  // a second crash writes nothing
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shown, "Ampora 6: " + crashReportMessage() + "\n");
+    EXPECT_EQ(crashReportState(), kCrashReportUsed);
+
+    EXPECT_EQ(fs::exists(crashReportFullDumpPath()), c.full) << c.kind;
+    EXPECT_EQ(fs::exists(crashReportMiniDumpPath()), c.mini) << c.kind;
+    EXPECT_EQ(filesIn(crashReportFolder()).size(), size_t(c.full) + size_t(c.mini));
+    // The message names the mini report unless only the full one is written.
+    EXPECT_NE(shown.find(c.kind == kCrashDumpFull ? crashReportFullDumpPath() : crashReportMiniDumpPath()),
+              std::string::npos);
+
+    EXPECT_EQ(uninstallCrashReport(), kCrashReportUsed);
+    EXPECT_EQ(crashReportState(), kCrashReportNotArmed);
+    setCrashReportBaseFolder("");
+  }
+}
+
+TEST(CrashReport, UninstallGivesTheHostsHandlersBack) {
+  struct sigaction host {}, saved {}, seen {};
+  host.sa_handler = [](int) {};
+  ::sigaction(SIGSEGV, &host, &saved);
+
+  TempFolder temp;
+  setCrashReportBaseFolder(temp.path().string());
+  ASSERT_TRUE(installCrashReport("Ampora 6", kCrashDumpMini));
+  ::sigaction(SIGSEGV, nullptr, &seen);
+  EXPECT_TRUE(seen.sa_flags & SA_SIGINFO);
+  EXPECT_EQ(uninstallCrashReport(), kCrashReportArmed);
+  ::sigaction(SIGSEGV, nullptr, &seen);
+  EXPECT_EQ(seen.sa_handler, host.sa_handler);
+  // Armed again after a stop: new texts, same behaviour.
+  ASSERT_TRUE(installCrashReport("Ampora 6", kCrashDumpMini));
+  EXPECT_EQ(uninstallCrashReport(), kCrashReportArmed);
+  setCrashReportBaseFolder("");
+  ::sigaction(SIGSEGV, &saved, nullptr);
+}
+
+TEST(CrashReport, FolderThatCannotBeCreatedIsAnErrorAndTheReportStaysArmed) {
+  TempFolder temp;
+  const fs::path blocker = temp.path() / "file";
+  std::ofstream(blocker) << "x";
+  setCrashReportBaseFolder(blocker.string());
+  EXPECT_THROW(installCrashReport("Ampora 6", kCrashDumpMini), fs::filesystem_error);
+  EXPECT_EQ(crashReportState(), kCrashReportArmed);
+  EXPECT_EQ(uninstallCrashReport(), kCrashReportArmed);
+  setCrashReportBaseFolder("");
+}
+
+class DebugLog : public testing::Test {
+ protected:
+  void SetUp() override {
+    setDebugOutputFunction([this](const std::string& text) { lines.push_back(text); });
+  }
+  void TearDown() override { setDebugOutputFunction(nullptr); }
+  std::vector<std::string> lines;
+};
+
+TEST_F(DebugLog, ChannelsDecideWhatIsWritten) {
+  struct Case {
+    const char* channel;
+    bool enabled;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"+GP.VolumeInfo.rescanInternal", true, "GP.VolumeInfo.rescanInternal: rescan\n"},
+      {"VLS", false, nullptr},
+      {"-GP.Quiet", false, nullptr},
+      {"", true, "rescan\n"},
+      {nullptr, true, "rescan\n"},
+      {"+", true, "rescan\n"},
+  };
+  for (const Case& c : cases) {
+    lines.clear();
+    EXPECT_EQ(debugChannelEnabled(c.channel), c.enabled) << (c.channel ? c.channel : "(none)");
+    debugLog(c.channel, "rescan");
+    if (c.line)
+      EXPECT_EQ(lines, std::vector<std::string>{c.line});
+    else
+      EXPECT_TRUE(lines.empty());
+  }
+}
+
+TEST_F(DebugLog, PrintfCutsAt511Characters) {
+  debugPrintf("%d-%s", 12, "x");
+  const std::string longText(600, 'a');
+  debugPrintf("%s", longText.c_str());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "12-x");
+  EXPECT_EQ(lines[1], std::string(511, 'a'));
+}
+
+}  // namespace
