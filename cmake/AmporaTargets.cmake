@@ -13,11 +13,13 @@ function(ampora_library name)
   set(cpp_srcs ${srcs})
   list(FILTER cpp_srcs INCLUDE REGEX "\\.(cpp|c)$")
   if(NOT cpp_srcs)
-    # Nothing to compile yet: a header-only library so that dependants link.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${A_DEPS})
-    return()
+    # Nothing to compile yet: an empty static library, so that dependants
+    # link and libraries may depend on each other in a cycle.
+    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    if(NOT EXISTS ${empty})
+      file(WRITE ${empty} "// intentionally empty\n")
+    endif()
+    list(APPEND srcs ${empty})
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
