@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "app/event_target.h"
+#include "app/input_codes.h"
 #include "app/qt_runtime.h"
 #include "platform/platform_library.h"
 #include "platform/registry.h"
@@ -102,6 +103,7 @@ bool startUiFramework()
     if (g_uiFrameworkStarted)
         return true;
     g_uiFrameworkStarted = true;
+    createStockCursors();
     if (!startAsyncEvents(false)) {
         stopUiFramework();
         return false;
@@ -112,6 +114,7 @@ bool startUiFramework()
 void stopUiFramework()
 {
     stopAsyncEvents();
+    destroyStockCursors();
     g_uiFrameworkStarted = false;
 }
 

@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include "app/app_module.h"
+#include "app/drag_dispatch.h"
+#include "app/monitor_list.h"
 
 namespace VL::UIA {
 
@@ -171,6 +173,8 @@ Application::Application()
       eventTimers_(std::make_unique<EventTimerManager>()),
       timerHost_(std::make_unique<ApplicationTimerHost>())
 {
+    // Windows drag and drop through the window layer's delegate.
+    installDragDropDelegate(std::make_unique<WindowingDragDropDelegate>());
 }
 
 Application::~Application()
@@ -196,10 +200,15 @@ int Application::run()
 
 bool Application::initialise()
 {
+    buildMonitorListOnce();
     return true;
 }
 
-void Application::deinitialise(bool) {}
+void Application::deinitialise(bool)
+{
+    // The next initialise enumerates the monitors again.
+    discardMonitorList();
+}
 
 void Application::quit()
 {

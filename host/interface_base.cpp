@@ -54,6 +54,7 @@ InterfaceBase::~InterfaceBase() {
 
 void InterfaceBase::setInstrument(IInstrument* instrument) {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  if (m_instrument && m_instrument.get() != instrument) InterfaceBase::shutdown();
   m_ready = false;
   m_initialised = false;
   m_instrumentInputs = m_instrumentOutputs = nullptr;
@@ -297,6 +298,20 @@ void InterfaceBase::setOutputChannelConnected(int32_t group, int32_t channel, bo
     m_instrument->connectionsChanged();
 }
 
+int32_t InterfaceBase::inputBusIndex(int32_t bus) const {
+  if (bus < 0 || size_t(bus) >= m_ownInputs.size()) return -1;
+  const uint32_t c = m_ownInputs[size_t(bus)].channelCount;
+  const uint32_t all = c >= 32 ? ~0u : ((1u << c) - 1u);
+  return (c == 0 || (m_inputMask.get(size_t(bus)) & all) == all) ? -1 : bus;
+}
+
+int32_t InterfaceBase::outputBusIndex(int32_t bus) const {
+  if (bus < 0 || size_t(bus) >= m_ownOutputs.size()) return -1;
+  const uint32_t c = m_ownOutputs[size_t(bus)].channelCount;
+  const uint32_t all = c >= 32 ? ~0u : ((1u << c) - 1u);
+  return (c == 0 || (m_outputMask.get(size_t(bus)) & all) == all) ? -1 : bus;
+}
+
 void InterfaceBase::setHostInputMask(int32_t group, uint32_t mask) {
   if (group < 0 || size_t(group) >= m_hostInputMask.size) return;
   if (m_hostInputMask.bits[size_t(group)].exchange(mask) != mask) m_inputMaskChanged.fetch_add(1);
@@ -351,13 +366,16 @@ void InterfaceBase::ratePolicyFactors(uint32_t hostRate, uint32_t& down, uint32_
 }
 
 bool InterfaceBase::applyRatePolicy(uint32_t givenRate) {
-  if (givenRate >= kMinDirectRate && givenRate <= kMaxDirectRate) return false;
-  uint32_t down, up;
-  ratePolicyFactors(m_hostRate, down, up);
-  const uint32_t num = m_ratioNum, den = m_ratioDen;
-  const bool wasExplicit = m_explicitRatio;
+  // The ratio follows from the host rate alone, whatever ratio an earlier
+  // host rate left behind, so that one host rate always gives one internal
+  // rate.
+  (void)givenRate;
+  uint32_t down = 1, up = 1;
+  if (m_hostRate < kMinDirectRate || m_hostRate > kMaxDirectRate) ratePolicyFactors(m_hostRate, down, up);
+  if (down == up) down = up = 1;
+  if (m_explicitRatio && m_ratioNum == up && m_ratioDen == down) return false;
   setResampleRatio(down, up);
-  return !wasExplicit || num != m_ratioNum || den != m_ratioDen;
+  return true;
 }
 
 void InterfaceBase::setResampleRatio(uint32_t den, uint32_t num) {
@@ -495,7 +513,7 @@ bool InterfaceBase::onAudioThread() const noexcept {
   return m_audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
-bool InterfaceBase::resampleBlock(int32_t frames) noexcept {
+bool InterfaceBase::resampleBlock(int32_t frames) {
   SampleRateConverter& in = m_inputConverter;
   const int32_t outFrames = in.outputFrameCount(frames);
   if (m_instrumentOutputs->frames != outFrames && !m_instrumentOutputs->setFrames(uint32_t(outFrames))) {
@@ -703,7 +721,7 @@ bool InterfaceBase::insertHostMidi(const HostMidiMessage& message) noexcept {
   int64_t position = message.frame;
   if (m_scaleEventPositions) position = int64_t(double(position) * m_eventPositionScale);
   position = std::clamp<int64_t>(position, 0, std::max<int32_t>(m_blockInternalFrames - 1, 0));
-  HostEvent e = HostEvent::midi(int32_t(position), m_midiSourceId, HostEvent::kChannelMessage,
+  HostEvent e = HostEvent::midi(int32_t(position), midiSourceId(), HostEvent::kChannelMessage,
                                 message.status, message.data1, message.data2);
   const uint8_t kind = message.status & 0xF0;
   if ((kind == 0x80 || kind == 0x90) && message.detune != 0)

@@ -77,7 +77,8 @@ class InterfaceBase {
 
   // --- Instrument and life cycle -------------------------------------------
 
-  // Attaches the instrument; the interface owns it from then on.
+  // Attaches the instrument; the interface owns it from then on. An
+  // instrument attached before is shut down and deleted first.
   void setInstrument(IInstrument* instrument);
   IInstrument* instrument() const { return m_instrument.get(); }
 
@@ -122,9 +123,11 @@ class InterfaceBase {
   // refused.
   void setResampleRatio(uint32_t den, uint32_t num);
   void setResamplingFactors(uint32_t down, uint32_t up) { setResampleRatio(down, up); }
-  // The rack's rate policy: given an internal rate outside kMinDirectRate ..
-  // kMaxDirectRate, resample the host by the power of two nearest to
-  // 88,200 / host rate. Returns whether it changed the ratio.
+  // The rack's rate policy, for the instrument to call when it is given a
+  // rate: hosts from kMinDirectRate to kMaxDirectRate run directly, others
+  // are resampled by the power of two nearest to 88,200 / host rate. The
+  // ratio depends on the host rate only (not on a ratio an earlier host
+  // rate left). Returns whether it changed the ratio.
   bool applyRatePolicy(uint32_t givenRate);
   // Down and up factors of that policy for a host rate.
   static void ratePolicyFactors(uint32_t hostRate, uint32_t& down, uint32_t& up);
@@ -174,8 +177,8 @@ class InterfaceBase {
   // Clears the host output channels marked silent (or whole silent blocks).
   void cleanHostOutputs() noexcept;
 
-  void setClipOutputs(bool clip) { m_clipOutputs = clip; }
-  bool clipOutputs() const { return m_clipOutputs; }
+  void setClipOutputs(bool clip) { m_clipOutputs.store(clip, std::memory_order_relaxed); }
+  bool clipOutputs() const { return m_clipOutputs.load(std::memory_order_relaxed); }
   // Smoothed processing load in percent (0 to 100) and the last block's.
   float cpuLoad() const { return m_cpuLoad.load(std::memory_order_relaxed); }
   float cpuLoadInstant() const { return m_cpuLoadInstant.load(std::memory_order_relaxed); }
@@ -192,6 +195,14 @@ class InterfaceBase {
   ChannelGroupList& ownOutputs() { return m_ownOutputs; }
   uint32_t inputs() const { return m_inputs; }
   uint32_t outputs() const { return m_outputs; }
+  // Channels of the main input group (the first) as configured.
+  uint32_t mainInputChannels() const {
+    return m_ownInputs.empty() ? 0u : m_ownInputs[0].channelCount;
+  }
+  // Index of a bus (channel group) of the interface, or -1 when there is no
+  // such bus or all its channels are disconnected.
+  int32_t inputBusIndex(int32_t bus) const;
+  int32_t outputBusIndex(int32_t bus) const;
   const std::vector<ChannelInfo>& inputChannelInfo() const { return m_inputChannelInfo; }
   const std::vector<ChannelInfo>& outputChannelInfo() const { return m_outputChannelInfo; }
 
@@ -215,8 +226,8 @@ class InterfaceBase {
 
   uint32_t eventNeeds() const { return m_eventNeeds.load(std::memory_order_relaxed); }
   void setEventNeeds(uint32_t needs) { m_eventNeeds.store(needs, std::memory_order_relaxed); }
-  int32_t midiSourceId() const { return m_midiSourceId; }
-  void setMidiSourceId(int32_t id) { m_midiSourceId = id; }
+  int32_t midiSourceId() const { return m_midiSourceId.load(std::memory_order_relaxed); }
+  void setMidiSourceId(int32_t id) { m_midiSourceId.store(id, std::memory_order_relaxed); }
 
   // Fills a transport record from the host; the default leaves it as it is
   // (stopped, tempo 120, 4/4).
@@ -224,7 +235,8 @@ class InterfaceBase {
   // Audio thread: advances the clock with the host's transport and adds its
   // events to the block's list.
   void prepareTransport(int32_t hostFrames) noexcept;
-  // Audio thread: inserts a MIDI channel message of the host at its frame
+  // Audio thread, after prepareTransport(): inserts a MIDI channel message
+  // of the host at its frame
   // (scaled to the internal rate when resampling). System messages, and all
   // messages when the instrument wants no MIDI, are ignored. False when the
   // message was not inserted (ignored, or the pool had no free node).
@@ -324,7 +336,7 @@ class InterfaceBase {
   // computeRates, then converters and group routing; false when no rate is
   // usable or memory ran out.
   bool applyRates();
-  bool resampleBlock(int32_t frames) noexcept;
+  bool resampleBlock(int32_t frames);
   void clipHostOutputs() noexcept;
   void recycleBlockEvents() noexcept;
   void queueEdit(int32_t index, float value, int32_t subKind, int32_t mode);
@@ -333,11 +345,11 @@ class InterfaceBase {
   uint32_t m_outputs;
   uint32_t m_inputs;
   std::atomic<uint32_t> m_eventNeeds{7};
-  int32_t m_midiSourceId = -1;
+  std::atomic<int32_t> m_midiSourceId{-1};
   std::atomic<bool> m_offline{false};
   HostEventQueue m_events;
   HostEventQueue m_notifications;
-  bool m_clipOutputs = false;
+  std::atomic<bool> m_clipOutputs{false};
   uint32_t m_internalRate = 44100;
   uint32_t m_hostRate = 44100;
   SampleRateConverter m_inputConverter;

@@ -8,13 +8,13 @@
 
 #include "platform/system_functions.h"
 #include "platform/timing.h"
-#include "platform/utf_conversion.h"
+#include "platform/text.h"
 
 namespace VL::AB {
 
 void setCurrentThreadName(std::string name) {
   if (VL::GP::SetThreadDescriptionFunction describe = VL::GP::setThreadDescriptionFunction()) {
-    const std::u16string wide = VL::GP::utf8ToUtf16(name);
+    const std::u16string wide = VL::GP::utf8ToWide(name);
     if (describe(VL::GP::currentThreadPseudoHandle(), wide.c_str()) < 0)
       throw std::runtime_error("Call to SetThreadDescription failed for unknown reason.");
     return;

@@ -50,12 +50,13 @@ bool ZLibStorage::open(IStorage* inner, int32_t mode, int level, uint64_t expect
     if (!inner || mode < StorageMode::Read || mode > StorageMode::ReadWrite || inflater_ || deflater_) return false;
     level_ = std::clamp(level, 0, 9);
     if (mode & StorageMode::Read) {
-        auto inf = std::make_unique<Inflater>();
+        // Default-initialised: the buffer needs no clearing.
+        std::unique_ptr<Inflater> inf(new Inflater);
         if (inflateInit(&inf->z) != Z_OK) return false;
         inflater_ = std::move(inf);
     }
     if (mode & StorageMode::Write) {
-        auto def = std::make_unique<Deflater>();
+        std::unique_ptr<Deflater> def(new Deflater);
         if (deflateInit(&def->z, level_) != Z_OK) {
             if (inflater_) inflateEnd(&inflater_->z);
             inflater_.reset();
@@ -230,7 +231,7 @@ void ZLibStorage::rewind()
 
 void ZLibStorage::skip(uint64_t count)
 {
-    if (!scratch_) scratch_ = std::make_unique<uint8_t[]>(kSkipPiece);
+    if (!scratch_) scratch_.reset(new uint8_t[kSkipPiece]);
     while (count > 0) {
         const uint64_t piece = std::min(count, kSkipPiece);
         if (read(scratch_.get(), piece) != piece) {

@@ -1,7 +1,7 @@
 #include "platform/storage.h"
 
 #include "platform/resource_registry.h"
-#include "platform/utf_conversion.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -61,7 +61,7 @@ FileStorage::~FileStorage() { close(); }
 
 bool FileStorage::open(const std::string& pathUtf8, int32_t mode, int32_t lockKind)
 {
-    return open(utf8ToUtf16(pathUtf8), mode, lockKind);
+    return open(utf8ToWide(pathUtf8), mode, lockKind);
 }
 
 bool FileStorage::open(const std::u16string& path, int32_t mode, int32_t lockKind)
@@ -70,7 +70,8 @@ bool FileStorage::open(const std::u16string& path, int32_t mode, int32_t lockKin
     if (mode < StorageMode::Read || mode > StorageMode::ReadWrite) return false;
     if (lockKind < FileLock::None || lockKind > FileLock::Wait) return false;
 
-    const std::string native = utf16ToUtf8(path);
+    std::string native;
+    assignUtf8FromWide(native, path.data(), static_cast<std::ptrdiff_t>(path.size()));
     struct stat st {};
     bool exists = true;
     if (::stat(native.c_str(), &st) != 0) {
@@ -360,14 +361,13 @@ uint64_t MemoryStorage::grow(uint64_t n)
         state_ = StorageState::Failed;
         return fits;
     }
-    auto* buffer = static_cast<uint8_t*>(std::malloc(static_cast<std::size_t>(newSize)));
+    // realloc keeps the old buffer when it fails, and moves large buffers
+    // without copying or touching their pages again.
+    auto* buffer = static_cast<uint8_t*>(std::realloc(buffer_, static_cast<std::size_t>(newSize)));
     if (!buffer) {
         state_ = StorageState::Failed;
         return fits;
     }
-    // Only the bytes before the position survive: the rest is overwritten.
-    if (position_) std::memcpy(buffer, buffer_, static_cast<std::size_t>(position_));
-    std::free(buffer_);
     buffer_ = buffer;
     size_ = newSize;
     state_ = StorageState::Good;

@@ -1,6 +1,6 @@
 #include "platform/stream.h"
 
-#include "platform/utf_conversion.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -162,7 +162,7 @@ std::string Stream::readWideString()
     if (byteOrder_ != 1) {
         for (uint32_t i = 0; i < n; ++i) units[i] = static_cast<char16_t>(swap16(units[i]));
     }
-    appendUtf16AsUtf8(units, n, out);
+    assignUtf8FromWide(out, units, static_cast<std::ptrdiff_t>(n));
     return out;
 }
 
@@ -181,7 +181,7 @@ void Stream::writeString(std::string_view text)
 void Stream::writeWideString(std::string_view text)
 {
     if (!storage_) return;
-    std::u16string units = utf8ToUtf16(text);
+    std::u16string units = utf8ToWide(text);
     if (units.size() > 0xFFFFFFFFu) {
         storage_->markFailed();
         return;

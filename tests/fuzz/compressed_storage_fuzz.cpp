@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include <malloc.h>
+
 using namespace VL::GP;
 
 namespace {
@@ -36,7 +38,7 @@ void readDocument(const uint8_t* data, size_t size, uint8_t flags)
     check(verdict >= -4 && verdict <= 1);
     check(c.byteOrder() == 1 || c.byteOrder() == 2);
 
-    std::vector<uint8_t> buffer(65536);
+    static std::vector<uint8_t> buffer(65536);
     for (int chunk = 0; chunk < 64; ++chunk) {
         if (c.chunkType() == ChunkCode::None) break;
         const uint64_t n = std::min<uint64_t>(c.chunkSize(), buffer.size());
@@ -109,6 +111,11 @@ void writeAndReadBack(const uint8_t* data, size_t size, uint8_t flags)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Every document allocates and frees the zlib streams' few hundred KiB;
+    // without this the C library gives the heap back to the system after each
+    // input and the replay spends its time in page faults.
+    static const bool heapKept = mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1;
+    (void)heapKept;
     if (size < 1) return 0;
     const uint8_t flags = data[0];
     readDocument(data + 1, size - 1, flags);

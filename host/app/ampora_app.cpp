@@ -1,0 +1,145 @@
+#include "host/app/ampora_app.h"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "host/app/maker_settings.h"
+#include "host/app/product_identity.h"
+#include "host/app/usage_tracking.h"
+#include "platform/debug_log.h"
+#include "platform/registry.h"
+#include "presets/manager/preset_manager_start.h"
+#include "rack/component/cmajor_host.h"
+#include "ui/editor/editor_factory.h"
+#include "ui/editor/product_qml_modules.h"
+#include "ui/editor/rodedor_effect_loader.h"
+#include "ui/libs/quick_shapes.h"
+#include "ui/qml/compiled_qml_registry.h"
+
+#if __has_include("host/ampora_plugin.h") && __has_include("host/ampora_instrument.h")
+#define AMPORA_HAVE_PLUGIN_CLASSES 1
+#include "host/ampora_instrument.h"
+#include "host/ampora_plugin.h"
+#else
+#define AMPORA_HAVE_PLUGIN_CLASSES 0
+#endif
+
+namespace VL::ORA::APP {
+
+namespace {
+
+// The debug channel of the application's start-up messages (on by default).
+constexpr const char* kLogChannel = "+ORA.App";
+
+}  // namespace
+
+const char* const AmporaApp::kFeatureSwitchNames[2] = {
+    "5c0f3a9e21d84b67a0e4c1f9b7d25e83a6c04f1d",
+    "e83b1d6f47a29c05b8f3e2a16d9c74b0f5a1e28c",
+};
+
+AmporaApp::AmporaApp() = default;
+
+AmporaApp::~AmporaApp()
+{
+    effectLoader_.reset();
+}
+
+bool AmporaApp::initialise()
+{
+    // 1. Feature switches.
+    VL::GP::loadFeatureSwitches(kProductName, {{0, kFeatureSwitchNames[0]}, {1, kFeatureSwitchNames[1]}});
+    // 2. Convolution content folder.
+    convolutionContentFolder_ = readConvolutionContentFolder();
+    // 3. Preset database.
+    VL::PM::MGR::openPresetDatabase(installedContentPackIds(), &contentVersionChanged);
+    // 4. QML registrations and the Cmajor host.
+    vl::ampora::qml::registerCompiledQmlDocuments();
+    vl::ampora::gui::registerProductQmlModules();
+    vl::quick::registerShapeItemTypes();
+    vl::quick::registerMouseCursorHelper();
+    VL::ORA::COMP::startCmajorHost();
+    // 5. The base application.
+    if (!Base::initialise())
+        return false;
+    // 6. Usage tracking.
+    startUsageTracking(*this);
+    // 7.
+    initialised_ = false;
+    // 8. The effects library. A library that is missing or broken disables
+    // the wrapped effects only: the message says why, and start-up goes on.
+    effectLoader_.reset();
+    effectLoaderError_.clear();
+    try {
+        effectLoader_ = vl::ampora::gui::getRodedorEffectLoader();
+    } catch (const std::exception& error) {
+        effectLoaderError_ = error.what();
+        VL::GP::debugLog(kLogChannel, "The effects library is not available (" + effectLoaderError_ +
+                                          "); the wrapped effects cannot be used.");
+    }
+    // 9. The built-in Cmajor patch.
+    if (!VL::ORA::COMP::prepareBuiltInCmajorPatch(kProductName) && VL::GP::debugChannelEnabled(kLogChannel))
+        VL::GP::debugLog(kLogChannel, "Failed to initialize DirArud.");
+    // 10.
+    initialised_ = true;
+    return true;
+}
+
+void AmporaApp::deinitialise(bool created)
+{
+    initialised_ = false;
+    Base::deinitialise(created);
+    try {
+        stopUsageTracking();
+        VL::PM::MGR::closePresetDatabase();
+    } catch (...) {
+        // Shut-down goes on whatever a service reports.
+    }
+}
+
+bool AmporaApp::handleEvent(int id, void* data, int extra)
+{
+    switch (id) {
+        case VL::UIA::kEventOpenEditor: {
+            if (!data)
+                return false;
+            auto& request = *static_cast<VL::VST2::CreateEditorRequest*>(data);
+            request.editor = createEditor(request);
+            return true;
+        }
+        case VL::UIA::kEventCreatePlugIn:
+            if (!data)
+                return false;
+            return createPlugIn(*static_cast<VL::VST2::CreatePlugInRequest*>(data), true);
+        default:
+            return VL::UIA::Application::handleEvent(id, data, extra);
+    }
+}
+
+VL::AB::Editor* AmporaApp::createEditor(VL::VST2::CreateEditorRequest& request)
+{
+    try {
+        return vl::ampora::gui::createAmporaEditor(request.instrument);
+    } catch (const std::exception& error) {
+        VL::GP::debugLog(kLogChannel, std::string("The editor cannot be opened: ") + error.what());
+        return nullptr;
+    }
+}
+
+bool AmporaApp::createPlugIn(VL::VST2::CreatePlugInRequest& request, bool applyRatePolicy)
+{
+    request.plugIn = nullptr;
+    request.effect = nullptr;
+#if AMPORA_HAVE_PLUGIN_CLASSES
+    (void)applyRatePolicy;
+    return false;
+#else
+    // The plug-in classes are not part of this build: no plug-in can be
+    // made, and the host is told so.
+    (void)applyRatePolicy;
+    return false;
+#endif
+}
+
+}  // namespace VL::ORA::APP

@@ -1,0 +1,44 @@
+// The two functions the plug-in module exports, and the module's static
+// application module object.
+
+#include "host/app/ampora_app_module.h"
+#include "host/app/plugin_entry.h"
+#include "host/app/product_identity.h"
+#include "host/vst/vst2_abi.h"
+
+namespace {
+
+// The product's application module: constructed when the library is loaded,
+// it is the process-wide module of this library.
+VL::ORA::APP::AmporaAppModule g_applicationModule;
+
+// Destroyed before the module object (same file, constructed after it): a
+// host that ends or unloads us with instances still open gets the Qt runtime
+// and the application taken down in the order the last close uses.
+struct RuntimeExitGuard {
+    ~RuntimeExitGuard() { VL::ORA::APP::shutdownPluginRuntimeAtExit(); }
+} g_runtimeExitGuard;
+
+}  // namespace
+
+extern "C" {
+
+// The second entry point: the unique id and the channel counts are its
+// arguments.
+__attribute__((visibility("default"))) VL::VST2::AEffect* VLCreatePlugInInstance(VL::VST2::HostCallback host,
+                                                                                    int32_t uniqueId,
+                                                                                    int32_t inputCount,
+                                                                                    int32_t outputCount)
+{
+    return VL::ORA::APP::createPlugInInstance(host, uniqueId, inputCount, outputCount);
+}
+
+// The VST 2.4 entry point: 'Vl$A', four inputs (stereo main and stereo
+// side-chain) and two outputs.
+__attribute__((visibility("default"))) VL::VST2::AEffect* VSTPluginMain(VL::VST2::HostCallback host)
+{
+    return VLCreatePlugInInstance(host, VL::ORA::APP::kProductUniqueId, VL::ORA::APP::kInputCount,
+                                  VL::ORA::APP::kOutputCount);
+}
+
+}  // extern "C"

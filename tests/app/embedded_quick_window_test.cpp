@@ -1,0 +1,331 @@
+// The embedded Qt Quick window and the QML URL interceptor. The embedding
+// tests need an X server (they run under Xvfb in CI) and skip without one;
+// the interceptor tests need none.
+
+#include "app/embedded_quick_window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+
+#include <xcb/xcb.h>
+
+using vl::qt::QrcUrlInterceptor;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// URL interceptor
+
+struct InterceptCase {
+    const char* url;
+    QQmlAbstractUrlInterceptor::DataType type;
+    const char* expected;
+};
+
+TEST(QrcUrlInterceptor, MapsByFirstPrefixInAscendingOrder)
+{
+    QrcUrlInterceptor interceptor;
+    interceptor.addMapping(QStringLiteral("file:///src/qml/"), QStringLiteral("file:///disk/a/"));
+    interceptor.addMapping(QStringLiteral("file:///src/qml/Ampora/"), QStringLiteral("file:///disk/b/"));
+    interceptor.addMapping(QStringLiteral("qrc:/Colors/"), QStringLiteral("/home/me/colors/"));
+    interceptor.addMapping(QStringLiteral("qrc:/Spaced/"), QStringLiteral("file:///x/"));
+    // A later mapping of the same prefix replaces the earlier one.
+    interceptor.addMapping(QStringLiteral("qrc:/Spaced/"), QStringLiteral("file:///with space/"));
+    EXPECT_EQ(interceptor.mappings().size(), 4);
+
+    using T = QQmlAbstractUrlInterceptor;
+    const InterceptCase cases[] = {
+        // Both prefixes match; the shorter one sorts first and wins.
+        {"file:///src/qml/Ampora/main.qml", T::QmlFile, "file:///disk/a/Ampora/main.qml"},
+        {"file:///src/qml/Other.qml", T::UrlString, "file:///disk/a/Other.qml"},
+        // JavaScript and qmldir files are never rewritten.
+        {"file:///src/qml/Ampora/logic.js", T::JavaScriptFile, "file:///src/qml/Ampora/logic.js"},
+        {"file:///src/qml/Ampora/qmldir", T::QmldirFile, "file:///src/qml/Ampora/qmldir"},
+        // A folder replacement gives a local file.
+        {"qrc:/Colors/Dark.qml", T::QmlFile, "file:///home/me/colors/Dark.qml"},
+        // Matching is on the decoded text, and case-sensitive.
+        {"qrc:/Spaced/My%20Doc.qml", T::QmlFile, "file:///with%20space/My%20Doc.qml"},
+        {"qrc:/colors/Dark.qml", T::QmlFile, "qrc:/colors/Dark.qml"},
+        {"qrc:/Unmapped/Main.qml", T::QmlFile, "qrc:/Unmapped/Main.qml"},
+    };
+    for (const InterceptCase& c : cases) {
+        const QUrl in(QString::fromUtf8(c.url));
+        EXPECT_EQ(interceptor.intercept(in, c.type).toString(QUrl::FullyEncoded), QString::fromUtf8(c.expected))
+            << c.url;
+    }
+}
+
+TEST(QrcUrlInterceptor, EmptyMapChangesNothing)
+{
+    QrcUrlInterceptor interceptor;
+    const QUrl url(QStringLiteral("qrc:/Ampora/main.qml"));
+    EXPECT_EQ(interceptor.intercept(url, QQmlAbstractUrlInterceptor::QmlFile), url);
+}
+
+// ---------------------------------------------------------------------------
+// Embedding under X11
+
+// A window of the test's own X connection that stands for the host's window.
+class HostWindow {
+public:
+    HostWindow()
+    {
+        connection_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection_)) return;
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        const uint32_t mask = XCB_CW_EVENT_MASK;
+        const uint32_t events[] = {XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                   XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 400, 300, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, mask, events);
+        xcb_map_window(connection_, window_);
+        sync();
+        drain();
+    }
+    ~HostWindow()
+    {
+        if (window_) xcb_destroy_window(connection_, window_);
+        xcb_disconnect(connection_);
+    }
+
+    bool ok() const { return window_ != 0 && !xcb_connection_has_error(connection_); }
+    xcb_window_t id() const { return window_; }
+
+    // Waits until the server has handled Qt's requests and ours.
+    void sync()
+    {
+        vl::qt::x11::sync();
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    std::vector<xcb_window_t> children()
+    {
+        sync();
+        std::vector<xcb_window_t> out;
+        xcb_query_tree_reply_t* reply =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window_), nullptr);
+        if (!reply) return out;
+        const xcb_window_t* kids = xcb_query_tree_children(reply);
+        out.assign(kids, kids + xcb_query_tree_children_length(reply));
+        std::free(reply);
+        return out;
+    }
+
+    QSize size()
+    {
+        sync();
+        xcb_get_geometry_reply_t* reply =
+            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr);
+        if (!reply) return QSize();
+        const QSize s(reply->width, reply->height);
+        std::free(reply);
+        return s;
+    }
+
+    struct KeySeen {
+        bool press;
+        uint8_t keyCode;
+    };
+    // Key events and configure notifications that reached the window.
+    std::vector<KeySeen> keys;
+    int configures = 0;
+
+    void drain()
+    {
+        sync();
+        while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
+            const uint8_t type = e->response_type & 0x7F;
+            if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+                auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
+                if (k->event == window_) keys.push_back(KeySeen{type == XCB_KEY_PRESS, k->detail});
+            } else if (type == XCB_CONFIGURE_NOTIFY) {
+                ++configures;
+            }
+            std::free(e);
+        }
+    }
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t window_ = 0;
+};
+
+// An item that takes the A key and nothing else.
+class KeyItem : public QQuickItem {
+public:
+    int pressed = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_A) {
+            ++pressed;
+            e->accept();
+        } else {
+            e->ignore();
+        }
+    }
+    void keyReleaseEvent(QKeyEvent* e) override { e->setAccepted(e->key() == Qt::Key_A); }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+class Embedding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!vl::qt::x11::available()) GTEST_SKIP() << "needs an X server (DISPLAY)";
+        host_ = std::make_unique<HostWindow>();
+        ASSERT_TRUE(host_->ok());
+    }
+
+    std::unique_ptr<HostWindow> host_;
+};
+
+TEST_F(Embedding, WindowBecomesAnXChildAndTheParentFitsTheContent)
+{
+    vl::qt::ForeignWindowHolder holder;
+    auto* window = new vl::qt::QuickWindow;
+    QPointer<QWindow> guard(window);
+    window->resize(200, 100);
+    // A QML root of 1000 x 700 shown at scale 0.75.
+    auto* root = new QQuickItem(window->contentItem());
+    root->setSize(QSizeF(1000, 700));
+    root->setScale(0.75);
+
+    vl::qt::attachToNativeParentAndFit(holder, host_->id(), window, true);
+    settle();
+    ASSERT_TRUE(holder.window);
+    const std::vector<xcb_window_t> kids = host_->children();
+    EXPECT_NE(std::find(kids.begin(), kids.end(), static_cast<xcb_window_t>(window->winId())), kids.end());
+    EXPECT_EQ(vl::qt::wantedParentSize(window), QSize(750, 525));
+    EXPECT_EQ(host_->size(), QSize(750, 525));
+
+    // The parent follows later size changes of the window.
+    root->setScale(1.0);
+    window->resize(1000, 700);
+    settle();
+    EXPECT_EQ(host_->size(), QSize(1000, 700));
+
+    // Fitting a parent that already has the size changes nothing.
+    host_->drain();
+    host_->configures = 0;
+    vl::qt::fitNativeParentToWindow(window, host_->id());
+    host_->drain();
+    EXPECT_EQ(host_->configures, 0);
+
+    // Releasing the holder detaches the window, and takes it along.
+    holder.reset();
+    settle();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(host_->children().empty());
+}
+
+TEST_F(Embedding, UnwantedKeysGoBackToTheHost)
+{
+    vl::qt::ForeignWindowHolder holder;
+    auto* window = new vl::qt::QuickWindow;
+    window->resize(100, 100);
+    auto* item = new KeyItem;
+    item->setParentItem(window->contentItem());
+    item->setSize(QSizeF(100, 100));
+    vl::qt::attachToNativeParent(holder, host_->id(), window);
+    settle();
+    item->forceActiveFocus();
+    host_->drain();
+    host_->keys.clear();
+
+    const quint32 keyA = 38, keyF5 = 71;
+    auto press = [&](int key, quint32 code, const QString& text) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, code, 0, 0, text);
+        QCoreApplication::sendEvent(window, &e);
+    };
+    auto release = [&](int key, quint32 code, bool arrivesAccepted) {
+        QKeyEvent e(QEvent::KeyRelease, key, Qt::NoModifier, code, 0, 0, QString());
+        e.setAccepted(arrivesAccepted);
+        QCoreApplication::sendEvent(window, &e);
+    };
+
+    // Grab off: the letter goes to the host and nothing reaches the scene.
+    press(Qt::Key_A, keyA, QStringLiteral("a"));
+    release(Qt::Key_A, keyA, true);  // its press went to the host
+    host_->drain();
+    ASSERT_EQ(host_->keys.size(), 2u);
+    EXPECT_TRUE(host_->keys[0].press);
+    EXPECT_EQ(host_->keys[0].keyCode, keyA);
+    EXPECT_FALSE(host_->keys[1].press);
+    EXPECT_EQ(item->pressed, 0);
+
+    // A release whose press the host did not see goes there only when it
+    // arrives not accepted.
+    host_->keys.clear();
+    release(Qt::Key_B, 56, true);
+    release(Qt::Key_B, 56, false);
+    host_->drain();
+    ASSERT_EQ(host_->keys.size(), 1u);
+    EXPECT_FALSE(host_->keys[0].press);
+
+    // Grab on: the scene keeps what it takes; what no item takes still goes
+    // to the host.
+    window->setKeyboardGrab(true);
+    host_->keys.clear();
+    press(Qt::Key_A, keyA, QStringLiteral("a"));
+    press(Qt::Key_F5, keyF5, QString());
+    host_->drain();
+    EXPECT_EQ(item->pressed, 1);
+    ASSERT_EQ(host_->keys.size(), 1u);
+    EXPECT_EQ(host_->keys[0].keyCode, keyF5);
+
+    // A key the host handed over is never sent back.
+    window->setKeyboardGrab(false);
+    window->setForwardToParent(false);
+    host_->keys.clear();
+    press(Qt::Key_F5, keyF5, QString());
+    release(Qt::Key_F5, keyF5, false);
+    window->setForwardToParent(true);
+    press(Qt::Key_F5, keyF5, QString());  // marker: the next key that does go
+    host_->drain();
+    ASSERT_EQ(host_->keys.size(), 1u);
+    EXPECT_TRUE(host_->keys[0].press);
+}
+
+TEST_F(Embedding, EmbeddingOperationsOwnTheirHolder)
+{
+    auto* window = new vl::qt::QuickWindow;
+    QPointer<QWindow> guard(window);
+    window->resize(120, 80);
+    vl::qt::ForeignWindowHolder* holder = vl::qt::embedInNativeParent(window, host_->id(), true);
+    settle();
+    EXPECT_EQ(host_->size(), QSize(120, 80));
+    vl::qt::releaseEmbedding(holder);
+    settle();
+    EXPECT_TRUE(guard.isNull());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const char* display = std::getenv("DISPLAY");
+    setenv("QT_QPA_PLATFORM", display && *display ? "xcb" : "offscreen", 1);
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,446 @@
+// vst-host: runs a VST 2 plug-in over a WAV file and tells what happened.
+//
+//   vst-host <plugin.so> [--in in.wav] [--out out.wav] [--block N] [--rate HZ] ...
+//   vst-host --generate tone.wav [--seconds S] [--frequency HZ] ...
+//
+// Run without arguments for the full list of options.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/vst-host/vst_host.h"
+#include "tools/vst-host/wav_file.h"
+
+namespace {
+
+using namespace vsthost;
+using namespace VL::VST2;
+
+const char* kUsage =
+    "usage: vst-host <plugin.so> [options]\n"
+    "       vst-host --generate <out.wav> [tone options]\n"
+    "\n"
+    "Runs a VST 2 plug-in: opens it, processes audio, closes it, and prints\n"
+    "what the plug-in answered and which host calls it made.\n"
+    "\n"
+    "options:\n"
+    "  --in FILE           WAV input (16/24-bit PCM or 32-bit float, 1 to 64 channels);\n"
+    "                      channel i feeds plug-in input i, a mono file feeds inputs 0 and 1\n"
+    "  --out FILE          WAV output with the plug-in's output channels\n"
+    "  --format F          output samples: pcm16, pcm24 or float (default: the input's, else float)\n"
+    "  --rate HZ           sample rate told to the plug-in (default: the input's, else 44100);\n"
+    "                      the samples are not converted\n"
+    "  --block N           block size (default 512)\n"
+    "  --seconds S         seconds of silence to process when there is no input (default 0)\n"
+    "  --tempo BPM         transport tempo (default 120)\n"
+    "  --play              transport playing\n"
+    "  --idle-every N      send effIdle after every N blocks (default 8; 0 = never)\n"
+    "  --set-chunk FILE    load a state chunk from FILE before processing\n"
+    "  --get-chunk FILE    save the plug-in's state chunk to FILE after processing\n"
+    "  --program-chunk     chunks of the current program only (default: the whole state)\n"
+    "  --version-answer N  answer to audioMasterVersion (default 2400)\n"
+    "  --quiet             print errors only\n"
+    "\n"
+    "tone options (--generate):\n"
+    "  --seconds S (1), --frequency HZ (440), --amplitude A (0.5), --rate HZ (44100),\n"
+    "  --channels N (2), --format F (float)\n";
+
+struct Options {
+  std::string plugin;
+  std::string generate;
+  std::string input;
+  std::string output;
+  std::string setChunk;
+  std::string getChunk;
+  std::string format;
+  double rate = 0.0;
+  int32_t block = 512;
+  double seconds = -1.0;
+  double tempo = 120.0;
+  bool play = false;
+  int idleEvery = 8;
+  bool programChunk = false;
+  int32_t versionAnswer = kVstVersion;
+  bool quiet = false;
+  double frequency = 440.0;
+  double amplitude = 0.5;
+  uint32_t channels = 2;
+};
+
+bool parseNumber(const char* text, double& out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (!end || *end != '\0' || !std::isfinite(value)) return false;
+  out = value;
+  return true;
+}
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    auto number = [&](double& out, double lo, double hi) {
+      std::string text;
+      if (!value(text)) return false;
+      if (!parseNumber(text.c_str(), out) || out < lo || out > hi) {
+        error = a + ": bad value \"" + text + "\"";
+        return false;
+      }
+      return true;
+    };
+    double n = 0.0;
+    if (a == "--generate") {
+      if (!value(o.generate)) return false;
+    } else if (a == "--in") {
+      if (!value(o.input)) return false;
+    } else if (a == "--out") {
+      if (!value(o.output)) return false;
+    } else if (a == "--format") {
+      if (!value(o.format)) return false;
+      WavSampleFormat f;
+      if (!parseWavSampleFormat(o.format, f)) {
+        error = "--format: pcm16, pcm24 or float";
+        return false;
+      }
+    } else if (a == "--rate") {
+      if (!number(o.rate, kMinWavRate, kMaxWavRate)) return false;
+    } else if (a == "--block") {
+      if (!number(n, 1, 65536)) return false;
+      o.block = int32_t(n);
+    } else if (a == "--seconds") {
+      if (!number(o.seconds, 0, 3600)) return false;
+    } else if (a == "--tempo") {
+      if (!number(o.tempo, 1, 999)) return false;
+    } else if (a == "--play") {
+      o.play = true;
+    } else if (a == "--idle-every") {
+      if (!number(n, 0, 1e6)) return false;
+      o.idleEvery = int(n);
+    } else if (a == "--set-chunk") {
+      if (!value(o.setChunk)) return false;
+    } else if (a == "--get-chunk") {
+      if (!value(o.getChunk)) return false;
+    } else if (a == "--program-chunk") {
+      o.programChunk = true;
+    } else if (a == "--version-answer") {
+      if (!number(n, -1e9, 1e9)) return false;
+      o.versionAnswer = int32_t(n);
+    } else if (a == "--quiet") {
+      o.quiet = true;
+    } else if (a == "--frequency") {
+      if (!number(o.frequency, 0, 1e6)) return false;
+    } else if (a == "--amplitude") {
+      if (!number(o.amplitude, 0, 1)) return false;
+    } else if (a == "--channels") {
+      if (!number(n, 1, kMaxWavChannels)) return false;
+      o.channels = uint32_t(n);
+    } else if (a == "--help" || a == "-h") {
+      return false;
+    } else if (!a.empty() && a[0] == '-') {
+      error = "unknown option " + a;
+      return false;
+    } else if (o.plugin.empty()) {
+      o.plugin = a;
+    } else {
+      error = "more than one plug-in given";
+      return false;
+    }
+  }
+  if (o.plugin.empty() && o.generate.empty()) {
+    error = "no plug-in given";
+    return false;
+  }
+  return true;
+}
+
+std::string decibels(float peak) {
+  if (peak <= 0.0f) return "-inf dBFS";
+  if (peak < 1e-10f) return "below -200 dBFS";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f dBFS", 20.0 * std::log10(double(peak)));
+  return text;
+}
+
+float peakOf(const std::vector<float>& channel) {
+  float peak = 0.0f;
+  for (float v : channel) peak = std::max(peak, std::fabs(v));
+  return peak;
+}
+
+std::string flagsText(int32_t flags) {
+  static const std::pair<int32_t, const char*> names[] = {
+      {effFlagsHasEditor, "editor"},         {effFlagsCanMono, "mono"},
+      {effFlagsCanReplacing, "replacing"},   {effFlagsProgramChunks, "chunks"},
+      {effFlagsIsSynth, "synth"},            {effFlagsNoSoundInStop, "no-sound-in-stop"},
+      {effFlagsCanDoubleReplacing, "double"},
+  };
+  std::string text;
+  for (const auto& n : names) {
+    if (flags & n.first) text += std::string(text.empty() ? "" : ", ") + n.second;
+  }
+  return text.empty() ? "none" : text;
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return false;
+  }
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > (std::streamoff(1) << 30)) {
+    error = path + ": unreadable or larger than 1 GiB";
+    return false;
+  }
+  in.seekg(0);
+  bytes.resize(size_t(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    error = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) ||
+        !out.flush()) {
+      error = "cannot write " + temporary;
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = "cannot replace " + path;
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+int generate(const Options& o) {
+  WavSampleFormat format = WavSampleFormat::Float32;
+  if (!o.format.empty()) parseWavSampleFormat(o.format, format);
+  const uint32_t rate = o.rate > 0.0 ? uint32_t(o.rate) : 44100u;
+  const double seconds = o.seconds >= 0.0 ? o.seconds : 1.0;
+  const WavAudio tone = makeTestTone(rate, o.channels, seconds, o.frequency, o.amplitude, format);
+  std::string error;
+  if (!writeWavFile(o.generate, tone, error)) {
+    std::fprintf(stderr, "vst-host: %s\n", error.c_str());
+    return 1;
+  }
+  if (!o.quiet)
+    std::printf("generated %s: %.0f Hz tone, %zu frames, %u channel(s), %u Hz, %s\n", o.generate.c_str(), o.frequency,
+                tone.frameCount(), tone.channelCount(), rate, wavSampleFormatName(format));
+  return 0;
+}
+
+int run(const Options& o) {
+  std::string error;
+  const bool say = !o.quiet;
+
+  // Input first: a bad file stops before the plug-in is touched.
+  WavAudio input;
+  bool haveInput = false;
+  if (!o.input.empty()) {
+    if (!readWavFile(o.input, input, error)) {
+      std::fprintf(stderr, "vst-host: %s\n", error.c_str());
+      return 1;
+    }
+    haveInput = true;
+  }
+  const double rate = o.rate > 0.0 ? o.rate : haveInput ? double(input.sampleRate) : 44100.0;
+
+  auto module = Module::load(o.plugin, error);
+  if (!module) {
+    std::fprintf(stderr, "vst-host: %s\n", error.c_str());
+    return 1;
+  }
+  if (say) std::printf("module: %s\n", o.plugin.c_str());
+
+  HostConfig config;
+  config.versionAnswer = o.versionAnswer;
+  config.sampleRate = rate;
+  config.blockSize = o.block;
+  auto instance = Instance::create(module, config, error);
+  if (!instance) {
+    std::fprintf(stderr, "vst-host: no instance: %s\n", error.c_str());
+    if (say) std::printf("host answered version %d; the plug-in gave no instance\n", o.versionAnswer);
+    return 2;
+  }
+  AEffect* effect = instance->effect();
+  if (say) {
+    std::printf("created: unique id '%s' (0x%08X), %d inputs, %d outputs, %d parameters, %d programs\n",
+                fourCharText(effect->uniqueID).c_str(), uint32_t(effect->uniqueID), effect->numInputs,
+                effect->numOutputs, effect->numParams, effect->numPrograms);
+    std::printf("flags: 0x%X (%s), initial delay %d, version %d\n", uint32_t(effect->flags),
+                flagsText(effect->flags).c_str(), effect->initialDelay, effect->version);
+  }
+
+  instance->transport().tempo = o.tempo;
+  instance->transport().playing = o.play;
+  instance->open();
+  effect = instance->effect();
+  if (say) {
+    std::printf("opened at %.0f Hz, block size %d\n", rate, o.block);
+    std::printf("effect name \"%s\", vendor \"%s\", product \"%s\", vendor version %d, VST version %d, category %ld\n",
+                instance->effectName().c_str(), instance->vendorString().c_str(), instance->productString().c_str(),
+                instance->vendorVersion(), instance->vstVersion(), long(instance->dispatch(effGetPlugCategory)));
+    std::printf("can do: receiveVstEvents %ld, receiveVstTimeInfo %ld, offline %ld\n",
+                long(instance->canDo("receiveVstEvents")), long(instance->canDo("receiveVstTimeInfo")),
+                long(instance->canDo("offline")));
+  }
+
+  int status = 0;
+  if (!o.setChunk.empty()) {
+    std::vector<uint8_t> chunk;
+    if (!readFile(o.setChunk, chunk, error)) {
+      std::fprintf(stderr, "vst-host: %s\n", error.c_str());
+      status = 1;
+    } else {
+      const bool accepted = instance->setChunk(chunk, o.programChunk);
+      if (say) std::printf("set chunk: %zu bytes from %s, %s\n", chunk.size(), o.setChunk.c_str(),
+                           accepted ? "accepted" : "refused");
+      if (!accepted) status = 1;
+    }
+  }
+
+  // Processing, block by block, with idle calls between as a host's UI
+  // thread would send them.
+  const uint32_t inCount = uint32_t(std::max(effect->numInputs, 0));
+  const uint32_t outCount = uint32_t(std::max(effect->numOutputs, 0));
+  size_t frames = 0;
+  if (haveInput)
+    frames = input.frameCount();
+  else if (o.seconds > 0.0)
+    frames = size_t(std::llround(o.seconds * rate));
+  const std::vector<int> map = Instance::mapInputs(haveInput ? input.channelCount() : 0, inCount);
+  if (say && haveInput) {
+    std::printf("input: %s, %zu frames, %u channel(s), %u Hz, %s\n", o.input.c_str(), frames,
+                input.channelCount(), input.sampleRate, wavSampleFormatName(input.format));
+    if (o.rate > 0.0 && uint32_t(o.rate) != input.sampleRate)
+      std::printf("note: the file's %u Hz samples are played as %.0f Hz\n", input.sampleRate, rate);
+    for (uint32_t i = 0; i < inCount; ++i) {
+      if (map[i] >= 0)
+        std::printf("  plug-in input %u <- channel %d\n", i, map[i]);
+      else
+        std::printf("  plug-in input %u <- silence\n", i);
+    }
+  }
+
+  WavAudio output;
+  output.sampleRate = uint32_t(rate);
+  output.format = WavSampleFormat::Float32;
+  if (haveInput) output.format = input.format;
+  if (!o.format.empty()) parseWavSampleFormat(o.format, output.format);
+  output.resize(outCount, frames);
+
+  std::vector<const float*> in(inCount, nullptr);
+  std::vector<float*> out(outCount, nullptr);
+  size_t idleCalls = 0;
+  size_t blocks = 0;
+  const auto started = std::chrono::steady_clock::now();
+  for (size_t done = 0; done < frames;) {
+    const int32_t n = int32_t(std::min<size_t>(size_t(o.block), frames - done));
+    for (uint32_t i = 0; i < inCount; ++i) in[i] = map[i] >= 0 ? input.channels[size_t(map[i])].data() + done : nullptr;
+    for (uint32_t c = 0; c < outCount; ++c) out[c] = output.channels[c].data() + done;
+    instance->process(in.data(), out.data(), n);
+    done += size_t(n);
+    ++blocks;
+    if (o.idleEvery > 0 && blocks % size_t(o.idleEvery) == 0) {
+      instance->dispatch(effIdle);
+      ++idleCalls;
+    }
+  }
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (say) {
+    std::printf("processed: %zu frames in %zu blocks of at most %d frames, %.1f ms", frames, blocks, o.block,
+                elapsed * 1000.0);
+    if (frames > 0 && elapsed > 0.0) std::printf(" (%.1f x real time)", (double(frames) / rate) / elapsed);
+    std::printf(", %zu idle calls\n", idleCalls);
+    if (haveInput) {
+      for (uint32_t c = 0; c < input.channelCount(); ++c)
+        std::printf("  input channel %u peak %s\n", c, decibels(peakOf(input.channels[c])).c_str());
+    }
+    for (uint32_t c = 0; c < outCount; ++c)
+      std::printf("  output channel %u peak %s\n", c, decibels(peakOf(output.channels[c])).c_str());
+  }
+
+  if (!o.output.empty()) {
+    if (outCount == 0) {
+      std::fprintf(stderr, "vst-host: the plug-in has no outputs; %s not written\n", o.output.c_str());
+      status = 1;
+    } else if (!writeWavFile(o.output, output, error)) {
+      std::fprintf(stderr, "vst-host: %s\n", error.c_str());
+      status = 1;
+    } else if (say) {
+      std::printf("output: %s, %zu frames, %u channel(s), %u Hz, %s\n", o.output.c_str(), frames, outCount,
+                  output.sampleRate, wavSampleFormatName(output.format));
+    }
+  }
+
+  if (!o.getChunk.empty()) {
+    std::vector<uint8_t> chunk;
+    if (!instance->getChunk(chunk, o.programChunk)) {
+      std::fprintf(stderr, "vst-host: the plug-in gave no chunk\n");
+      status = 1;
+    } else if (!writeFile(o.getChunk, chunk, error)) {
+      std::fprintf(stderr, "vst-host: %s\n", error.c_str());
+      status = 1;
+    } else if (say) {
+      std::printf("get chunk: %zu bytes to %s\n", chunk.size(), o.getChunk.c_str());
+    }
+  }
+
+  instance->close();
+  if (say) {
+    std::printf("closed\n");
+    std::map<std::string, size_t> counts;
+    for (const HostCall& call : instance->calls()) {
+      std::string name = hostOpcodeName(call.opcode);
+      if (call.opcode == audioMasterCanDo) name += " \"" + call.text + "\"";
+      ++counts[name];
+    }
+    std::printf("host calls made by the plug-in:%s\n", counts.empty() ? " none" : "");
+    for (const auto& entry : counts) std::printf("  %-48s %zu\n", entry.first.c_str(), entry.second);
+  }
+  instance.reset();
+  module.reset();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!parseOptions(argc, argv, options, error)) {
+    if (!error.empty()) std::fprintf(stderr, "vst-host: %s\n\n", error.c_str());
+    std::fputs(kUsage, error.empty() ? stdout : stderr);
+    return error.empty() ? 0 : 64;
+  }
+  if (!options.generate.empty()) return generate(options);
+  return run(options);
+}
