@@ -148,9 +148,12 @@ void EditorQML::createView(const QUrl& url, const ContextProperties& properties,
   window->setColor(Qt::black);
   setWindow(window);
 
+  m_loadFailed = false;
   loadQml(url, properties, false);
 
-  if (!m_rootItem && m_window && initialSize.width() >= 0 && initialSize.height() >= 0)
+  // Still loading: the window takes the initial size until the document
+  // reports its own. A failed load keeps the error window's size.
+  if (!m_rootItem && !m_loadFailed && m_window && initialSize.width() >= 0 && initialSize.height() >= 0)
     m_window->resize(initialSize);
 
   setupReloadWatch(reloadUrl, [this, url, properties] { loadQml(url, properties, true); });
@@ -232,6 +235,7 @@ void EditorQML::completeLoad(QQmlEngine* engine, bool freshEngine, QQmlComponent
 }
 
 void EditorQML::failLoad(QQmlEngine* engine, bool freshEngine, const QList<QQmlError>& errors) {
+  m_loadFailed = true;
   if (m_window) {
     m_window->resize(800, 600);
     if (auto* quick = qobject_cast<QQuickWindow*>(m_window.data())) quick->setColor(Qt::red);

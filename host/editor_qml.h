@@ -111,7 +111,7 @@ class EditorQML : public QObject, public EditorQt {
   // Creates the view: installs the URL interceptor, makes a new black
   // vl::qt::QuickWindow (deleting a window made before), loads the main
   // document with the context properties, gives the window the initial size
-  // when no root item exists after that, and watches the reload URL (empty:
+  // while the document is still loading, and watches the reload URL (empty:
   // nothing is watched).
   void createView(const QUrl& url, const ContextProperties& properties, const QSize& initialSize,
                   const QUrl& reloadUrl = QUrl());
@@ -188,6 +188,7 @@ class EditorQML : public QObject, public EditorQt {
   QQmlEngine* m_engine = nullptr;
   QPointer<QQuickItem> m_rootItem;
   QSize m_size{-1, -1};
+  bool m_loadFailed = false;
   std::unique_ptr<vl::qt::QrcUrlInterceptor> m_interceptor;
   QFileSystemWatcher* m_watcher = nullptr;
   QTimer* m_reloadTimer = nullptr;

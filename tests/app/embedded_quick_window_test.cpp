@@ -18,6 +18,10 @@
 
 #include <xcb/xcb.h>
 
+#include "app/input_codes.h"
+#include "app/quick_window_delegate.h"
+#include "app/window.h"
+
 using vl::qt::QrcUrlInterceptor;
 
 namespace {
@@ -316,6 +320,39 @@ TEST_F(Embedding, EmbeddingOperationsOwnTheirHolder)
     vl::qt::releaseEmbedding(holder);
     settle();
     EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(Embedding, AttachedWindowHostsAWindowLayerChild)
+{
+    // The native editor path: the host's window as an attached window, a
+    // window-layer window created as its child.
+    VL::UIA::AttachedWindow host;
+    VL::UIA::attachToNativeWindow(host, host_->id());
+    ASSERT_NE(host.impl(), nullptr);
+    EXPECT_EQ(host.impl()->nativeHandle(), host_->id());
+
+    VL::UIA::Window editor;
+    VL::UIA::WindowCreationParams params;
+    params.given = VL::UIA::kGivenSize | VL::UIA::kGivenParent;
+    params.rect = VL::UIA::PixelRect(0, 0, 160, 90);
+    params.parent = &host;
+    ASSERT_TRUE(VL::UIA::createQtWindow(editor, params, VL::UIA::kWindowEditor));
+    editor.impl()->setShown(true);
+    settle();
+    const std::vector<xcb_window_t> kids = host_->children();
+    ASSERT_EQ(kids.size(), 1u);
+    EXPECT_EQ(kids[0], static_cast<xcb_window_t>(editor.impl()->nativeHandle()));
+    EXPECT_EQ(vl::qt::x11::parentWindow(editor.impl()->nativeHandle()), host_->id());
+
+    // Closing: the editor's window goes first, then the attached window lets
+    // go of the host's window, which stays.
+    editor.impl()->destroyWindow();
+    EXPECT_EQ(editor.impl(), nullptr);
+    VL::UIA::releaseWindowImpl(host);
+    EXPECT_EQ(host.impl(), nullptr);
+    settle();
+    EXPECT_TRUE(host_->children().empty());
+    EXPECT_EQ(host_->size(), QSize(400, 300));
 }
 
 }  // namespace

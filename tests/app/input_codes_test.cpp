@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include "app/app_module.h"
 #include "platform/resource_registry.h"
 
 using namespace VL::UIA;
@@ -106,6 +107,15 @@ TEST(StockCursors, TableLifecycle)
     EXPECT_EQ(stockCursor(kCursorSizeAll), first);
     destroyStockCursors();
     EXPECT_EQ(stockCursor(0), nullptr);
+}
+
+TEST(StockCursors, LiveWhileTheUiFrameworkRuns)
+{
+    ASSERT_TRUE(startUiFramework());
+    ASSERT_NE(stockCursor(kCursorPointingHand), nullptr);
+    EXPECT_EQ(stockCursor(kCursorPointingHand)->shape(), Qt::PointingHandCursor);
+    stopUiFramework();
+    EXPECT_EQ(stockCursor(kCursorPointingHand), nullptr);
 }
 
 TEST(StockCursors, OverrideCursorIsReplacedNotStacked)
