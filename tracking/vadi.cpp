@@ -17,11 +17,14 @@ struct Tracker {
     std::map<std::string, Property> properties;
     std::filesystem::path userDataFile;
     int userDataMode = 0;
-    bool switches[2] = {false, false};
+    bool startEventSwitch = true;
+    bool endEventSwitch = true;
     bool started = false;
     bool transferAllowed = false;
     std::string applicationName = "Shared";
     Version version;
+    int startMode = 0;
+    int startFinalArgument = 0;
     std::deque<Event> queue;
 };
 
@@ -174,36 +177,69 @@ std::filesystem::path userDataFile()
     return t.userDataFile;
 }
 
-void setSwitches(bool first, bool second)
+int userDataFileMode()
 {
     Tracker& t = tracker();
     std::lock_guard<std::mutex> lock(t.mutex);
-    t.switches[0] = first;
-    t.switches[1] = second;
+    return t.userDataMode;
+}
+
+void setSwitches(bool startEvent, bool endEvent)
+{
+    Tracker& t = tracker();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.startEventSwitch = startEvent;
+    t.endEventSwitch = endEvent;
+}
+
+bool startEventSwitch()
+{
+    Tracker& t = tracker();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.startEventSwitch;
+}
+
+bool endEventSwitch()
+{
+    Tracker& t = tracker();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.endEventSwitch;
 }
 
 bool start(const std::string& applicationName, const Version& version, int mode, int finalArgument)
 {
-    (void)mode;
-    (void)finalArgument;
     Tracker& t = tracker();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    if (t.started)
-        return false;
-    t.started = true;
-    t.applicationName = applicationName;
-    t.version = version;
+    bool startEvent = false;
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        if (t.started)
+            return false;
+        t.started = true;
+        t.applicationName = applicationName;
+        t.version = version;
+        t.startMode = mode;
+        t.startFinalArgument = finalArgument;
+        startEvent = t.startEventSwitch;
+    }
+    if (startEvent)
+        track(Event("Application start", 1), nullptr);
     return true;
 }
 
 void stop()
 {
     Tracker& t = tracker();
+    bool endEvent = false;
+    {
+        std::lock_guard<std::mutex> lock(t.mutex);
+        if (!t.started)
+            return;
+        endEvent = t.endEventSwitch;
+    }
+    if (endEvent)
+        track(Event("Application end", 1), nullptr);
     std::lock_guard<std::mutex> lock(t.mutex);
-    if (!t.started)
-        return;
     t.started = false;
-    t.queue.clear();
     t.applicationName = "Shared";
 }
 
@@ -219,6 +255,27 @@ std::string applicationName()
     Tracker& t = tracker();
     std::lock_guard<std::mutex> lock(t.mutex);
     return t.applicationName;
+}
+
+Version startVersion()
+{
+    Tracker& t = tracker();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.version;
+}
+
+int startMode()
+{
+    Tracker& t = tracker();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.startMode;
+}
+
+int startFinalArgument()
+{
+    Tracker& t = tracker();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    return t.startFinalArgument;
 }
 
 void setTransferAllowed(bool allowed)
@@ -237,7 +294,9 @@ bool transferAllowed()
     return t.transferAllowed;
 }
 
-void track(Event event, void* context)
+namespace {
+
+void fillAndQueue(Event& event, void* context)
 {
     Tracker& t = tracker();
     std::map<std::string, Property> properties;
@@ -252,7 +311,17 @@ void track(Event event, void* context)
     for (auto& entry : properties) {
         if (event.has(entry.first))
             continue;
-        event[entry.first] = entry.second.callback ? entry.second.callback(context) : entry.second.value;
+        PropertyValue& value = event[entry.first];
+        if (!entry.second.callback) {
+            value = entry.second.value;
+            continue;
+        }
+        // A provider that fails leaves its property empty.
+        try {
+            value = entry.second.callback(context);
+        } catch (...) {
+            value = PropertyValue();
+        }
     }
     event["Was cached"] = PropertyValue::fromUInt(0);
 
@@ -262,6 +331,18 @@ void track(Event event, void* context)
     if (t.queue.size() >= kMaxQueuedEvents)
         t.queue.pop_front();
     t.queue.push_back(std::move(event));
+}
+
+}  // namespace
+
+void track(Event event, void* context)
+{
+    // Sending an event never fails the caller: an event that cannot be
+    // built for want of memory is dropped.
+    try {
+        fillAndQueue(event, context);
+    } catch (...) {
+    }
 }
 
 std::vector<Event> takeQueuedEvents()

@@ -88,9 +88,18 @@ void setProperty(const std::string& key, PropertyValue value);
 // Removes every callback and fixed value.
 void clearProperties();
 
+// The file the client keeps its user data in, and the file mode it uses
+// for it (the product passes 2).
 void setUserDataFile(const std::filesystem::path& path, int mode);
 std::filesystem::path userDataFile();
-void setSwitches(bool first, bool second);
+int userDataFileMode();
+
+// The client's two optional switches: its own "Application start" event,
+// queued when it starts, and its own "Application end" event, queued when
+// it stops. Both are on until changed.
+void setSwitches(bool startEvent, bool endEvent);
+bool startEventSwitch();
+bool endEventSwitch();
 
 // The version the product reports: major, minor, patch and a flag.
 struct Version {
@@ -100,21 +109,30 @@ struct Version {
     uint32_t flag = 0;
 };
 
-// Starts the client for the application. False when it already runs.
+// Starts the client for the application with the version, the mode and
+// the final argument (stored as given); queues "Application start" when
+// its switch is on. False when it already runs.
 bool start(const std::string& applicationName, const Version& version, int mode, int finalArgument);
-// Stops it; the queued events are dropped. Nothing happens when stopped.
+// Queues "Application end" when its switch is on, then stops. Events still
+// queued stay for the sending side. Nothing happens when stopped.
 void stop();
 bool isStarted();
+// "Shared" until the client starts and again after it stops.
 std::string applicationName();
+// The arguments of the last start.
+Version startVersion();
+int startMode();
+int startFinalArgument();
 
 // Whether the user allows usage data to leave the machine (off until the
-// preference says otherwise).
+// preference says otherwise). Switching it off drops every queued event.
 void setTransferAllowed(bool allowed);
 bool transferAllowed();
 
 // Fills in the properties the event does not hold from the fixed values and
-// the callbacks (with the context), sets "Was cached" to 0 and queues the
-// event. Dropped when the client is not started or the transfer is not
+// the callbacks (with the context; a callback that throws leaves its
+// property empty), sets "Was cached" to 0 and queues the event. Never
+// throws. Dropped when the client is not started or the transfer is not
 // allowed, and the oldest event is dropped when the queue is full.
 void track(Event event, void* context);
 

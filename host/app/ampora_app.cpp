@@ -1,9 +1,12 @@
 #include "host/app/ampora_app.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "host/ampora_instrument.h"
+#include "host/ampora_plugin.h"
 #include "host/app/maker_settings.h"
 #include "host/app/product_identity.h"
 #include "host/app/usage_tracking.h"
@@ -16,14 +19,6 @@
 #include "ui/editor/rodedor_effect_loader.h"
 #include "ui/libs/quick_shapes.h"
 #include "ui/qml/compiled_qml_registry.h"
-
-#if __has_include("host/ampora_plugin.h") && __has_include("host/ampora_instrument.h")
-#define AMPORA_HAVE_PLUGIN_CLASSES 1
-#include "host/ampora_instrument.h"
-#include "host/ampora_plugin.h"
-#else
-#define AMPORA_HAVE_PLUGIN_CLASSES 0
-#endif
 
 namespace VL::ORA::APP {
 
@@ -131,15 +126,27 @@ bool AmporaApp::createPlugIn(VL::VST2::CreatePlugInRequest& request, bool applyR
 {
     request.plugIn = nullptr;
     request.effect = nullptr;
-#if AMPORA_HAVE_PLUGIN_CLASSES
-    (void)applyRatePolicy;
-    return false;
-#else
-    // The plug-in classes are not part of this build: no plug-in can be
-    // made, and the host is told so.
-    (void)applyRatePolicy;
-    return false;
-#endif
+    // The product's shape whatever the request says about programs and
+    // parameters; the channel counts are the request's.
+    std::unique_ptr<AmporaPlugIn> plugIn(new AmporaPlugIn(
+        AmporaPlugIn::makeRecord(request.hostCallback, request.uniqueId, request.inputCount, request.outputCount)));
+    // The instrument for the plug-in's host interface, which owns it from
+    // here on (it is allocated 64-byte aligned by its type).
+    auto* instrument = new VL::ORA::AUDIO::AmporaInstrument(plugIn.get());
+    plugIn->setInstrument(instrument);
+    // The bridge recognised the host while it was built; the instrument
+    // adapts to a few hosts' habits (parameter names, program changes,
+    // side-chain buffers).
+    instrument->setHostRecord(plugIn->hostKind(), plugIn->hostProductString());
+    if (!plugIn->initialise()) {
+        // Nothing is handed out: the plug-in and its instrument go again.
+        return false;
+    }
+    if (applyRatePolicy)
+        instrument->applySampleRatePolicy();
+    request.effect = plugIn->getAeffect();
+    request.plugIn = plugIn.release();
+    return true;
 }
 
 }  // namespace VL::ORA::APP

@@ -8,6 +8,8 @@
 
 #include "host/vst/vst2_abi.h"
 
+class AmporaPlugIn;
+
 namespace VL::AB {
 class Editor;
 class IInstrument;
@@ -22,9 +24,8 @@ struct CreatePlugInRequest {
     int32_t uniqueId = 0;
     int32_t inputCount = 0;
     int32_t outputCount = 0;
-    // The created plug-in object (the application's plug-in class), null
-    // when nothing was created.
-    void* plugIn = nullptr;
+    // The created plug-in object, null when nothing was created.
+    AmporaPlugIn* plugIn = nullptr;
     // The created plug-in's descriptor, the one handed to the host.
     AEffect* effect = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "app/application.h"
 #include "app/event_target.h"
 #include "host/app/ampora_app.h"
+#include "host/editor.h"
 #include "host/app/maker_settings.h"
 #include "host/app/plugin_entry.h"
 #include "host/app/plugin_requests.h"
@@ -128,6 +129,11 @@ public:
     }
     std::function<std::unique_ptr<VL::UIA::IApplication>()> applicationFactory;
 };
+
+intptr_t vst2Host(VL::VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == VL::VST2::audioMasterVersion ? VL::VST2::kVstVersion : 0;
+}
 
 class AppModuleTest : public ::testing::Test {
 protected:
@@ -255,11 +261,31 @@ TEST_F(AppModuleTest, ApplicationAnswersItsEvents)
     VL::UIA::EventTarget* target = VL::UIA::getApplicationEventTarget();
     ASSERT_NE(target, nullptr);
 
-    // No editor can be made: the event is still handled, with no editor.
+    // The editor event is handled whether an editor could be made or not;
+    // the editor made belongs to the caller.
     VL::VST2::CreateEditorRequest editor;
     editor.editor = reinterpret_cast<VL::AB::Editor*>(0x1);
     EXPECT_TRUE(target->sendEvent(VL::UIA::kEventOpenEditor, &editor, 0));
-    EXPECT_EQ(editor.editor, nullptr);
+    EXPECT_NE(editor.editor, reinterpret_cast<VL::AB::Editor*>(0x1));
+    delete editor.editor;
+
+    // A plug-in of the product's shape, whatever the request says about
+    // channels.
+    VL::VST2::CreatePlugInRequest create;
+    create.hostCallback = &vst2Host;
+    create.uniqueId = kProductUniqueId;
+    create.inputCount = 1;
+    create.outputCount = 1;
+    ASSERT_TRUE(target->sendEvent(VL::UIA::kEventCreatePlugIn, &create, 0));
+    ASSERT_NE(create.plugIn, nullptr);
+    ASSERT_NE(create.effect, nullptr);
+    EXPECT_EQ(create.effect->numPrograms, 128);
+    EXPECT_EQ(create.effect->numParams, 512);
+    EXPECT_EQ(create.effect->numInputs, 1);
+    EXPECT_EQ(create.effect->numOutputs, 1);
+    EXPECT_EQ(create.effect->uniqueID, kProductUniqueId);
+    // Not handed out through the entry point: closing deletes it directly.
+    create.effect->dispatcher(create.effect, VL::VST2::effClose, 0, 0, nullptr, 0.0f);
 
     // Other events go to the base application: the quit command only.
     int32_t notQuit = 30001;

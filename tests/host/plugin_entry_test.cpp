@@ -76,7 +76,6 @@ public:
         if (refuse)
             return true;  // handled, but nothing made
         auto* plugIn = new FakePlugIn(request);
-        request.plugIn = plugIn;
         request.effect = &plugIn->effect;
         return true;
     }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/vst-host/editor_window.h"
 #include "tools/vst-host/vst_host.h"
 #include "tools/vst-host/wav_file.h"
 
@@ -49,6 +50,10 @@ const char* kUsage =
     "  --program-chunk     chunks of the current program only (default: the whole state)\n"
     "  --version-answer N  answer to audioMasterVersion (default 2400)\n"
     "  --quiet             print errors only\n"
+    "  --editor            open the plug-in's editor in a window of the host's own (needs DISPLAY),\n"
+    "                      after processing, driven by editor-idle calls\n"
+    "  --editor-seconds S  how long the editor stays open (default 1)\n"
+    "  --screenshot FILE   with --editor: save the editor window as a PNG file\n"
     "\n"
     "tone options (--generate):\n"
     "  --seconds S (1), --frequency HZ (440), --amplitude A (0.5), --rate HZ (44100),\n"
@@ -74,6 +79,9 @@ struct Options {
   double frequency = 440.0;
   double amplitude = 0.5;
   uint32_t channels = 2;
+  bool editor = false;
+  double editorSeconds = 1.0;
+  std::string screenshot;
 };
 
 bool parseNumber(const char* text, double& out) {
@@ -143,6 +151,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--version-answer") {
       if (!number(n, -1e9, 1e9)) return false;
       o.versionAnswer = int32_t(n);
+    } else if (a == "--editor") {
+      o.editor = true;
+    } else if (a == "--editor-seconds") {
+      if (!number(o.editorSeconds, 0.0, 3600.0)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
     } else if (a == "--quiet") {
       o.quiet = true;
     } else if (a == "--frequency") {
@@ -411,6 +425,23 @@ int run(const Options& o) {
       status = 1;
     } else if (say) {
       std::printf("get chunk: %zu bytes to %s\n", chunk.size(), o.getChunk.c_str());
+    }
+  }
+
+  if (o.editor) {
+    EditorRunOptions editorOptions;
+    editorOptions.seconds = o.editorSeconds;
+    editorOptions.screenshot = o.screenshot;
+    EditorRunResult editorResult;
+    if (!runEditor(*instance, editorOptions, editorResult, error)) {
+      std::fprintf(stderr, "vst-host: editor: %s\n", error.c_str());
+      status = 1;
+    } else if (say) {
+      std::printf("editor: reported %dx%d, window %dx%d, %d child window(s), %d size request(s), %d idle calls%s%s\n",
+                  editorResult.reportedWidth, editorResult.reportedHeight, editorResult.windowWidth,
+                  editorResult.windowHeight, editorResult.childWindows, editorResult.sizeRequests,
+                  editorResult.idleCalls,
+                  o.screenshot.empty() ? "" : ", screenshot ", o.screenshot.c_str());
     }
   }
 

@@ -187,10 +187,20 @@ std::unique_ptr<Instance> Instance::create(std::shared_ptr<Module> module, const
     error = "no module";
     return nullptr;
   }
+  const PluginEntryProc entry = module->entry();
+  return createWith(std::move(module), [entry](HostCallback host) { return entry(host); }, config, error);
+}
+
+std::unique_ptr<Instance> Instance::createWith(std::shared_ptr<Module> module, const EntryFunction& entry,
+                                               const HostConfig& config, std::string& error) {
+  if (!module || !entry) {
+    error = "no module";
+    return nullptr;
+  }
   std::unique_ptr<Instance> instance(new Instance(module, config));
   Instance* previous = t_creating;
   t_creating = instance.get();
-  AEffect* effect = module->entry()(&hostTrampoline);
+  AEffect* effect = entry(&hostTrampoline);
   t_creating = previous;
   if (!effect) {
     error = "the plug-in's entry point answered null";

@@ -106,6 +106,12 @@ class Instance {
   // not a VST 2 descriptor. The plug-in is not opened yet (see open()).
   static std::unique_ptr<Instance> create(std::shared_ptr<Module> module, const HostConfig& config,
                                           std::string& error);
+  // The same through another entry function of the module (for example a
+  // second exported factory with more arguments), called with this
+  // instance's host callback.
+  using EntryFunction = std::function<AEffect*(VL::VST2::HostCallback host)>;
+  static std::unique_ptr<Instance> createWith(std::shared_ptr<Module> module, const EntryFunction& entry,
+                                              const HostConfig& config, std::string& error);
   // Closes the plug-in when still open.
   ~Instance();
   Instance(const Instance&) = delete;

@@ -1,12 +1,12 @@
 #include "ui/editor/editor_factory.h"
 
+#include "ui/editor/ampora_editor.h"
+
 namespace vl::ampora::gui {
 
 VL::AB::Editor* createAmporaEditor(VL::AB::IInstrument* instrument)
 {
-    // The QML editor is not written yet: no editor can be made.
-    (void)instrument;
-    return nullptr;
+    return new AmporaEditor(instrument);
 }
 
 }  // namespace vl::ampora::gui

@@ -1,0 +1,94 @@
+#include "host/ampora_plugin.h"
+
+#include <cstring>
+
+#include "host/app/product_identity.h"
+
+using VL::AB::PXS::kHostFlag;
+using VL::AB::PXS::kProductName;
+
+VL::AB::PlugInRecord AmporaPlugIn::makeRecord(VL::VST2::HostCallback hostCallback, int32_t uniqueId,
+                                              int32_t inputCount, int32_t outputCount) {
+  VL::AB::PlugInRecord record;
+  record.hostCallback = hostCallback;
+  record.uniqueId = uniqueId;
+  record.programCount = VL::ORA::APP::kProgramCount;
+  record.parameterCount = VL::ORA::APP::kParameterCount;
+  record.inputCount = inputCount;
+  record.outputCount = outputCount;
+  return record;
+}
+
+AmporaPlugIn::AmporaPlugIn(const VL::AB::PlugInRecord& record) : Base(record) {
+  using namespace VL::VST2;
+  setFlag(effFlagsIsSynth, false);
+  setFlag(effFlagsCanReplacing, true);
+  setFlag(effFlagsProgramChunks, true);
+  setFlag(effFlagsCanMono, true);
+  // The editor layer answers the editor opcodes; the host learns of it
+  // here.
+  if (kHasEditorLayer) setFlag(effFlagsHasEditor, true);
+  setEditorValueMask(kEditorValueMask);
+}
+
+AmporaPlugIn::AmporaPlugIn(VL::VST2::HostCallback hostCallback, int32_t uniqueId, int32_t programCount,
+                           int32_t parameterCount, int32_t inputCount, int32_t outputCount)
+    : AmporaPlugIn(VL::AB::PlugInRecord{hostCallback, uniqueId, programCount, parameterCount, inputCount,
+                                        outputCount}) {}
+
+AmporaPlugIn::~AmporaPlugIn() {
+  // The instrument goes first, while every layer of the plug-in still
+  // exists.
+  shutdown();
+}
+
+void AmporaPlugIn::suspend() {
+  if (VL::AB::IInstrument* i = instrument(); i != nullptr && !i->componentsAreSuspended()) i->suspendComponents();
+  Base::suspend();
+}
+
+void AmporaPlugIn::resume() {
+  if (VL::AB::IInstrument* i = instrument(); i != nullptr && i->componentsAreSuspended()) i->resumeComponents();
+  Base::resume();
+}
+
+bool AmporaPlugIn::queryPropertySize(int32_t id, uint64_t& size, bool& writable) {
+  if (id == kHostFlag) {
+    size = 4;
+    writable = true;
+    return true;
+  }
+  if (id == kProductName) {
+    size = std::strlen(VL::ORA::APP::kProductName) + 1;
+    writable = false;
+    return true;
+  }
+  return Base::queryPropertySize(id, size, writable);
+}
+
+bool AmporaPlugIn::getProperty(int32_t id, void* data) {
+  if (id == kHostFlag) {
+    if (data == nullptr) return false;
+    const int32_t value = hostFlagProperty() ? 1 : 0;
+    std::memcpy(data, &value, sizeof value);
+    return true;
+  }
+  if (id == kProductName) {
+    if (data == nullptr) return false;
+    std::memcpy(data, VL::ORA::APP::kProductName, std::strlen(VL::ORA::APP::kProductName) + 1);
+    return true;
+  }
+  return Base::getProperty(id, data);
+}
+
+bool AmporaPlugIn::setProperty(int32_t id, void* data, int32_t size) {
+  if (id == kHostFlag) {
+    if (data == nullptr) return false;
+    int32_t value;
+    std::memcpy(&value, data, sizeof value);
+    m_hostFlagProperty.store(value != 0, std::memory_order_relaxed);
+    return true;
+  }
+  if (id == kProductName) return false;
+  return Base::setProperty(id, data, size);
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+// The audio half of a rack component: its parameters, its DSP data, the
+// callbacks the audio rack's process lists run, and the callback guard that
+// keeps the audio thread out of those callbacks while another thread
+// changes the DSP data.
+//
+// Threads: the user-interface thread owns the object; the audio thread only
+// runs the callbacks (through the process lists, under the guard) and reads
+// the atomic active flag. Every change of the DSP data from outside the
+// audio thread goes through editDsp(), which holds the guard.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/audio_worker.h"
+#include "rack/component/parameter.h"
+#include "rack/component/process_list.h"
+#include "rack/database/database_owner.h"
+
+namespace VL::GP {
+class Stream;
+class XmlNode;
+}  // namespace VL::GP
+
+namespace VL::ORA::DB {
+class RackAccessLock;
+}
+
+namespace VL::ORA::COMP {
+
+class Component;
+class TimeInfoListener;
+
+class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
+ public:
+  ComponentAudioBase() = default;
+  ~ComponentAudioBase() override;
+
+  Component* owner() const { return owner_; }
+  void setOwner(Component* owner) { owner_ = owner; }
+  // Creates the parameters; called once by the owner after it set itself
+  // as owner.
+  virtual void initialize() {}
+
+  // --- Parameters -----------------------------------------------------------
+
+  // Appends a parameter (the list order is the save order) and hands it the
+  // owning database.
+  template <class P>
+  P* addParameter(std::unique_ptr<P> parameter) {
+    P* raw = parameter.get();
+    attachChild(*raw);
+    parameters_.push_back(std::move(parameter));
+    return raw;
+  }
+  Parameter<bool>* addBoolParameter(const std::string& name, const std::string& id, bool initial);
+  Parameter<float>* addFloatParameter(const std::string& name, const std::string& id, float initial);
+  // The first parameter with exactly this id, or null.
+  ParameterBase* findParameter(std::string_view id) const;
+  const std::vector<std::unique_ptr<ParameterBase>>& parameters() const { return parameters_; }
+  void databaseChanged() override;
+
+  // --- State ----------------------------------------------------------------
+
+  // Reads the parameters from the "component-audio" child of the component
+  // element.
+  virtual void readXml(const VL::GP::XmlNode& componentElement);
+  // Appends "component-audio" (version 2) with the stored parameters.
+  virtual void writeXml(VL::GP::XmlNode& componentElement) const;
+  // The audio chunk block: the parameter count, then per parameter a block
+  // with its id followed by the parameter's own blocks. False when a
+  // parameter's blocks are malformed.
+  virtual bool readChunk(VL::GP::Stream& stream);
+  // Throws ChunkBlockError when the stream fails.
+  virtual void writeChunk(VL::GP::Stream& stream) const;
+  // Reads one "parameter" element into the parameter of its id.
+  void readParameterXml(const VL::GP::XmlNode& element);
+
+  // --- DSP data ---------------------------------------------------------------
+
+  // The DSP data the callbacks receive as user data (null: none).
+  virtual void* dspData() { return nullptr; }
+  // The DSP data an edit must change; kind 2 of the rack access lock (no
+  // lock) is recorded. Change it through editDsp().
+  void* audioDataForEdit(VL::ORA::DB::RackAccessLock& lock);
+  // Runs the edit on the DSP data while the audio thread is kept out of
+  // this component's callbacks.
+  void editDsp(const std::function<void(void*)>& edit);
+  // Whether state reads are written into the edit copy under the guard
+  // (true) or straight into the DSP data (the component is not processed).
+  bool stateReadsIntoEditCopy() const;
+
+  // Prepares the DSP data for a rate and an internal block size.
+  virtual void prepare(float sampleRate, int32_t blockSize) {
+    (void)sampleRate;
+    (void)blockSize;
+  }
+
+  // Callbacks of the process lists (null: none).
+  virtual ProcessCallback processFunction() const { return nullptr; }
+  virtual EndOfBlockCallback endOfBlockFunction() const { return nullptr; }
+  // Audio thread: one MIDI message for this component.
+  virtual void receiveMidi(void* userData, uint32_t message) noexcept {
+    (void)userData;
+    (void)message;
+  }
+  // The object that receives the rack's time information, or null.
+  virtual TimeInfoListener* timeInfoListener() { return nullptr; }
+
+  // --- Pending updates and background work -----------------------------------
+
+  virtual bool hasPendingAudioUpdate() const { return false; }
+  virtual void applyPendingUpdate(void* userData) { (void)userData; }
+  virtual void pendingAudioUpdateDone() {}
+  // One step of background work (worker thread, under the guard); true
+  // while more work remains.
+  virtual bool runBackgroundStep() { return false; }
+
+  // --- Power ------------------------------------------------------------------
+
+  bool isActive() const { return active_.load(std::memory_order_acquire); }
+  bool isSuspended() const { return suspended_.load(); }
+  void setSuspended(bool suspended);
+  void setPowered(bool powered);
+  bool isPowered() const { return powered_.load(); }
+
+  VL::ORA::AUDIO::CallbackGuard guard;
+
+ protected:
+  void updateActive() { active_.store(powered_.load() && !suspended_.load(), std::memory_order_release); }
+
+ private:
+  Component* owner_ = nullptr;
+  std::vector<std::unique_ptr<ParameterBase>> parameters_;
+  // Written by the user-interface thread and, for the suspension of the
+  // processed components, by the audio thread.
+  std::atomic<bool> suspended_{false};
+  std::atomic<bool> powered_{true};
+  std::atomic<bool> active_{true};
+};
+
+}  // namespace VL::ORA::COMP

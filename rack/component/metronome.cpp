@@ -1,0 +1,298 @@
+#include "rack/component/metronome.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "host/ampora_instrument.h"
+#include "platform/stream.h"
+#include "platform/text.h"
+#include "platform/xml.h"
+#include "rack/database/chunk_block.h"
+#include "rack/database/database.h"
+#include "rack/database/rack_lock.h"
+
+namespace VL::ORA::COMP {
+
+using VL::GP::XmlNode;
+using VL::GP::XmlValue;
+using VL::ORA::DB::ChunkBlockRead;
+using VL::ORA::DB::ChunkBlockWrite;
+
+// ---------------------------------------------------------------------------
+// DSP state
+
+MetronomAudioData::MetronomAudioData() : current(VL::ORA::defaultTimeSignature()) { recompute(); }
+
+void MetronomAudioData::recompute() {
+  if (upper < 1) upper = 1;
+  const double divisor = double(bpm) * double(multiple);
+  const double beat = divisor > 0.0 ? double(sampleRate) * 60.0 / divisor : 0.0;
+  samplesPerBeat = (std::isfinite(beat) && beat >= 1.0 && beat < 2147483647.0) ? int32_t(beat) : 1;
+  if (beatIndex >= upper) beatIndex = upper - 1;
+  if (beatPhase >= samplesPerBeat) beatPhase = 0;
+}
+
+void MetronomAudioData::sendTimeInfo(TimeInfoHub& hub) const noexcept {
+  TimeInfo info;
+  info.flags = running ? TimeInfo::kPlaying : 0;
+  info.position = double(barCount) * double(upper) + double(beatIndex) +
+                  (samplesPerBeat > 0 ? double(beatPhase) / double(samplesPerBeat) : 0.0);
+  info.tempo = bpm;
+  info.numerator = upper;
+  info.denominator = under;
+  hub.distributeTimeInfo(info);
+}
+
+void MetronomAudioData::onTimeInfo(const TimeInfo& info) noexcept {
+  if (!sync.load(std::memory_order_relaxed)) return;
+  if (info.tempo > 0.0 && std::isfinite(info.tempo)) bpm = float(info.tempo);
+}
+
+// ---------------------------------------------------------------------------
+// Audio object
+
+MetronomAU::MetronomAU() = default;
+
+void MetronomAU::initialize() {
+  Parameter<bool>* syncParameter = addBoolParameter("Sync", "Sn", true);
+  syncParameter->clearFlags(ParameterBase::kModulatable);
+  syncParameter->setAdaptor([this](bool on) { setSync(on); });
+}
+
+void MetronomAU::setSync(bool on) {
+  editDsp([on](void* d) {
+    auto* data = static_cast<MetronomAudioData*>(d);
+    data->sync.store(on);
+    data->recompute();
+  });
+  // The instrument passes the host's transport on only while the metronome
+  // follows it; otherwise the metronome's own clock takes its place.
+  if (VL::ORA::DB::Database* db = database()) {
+    if (VL::ORA::AUDIO::AmporaInstrument* instrument = db->instrument())
+      instrument->setTimeInfoEnabled(on);
+  }
+}
+
+void MetronomAU::prepare(float sampleRate, int32_t blockSize) {
+  (void)blockSize;
+  editDsp([sampleRate](void* d) {
+    auto* data = static_cast<MetronomAudioData*>(d);
+    data->sampleRate = sampleRate;
+    data->recompute();
+  });
+}
+
+bool MetronomAU::acceptableClickFile(const std::u16string& path) {
+  if (path.empty()) return false;
+  std::string utf8;
+  try {
+    utf8 = VL::GP::toUtf8(path);
+  } catch (...) {
+    return false;
+  }
+  struct stat st {};
+  if (::stat(utf8.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ::access(utf8.c_str(), R_OK) == 0;
+}
+
+bool MetronomAU::setFirstClickFile(const std::u16string& path) {
+  if (!acceptableClickFile(path)) return false;
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  firstClickFile_ = path;
+  return true;
+}
+
+bool MetronomAU::setSecondClickFile(const std::u16string& path) {
+  if (!acceptableClickFile(path)) return false;
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  secondClickFile_ = path;
+  return true;
+}
+
+std::u16string MetronomAU::firstClickFile() const {
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  return firstClickFile_;
+}
+
+std::u16string MetronomAU::secondClickFile() const {
+  std::lock_guard<std::mutex> lock(filesMutex_);
+  return secondClickFile_;
+}
+
+void MetronomAU::distributeOwnClock(TimeInfoHub& hub) noexcept {
+  if (!guard.enter()) return;
+  if (!data_.sync.load(std::memory_order_relaxed)) data_.sendTimeInfo(hub);
+  guard.leave();
+}
+
+namespace {
+
+std::u16string widePath(const std::string& utf8) {
+  try {
+    return VL::GP::utf8ToWide(utf8);
+  } catch (...) {
+    return std::u16string();
+  }
+}
+
+void setSyncParameter(ComponentAudioBase& audio) {
+  if (ParameterBase* p = audio.findParameter("Sn")) p->setBool(true);
+}
+
+}  // namespace
+
+void MetronomAU::readXml(const XmlNode& element) {
+  XmlNode metronome = element;
+  if (!metronome.hasName("metronomau")) {
+    if (!metronome.firstChildElement()) return;
+    while (!metronome.hasName("metronomau"))
+      if (!metronome.nextSiblingElement()) return;
+  }
+  // The attributes into the fields (each optional).
+  MetronomAudioData values;
+  editDsp([&values](void* d) {
+    const auto* data = static_cast<const MetronomAudioData*>(d);
+    values.upper = data->upper;
+    values.under = data->under;
+    values.clickMask = data->clickMask;
+    values.multiple = data->multiple;
+    values.silenceMask = data->silenceMask;
+    values.current = data->current;
+  });
+  std::string text;
+  if (metronome.getAttribute("under", text)) values.under = XmlValue::toInt(text);
+  if (metronome.getAttribute("upper", text)) values.upper = XmlValue::toInt(text);
+  if (metronome.getAttribute("click-bitmask", text)) values.clickMask = XmlValue::toUInt(text);
+  if (metronome.getAttribute("multiple", text)) {
+    const float m = XmlValue::toFloat(text);
+    if (std::isfinite(m) && m > 0.0f) values.multiple = m;
+  }
+  if (metronome.getAttribute("silence-bitmask", text)) {
+    // Written unsigned; older documents wrote the mask of all ticks as -1.
+    const size_t first = text.find_first_not_of(" \t");
+    values.silenceMask = (first != std::string::npos && text[first] == '-') ? uint32_t(XmlValue::toInt(text))
+                                                                          : XmlValue::toUInt(text);
+  }
+  if (metronome.getAttribute("click-file", text)) setFirstClickFile(widePath(text));
+  if (metronome.getAttribute("clack-file", text)) setSecondClickFile(widePath(text));
+  // The record follows the signature now in the fields when the table has
+  // it, so name and values agree.
+  VL::ORA::TimeSignature read = values.current;
+  read.upper = values.upper;
+  read.under = values.under;
+  read.multiple = values.multiple;
+  read.clickMask = values.clickMask;
+  read.silenceMask = values.silenceMask;
+  const int32_t row = VL::ORA::findTimeSignature(read);
+  if (row >= 0) values.current = VL::ORA::timeSignatureTable()[size_t(row)];
+  editDsp([&values](void* d) {
+    auto* data = static_cast<MetronomAudioData*>(d);
+    data->upper = values.upper;
+    data->under = values.under;
+    data->clickMask = values.clickMask;
+    data->multiple = values.multiple;
+    data->silenceMask = values.silenceMask;
+    data->current = values.current;
+  });
+  // The parameters.
+  ComponentAudioBase::readXml(metronome);
+  setSyncParameter(*this);
+  editDsp([](void* d) { static_cast<MetronomAudioData*>(d)->recompute(); });
+}
+
+void MetronomAU::writeXml(XmlNode& componentElement) const {
+  XmlNode metronome = componentElement.appendChildElement("metronomau");
+  if (metronome.isNull()) return;
+  metronome.setAttribute("under", XmlValue::fromInt(data_.under));
+  metronome.setAttribute("upper", XmlValue::fromInt(data_.upper));
+  metronome.setAttribute("click-bitmask", XmlValue::fromUInt(data_.clickMask));
+  metronome.setAttribute("name", data_.current.name);
+  std::string first, second;
+  try {
+    first = VL::GP::toUtf8(firstClickFile());
+    second = VL::GP::toUtf8(secondClickFile());
+  } catch (...) {
+  }
+  metronome.setAttribute("click-file", first);
+  metronome.setAttribute("clack-file", second);
+  metronome.setAttribute("multiple", XmlValue::fromFloat(data_.multiple));
+  metronome.setAttribute("silence-bitmask", XmlValue::fromUInt(data_.silenceMask));
+  ComponentAudioBase::writeXml(metronome);
+}
+
+bool MetronomAU::readChunk(VL::GP::Stream& stream) {
+  if (!ComponentAudioBase::readChunk(stream)) return false;
+  ChunkBlockRead block(stream);
+  // Start from the present values: a block that ends early leaves the
+  // fields of its missing items (the two masks included) as they were.
+  MetronomAudioData values;
+  editDsp([&values](void* d) {
+    const auto* data = static_cast<const MetronomAudioData*>(d);
+    values.upper = data->upper;
+    values.under = data->under;
+    values.clickMask = data->clickMask;
+    values.multiple = data->multiple;
+    values.silenceMask = data->silenceMask;
+    values.current = data->current;
+  });
+  const bool wide = block.version() == 2;
+  auto readText = [&](std::string& text) {
+    return wide ? block.readWideString(text) : block.readString(text);
+  };
+  block.read(values.under);
+  block.read(values.upper);
+  block.read(values.clickMask);
+  std::string unused, first, second;
+  readText(unused);
+  readText(first);
+  readText(second);
+  float multiple = values.multiple;
+  if (block.read(multiple) && std::isfinite(multiple) && multiple > 0.0f) values.multiple = multiple;
+  block.read(values.silenceMask);
+  setFirstClickFile(widePath(first));
+  setSecondClickFile(widePath(second));
+  const int32_t row = VL::ORA::findTimeSignature(values.upper, values.under);
+  if (row >= 0) values.current = VL::ORA::timeSignatureTable()[size_t(row)];
+  uint8_t last = 0;
+  const bool haveLast = block.read(last);
+  editDsp([&values](void* d) {
+    auto* data = static_cast<MetronomAudioData*>(d);
+    data->upper = values.upper;
+    data->under = values.under;
+    data->clickMask = values.clickMask;
+    data->multiple = values.multiple;
+    data->silenceMask = values.silenceMask;
+    data->current = values.current;
+  });
+  if (!haveLast) setSyncParameter(*this);
+  editDsp([](void* d) { static_cast<MetronomAudioData*>(d)->recompute(); });
+  block.skipToEnd();
+  return true;
+}
+
+void MetronomAU::writeChunk(VL::GP::Stream& stream) const {
+  ComponentAudioBase::writeChunk(stream);
+  ChunkBlockWrite block(stream, 3);
+  block.writeInt32(data_.under);
+  block.writeInt32(data_.upper);
+  block.writeUInt32(data_.clickMask);
+  block.writeString(data_.current.name);
+  std::string first, second;
+  try {
+    first = VL::GP::toUtf8(firstClickFile());
+    second = VL::GP::toUtf8(secondClickFile());
+  } catch (...) {
+  }
+  block.writeString(first);
+  block.writeString(second);
+  block.writeFloat(data_.multiple);
+  block.writeUInt32(data_.silenceMask);
+  block.writeUInt8(1);
+  block.finish();
+}
+
+std::unique_ptr<ComponentAudioBase> Metronom::createAudio() { return std::make_unique<MetronomAU>(); }
+
+}  // namespace VL::ORA::COMP

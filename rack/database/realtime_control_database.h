@@ -1,0 +1,82 @@
+#pragma once
+
+// The real-time control part of the rack document: MIDI learn, controller
+// and host-automation mapping of incoming events, and the host automation
+// of the rack's 512 host parameters. Controllers, learn, modulation and
+// snapshots belong to the full controller layer; here every host parameter
+// is unassigned and keeps the last value the host set.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rack/database/database_owner.h"
+
+namespace VL::GP {
+class XmlNode;
+}
+namespace VL::AB {
+struct ParameterInfo;
+}
+namespace VL::ORA::AUDIO {
+class Event;
+}
+
+namespace VL::ORA::DB {
+
+class HostAutomationDatabase : public DatabaseOwner {
+ public:
+  static constexpr int32_t kParameterCount = 512;
+
+  // "P%03d" with the index plus one for an unassigned parameter.
+  std::string parameterName(int32_t index) const;
+  void parameterProperties(int32_t index, VL::AB::ParameterInfo& info) const;
+  float value(int32_t index) const;
+  // "unused" for an unassigned index; false for an index out of range.
+  bool parameterDisplay(int32_t index, float value, std::string& text) const;
+  // Any thread (the audio thread included): the host's value for the
+  // parameter; out-of-range indexes and NaN are ignored.
+  void setParameter(int32_t index, float value) noexcept;
+
+ private:
+  std::array<std::atomic<float>, kParameterCount> values_{};
+};
+
+// A control target of the controller layer (slot number, assignments).
+struct ControlTarget {
+  int32_t slot = 0;
+  int32_t assignmentCount = 0;
+};
+
+class RealTimeControlDatabase : public DatabaseOwner {
+ public:
+  RealTimeControlDatabase();
+
+  // Audio thread (or the UI thread while the rack does not run): MIDI
+  // learn, controller mapping and host-automation mapping of one event.
+  void handleEvent(const VL::ORA::AUDIO::Event& event) noexcept;
+  // Audio thread, once per internal block.
+  void endOfBlockUpdate() noexcept;
+
+  // "realtimecontroldb" (version 1) with "aelayer", "modulationdb",
+  // "remotecontroldb" (with "snapshots") and "host-automationdb".
+  void writeXml(VL::GP::XmlNode& root) const;
+  void readXml(const VL::GP::XmlNode& root);
+
+  HostAutomationDatabase& hostAutomation() { return hostAutomation_; }
+  const std::vector<ControlTarget>& controlTargets() const { return controlTargets_; }
+  uint64_t handledEvents() const { return handled_.load(std::memory_order_relaxed); }
+  uint64_t endOfBlockUpdates() const { return endOfBlocks_.load(std::memory_order_relaxed); }
+
+  void databaseChanged() override { attachChild(hostAutomation_); }
+
+ private:
+  HostAutomationDatabase hostAutomation_;
+  std::vector<ControlTarget> controlTargets_;
+  std::atomic<uint64_t> handled_{0};
+  std::atomic<uint64_t> endOfBlocks_{0};
+};
+
+}  // namespace VL::ORA::DB

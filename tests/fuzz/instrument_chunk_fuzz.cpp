@@ -1,0 +1,107 @@
+// fuzz-deps: host
+// The instrument's state chunk reader over untrusted bytes: every input must
+// either load, or fail cleanly and leave the rack and the program state
+// exactly as they were (the instrument's own chunk is then unchanged).
+// Nothing may crash, hang or allocate without bound. The seeds are chunks
+// the instrument wrote itself.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "host/ampora_instrument.h"
+#include "host/interface_base.h"
+#include "platform/stream.h"
+#include "platform/xml.h"
+#include "rack/component/component.h"
+#include "rack/component/component_audio_base.h"
+#include "rack/database/components_database.h"
+#include "rack/database/database.h"
+#include "rack/database/sound_database.h"
+
+namespace {
+
+#define check(ok) checkAt((ok), __LINE__)
+void checkAt(bool ok, int line) {
+  if (ok) return;
+  std::fprintf(stderr, "instrument chunk check failed at line %d\n", line);
+  std::abort();
+}
+
+// The component type the seeds carry: one float parameter "Gn".
+class ProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
+ public:
+  void initialize() override { addFloatParameter("Gain", "Gn", 1.0f); }
+};
+
+class Probe : public VL::ORA::COMP::Component {
+ public:
+  uint32_t typeId() const override { return 902000; }
+  std::string typeName() const override { return "Probe"; }
+
+ protected:
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override {
+    return std::make_unique<ProbeAudio>();
+  }
+};
+
+struct Rig {
+  Rig() {
+    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+    VL::ORA::DB::registerComponentType({902000, "Test", "Probe", [] { return std::make_unique<Probe>(); }});
+    host = std::make_unique<VL::AB::InterfaceBase>(4, 2);
+    instrument = new VL::ORA::AUDIO::AmporaInstrument(host.get());
+    host->setInstrument(instrument);
+    instrument->applySampleRatePolicy();
+    check(host->setSampleRate(88200));
+    check(host->initialise());
+    instrument->setTimeStampSource([] { return std::string("Thu Jan  1 00:00:00 2026"); });
+    // Not running: a loaded rack swaps its lists at once.
+    instrument->soundDatabase()->setRunState(0);
+    reference = chunk();
+  }
+
+  std::vector<uint8_t> chunk() {
+    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
+    check(instrument->getChunk(stream, false));
+    return stream.writtenBytes();
+  }
+
+  std::unique_ptr<VL::AB::InterfaceBase> host;
+  VL::ORA::AUDIO::AmporaInstrument* instrument = nullptr;
+  std::vector<uint8_t> reference;
+  uint64_t calls = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Rig rig;
+  VL::GP::MemoryStream stream;
+  if (size > 0)
+    stream.attach(VL::GP::StorageMode::Read, static_cast<const void*>(data), size);
+  else
+    stream.allocate(VL::GP::StorageMode::Read, 1, 1);
+  const int32_t holdBefore = rig.instrument->holdCount();
+  const bool loaded = rig.instrument->setChunk(stream, false, size);
+  check(!rig.instrument->database()->chunkLoading());
+  if (loaded) {
+    // The instrument's own chunk loads, and from the second round on (a
+    // restored name gains its brackets once) it comes back byte for byte.
+    for (int round = 0; round < 2; ++round) {
+      rig.reference = rig.chunk();
+      VL::GP::MemoryStream again;
+      again.attach(VL::GP::StorageMode::Read, static_cast<const void*>(rig.reference.data()),
+                   rig.reference.size());
+      check(rig.instrument->setChunk(again, false, rig.reference.size()));
+    }
+    check(rig.chunk() == rig.reference);
+  } else {
+    check(rig.instrument->holdCount() == holdBefore);
+    // A failed load changed nothing (checked in full now and then: writing
+    // the chunk costs more than most failed reads).
+    if (++rig.calls % 16 == 0) check(rig.chunk() == rig.reference);
+  }
+  return 0;
+}

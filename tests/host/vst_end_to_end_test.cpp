@@ -1,0 +1,344 @@
+// The built module (ampora.so) driven through our VST 2 test host as a host
+// drives it: the identity it reports, audio through an empty rack at several
+// host rates and block sizes (WAV in, WAV out), and the state chunk saved and
+// restored, including chunks a host should never send.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/storage.h"
+#include "platform/xml.h"
+#include "plugin_test_environment.h"
+#include "presets/manager/sound_stream.h"
+#include "tools/vst-host/vst_host.h"
+#include "tools/vst-host/wav_file.h"
+
+namespace {
+
+using namespace vsthost;
+using namespace VL::VST2;
+using ampora_test::PluginTestEnvironment;
+
+const std::string kModulePath = std::string(AMPORA_BINARY_DIR) + "/plugin/ampora.so";
+const std::string kTool = std::string(AMPORA_BINARY_DIR) + "/tools/vst-host/vst-host";
+constexpr double kPi = 3.14159265358979323846;
+
+// A stereo test signal: three partials on the left, another mix on the
+// right, faded in over 10 ms.
+std::vector<std::vector<float>> testSignal(double rate, size_t frames) {
+  std::vector<std::vector<float>> s(2, std::vector<float>(frames));
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = double(i) / rate;
+    const double fade = std::min(1.0, t / 0.01);
+    s[0][i] = float(fade * (0.3 * std::sin(2 * kPi * 220.0 * t) + 0.2 * std::sin(2 * kPi * 1234.5 * t) +
+                            0.1 * std::sin(2 * kPi * 5000.0 * t)));
+    s[1][i] = float(fade * (-0.25 * std::sin(2 * kPi * 330.0 * t) + 0.15 * std::sin(2 * kPi * 3000.0 * t)));
+  }
+  return s;
+}
+
+double rms(const std::vector<float>& x, size_t from, size_t to) {
+  double sum = 0.0;
+  for (size_t i = from; i < to; ++i) sum += double(x[i]) * x[i];
+  return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+// The delay (0 .. maxLag frames) at which the output best matches the input,
+// by cross-correlation over a window in the middle.
+size_t bestLag(const std::vector<float>& in, const std::vector<float>& out, size_t maxLag) {
+  const size_t window = 4096;
+  const size_t start = maxLag + 1024;
+  size_t best = 0;
+  double bestValue = -1e300;
+  for (size_t lag = 0; lag <= maxLag; ++lag) {
+    double sum = 0.0;
+    for (size_t i = start; i < start + window; ++i) sum += double(out[i]) * in[i - lag];
+    if (sum > bestValue) {
+      bestValue = sum;
+      best = lag;
+    }
+  }
+  return best;
+}
+
+// Output against the input delayed by `lag`, as the RMS of the difference
+// over the RMS of the input, from `skip` frames on (the rack fades in over
+// the first host block).
+double relativeError(const std::vector<float>& in, const std::vector<float>& out, size_t lag, size_t skip) {
+  const size_t from = std::max(lag + 2048, skip + lag + 256);
+  const size_t to = out.size() - 256;
+  double err = 0.0;
+  for (size_t i = from; i < to; ++i) {
+    const double d = double(out[i]) - in[i - lag];
+    err += d * d;
+  }
+  return std::sqrt(err / double(to - from)) / rms(in, from - lag, to - lag);
+}
+
+// What a state chunk holds, without the moment it was written: the preset
+// document with its "time" attribute emptied, and the editor state. The
+// time stamp of a chunk is the second getChunk ran, so two chunks of one
+// state differ in it when a second boundary lies between them.
+struct ChunkState {
+  bool readable = false;
+  std::string time;
+  std::string state;
+};
+
+ChunkState readChunk(const std::vector<uint8_t>& chunk) {
+  ChunkState out;
+  VL::GP::MemoryStorage storage;
+  if (chunk.empty() || !storage.attach(VL::GP::StorageMode::Read, static_cast<const void*>(chunk.data()), chunk.size()))
+    return out;
+  VL::PM::LegacySoundStream sound;
+  if (sound.read(storage) != VL::PM::LegacySoundStream::kReadOk) return out;
+  VL::GP::XmlNode root;
+  if (sound.hasPreset && sound.presetDocument.getRootElement(root)) {
+    root.getAttribute("time", out.time);
+    root.setAttribute("time", "");
+    out.state = sound.presetDocument.toString();
+  }
+  out.state += "\n" + std::string(sound.guiState.begin(), sound.guiState.end());
+  out.readable = true;
+  return out;
+}
+
+// The same state in both chunks; the same bytes too when they were written
+// in the same second.
+void expectSameState(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
+  const ChunkState a = readChunk(actual);
+  const ChunkState e = readChunk(expected);
+  ASSERT_TRUE(a.readable);
+  ASSERT_TRUE(e.readable);
+  EXPECT_EQ(a.state, e.state);
+  if (a.time == e.time) {
+    EXPECT_EQ(actual, expected);
+  }
+}
+
+class VstEndToEndTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    VL::GP::initXml();
+    std::string error;
+    module_ = Module::load(kModulePath, error, true);
+    loadError_ = error;
+  }
+  static void TearDownTestSuite() {
+    module_.reset();
+    VL::GP::deinitXml();
+  }
+
+  void SetUp() override { ASSERT_NE(module_, nullptr) << loadError_; }
+
+  std::unique_ptr<Instance> open(double rate = 44100.0, int32_t block = 512) {
+    HostConfig config;
+    config.sampleRate = rate;
+    config.blockSize = block;
+    std::string error;
+    auto instance = Instance::create(module_, config, error);
+    EXPECT_NE(instance, nullptr) << error;
+    if (instance) instance->open();
+    return instance;
+  }
+
+  static std::vector<uint8_t> chunkOf(Instance& instance) {
+    std::vector<uint8_t> chunk;
+    EXPECT_TRUE(instance.getChunk(chunk));
+    return chunk;
+  }
+
+  static std::shared_ptr<Module> module_;
+  static std::string loadError_;
+  PluginTestEnvironment environment;
+};
+
+std::shared_ptr<Module> VstEndToEndTest::module_;
+std::string VstEndToEndTest::loadError_;
+
+TEST_F(VstEndToEndTest, IdentityThroughTheTestHost) {
+  auto plugIn = open();
+  ASSERT_NE(plugIn, nullptr);
+  AEffect* e = plugIn->effect();
+  EXPECT_EQ(e->uniqueID, fourCharCode('V', 'l', '$', 'A'));
+  EXPECT_EQ(e->flags, 57);
+  EXPECT_EQ(e->numPrograms, 128);
+  EXPECT_EQ(e->numParams, 512);
+  EXPECT_EQ(e->numInputs, 4);
+  EXPECT_EQ(e->numOutputs, 2);
+  EXPECT_EQ(plugIn->effectName(), "Ampora 6");
+  EXPECT_EQ(plugIn->productString(), "Ampora 6");
+  EXPECT_EQ(plugIn->vendorString(), "Velorine GmbH");
+  EXPECT_EQ(plugIn->vendorVersion(), 393984);
+  EXPECT_EQ(plugIn->vstVersion(), 2400);
+  EXPECT_EQ(plugIn->dispatch(effGetPlugCategory), kPlugCategEffect);
+
+  const struct {
+    const char* text;
+    intptr_t answer;
+  } canDo[] = {{"sendVstEvents", 1},       {"sendVstMidiEvent", 1},      {"sendVstTimeInfo", 1},
+               {"receiveVstEvents", 1},    {"receiveVstMidiEvent", 1},   {"receiveVstTimeInfo", 1},
+               {"offline", -1},            {"noRealTime", -1},           {"conformsToWindowRules", 1},
+               {"PXSCallbacks", 1},        {"openCloseAnyThread", -1},   {"offlineNow", 0},
+               {"bypass", 0}};
+  for (const auto& c : canDo) EXPECT_EQ(plugIn->canDo(c.text), c.answer) << c.text;
+
+  // Pins: stereo main input and side chain, stereo output.
+  const struct {
+    int32_t opcode, pin;
+    const char* suffix;
+  } pins[] = {{effGetInputProperties, 0, " L"},  {effGetInputProperties, 1, " R"},
+              {effGetInputProperties, 2, " L"},  {effGetInputProperties, 3, " R"},
+              {effGetOutputProperties, 1, " R"}};
+  for (const auto& p : pins) {
+    VstPinProperties pin{};
+    ASSERT_EQ(plugIn->dispatch(p.opcode, p.pin, 0, &pin), 1) << p.pin;
+    const std::string label(pin.label, strnlen(pin.label, sizeof pin.label));
+    ASSERT_LT(label.size(), sizeof pin.label);
+    EXPECT_GT(label.size(), std::strlen(p.suffix));
+    EXPECT_EQ(label.substr(label.size() - std::strlen(p.suffix)), p.suffix) << label;
+    EXPECT_EQ(pin.flags, kVstPinIsActive | kVstPinIsStereo) << label;
+  }
+  VstPinProperties pin{};
+  EXPECT_EQ(plugIn->dispatch(effGetInputProperties, 4, 0, &pin), 0);
+  EXPECT_EQ(plugIn->dispatch(effGetOutputProperties, 2, 0, &pin), 0);
+
+  // Parameter properties: one of the three documented forms, texts inside
+  // their fields.
+  for (int32_t index : {0, 1, 255, 511}) {
+    VstParameterProperties p{};
+    std::memset(&p, 0x7f, sizeof p);
+    p.flags = 0;
+    ASSERT_EQ(plugIn->dispatch(effGetParameterProperties, index, 0, &p), 1) << index;
+    EXPECT_LT(strnlen(p.label, sizeof p.label), sizeof p.label);
+    EXPECT_LT(strnlen(p.shortLabel, sizeof p.shortLabel), sizeof p.shortLabel);
+    EXPECT_TRUE(p.flags == kVstParameterUsesFloatStep || p.flags == kVstParameterUsesIntStep ||
+                p.flags == (kVstParameterIsSwitch | kVstParameterUsesIntegerMinMax | kVstParameterUsesIntStep))
+        << p.flags;
+    char name[32];
+    std::memset(name, 0x7f, sizeof name);
+    plugIn->dispatch(effGetParamName, index, 0, name);
+    EXPECT_LT(strnlen(name, 17), 17u);
+    EXPECT_EQ(name[17], '\x7f');
+  }
+  EXPECT_EQ(plugIn->dispatch(effGetParameterProperties, 512, 0, &pin), 0);
+  plugIn->close();
+}
+
+TEST_F(VstEndToEndTest, EmptyRackPassesTheMainInputThrough) {
+  for (double rate : {44100.0, 48000.0, 96000.0}) {
+    for (int32_t block : {1, 37, 4096}) {
+      SCOPED_TRACE(testing::Message() << rate << " Hz, blocks of " << block);
+      auto plugIn = open(rate, block);
+      ASSERT_NE(plugIn, nullptr);
+      const size_t frames = size_t(rate * 0.5);
+      const auto in = testSignal(rate, frames);
+      const auto out = plugIn->processPlanar(in);
+      ASSERT_EQ(out.size(), 2u);
+      ASSERT_EQ(out[0].size(), frames);
+      const size_t lag = bestLag(in[0], out[0], 4096);
+      const bool direct = rate >= 88200.0;
+      // The delay the plug-in reports is the delay it has.
+      EXPECT_EQ(int32_t(lag), plugIn->effect()->initialDelay);
+      for (int c = 0; c < 2; ++c) {
+        const double error = relativeError(in[size_t(c)], out[size_t(c)], lag, size_t(block));
+        EXPECT_LT(error, direct ? 1e-6 : 1e-3) << "channel " << c << ", delay " << lag;
+      }
+      plugIn->close();
+    }
+  }
+}
+
+TEST_F(VstEndToEndTest, WavFileInGivesThePassThroughWavOut) {
+  const auto in = testSignal(48000.0, 24000);
+  WavAudio audio;
+  audio.sampleRate = 48000;
+  audio.format = WavSampleFormat::Float32;
+  audio.channels = in;
+  const std::string inPath = (environment.root() / "in.wav").string();
+  const std::string outPath = (environment.root() / "out.wav").string();
+  std::string error;
+  ASSERT_TRUE(writeWavFile(inPath, audio, error)) << error;
+  const std::string command = "'" + kTool + "' '" + kModulePath + "' --quiet --block 37 --in '" + inPath +
+                              "' --out '" + outPath + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  WavAudio result;
+  ASSERT_TRUE(readWavFile(outPath, result, error)) << error;
+  EXPECT_EQ(result.sampleRate, 48000u);
+  ASSERT_EQ(result.channelCount(), 2u);
+  ASSERT_EQ(result.frameCount(), in[0].size());
+  const size_t lag = bestLag(in[0], result.channels[0], 4096);
+  for (int c = 0; c < 2; ++c) EXPECT_LT(relativeError(in[size_t(c)], result.channels[size_t(c)], lag, 37), 1e-3);
+}
+
+TEST_F(VstEndToEndTest, StateChunkRoundTripsThroughAFreshInstance) {
+  auto first = open(48000.0, 256);
+  ASSERT_NE(first, nullptr);
+  first->processPlanar(testSignal(48000.0, 4800));
+  const std::vector<uint8_t> chunk = chunkOf(*first);
+  ASSERT_FALSE(chunk.empty());
+  first->close();
+
+  auto second = open(48000.0, 256);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(second->setChunk(chunk));
+  expectSameState(chunkOf(*second), chunk);
+  // Program chunks as well.
+  std::vector<uint8_t> program;
+  ASSERT_TRUE(second->getChunk(program, true));
+  EXPECT_TRUE(second->setChunk(program, true));
+  second->close();
+}
+
+TEST_F(VstEndToEndTest, BadChunksFailCleanlyAndChangeNothing) {
+  auto plugIn = open(48000.0, 256);
+  ASSERT_NE(plugIn, nullptr);
+  const std::vector<uint8_t> good = chunkOf(*plugIn);
+  ASSERT_GT(good.size(), 16u);
+
+  std::vector<std::vector<uint8_t>> bad;
+  for (size_t n : {size_t(1), size_t(4), size_t(16), good.size() / 2, good.size() * 3 / 4, good.size() - 1})
+    bad.emplace_back(good.begin(), good.begin() + std::ptrdiff_t(n));
+  std::mt19937 rng(7);
+  std::vector<uint8_t> garbage(good.size());
+  for (auto& b : garbage) b = uint8_t(rng());
+  bad.push_back(garbage);
+  // Oversized: far more bytes than any state, none of them a state.
+  bad.emplace_back(size_t(32) << 20, uint8_t(0xFF));
+
+  for (size_t k = 0; k < bad.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "bad chunk " << k << " of " << bad[k].size() << " bytes");
+    EXPECT_FALSE(plugIn->setChunk(bad[k]));
+    expectSameState(chunkOf(*plugIn), good);
+  }
+
+  // Length words made huge one at a time: never a crash, and a refusal
+  // leaves the state as it was just before.
+  for (size_t offset = 0; offset + 4 <= std::min<size_t>(good.size(), 512); offset += 4) {
+    std::vector<uint8_t> patched = good;
+    const uint32_t huge = 0x7FFFFFF0u;
+    std::memcpy(patched.data() + offset, &huge, 4);
+    const std::vector<uint8_t> before = chunkOf(*plugIn);
+    if (!plugIn->setChunk(patched)) {
+      SCOPED_TRACE(testing::Message() << "length patched at offset " << offset);
+      expectSameState(chunkOf(*plugIn), before);
+      if (HasFailure()) return;
+    } else {
+      ASSERT_TRUE(plugIn->setChunk(good));
+    }
+  }
+  // Still working afterwards.
+  const auto out = plugIn->processPlanar(testSignal(48000.0, 4800));
+  EXPECT_GT(rms(out[0], 2400, 4800), 0.01);
+  plugIn->close();
+}
+
+}  // namespace
