@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "host/app/usage_events.h"
 #include "host/audio_rack.h"
 #include "host/interface_base.h"
 #include "platform/stream.h"
@@ -158,6 +159,8 @@ void AmporaInstrument::deactivate() {
     if (activated_.load()) {
       if (Rack* rack = audioRack()) rack->stopBackgroundWork();
       const bool hadDatabase = database_ != nullptr && database_->isInitialised();
+      // The usage statistics describe the rack one last time before it goes.
+      if (hadDatabase) VL::ORA::APP::trackApplicationEnd(database_);
       destroyDatabase();
       // The database's shutdown suspended the host interface's processing
       // while the rack went; the suspension ends with the deactivation, so

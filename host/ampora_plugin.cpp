@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/app/product_identity.h"
+#include "host/app/usage_providers.h"
 
 using VL::AB::PXS::kHostFlag;
 using VL::AB::PXS::kProductName;
@@ -40,6 +41,23 @@ AmporaPlugIn::~AmporaPlugIn() {
   // The instrument goes first, while every layer of the plug-in still
   // exists.
   shutdown();
+  if (m_editorCounted) VL::ORA::APP::noteEditorClosed();
+}
+
+intptr_t AmporaPlugIn::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+  const intptr_t result = Base::dispatcher(opcode, index, value, ptr, opt);
+  if (opcode == VL::VST2::effEditOpen || opcode == VL::VST2::effEditClose) countEditor(opcode, result);
+  return result;
+}
+
+void AmporaPlugIn::countEditor(int32_t opcode, intptr_t result) {
+  if (opcode == VL::VST2::effEditOpen && result != 0 && !m_editorCounted) {
+    m_editorCounted = true;
+    VL::ORA::APP::noteEditorOpened();
+  } else if (opcode == VL::VST2::effEditClose && m_editorCounted) {
+    m_editorCounted = false;
+    VL::ORA::APP::noteEditorClosed();
+  }
 }
 
 void AmporaPlugIn::suspend() {

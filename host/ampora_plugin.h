@@ -64,6 +64,13 @@ class AmporaPlugIn
 
   bool hostFlagProperty() const { return m_hostFlagProperty.load(std::memory_order_relaxed); }
 
+  // The layers below, then the usage statistics' count of open editors.
+  intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
+
  private:
+  // Counts this plug-in's editor while it is open (host UI thread).
+  void countEditor(int32_t opcode, intptr_t result);
+
   std::atomic<bool> m_hostFlagProperty{false};
+  bool m_editorCounted = false;
 };

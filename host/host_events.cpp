@@ -97,9 +97,10 @@ HostEvent HostEvent::transport(int32_t position, uint32_t numerator, uint32_t de
 // ---------------------------------------------------------------------------
 // HostEventPool
 
-HostEventPool::HostEventPool(size_t initialCount, size_t growCount)
+HostEventPool::HostEventPool(size_t initialCount, size_t growCount, size_t maxCapacity)
     : m_pool(sizeof(HostEventNode), initialCount, growCount, 0),
-      m_growCount(growCount != 0 ? growCount : (initialCount != 0 ? initialCount : 1)) {
+      m_growCount(growCount != 0 ? growCount : (initialCount != 0 ? initialCount : 1)),
+      m_maxCapacity(maxCapacity) {
   m_free.store(int64_t(m_pool.capacity()), std::memory_order_relaxed);
 }
 
@@ -121,32 +122,45 @@ HostEventNode* HostEventPool::pop() noexcept {
   }
   if (p == nullptr) {
     m_free.fetch_add(1, std::memory_order_acq_rel);
-    countDropped();
     return nullptr;
   }
   return new (p) HostEventNode();
 }
 
 HostEventNode* HostEventPool::takeRealtime() noexcept {
-  if (!reserve()) {
-    countDropped();
-    return nullptr;
+  HostEventNode* n = reserve() ? pop() : nullptr;
+  if (n == nullptr) countDropped();
+  return n;
+}
+
+HostEventNode* HostEventPool::takeGrowing() noexcept {
+  for (;;) {
+    if (reserve()) return pop();
+    std::lock_guard<std::mutex> lock(m_growMutex);
+    if (m_free.load(std::memory_order_acquire) > 0) continue;
+    // Only this mutex's holder grows the pool, so the capacity read here
+    // is exact.
+    size_t count = m_growCount;
+    if (m_maxCapacity != 0) {
+      const size_t capacity = m_pool.capacity();
+      if (capacity >= m_maxCapacity) return nullptr;
+      count = std::min(count, m_maxCapacity - capacity);
+    }
+    if (!m_pool.grow(count)) return nullptr;
+    m_free.fetch_add(int64_t(count), std::memory_order_acq_rel);
   }
-  return pop();
 }
 
 HostEventNode* HostEventPool::take() {
-  for (;;) {
-    if (reserve()) {
-      HostEventNode* n = pop();
-      if (n != nullptr) return n;
-      throw std::bad_alloc();
-    }
-    std::lock_guard<std::mutex> lock(m_growMutex);
-    if (m_free.load(std::memory_order_acquire) > 0) continue;
-    if (!m_pool.grow(m_growCount)) throw std::bad_alloc();
-    m_free.fetch_add(int64_t(m_growCount), std::memory_order_acq_rel);
-  }
+  HostEventNode* n = takeGrowing();
+  if (n == nullptr) throw std::bad_alloc();
+  return n;
+}
+
+HostEventNode* HostEventPool::tryTake() noexcept {
+  HostEventNode* n = takeGrowing();
+  if (n == nullptr) countDropped();
+  return n;
 }
 
 void HostEventPool::giveBack(HostEventNode* node) noexcept {
@@ -252,13 +266,30 @@ bool HostEventList::next(const HostEventNode*& cursor, int32_t frame, HostEvent&
 // ---------------------------------------------------------------------------
 // HostEventQueue
 
-HostEventQueue::HostEventQueue(size_t initialCount, size_t growCount)
-    : pool(initialCount, growCount), list(&pool) {}
+HostEventQueue::HostEventQueue(size_t initialCount, size_t growCount, size_t maxCapacity)
+    : pool(initialCount, growCount, maxCapacity), list(&pool) {}
 
 void HostEventQueue::post(const HostEvent& event) {
   HostEventNode* node = pool.take();
   node->event = event;
   pending.push(node);
+}
+
+bool HostEventQueue::tryPost(const HostEvent& event) noexcept {
+  HostEventNode* node = pool.tryTake();
+  if (node == nullptr) return false;
+  node->event = event;
+  pending.push(node);
+  return true;
+}
+
+void HostEventQueue::discardPending() noexcept {
+  HostEventNode* n = pending.takeAll();
+  while (n != nullptr) {
+    HostEventNode* older = n->stackLink;
+    pool.giveBack(n);
+    n = older;
+  }
 }
 
 bool HostEventQueue::postRealtime(const HostEvent& event) noexcept {

@@ -122,22 +122,34 @@ static_assert(sizeof(HostEventNode) == 64, "a host event node is 64 bytes");
 // Lock-free pool of event nodes.
 //
 // takeRealtime() never touches the heap: when no node is free it returns
-// null and counts a dropped event. take() is for threads that may allocate:
-// it grows the pool by a chunk when it is empty (std::bad_alloc when that
-// fails). A count of free nodes, reserved before a node is popped, makes
-// sure a reserved pop always finds a node, so the pool never grows on its
-// own inside takeRealtime().
+// null and counts a dropped event. take() and tryTake() are for threads that
+// may allocate: they grow the pool by a chunk when it is empty. A count of
+// free nodes, reserved before a node is popped, makes sure a reserved pop
+// always finds a node, so the pool never grows on its own inside
+// takeRealtime().
+//
+// A pool may have an upper capacity: growing stops there (the last chunk
+// is cut to fit), and a take that finds no free node then fails. Producers
+// that run ahead of their consumer thus hold a bounded amount of memory.
 class HostEventPool {
  public:
-  HostEventPool(size_t initialCount, size_t growCount);
+  // maxCapacity 0: no upper capacity. A first chunk larger than the upper
+  // capacity is kept; the pool then never grows.
+  HostEventPool(size_t initialCount, size_t growCount, size_t maxCapacity = 0);
   HostEventPool(const HostEventPool&) = delete;
   HostEventPool& operator=(const HostEventPool&) = delete;
 
   HostEventNode* takeRealtime() noexcept;
+  // Grows when no node is free; std::bad_alloc when the heap refuses or the
+  // pool is at its upper capacity (nothing counted).
   HostEventNode* take();
+  // As take(), but null (and the event counted as dropped) instead of an
+  // exception.
+  HostEventNode* tryTake() noexcept;
   void giveBack(HostEventNode* node) noexcept;
 
   size_t capacity() const { return m_pool.capacity(); }
+  size_t maxCapacity() const { return m_maxCapacity; }
   int64_t freeCount() const { return m_free.load(std::memory_order_relaxed); }
   uint64_t droppedCount() const { return m_dropped.load(std::memory_order_relaxed); }
   void countDropped() noexcept { m_dropped.fetch_add(1, std::memory_order_relaxed); }
@@ -145,9 +157,12 @@ class HostEventPool {
  private:
   bool reserve() noexcept;
   HostEventNode* pop() noexcept;
+  // take() without the exception: null when no node could be had.
+  HostEventNode* takeGrowing() noexcept;
 
   VL::GP::Atomic::RegularAllocator m_pool;
   size_t m_growCount;
+  size_t m_maxCapacity;
   std::atomic<int64_t> m_free{0};
   std::atomic<uint64_t> m_dropped{0};
   std::mutex m_growMutex;
@@ -207,14 +222,20 @@ class HostEventList {
 
 // One event machinery: a pool, the pending stack its producers push onto
 // and the sorted list of the current block.
+//
+// Threads: any number of producers; one consumer at a time takes the
+// pending stack and owns the list (the caller makes sure of that).
 class HostEventQueue {
  public:
-  HostEventQueue(size_t initialCount, size_t growCount);
+  HostEventQueue(size_t initialCount, size_t growCount, size_t maxCapacity = 0);
 
   // Any thread but the audio thread: takes a node (the pool may grow) and
   // pushes the event onto the pending stack. Throws std::bad_alloc when the
   // pool cannot grow.
   void post(const HostEvent& event);
+  // Any thread but the audio thread: as post, but drops (and counts) the
+  // event instead of throwing when the pool cannot grow. False when dropped.
+  bool tryPost(const HostEvent& event) noexcept;
   // Any thread, never allocates: as post, but drops (and counts) the event
   // when no node is free. False when dropped.
   bool postRealtime(const HostEvent& event) noexcept;
@@ -224,6 +245,10 @@ class HostEventQueue {
   void takePending(bool scale, double positionScale) noexcept;
   // Returns every node of the list to the pool.
   void recycle() noexcept { list.recycle(); }
+  // Any thread: takes the whole pending stack and gives its nodes back to
+  // the pool without touching the list. Safe next to producers and next to
+  // a consumer that works on the list.
+  void discardPending() noexcept;
 
   HostEventPool pool;
   PendingEventStack pending;

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "host/ampora_instrument.h"
+#include "host/app/usage_events.h"
 #include "host/audio_rack.h"
 #include "host/interface_base.h"
 #include "platform/stream.h"
@@ -12,7 +13,6 @@
 #include "rack/database/database.h"
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
-#include "tracking/vadi.h"
 
 namespace VL::ORA::AUDIO {
 
@@ -100,7 +100,7 @@ bool AmporaInstrument::getChunk(VL::GP::Stream& stream, bool preset) {
   } catch (...) {
     return false;
   }
-  vl::vadi::track(vl::vadi::Event("Chunk save", 0), database_);
+  VL::ORA::APP::trackChunkSave(database_);
   return true;
 }
 
@@ -159,7 +159,7 @@ bool AmporaInstrument::setChunk(VL::GP::Stream& stream, bool preset, uint64_t si
   if (!loading_.load()) requestHostDisplayUpdate();
   chunkLoadTime_ = VL::GP::currentTicks();
   chunkLoadTimeValid_ = true;
-  vl::vadi::track(vl::vadi::Event("Chunk load", 0), database_);
+  VL::ORA::APP::trackChunkLoad(database_);
   return true;
 }
 

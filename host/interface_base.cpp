@@ -44,7 +44,7 @@ InterfaceBase::InterfaceBase(uint32_t inputs, uint32_t outputs)
     : m_outputs(std::min(outputs, kMaxBlockChannels)),
       m_inputs(std::min(inputs, kMaxBlockChannels)),
       m_events(1000, 1000),
-      m_notifications(10, 10) {
+      m_notifications(10, 10, kMaxNotificationNodes) {
   m_cpuLoadFactor = 4851000.0 / double(VL::GP::counterFrequency());
 }
 
@@ -95,8 +95,14 @@ void InterfaceBase::deinitialise() {
   if (m_instrument && was) m_instrument->deactivate();
   m_events.takePending(false, 1.0);
   m_events.recycle();
-  m_notifications.takePending(false, 1.0);
-  m_notifications.recycle();
+  // Queued notifications are discarded. The notification list belongs to
+  // the draining thread: when one is delivering, it recycles its own list
+  // and only what is still pending is given back here.
+  m_notifications.discardPending();
+  if (!m_draining.exchange(true, std::memory_order_acquire)) {
+    m_notifications.recycle();
+    m_draining.store(false, std::memory_order_release);
+  }
   m_cursor = nullptr;
 }
 
@@ -759,15 +765,10 @@ bool InterfaceBase::nextEvent(const HostEventNode*& cursor, int32_t frame, HostE
 void InterfaceBase::queueEdit(int32_t index, float value, int32_t subKind, int32_t mode) {
   if (!m_queueEdits.load(std::memory_order_relaxed)) return;
   const HostEvent e = HostEvent::parameter(index, value, subKind);
-  if (mode == 2 || onAudioThread()) {
+  if (mode == 2 || onAudioThread())
     m_notifications.postRealtime(e);
-    return;
-  }
-  try {
-    m_notifications.post(e);
-  } catch (...) {
-    m_notifications.pool.countDropped();
-  }
+  else
+    m_notifications.tryPost(e);  // grows up to kMaxNotificationNodes
 }
 
 void InterfaceBase::beginEdit(int32_t index, int32_t mode) {
@@ -791,11 +792,23 @@ void InterfaceBase::endEdit(int32_t index, int32_t mode) {
     queueEdit(index, 0.0f, HostEvent::kEndEdit, mode);
 }
 
-void InterfaceBase::drainNotifications(const std::function<void(const HostEvent&)>& callback) {
+bool InterfaceBase::drainNotifications(const std::function<void(const HostEvent&)>& callback) {
+  // Two threads walking and recycling the one list would give nodes back
+  // twice and hand out nodes that are still being walked.
+  if (m_draining.exchange(true, std::memory_order_acquire)) return false;
   m_notifications.takePending(false, 1.0);
-  for (const HostEventNode* n = m_notifications.list.first(); n != nullptr; n = n->next)
-    if (callback) callback(n->event);
+  for (const HostEventNode* n = m_notifications.list.first(); n != nullptr; n = n->next) {
+    if (!callback) continue;
+    try {
+      callback(n->event);
+    } catch (...) {
+      // One failed delivery does not hold back the others, nor leave the
+      // nodes out of the pool.
+    }
+  }
   m_notifications.recycle();
+  m_draining.store(false, std::memory_order_release);
+  return true;
 }
 
 void InterfaceBase::notify(int32_t code, const void* data, int64_t length) {

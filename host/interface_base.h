@@ -67,6 +67,10 @@ class InterfaceBase {
   static constexpr uint32_t kMaxHostRate = 1536000;
   // Notification codes.
   static constexpr int32_t kNotifyPresetData = 17;
+  // Most edit notifications held at once (the notification pool's upper
+  // capacity): far more than a user makes between two idle calls of a
+  // host, and a bound on the memory of a host that makes none.
+  static constexpr size_t kMaxNotificationNodes = 16384;
 
   using NotificationListener = std::function<void(int32_t code, const void* data, int64_t length)>;
 
@@ -260,16 +264,24 @@ class InterfaceBase {
   uint64_t droppedEvents() const {
     return m_events.pool.droppedCount() + m_notifications.pool.droppedCount();
   }
+  // Edit notifications dropped because kMaxNotificationNodes were queued
+  // (or, on the audio thread, no node was free).
+  uint64_t droppedNotifications() const { return m_notifications.pool.droppedCount(); }
 
   // The instrument's edit notifications. Mode 1 reaches the host at once
   // (hostBeginEdit and friends); other modes are queued when queueing is on.
+  // Queueing never throws and never waits: beyond kMaxNotificationNodes
+  // queued notifications (on the audio thread: beyond the free nodes) a
+  // notification is dropped and counted.
   void beginEdit(int32_t index, int32_t mode);
   void automate(int32_t index, float value, int32_t mode);
   void endEdit(int32_t index, int32_t mode);
   void setQueueEditNotifications(bool on) { m_queueEdits.store(on, std::memory_order_relaxed); }
   // Non-audio thread: hands every queued notification to the callback in
-  // arrival order and recycles the nodes.
-  void drainNotifications(const std::function<void(const HostEvent&)>& callback);
+  // arrival order and recycles the nodes. One thread drains at a time: while
+  // another thread drains (or from inside the callback) it does nothing and
+  // returns false.
+  bool drainNotifications(const std::function<void(const HostEvent&)>& callback);
 
   // Host calls the bridge supplies; the defaults do nothing.
   virtual bool sendMidiToHost(uint32_t word, int32_t position) {
@@ -397,6 +409,10 @@ class InterfaceBase {
   const HostEventNode* m_cursor = nullptr;
   std::atomic<std::thread::id> m_audioThread{};
   std::atomic<bool> m_queueEdits{false};
+  // Set by the one thread that consumes the notification list (a flag
+  // rather than a mutex: a drain from inside the callback must fail, not
+  // lock a mutex its thread already holds).
+  std::atomic<bool> m_draining{false};
   std::atomic<uint64_t> m_refusedBlocks{0};
   std::atomic<uint64_t> m_processFaults{0};
   std::mutex m_listenerMutex;

@@ -36,7 +36,8 @@ void registerUsageProviders();
 // Registers a counter as a property: when called, with any context, the
 // property answers the counter's result as an unsigned value. Both the name
 // and the counter pass to the client. A counter without a target makes the
-// property throw std::bad_function_call when it is called.
+// property throw std::bad_function_call when it is called (the client then
+// sends the event without the value).
 void registerCountProperty(std::string name, std::function<uint64_t()> counter);
 
 // The loaded components of a component list: for every component that is

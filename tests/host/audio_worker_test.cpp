@@ -142,6 +142,7 @@ TEST(CallbackGuard, GuardedStepAndCallbackNeverOverlapUnderStress) {
   std::atomic<int> insideCallback{0};
   std::atomic<int> insideWork{0};
   std::atomic<int> overlaps{0};
+  std::atomic<int> callbacksRun{0};
   std::atomic<bool> stop{false};
   // Plain data shared by both sections (what a DSP object would be).
   struct Dsp {
@@ -158,6 +159,7 @@ TEST(CallbackGuard, GuardedStepAndCallbackNeverOverlapUnderStress) {
         for (float& v : dsp.values) v += 1.0f;
         ++dsp.callbackWrites;
         insideCallback.fetch_sub(1);
+        callbacksRun.fetch_add(1);
       });
     }
   });
@@ -170,7 +172,11 @@ TEST(CallbackGuard, GuardedStepAndCallbackNeverOverlapUnderStress) {
         ++dsp.workWrites;
         insideWork.fetch_sub(1);
       });
+      if (i % 64 == 0) std::this_thread::yield();
     }
+    // A loaded machine may not have scheduled the audio thread yet: let it
+    // run callbacks while nobody holds the guard before stopping.
+    while (callbacksRun.load() < 100) std::this_thread::yield();
     stop.store(true);
   });
   worker.join();

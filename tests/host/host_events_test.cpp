@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -98,6 +100,31 @@ TEST(HostEventPool, RealtimeTakeNeverGrowsAndCountsWhatItDrops) {
   EXPECT_EQ(pool.freeCount(), 20);
 }
 
+// Growth stops at the upper capacity, the last chunk cut to fit. Beyond it
+// tryTake drops and counts, take throws, and a node given back is there to
+// be taken again.
+TEST(HostEventPool, GrowsNoFurtherThanItsUpperCapacity) {
+  HostEventPool pool(4, 4, 10);
+  std::vector<HostEventNode*> taken;
+  for (int i = 0; i < 10; ++i) {
+    HostEventNode* n = pool.tryTake();
+    ASSERT_NE(n, nullptr) << i;
+    taken.push_back(n);
+  }
+  EXPECT_EQ(pool.capacity(), 10u);
+  EXPECT_EQ(pool.tryTake(), nullptr);
+  EXPECT_EQ(pool.droppedCount(), 1u);
+  EXPECT_THROW(pool.take(), std::bad_alloc);
+  EXPECT_EQ(pool.capacity(), 10u);
+  pool.giveBack(taken.back());
+  taken.back() = pool.tryTake();
+  ASSERT_NE(taken.back(), nullptr);
+  EXPECT_EQ(pool.capacity(), 10u);
+  for (HostEventNode* n : taken) pool.giveBack(n);
+  EXPECT_EQ(pool.freeCount(), 10);
+  EXPECT_EQ(pool.droppedCount(), 1u);
+}
+
 TEST(HostEventQueue, TakesPendingEventsInArrivalOrderWithScaledPositions) {
   HostEventQueue q(8, 8);
   for (int i = 0; i < 5; ++i) {
@@ -158,5 +185,46 @@ TEST(HostEventQueue, ConcurrentProducersDeliverEveryEventExactlyOnce) {
   EXPECT_TRUE(ordered);
   for (int p = 0; p < kProducers; ++p) EXPECT_EQ(count[size_t(p)], kPerProducer) << p;
   EXPECT_EQ(q.pool.droppedCount(), 0u);
+  EXPECT_EQ(q.pool.freeCount(), int64_t(q.pool.capacity()));
+}
+
+// The same with a pool of bounded capacity that the producers may outrun:
+// the pool never exceeds its cap, every event is either delivered once or
+// counted as dropped, and each producer's delivered events keep their order.
+TEST(HostEventQueue, BoundedProducersDeliverOrDropEveryEventAndNeverOutgrowTheCap) {
+  constexpr int kProducers = 4;
+  constexpr int kPerProducer = 50000;
+  constexpr size_t kCap = 256;
+  HostEventQueue q(10, 10, kCap);
+  std::atomic<int> done{0};
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p) {
+    producers.emplace_back([&q, &done, p] {
+      for (int i = 0; i < kPerProducer; ++i) q.tryPost(HostEvent::parameter(p, float(i)));
+      done.fetch_add(1);
+    });
+  }
+  std::vector<int32_t> last(kProducers, -1);
+  bool ordered = true;
+  uint64_t total = 0;
+  size_t largest = 0;
+  for (;;) {
+    const bool finished = done.load() == kProducers;
+    q.takePending(false, 1.0);
+    largest = std::max(largest, q.pool.capacity());
+    for (const HostEventNode* n = q.list.first(); n != nullptr; n = n->next) {
+      const int p = n->event.source;
+      const int32_t seq = int32_t(n->event.parameterValue());
+      if (seq <= last[size_t(p)]) ordered = false;
+      last[size_t(p)] = seq;
+      ++total;
+    }
+    q.recycle();
+    if (finished && q.pending.empty()) break;
+  }
+  for (auto& t : producers) t.join();
+  EXPECT_TRUE(ordered);
+  EXPECT_LE(largest, kCap);
+  EXPECT_EQ(total + q.pool.droppedCount(), uint64_t(kProducers) * kPerProducer);
   EXPECT_EQ(q.pool.freeCount(), int64_t(q.pool.capacity()));
 }

@@ -526,6 +526,90 @@ TEST_F(InterfaceBaseTest, ShutdownDeactivatesAndDeletesTheInstrument) {
   EXPECT_FALSE(run(b));
 }
 
+// A host that makes no idle call for a long while: in each of 20 rounds a
+// thread (not the audio thread) queues more notifications than the cap.
+// The pool stops at the cap, the excess is dropped and counted, and every
+// notification queued below the cap reaches the host, in order.
+TEST_F(InterfaceBaseTest, QueuedEditNotificationsStayBoundedAndArriveInOrder) {
+  constexpr size_t kCap = InterfaceBase::kMaxNotificationNodes;
+  constexpr size_t kExtra = 1500;
+  host.setQueueEditNotifications(true);
+  const auto& pool = host.notificationQueue().pool;
+  std::vector<HostEvent> delivered;
+  delivered.reserve(kCap);
+  for (int round = 0; round < 20; ++round) {
+    std::thread editor([&] {
+      // Begin, automate, end in turn; the index is the sequence number, modes
+      // 0 (another thread) and 3 (the rack's event thread) alternate.
+      for (size_t k = 0; k < kCap + kExtra; ++k) {
+        const int32_t index = int32_t(k);
+        const int32_t mode = (k / 3) % 2 == 0 ? 0 : 3;
+        switch (k % 3) {
+          case 0: host.beginEdit(index, mode); break;
+          case 1: host.automate(index, float(round), mode); break;
+          default: host.endEdit(index, mode); break;
+        }
+      }
+    });
+    editor.join();
+    EXPECT_EQ(pool.capacity(), kCap);
+    EXPECT_EQ(host.droppedNotifications(), uint64_t(round + 1) * kExtra);
+
+    delivered.clear();
+    ASSERT_TRUE(host.drainNotifications([&](const HostEvent& e) { delivered.push_back(e); }));
+    ASSERT_EQ(delivered.size(), kCap) << "round " << round;
+    for (size_t k = 0; k < kCap; ++k) {
+      const HostEvent& e = delivered[k];
+      ASSERT_EQ(e.parameterIndex(), int32_t(k)) << "round " << round;
+      ASSERT_EQ(e.subKind(), int32_t(k % 3) + HostEvent::kBeginEdit);
+      if (e.subKind() == HostEvent::kAutomate) {
+        ASSERT_EQ(e.parameterValue(), float(round));
+      }
+    }
+    EXPECT_EQ(pool.freeCount(), int64_t(kCap));
+  }
+  EXPECT_EQ(pool.capacity(), kCap);
+  EXPECT_EQ(host.eventQueue().pool.droppedCount(), 0u);
+}
+
+// A thread that de-initialises and then queues new notifications while
+// another thread is delivering: the deliverer's list is left alone (its
+// nodes are not handed out again under it), the new notifications wait for
+// the next delivery, and a drain from inside the callback does nothing.
+// Every node goes back to the pool exactly once.
+TEST_F(InterfaceBaseTest, DeinitialisingDuringDeliveryLeavesTheDeliverersNodesAlone) {
+  host.setQueueEditNotifications(true);
+  for (int32_t k = 0; k < 5; ++k) host.automate(k, 0.5f, 0);
+  std::vector<int32_t> seen;
+  bool nestedDrained = true;
+  ASSERT_TRUE(host.drainNotifications([&](const HostEvent& e) {
+    if (seen.empty()) {
+      std::thread other([&] {
+        host.deinitialise();
+        for (int32_t k = 100; k < 105; ++k) host.automate(k, 0.25f, 0);
+      });
+      other.join();
+      nestedDrained = host.drainNotifications([&](const HostEvent& x) { seen.push_back(-x.parameterIndex()); });
+    }
+    seen.push_back(e.parameterIndex());
+  }));
+  EXPECT_FALSE(nestedDrained);
+  EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+  seen.clear();
+  EXPECT_TRUE(host.drainNotifications([&](const HostEvent& e) { seen.push_back(e.parameterIndex()); }));
+  EXPECT_EQ(seen, (std::vector<int32_t>{100, 101, 102, 103, 104}));
+  const auto& pool = host.notificationQueue().pool;
+  EXPECT_EQ(pool.freeCount(), int64_t(pool.capacity()));
+
+  // What is still queued when de-initialising is discarded.
+  host.automate(9, 0.5f, 0);
+  host.deinitialise();
+  EXPECT_EQ(pool.freeCount(), int64_t(pool.capacity()));
+  seen.clear();
+  EXPECT_TRUE(host.drainNotifications([&](const HostEvent& e) { seen.push_back(e.parameterIndex()); }));
+  EXPECT_TRUE(seen.empty());
+}
+
 TEST(InterfaceBase, InitialiseFailsWhenActivationFails) {
   InterfaceBase host(4, 2);
   auto* instrument = new TestInstrument(&host);

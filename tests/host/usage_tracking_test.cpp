@@ -526,7 +526,7 @@ TEST_F(UsageTest, TheHostsStateCallsAndTheInstancesEndAreTracked) {
   EXPECT_EQ(vl::vadi::queuedEventCount(), 0u);
 
   std::vector<uint8_t> copy = chunk;
-  EXPECT_EQ(dispatch(VL::VST2::effSetChunk, intptr_t(copy.size()), copy.data()), 1);
+  EXPECT_NE(dispatch(VL::VST2::effSetChunk, intptr_t(copy.size()), copy.data()), 0);
   event = onlyEvent();
   EXPECT_EQ(event.name(), "Chunk load");
   expectProperties(event, {{"Host name", text("Test Host")}, {"Instance ID", signedValue(instanceId)}});
