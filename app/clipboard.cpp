@@ -111,30 +111,6 @@ QMimeData* fillMimeData(const ClipBoardFormat& format)
     return data;
 }
 
-// A delegate that accepts nothing and starts nothing.
-class NOPDragDropDelegate final : public IDragDropDelegate {
-public:
-    std::shared_ptr<DragPayload> internalPayloadOfType(const DropData*, const int32_t*) override { return nullptr; }
-    bool readInto(const DropData*, ClipBoardFormat&) override { return false; }
-    bool hasInternalPayloadOfType(const DropData*, const int32_t*) override { return false; }
-    bool offersMimeType(const DropData*, const QString&) override { return false; }
-    std::optional<std::vector<std::u16string>> fileList(const DropData*) override { return std::nullopt; }
-    std::optional<std::string> text(const DropData*) override { return std::nullopt; }
-    std::shared_ptr<DragPayload> internalPayload(const DropData*) override { return nullptr; }
-    bool hasText(const DropData*) override { return false; }
-    bool hasUrls(const DropData*) override { return false; }
-    int32_t formatNumber(const std::string&) override { return 0; }
-    void startTextDrag(const std::string&, int, std::shared_ptr<Picture>, std::function<void()>) override {}
-    void startInternalDrag(std::shared_ptr<DragPayload>, int, uint64_t, std::shared_ptr<Picture>,
-                           std::function<void()>) override
-    {
-    }
-    void startInternalDragFrom(const void*, std::shared_ptr<DragPayload>, int, uint64_t, std::shared_ptr<Picture>,
-                               std::function<void()>) override
-    {
-    }
-};
-
 std::unique_ptr<IDragDropDelegate>& delegateSlot()
 {
     static std::unique_ptr<IDragDropDelegate> slot = std::make_unique<NOPDragDropDelegate>();

@@ -188,6 +188,32 @@ public:
                                        std::function<void()> finished) = 0;
 };
 
+// A delegate that accepts nothing and starts nothing: the one in place until
+// another is installed. Test delegates derive from it and override what
+// they need.
+class NOPDragDropDelegate : public IDragDropDelegate {
+public:
+    std::shared_ptr<DragPayload> internalPayloadOfType(const DropData*, const int32_t*) override { return nullptr; }
+    bool readInto(const DropData*, ClipBoardFormat&) override { return false; }
+    bool hasInternalPayloadOfType(const DropData*, const int32_t*) override { return false; }
+    bool offersMimeType(const DropData*, const QString&) override { return false; }
+    std::optional<std::vector<std::u16string>> fileList(const DropData*) override { return std::nullopt; }
+    std::optional<std::string> text(const DropData*) override { return std::nullopt; }
+    std::shared_ptr<DragPayload> internalPayload(const DropData*) override { return nullptr; }
+    bool hasText(const DropData*) override { return false; }
+    bool hasUrls(const DropData*) override { return false; }
+    int32_t formatNumber(const std::string&) override { return 0; }
+    void startTextDrag(const std::string&, int, std::shared_ptr<Picture>, std::function<void()>) override {}
+    void startInternalDrag(std::shared_ptr<DragPayload>, int, uint64_t, std::shared_ptr<Picture>,
+                           std::function<void()>) override
+    {
+    }
+    void startInternalDragFrom(const void*, std::shared_ptr<DragPayload>, int, uint64_t, std::shared_ptr<Picture>,
+                               std::function<void()>) override
+    {
+    }
+};
+
 // Makes `delegate` the process-wide delegate (null installs one that accepts
 // nothing) and destroys the previous one.
 void installDragDropDelegate(std::unique_ptr<IDragDropDelegate> delegate);

@@ -37,6 +37,20 @@ int32_t currentModifiers(const QDropEvent* event)
     return static_cast<int32_t>(translateModifiers(event->keyboardModifiers()));
 }
 
+// The UI layer's record of a drag move or drop: position, modifiers, the
+// drag's data and the actions the source allows; no action chosen yet.
+DragEventData dragEventData(const QDropEvent* event, DropData& drop)
+{
+    DragEventData data;
+    data.x = QT::roundCoordinate(event->posF().x());
+    data.y = QT::roundCoordinate(event->posF().y());
+    data.modifiers = currentModifiers(event);
+    data.drag = &drop;
+    data.action = 0;
+    data.possibleActions = static_cast<int32_t>(event->possibleActions()) & 7;
+    return data;
+}
+
 void notifyListeners(int eventId, void* data)
 {
     // A handler may change the set; work on a copy.
@@ -135,13 +149,7 @@ bool dragOverWindow(WindowBase& window, DragEventData& data)
 void handleDragOver(QDragMoveEvent* event, WindowBase& window)
 {
     DropData drop(event->mimeData());
-    DragEventData data;
-    data.x = QT::roundCoordinate(event->posF().x());
-    data.y = QT::roundCoordinate(event->posF().y());
-    data.modifiers = currentModifiers(event);
-    data.drag = &drop;
-    data.action = 0;
-    data.possibleActions = static_cast<int32_t>(event->possibleActions()) & 7;
+    DragEventData data = dragEventData(event, drop);
     if (dragOverWindow(window, data)) {
         event->setDropAction(static_cast<Qt::DropAction>(firstDropAction(data.action)));
         event->accept();
@@ -168,13 +176,7 @@ void handleDrop(QDropEvent* event)
 {
     DragState& s = state();
     DropData drop(event->mimeData());
-    DragEventData data;
-    data.x = QT::roundCoordinate(event->posF().x());
-    data.y = QT::roundCoordinate(event->posF().y());
-    data.modifiers = currentModifiers(event);
-    data.drag = &drop;
-    data.action = 0;
-    data.possibleActions = static_cast<int32_t>(event->possibleActions()) & 7;
+    DragEventData data = dragEventData(event, drop);
 
     EventTarget* target = s.currentDropTarget;
     const int32_t accepted = s.acceptedAction;

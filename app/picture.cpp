@@ -19,6 +19,12 @@ namespace VL::UIA {
 
 namespace {
 
+// The flags with `flag` set or cleared.
+uint32_t withFlag(uint32_t flags, uint32_t flag, bool on)
+{
+    return on ? (flags | flag) : (flags & ~flag);
+}
+
 int32_t clampToInt32(int64_t v)
 {
     if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
@@ -146,13 +152,13 @@ void Picture::setFrameCount(uint32_t value)
 
 void Picture::setTopBottomBorders(bool value)
 {
-    borderFlags = value ? (borderFlags | TopBottomBorders) : (borderFlags & ~uint32_t(TopBottomBorders));
+    borderFlags = withFlag(borderFlags, TopBottomBorders, value);
     propertiesChanged();
 }
 
 void Picture::setLeftRightBorders(bool value)
 {
-    borderFlags = value ? (borderFlags | LeftRightBorders) : (borderFlags & ~uint32_t(LeftRightBorders));
+    borderFlags = withFlag(borderFlags, LeftRightBorders, value);
     propertiesChanged();
 }
 

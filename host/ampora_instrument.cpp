@@ -627,13 +627,15 @@ void AmporaInstrument::processBlock() noexcept {
 
   if (timeInfoEnabled_.load() && m_host != nullptr && m_host->clock()) {
     const VL::AB::SyncedClock& clock = *m_host->clock();
-    VL::ORA::COMP::TimeInfo info;
-    info.flags = 0x3000 | (clock.running ? 2 : 0) | (clock.cycleActive ? 4 : 0);
-    info.position = clock.position.value;
+    using VL::AB::TransportInfo;
+    TransportInfo info;
+    info.flags = TransportInfo::kCycleValid | TransportInfo::kTimeSignatureValid |
+                 (clock.running ? TransportInfo::kPlaying : 0) | (clock.cycleActive ? TransportInfo::kCycleActive : 0);
+    info.position = clock.position;
     info.tempo = clock.tempo;
-    info.barStart = clock.barStart.value;
-    info.cycleStart = clock.cycleStart.value;
-    info.cycleEnd = clock.cycleEnd.value;
+    info.barStart = clock.barStart;
+    info.cycleStart = clock.cycleStart;
+    info.cycleEnd = clock.cycleEnd;
     info.numerator = int32_t(clock.numerator);
     info.denominator = int32_t(clock.denominator);
     database_->timeInfoHub().distributeTimeInfo(info);

@@ -21,6 +21,22 @@ constexpr int32_t kMaxHostBlock = 1 << 20;
 
 uint64_t rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 
+// Asks the instrument for its input or output groups in order until they
+// hold `want` channels (or it has no more, or kMaxGroups were read) and
+// hands each to `take(info, channels)`.
+template <class Take>
+void forEachChannelGroup(IInstrument& instrument, bool input, uint32_t want, Take take) {
+  uint32_t total = 0;
+  for (int32_t g = 0; total < want && g < kMaxGroups; ++g) {
+    ChannelInfo ci;
+    const bool ok = input ? instrument.getInputProperties(g, ci) : instrument.getOutputProperties(g, ci);
+    if (!ok) break;
+    const uint32_t channels = channelCountOfArrangement(ci.arrangement);
+    take(ci, channels);
+    total += channels;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -147,16 +163,8 @@ void InterfaceBase::setOfflineMode(bool offline) {
 
 void InterfaceBase::readGroupInfo(std::vector<ChannelInfo>& info, bool input) {
   std::vector<ChannelInfo> groups;
-  const uint32_t want = input ? m_inputs : m_outputs;
-  uint32_t total = 0;
-  for (int32_t g = 0; total < want && g < kMaxGroups; ++g) {
-    ChannelInfo ci;
-    const bool ok = input ? m_instrument->getInputProperties(g, ci)
-                          : m_instrument->getOutputProperties(g, ci);
-    if (!ok) break;
-    total += channelCountOfArrangement(ci.arrangement);
-    groups.push_back(std::move(ci));
-  }
+  forEachChannelGroup(*m_instrument, input, input ? m_inputs : m_outputs,
+                      [&groups](ChannelInfo& ci, uint32_t) { groups.push_back(std::move(ci)); });
   bool same = groups.size() == info.size();
   for (size_t i = 0; same && i < groups.size(); ++i)
     same = groups[i].arrangement == info[i].arrangement && groups[i].name == info[i].name;
@@ -173,19 +181,12 @@ void InterfaceBase::createGroups(ChannelGroupList& list, bool input) {
   list.clear();
   const uint32_t want = input ? m_inputs : m_outputs;
   if (want == 0 || !m_instrument) return;
-  uint32_t total = 0;
-  for (int32_t g = 0; total < want && g < kMaxGroups; ++g) {
-    ChannelInfo ci;
-    const bool ok = input ? m_instrument->getInputProperties(g, ci)
-                          : m_instrument->getOutputProperties(g, ci);
-    if (!ok) break;
-    const uint32_t c = channelCountOfArrangement(ci.arrangement);
+  forEachChannelGroup(*m_instrument, input, want, [&list](const ChannelInfo& ci, uint32_t channels) {
     auto block = std::make_unique<AudioBlock>();
-    block->allocate(c, 0);
+    block->allocate(channels, 0);
     block->layoutCode = ci.arrangement;
     list.blocks.push_back(std::move(block));
-    total += c;
-  }
+  });
 }
 
 void InterfaceBase::createInputGroups(ChannelGroupList& list) { createGroups(list, true); }

@@ -32,6 +32,20 @@ bool sameEntry(const AudioFormatEntry& a, const AudioFormatEntry& b)
            a.decoderFactory == b.decoderFactory && a.encoderFactory == b.encoderFactory && a.priority == b.priority;
 }
 
+// An entry under the key in lower case.
+AudioFormatEntry makeEntry(const std::string& description, const std::string& key, bool isDecoder,
+                           DecoderFactory decoderFactory, EncoderFactory encoderFactory, int32_t priority)
+{
+    AudioFormatEntry entry;
+    entry.description = description;
+    entry.key = lowerCase(key);
+    entry.isDecoder = isDecoder;
+    entry.decoderFactory = decoderFactory;
+    entry.encoderFactory = encoderFactory;
+    entry.priority = priority;
+    return entry;
+}
+
 void add(bool byExtension, AudioFormatEntry entry)
 {
     Lists& l = lists();
@@ -54,25 +68,13 @@ constexpr const char* kAiffDescription = "AIFF Audio File";
 void AudioFormatRegistry::registerDecoder(const std::string& description, const std::string& key, bool byExtension,
                                           DecoderFactory factory, int32_t priority)
 {
-    AudioFormatEntry entry;
-    entry.description = description;
-    entry.key = lowerCase(key);
-    entry.isDecoder = true;
-    entry.decoderFactory = factory;
-    entry.priority = priority;
-    add(byExtension, std::move(entry));
+    add(byExtension, makeEntry(description, key, true, factory, nullptr, priority));
 }
 
 void AudioFormatRegistry::registerEncoder(const std::string& description, const std::string& key, bool byExtension,
                                           EncoderFactory factory, int32_t priority)
 {
-    AudioFormatEntry entry;
-    entry.description = description;
-    entry.key = lowerCase(key);
-    entry.isDecoder = false;
-    entry.encoderFactory = factory;
-    entry.priority = priority;
-    add(byExtension, std::move(entry));
+    add(byExtension, makeEntry(description, key, false, nullptr, factory, priority));
 }
 
 std::optional<AudioFormatEntry> AudioFormatRegistry::find(bool byExtension, const std::string& key, bool isDecoder,

@@ -81,40 +81,71 @@ bool decodeUtf16At(std::u16string_view text, std::size_t& i, char32_t& codePoint
   return false;
 }
 
-std::string utf16ToUtf8Lenient(std::u16string_view units) {
-  std::string out;
-  out.reserve(units.size());
-  std::size_t i = 0;
-  char32_t cp;
-  while (i < units.size())
-    if (decodeUtf16At(units, i, cp)) appendUtf8(out, cp);
+// Converts `in` sequence by sequence: `step(in, pos, out)` decodes the
+// sequence at `pos`, moves `pos` past it (an invalid one too) and adds the
+// valid ones to `out`; at an invalid one (step answers false)
+// `onInvalid(out)` adds nothing, adds a replacement or throws.
+template <class Out, class In, class Step, class OnInvalid>
+Out convertText(In in, Step step, OnInvalid onInvalid) {
+  Out out;
+  out.reserve(in.size());
+  std::size_t pos = 0;
+  while (pos < in.size())
+    if (!step(in, pos, out)) onInvalid(out);
   return out;
 }
 
-std::string dropInvalidUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t start = pos;
-    char32_t cp;
-    if (tryDecodeUtf8(bytes, pos, cp)) out.append(bytes.data() + start, pos - start);
-  }
-  return out;
+template <class OnInvalid>
+std::string utf16ToUtf8(std::u16string_view units, OnInvalid onInvalid) {
+  return convertText<std::string>(
+      units,
+      [](std::u16string_view in, std::size_t& pos, std::string& out) {
+        char32_t cp;
+        if (!decodeUtf16At(in, pos, cp)) return false;
+        appendUtf8(out, cp);
+        return true;
+      },
+      onInvalid);
 }
+
+template <class OnInvalid>
+std::u16string utf8ToUtf16(std::string_view text, OnInvalid onInvalid) {
+  return convertText<std::u16string>(
+      text,
+      [](std::string_view in, std::size_t& pos, std::u16string& out) {
+        char32_t cp;
+        if (!tryDecodeUtf8(in, pos, cp)) return false;
+        appendUtf16(out, cp);
+        return true;
+      },
+      onInvalid);
+}
+
+// UTF-8 to UTF-8: valid sequences are copied as they stand.
+template <class OnInvalid>
+std::string cleanUtf8(std::string_view bytes, OnInvalid onInvalid) {
+  return convertText<std::string>(
+      bytes,
+      [](std::string_view in, std::size_t& pos, std::string& out) {
+        const std::size_t start = pos;
+        char32_t cp;
+        if (!tryDecodeUtf8(in, pos, cp)) return false;
+        out.append(in.data() + start, pos - start);
+        return true;
+      },
+      onInvalid);
+}
+
+template <class Text>
+void skipInvalid(Text&) {}
+
+std::string utf16ToUtf8Lenient(std::u16string_view units) { return utf16ToUtf8(units, skipInvalid<std::string>); }
+
+std::string dropInvalidUtf8(std::string_view bytes) { return cleanUtf8(bytes, skipInvalid<std::string>); }
 
 // UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string replaceInvalidUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    const std::size_t start = pos;
-    char32_t cp;
-    if (tryDecodeUtf8(bytes, pos, cp)) out.append(bytes.data() + start, pos - start);
-    else appendUtf8(out, kReplacementCharacter);
-  }
-  return out;
+  return cleanUtf8(bytes, [](std::string& out) { appendUtf8(out, kReplacementCharacter); });
 }
 
 // Converts single-code-page (or UTF-7) bytes to UTF-8 with iconv. Bytes
@@ -337,44 +368,20 @@ void assignUtf8FromWide(std::string& out, const char16_t* units, std::ptrdiff_t 
   out = utf16ToUtf8Lenient(std::u16string_view(units, static_cast<std::size_t>(count)));
 }
 
-std::u16string utf8ToWide(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  char32_t cp;
-  while (pos < text.size())
-    if (tryDecodeUtf8(text, pos, cp)) appendUtf16(out, cp);
-  return out;
-}
+std::u16string utf8ToWide(std::string_view text) { return utf8ToUtf16(text, skipInvalid<std::u16string>); }
 
 std::u16string utf8ToWide(const char* text) {
   return text == nullptr ? std::u16string() : utf8ToWide(std::string_view(text));
 }
 
 std::u16string toWide(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  char32_t cp;
-  while (pos < text.size()) {
-    if (!tryDecodeUtf8(text, pos, cp)) throw std::range_error("toWide: invalid UTF-8 text");
-    appendUtf16(out, cp);
-  }
-  return out;
+  return utf8ToUtf16(text, [](std::u16string&) { throw std::range_error("toWide: invalid UTF-8 text"); });
 }
 
 std::u16string toWide(const char* text) { return text == nullptr ? std::u16string() : toWide(std::string_view(text)); }
 
 std::string toUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  char32_t cp;
-  while (i < text.size()) {
-    if (!decodeUtf16At(text, i, cp)) throw std::range_error("toUtf8: invalid UTF-16 text");
-    appendUtf8(out, cp);
-  }
-  return out;
+  return utf16ToUtf8(text, [](std::string&) { throw std::range_error("toUtf8: invalid UTF-16 text"); });
 }
 
 std::string toUtf8(const char16_t* text) { return text == nullptr ? std::string() : toUtf8(std::u16string_view(text)); }

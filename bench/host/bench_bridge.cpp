@@ -75,6 +75,40 @@ class PassThroughInstrument : public VL::AB::IInstrument {
   float values[512] = {};
 };
 
+// Host buffers of one block: 4 inputs at 0.25, 2 outputs.
+struct BlockBuffers {
+  BlockBuffers() = default;
+  BlockBuffers(const BlockBuffers&) = delete;
+  BlockBuffers& operator=(const BlockBuffers&) = delete;
+
+  std::vector<std::vector<float>> in = std::vector<std::vector<float>>(4, std::vector<float>(kFrames, 0.25f));
+  std::vector<std::vector<float>> out = std::vector<std::vector<float>>(2, std::vector<float>(kFrames));
+  float* inPtr[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
+  float* outPtr[2] = {out[0].data(), out[1].data()};
+};
+
+// Sets the rate and block size and switches the plug-in on.
+void startProcessing(AEffect* effect) {
+  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, kRate);
+  effect->dispatcher(effect, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
+  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+}
+
+// The measured loop: per block, 16 parameter changes and one process call;
+// then the share of real time.
+void runAutomatedBlocks(benchmark::State& state, AEffect* effect, BlockBuffers& buffers) {
+  int block = 0;
+  for (auto _ : state) {
+    const float value = float(block++ % 100) / 100.0f;
+    for (int p = 0; p < kParametersPerBlock; ++p) effect->setParameter(effect, p, value);
+    effect->processReplacing(effect, buffers.inPtr, buffers.outPtr, kFrames);
+    benchmark::DoNotOptimize(buffers.out[0][0]);
+  }
+  const double blockSeconds = double(kFrames) / double(kRate);
+  state.counters["pct_realtime"] = benchmark::Counter(
+      blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_BridgeBlockWithParameterChanges(benchmark::State& state) {
   auto* plugIn = new AmporaPlugIn(
       AmporaPlugIn::makeRecord(&hostCallback, VL::ORA::APP::kProductUniqueId, VL::ORA::APP::kInputCount,
@@ -82,25 +116,9 @@ void BM_BridgeBlockWithParameterChanges(benchmark::State& state) {
   plugIn->setInstrument(new PassThroughInstrument(plugIn));
   plugIn->initialise();
   AEffect* effect = plugIn->getAeffect();
-  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, kRate);
-  effect->dispatcher(effect, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
-  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-
-  std::vector<std::vector<float>> in(4, std::vector<float>(kFrames, 0.25f));
-  std::vector<std::vector<float>> out(2, std::vector<float>(kFrames));
-  float* inPtr[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
-  float* outPtr[2] = {out[0].data(), out[1].data()};
-
-  int block = 0;
-  for (auto _ : state) {
-    const float value = float(block++ % 100) / 100.0f;
-    for (int p = 0; p < kParametersPerBlock; ++p) effect->setParameter(effect, p, value);
-    effect->processReplacing(effect, inPtr, outPtr, kFrames);
-    benchmark::DoNotOptimize(out[0][0]);
-  }
-  const double blockSeconds = double(kFrames) / double(kRate);
-  state.counters["pct_realtime"] = benchmark::Counter(
-      blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  startProcessing(effect);
+  BlockBuffers buffers;
+  runAutomatedBlocks(state, effect, buffers);
   effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
 }
 BENCHMARK(BM_BridgeBlockWithParameterChanges);
@@ -138,28 +156,12 @@ void BM_ModuleEmptyRackWithParameterChanges(benchmark::State& state) {
     return;
   }
   effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
-  effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, kRate);
-  effect->dispatcher(effect, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
-  effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
-
-  std::vector<std::vector<float>> in(4, std::vector<float>(kFrames, 0.25f));
-  std::vector<std::vector<float>> out(2, std::vector<float>(kFrames));
-  float* inPtr[4] = {in[0].data(), in[1].data(), in[2].data(), in[3].data()};
-  float* outPtr[2] = {out[0].data(), out[1].data()};
-  for (int k = 0; k < 64; ++k) effect->processReplacing(effect, inPtr, outPtr, kFrames);
-
-  int block = 0;
-  for (auto _ : state) {
-    const float value = float(block++ % 100) / 100.0f;
-    for (int p = 0; p < kParametersPerBlock; ++p) effect->setParameter(effect, p, value);
-    effect->processReplacing(effect, inPtr, outPtr, kFrames);
-    benchmark::DoNotOptimize(out[0][0]);
-  }
-  const double blockSeconds = double(kFrames) / double(kRate);
-  state.counters["pct_realtime"] = benchmark::Counter(
-      blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  startProcessing(effect);
+  BlockBuffers buffers;
+  for (int k = 0; k < 64; ++k) effect->processReplacing(effect, buffers.inPtr, buffers.outPtr, kFrames);
+  runAutomatedBlocks(state, effect, buffers);
   // The last output sample: the input's 0.25 when the rack passed it on.
-  state.counters["last_sample"] = out[0][kFrames - 1];
+  state.counters["last_sample"] = buffers.out[0][kFrames - 1];
   effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
   effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
   if (root != nullptr) {

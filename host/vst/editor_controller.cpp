@@ -11,6 +11,8 @@
 
 #include <xcb/xcb.h>
 
+#include "host/editor.h"
+
 namespace VL::VST2 {
 
 namespace {
@@ -36,8 +38,9 @@ xcb_connection_t* qtConnection() {
 // ---------------------------------------------------------------------------
 // AbstractEditorController
 
-AbstractEditorController::AbstractEditorController(AudioEffect* effect, bool hostCanSizeWindow)
-    : AEffEditor(effect), m_hostCanSizeWindow(hostCanSizeWindow) {}
+AbstractEditorController::AbstractEditorController(AudioEffect* effect, bool hostCanSizeWindow,
+                                                   VL::AB::Editor* editor)
+    : AEffEditor(effect), m_editor(editor), m_hostCanSizeWindow(hostCanSizeWindow) {}
 
 AbstractEditorController::~AbstractEditorController() = default;
 
@@ -46,6 +49,13 @@ void AbstractEditorController::setRect(int32_t width, int32_t height) {
   m_rect.left = 0;
   m_rect.bottom = toRectCoordinate(height);
   m_rect.right = toRectCoordinate(width);
+}
+
+bool AbstractEditorController::giveRect(ERect** rect, int32_t width, int32_t height) {
+  if (rect == nullptr) return false;
+  setRect(width, height);
+  *rect = &m_rect;
+  return true;
 }
 
 bool AbstractEditorController::askHostToSizeWindow(int32_t width, int32_t height) {

@@ -9,6 +9,7 @@
 // Host user-interface thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/vst/audio_effect.h"
@@ -22,11 +23,12 @@ namespace VL::VST2 {
 
 class AbstractEditorController : public AEffEditor {
  public:
-  AbstractEditorController(AudioEffect* effect, bool hostCanSizeWindow);
+  // Takes the editor (owned from here on; may be null).
+  AbstractEditorController(AudioEffect* effect, bool hostCanSizeWindow, VL::AB::Editor* editor);
   ~AbstractEditorController() override;
 
   // The editor being hosted; null once it is gone.
-  virtual VL::AB::Editor* editor() const = 0;
+  VL::AB::Editor* editor() const { return m_editor.get(); }
 
   bool hostCanSizeWindow() const { return m_hostCanSizeWindow; }
   // The rectangle getRect hands out (owned here, valid while this lives).
@@ -41,6 +43,12 @@ class AbstractEditorController : public AEffEditor {
   // can ask its host.
   bool askHostToSizeWindow(int32_t width, int32_t height);
 
+  // Hands the host the rectangle of an editor of the given size: false
+  // without a rectangle pointer.
+  bool giveRect(ERect** rect, int32_t width, int32_t height);
+
+  // The editor; the controllers delete it when they close (or go).
+  std::unique_ptr<VL::AB::Editor> m_editor;
   ERect m_rect{};
   bool m_hostCanSizeWindow = false;
 };

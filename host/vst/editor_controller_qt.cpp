@@ -109,7 +109,7 @@ std::unique_ptr<QKeyEvent> vstKeyToQtKeyEvent(QEvent::Type type, const VstKeyCod
 
 EditorControllerQt::EditorControllerQt(AudioEffect* effect, bool hostCanSizeWindow, VL::AB::Editor* editor,
                                        QWindow* foreignParent)
-    : AbstractEditorController(effect, hostCanSizeWindow), m_editor(editor) {
+    : AbstractEditorController(effect, hostCanSizeWindow, editor) {
   m_editorQt = dynamic_cast<VL::AB::EditorQt*>(editor);
   m_foreignParent.window = foreignParent;
 }
@@ -133,13 +133,10 @@ QSize EditorControllerQt::toHostPixels(const QSize& size) const {
 }
 
 bool EditorControllerQt::getRect(ERect** rect) {
-  if (rect == nullptr) return false;
   const QWindow* window = editorWindow();
   if (window == nullptr) return false;
   const QSize size = toHostPixels(window->geometry().size());
-  setRect(size.width(), size.height());
-  *rect = &m_rect;
-  return true;
+  return giveRect(rect, size.width(), size.height());
 }
 
 bool EditorControllerQt::open(void* window) {

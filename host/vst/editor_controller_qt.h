@@ -55,8 +55,6 @@ class EditorControllerQt : public AbstractEditorController {
   // goes.
   ~EditorControllerQt() override;
 
-  VL::AB::Editor* editor() const override { return m_editor.get(); }
-
   // The editor window's size (X11 pixels); false without a rectangle
   // pointer or without a window.
   bool getRect(ERect** rect) override;
@@ -83,7 +81,6 @@ class EditorControllerQt : public AbstractEditorController {
   bool sendKey(QEvent::Type type, const VstKeyCode& key);
   QSize toHostPixels(const QSize& size) const;
 
-  std::unique_ptr<VL::AB::Editor> m_editor;
   VL::AB::EditorQt* m_editorQt = nullptr;
   vl::qt::ForeignWindowHolder m_foreignParent;
   QMetaObject::Connection m_sizeConnection;

@@ -194,7 +194,7 @@ void EditorControllerUIA::Window::setClientSize(int32_t width, int32_t height) {
 // EditorControllerUIA
 
 EditorControllerUIA::EditorControllerUIA(AudioEffect* effect, bool hostCanSizeWindow, VL::AB::Editor* editor)
-    : AbstractEditorController(effect, hostCanSizeWindow), m_editor(editor) {
+    : AbstractEditorController(effect, hostCanSizeWindow, editor) {
   m_window = std::make_unique<Window>(*this, editor);
   if (editor != nullptr && editor->kind() == VL::AB::Editor::kDrawn)
     m_window->setPicture(std::make_unique<VL::UIA::Picture>());
@@ -208,11 +208,8 @@ EditorControllerUIA::~EditorControllerUIA() {
 }
 
 bool EditorControllerUIA::getRect(ERect** rect) {
-  if (rect == nullptr) return false;
   const VL::AB::EditorSize size = m_editor ? m_editor->size() : VL::AB::EditorSize{};
-  setRect(size.width, size.height);
-  *rect = &m_rect;
-  return true;
+  return giveRect(rect, size.width, size.height);
 }
 
 bool EditorControllerUIA::open(void* window) {

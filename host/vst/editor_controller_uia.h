@@ -99,8 +99,6 @@ class EditorControllerUIA : public AbstractEditorController {
   // Closes when open; deletes the editor.
   ~EditorControllerUIA() override;
 
-  VL::AB::Editor* editor() const override { return m_editor.get(); }
-
   // The editor's size; false without a rectangle pointer.
   bool getRect(ERect** rect) override;
   // Attaches to the host's window (an X11 window id), creates the editor's
@@ -115,7 +113,6 @@ class EditorControllerUIA : public AbstractEditorController {
   VL::UIA::AttachedWindow& attachedWindow() { return m_attached; }
 
  private:
-  std::unique_ptr<VL::AB::Editor> m_editor;
   std::unique_ptr<Window> m_window;
   VL::UIA::AttachedWindow m_attached;
 };

@@ -35,17 +35,18 @@ void MetronomAudioData::recompute() {
 }
 
 void MetronomAudioData::sendTimeInfo(TimeInfoHub& hub) const noexcept {
-  TimeInfo info;
-  info.flags = running ? TimeInfo::kPlaying : 0;
-  info.position = double(barCount) * double(upper) + double(beatIndex) +
-                  (samplesPerBeat > 0 ? double(beatPhase) / double(samplesPerBeat) : 0.0);
+  VL::AB::TransportInfo info;
+  info.flags = running ? VL::AB::TransportInfo::kPlaying : 0;
+  info.position = VL::AB::MusicalPosition::fromValue(
+      double(barCount) * double(upper) + double(beatIndex) +
+      (samplesPerBeat > 0 ? double(beatPhase) / double(samplesPerBeat) : 0.0));
   info.tempo = bpm;
   info.numerator = upper;
   info.denominator = under;
   hub.distributeTimeInfo(info);
 }
 
-void MetronomAudioData::onTimeInfo(const TimeInfo& info) noexcept {
+void MetronomAudioData::onTimeInfo(const VL::AB::TransportInfo& info) noexcept {
   if (!sync.load(std::memory_order_relaxed)) return;
   if (info.tempo > 0.0 && std::isfinite(info.tempo)) bpm = float(info.tempo);
 }
@@ -141,6 +142,27 @@ void setSyncParameter(ComponentAudioBase& audio) {
   if (ParameterBase* p = audio.findParameter("Sn")) p->setBool(true);
 }
 
+// The fields the readers change: the time signature, the masks, the
+// multiple and the table record.
+void copySignature(const MetronomAudioData& from, MetronomAudioData& to) {
+  to.upper = from.upper;
+  to.under = from.under;
+  to.clickMask = from.clickMask;
+  to.multiple = from.multiple;
+  to.silenceMask = from.silenceMask;
+  to.current = from.current;
+}
+
+// The two click files as UTF-8 for the writers. When the first cannot be
+// converted both stay empty; when only the second cannot, it stays empty.
+void clickFilesUtf8(const MetronomAU& metronome, std::string& first, std::string& second) {
+  try {
+    first = VL::GP::toUtf8(metronome.firstClickFile());
+    second = VL::GP::toUtf8(metronome.secondClickFile());
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 void MetronomAU::readXml(const XmlNode& element) {
@@ -152,15 +174,7 @@ void MetronomAU::readXml(const XmlNode& element) {
   }
   // The attributes into the fields (each optional).
   MetronomAudioData values;
-  editDsp([&values](void* d) {
-    const auto* data = static_cast<const MetronomAudioData*>(d);
-    values.upper = data->upper;
-    values.under = data->under;
-    values.clickMask = data->clickMask;
-    values.multiple = data->multiple;
-    values.silenceMask = data->silenceMask;
-    values.current = data->current;
-  });
+  editDsp([&values](void* d) { copySignature(*static_cast<const MetronomAudioData*>(d), values); });
   std::string text;
   if (metronome.getAttribute("under", text)) values.under = XmlValue::toInt(text);
   if (metronome.getAttribute("upper", text)) values.upper = XmlValue::toInt(text);
@@ -187,15 +201,7 @@ void MetronomAU::readXml(const XmlNode& element) {
   read.silenceMask = values.silenceMask;
   const int32_t row = VL::ORA::findTimeSignature(read);
   if (row >= 0) values.current = VL::ORA::timeSignatureTable()[size_t(row)];
-  editDsp([&values](void* d) {
-    auto* data = static_cast<MetronomAudioData*>(d);
-    data->upper = values.upper;
-    data->under = values.under;
-    data->clickMask = values.clickMask;
-    data->multiple = values.multiple;
-    data->silenceMask = values.silenceMask;
-    data->current = values.current;
-  });
+  editDsp([&values](void* d) { copySignature(values, *static_cast<MetronomAudioData*>(d)); });
   // The parameters.
   ComponentAudioBase::readXml(metronome);
   setSyncParameter(*this);
@@ -210,11 +216,7 @@ void MetronomAU::writeXml(XmlNode& componentElement) const {
   metronome.setAttribute("click-bitmask", XmlValue::fromUInt(data_.clickMask));
   metronome.setAttribute("name", data_.current.name);
   std::string first, second;
-  try {
-    first = VL::GP::toUtf8(firstClickFile());
-    second = VL::GP::toUtf8(secondClickFile());
-  } catch (...) {
-  }
+  clickFilesUtf8(*this, first, second);
   metronome.setAttribute("click-file", first);
   metronome.setAttribute("clack-file", second);
   metronome.setAttribute("multiple", XmlValue::fromFloat(data_.multiple));
@@ -228,15 +230,7 @@ bool MetronomAU::readChunk(VL::GP::Stream& stream) {
   // Start from the present values: a block that ends early leaves the
   // fields of its missing items (the two masks included) as they were.
   MetronomAudioData values;
-  editDsp([&values](void* d) {
-    const auto* data = static_cast<const MetronomAudioData*>(d);
-    values.upper = data->upper;
-    values.under = data->under;
-    values.clickMask = data->clickMask;
-    values.multiple = data->multiple;
-    values.silenceMask = data->silenceMask;
-    values.current = data->current;
-  });
+  editDsp([&values](void* d) { copySignature(*static_cast<const MetronomAudioData*>(d), values); });
   const bool wide = block.version() == 2;
   auto readText = [&](std::string& text) {
     return wide ? block.readWideString(text) : block.readString(text);
@@ -257,15 +251,7 @@ bool MetronomAU::readChunk(VL::GP::Stream& stream) {
   if (row >= 0) values.current = VL::ORA::timeSignatureTable()[size_t(row)];
   uint8_t last = 0;
   const bool haveLast = block.read(last);
-  editDsp([&values](void* d) {
-    auto* data = static_cast<MetronomAudioData*>(d);
-    data->upper = values.upper;
-    data->under = values.under;
-    data->clickMask = values.clickMask;
-    data->multiple = values.multiple;
-    data->silenceMask = values.silenceMask;
-    data->current = values.current;
-  });
+  editDsp([&values](void* d) { copySignature(values, *static_cast<MetronomAudioData*>(d)); });
   if (!haveLast) setSyncParameter(*this);
   editDsp([](void* d) { static_cast<MetronomAudioData*>(d)->recompute(); });
   block.skipToEnd();
@@ -280,11 +266,7 @@ void MetronomAU::writeChunk(VL::GP::Stream& stream) const {
   block.writeUInt32(data_.clickMask);
   block.writeString(data_.current.name);
   std::string first, second;
-  try {
-    first = VL::GP::toUtf8(firstClickFile());
-    second = VL::GP::toUtf8(secondClickFile());
-  } catch (...) {
-  }
+  clickFilesUtf8(*this, first, second);
   block.writeString(first);
   block.writeString(second);
   block.writeFloat(data_.multiple);

@@ -29,7 +29,7 @@ class MetronomAudioData : public TimeInfoListener {
   // Audio thread: the metronome's own clock as time information (only
   // while it does not follow the host).
   void sendTimeInfo(TimeInfoHub& hub) const noexcept;
-  void onTimeInfo(const TimeInfo& info) noexcept override;
+  void onTimeInfo(const VL::AB::TransportInfo& info) noexcept override;
 
   // Time signature: numerator ("upper"), denominator ("under").
   int32_t upper = 4;

@@ -32,7 +32,7 @@ size_t TimeInfoHub::listenerCount() const {
   return n;
 }
 
-void TimeInfoHub::distributeTimeInfo(const TimeInfo& info) noexcept {
+void TimeInfoHub::distributeTimeInfo(const VL::AB::TransportInfo& info) noexcept {
   for (auto& slot : slots_) {
     TimeInfoListener* listener = slot.load(std::memory_order_acquire);
     if (listener != nullptr) listener->onTimeInfo(info);

@@ -1,42 +1,26 @@
 #pragma once
 
-// Transport time information and its distribution to the components that
-// follow the tempo. The hub holds a fixed table of listener slots, so the
-// audio thread walks it without a lock and without allocating while the
-// user-interface thread adds and removes listeners (when a process list is
-// built or dropped).
+// Transport time information (the host interface's transport record, or the
+// metronome's own clock in the same record) and its distribution to the
+// components that follow the tempo. The hub holds a fixed table of listener
+// slots, so the audio thread walks it without a lock and without allocating
+// while the user-interface thread adds and removes listeners (when a process
+// list is built or dropped).
 
 #include <array>
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
 
-namespace VL::ORA::COMP {
+#include "host/host_events.h"
 
-// One block's transport record.
-struct TimeInfo {
-  enum Flags : int32_t {
-    kPlaying = 2,
-    kCycleActive = 4,
-    kBarStartValid = 0x800,
-    kCycleValid = 0x1000,
-    kTimeSignatureValid = 0x2000,
-  };
-  int32_t flags = 0;
-  double position = 0.0;  // quarter notes
-  double tempo = 120.0;
-  double barStart = 0.0;
-  double cycleStart = 0.0;
-  double cycleEnd = 0.0;
-  int32_t numerator = 4;
-  int32_t denominator = 4;
-};
+namespace VL::ORA::COMP {
 
 class TimeInfoListener {
  public:
   virtual ~TimeInfoListener() = default;
   // Audio thread; must not allocate, block or throw.
-  virtual void onTimeInfo(const TimeInfo& info) noexcept = 0;
+  virtual void onTimeInfo(const VL::AB::TransportInfo& info) noexcept = 0;
 };
 
 class TimeInfoHub {
@@ -51,7 +35,7 @@ class TimeInfoHub {
   size_t listenerCount() const;
 
   // Audio thread: passes the record to every registered listener.
-  void distributeTimeInfo(const TimeInfo& info) noexcept;
+  void distributeTimeInfo(const VL::AB::TransportInfo& info) noexcept;
 
   // The tempo of the rack's own clock.
   double tempo() const { return tempo_.load(std::memory_order_relaxed); }

@@ -14,15 +14,18 @@
 #include "app/application.h"
 #include "app/event_target.h"
 #include "app/qt_runtime.h"
+#include "null_application.h"
 #include "platform/platform_library.h"
 #include "platform/registry.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using namespace VL::UIA;
 
 // An application that records the module's calls, in order.
-class RecordingApp : public IApplication {
+class RecordingApp : public ampora_test::NullApplication {
 public:
     RecordingApp(std::vector<std::string>& log, bool initialiseResult, bool* destroyed = nullptr)
         : log_(log), result_(initialiseResult), destroyed_(destroyed)
@@ -35,19 +38,12 @@ public:
             *destroyed_ = true;
     }
     void setHostContext(void* context) override { log_.push_back(context ? "context" : "no context"); }
-    int run() override { return 0; }
     bool initialise() override
     {
         log_.push_back("initialise");
         return result_;
     }
     void deinitialise(bool) override { log_.push_back("deinitialise"); }
-    void quit() override {}
-    void invokeAsync(std::function<void()>) override {}
-    void setTimerPeriod(int) override {}
-    int timerPeriod() const override { return 40; }
-    uint64_t startTimer(int64_t, std::function<void()>) override { return 0; }
-    void stopTimer(uint64_t) override {}
 
 private:
     std::vector<std::string>& log_;
@@ -139,25 +135,19 @@ TEST(AppModule, StartApplicationChoosesTheLanguageThenCreates)
     EXPECT_EQ(module.application(), nullptr);
 
     // Without a stored locale the language follows the user's language.
-    const char* saved = std::getenv("LC_ALL");
-    const std::string savedValue = saved ? saved : "";
-    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    ampora_test::ScopedEnvironment lcAll("LC_ALL", "de_DE.UTF-8");
     module.storedLocale = false;
     module.log.clear();
     EXPECT_TRUE(startApplication());
     EXPECT_EQ(VL::GP::languageCode(), "DEU");
     EXPECT_EQ(module.log.front(), "no stored locale");
     stopApplication();
-    if (saved)
-        ::setenv("LC_ALL", savedValue.c_str(), 1);
-    else
-        ::unsetenv("LC_ALL");
 }
 
 TEST(AppModule, TheBaseLocaleNameReadsTheStoredLocaleOnlyWhenAsked)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("app_module_test_" + std::to_string(::getpid()));
+    const ampora_test::TempFolder temp("app-module-test");
+    const std::filesystem::path& folder = temp.path();
     std::filesystem::create_directories(folder / "user");
     std::filesystem::create_directories(folder / "machine");
     VL::GP::setRegistryHiveFolders(folder / "user", folder / "machine");
@@ -175,7 +165,6 @@ TEST(AppModule, TheBaseLocaleNameReadsTheStoredLocaleOnlyWhenAsked)
 
     VL::GP::registryShutdown();
     VL::GP::setRegistryHiveFolders({}, {});
-    std::filesystem::remove_all(folder);
 }
 
 TEST(PluginFormat, NamesAndTheProcessWideCode)

@@ -14,10 +14,13 @@
 
 #include "app/app_module.h"
 #include "app/qt_runtime.h"
+#include "support/qt_pump.h"
 
 namespace {
 
 using namespace VL::UIA;
+using ampora_test::pumpQtRuntimeFor;
+using ampora_test::pumpQtRuntimeUntil;
 
 // The record of the create-instance event, as the plug-in shell fills it.
 struct CreateRequest {
@@ -102,21 +105,6 @@ protected:
         EXPECT_FALSE(uiFrameworkStarted());
     }
 
-    template <typename Condition>
-    bool pumpUntil(Condition condition, int maxMs = 2000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        while (!condition() && std::chrono::steady_clock::now() < end) {
-            QtRuntime::pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return condition();
-    }
-    void pumpFor(int ms)
-    {
-        pumpUntil([] { return false; }, ms);
-    }
-
     std::unique_ptr<TestModule> module;
     std::unique_ptr<QtRuntime> runtime;
     ProductApp* app = nullptr;
@@ -195,9 +183,9 @@ TEST_F(ApplicationTest, AOneShotTimerStartedOnAWorkerFiresOnceOnTheUiThread)
     worker.join();
     EXPECT_EQ(id, 0u);
     EXPECT_EQ(app->pendingTimerCount(), 1u);
-    ASSERT_TRUE(pumpUntil([&] { return calls.load() == 1; }));
+    ASSERT_TRUE(pumpQtRuntimeUntil([&] { return calls.load() == 1; }));
     EXPECT_EQ(firedOn, std::this_thread::get_id());
-    pumpFor(30);
+    pumpQtRuntimeFor(30);
     EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(app->pendingTimerCount(), 0u);
     app->stopTimer(id);  // no longer registered: nothing happens
@@ -213,7 +201,7 @@ TEST_F(ApplicationTest, TimerIdsFollowTheOrderOfTheCallsWhateverTheThread)
     EXPECT_EQ(ids, (std::vector<uint64_t>{0, 1, 2}));
     for (uint64_t id : ids)
         app->stopTimer(id);
-    pumpFor(20);
+    pumpQtRuntimeFor(20);
     EXPECT_EQ(app->pendingTimerCount(), 0u);
 }
 
@@ -232,7 +220,7 @@ TEST_F(ApplicationTest, StoppedTimersNeverRunWhicheverThreadStartsOrStopsThem)
     const uint64_t fromUi = app->startTimer(30000, [&] { ++calls; });
     std::thread stopper([&] { app->stopTimer(fromUi); });
     stopper.join();
-    pumpFor(80);
+    pumpQtRuntimeFor(80);
     EXPECT_EQ(calls.load(), 0);
     EXPECT_EQ(app->pendingTimerCount(), 0u);
 }
@@ -260,7 +248,7 @@ TEST_F(ApplicationTest, DestroyingTheApplicationDropsItsPendingTimers)
     stopApplication();
     EXPECT_EQ(module->application(), nullptr);
     EXPECT_EQ(getApplicationEventTarget(), nullptr);
-    pumpFor(30);
+    pumpQtRuntimeFor(30);
     EXPECT_EQ(calls.load(), 0);
 }
 
@@ -284,7 +272,7 @@ TEST_F(ApplicationTest, QueuedInvocationsFromOtherThreadsRunOnTheUiThreadInOrder
     }
     for (auto& t : workers)
         t.join();
-    ASSERT_TRUE(pumpUntil([&] {
+    ASSERT_TRUE(pumpQtRuntimeUntil([&] {
         std::lock_guard<std::mutex> lock(mutex);
         return runs.size() == 60;
     }));
@@ -297,7 +285,7 @@ TEST_F(ApplicationTest, QueuedInvocationsFromOtherThreadsRunOnTheUiThreadInOrder
     bool ran = false;
     app->invokeAsync([&] { ran = true; });
     EXPECT_FALSE(ran);
-    ASSERT_TRUE(pumpUntil([&] { return ran; }));
+    ASSERT_TRUE(pumpQtRuntimeUntil([&] { return ran; }));
 }
 
 TEST_F(ApplicationTest, TheTimerPeriodChangesOnlyWhileNoPeriodicTimerExists)

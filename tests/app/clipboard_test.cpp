@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "app/picture.h"
+#include "support/qt_test_main.h"
 
 using namespace VL::UIA;
 
@@ -203,27 +204,12 @@ TEST(Drag, FinishedRunsOnceAndReleasesThePayload)
     EXPECT_EQ(second, 1);
 }
 
-class RecordingDelegate : public IDragDropDelegate {
+// Reads and offers what the drag holds; everything else as the delegate
+// that accepts nothing.
+class RecordingDelegate : public NOPDragDropDelegate {
 public:
-    std::shared_ptr<DragPayload> internalPayloadOfType(const DropData*, const int32_t*) override { return nullptr; }
     bool readInto(const DropData* drag, ClipBoardFormat& format) override { return drag && drag->readInto(format); }
-    bool hasInternalPayloadOfType(const DropData*, const int32_t*) override { return false; }
     bool offersMimeType(const DropData* drag, const QString& type) override { return drag && drag->offers(type); }
-    std::optional<std::vector<std::u16string>> fileList(const DropData*) override { return std::nullopt; }
-    std::optional<std::string> text(const DropData*) override { return std::nullopt; }
-    std::shared_ptr<DragPayload> internalPayload(const DropData*) override { return nullptr; }
-    bool hasText(const DropData*) override { return false; }
-    bool hasUrls(const DropData*) override { return false; }
-    int32_t formatNumber(const std::string&) override { return 0; }
-    void startTextDrag(const std::string&, int, std::shared_ptr<Picture>, std::function<void()>) override {}
-    void startInternalDrag(std::shared_ptr<DragPayload>, int, uint64_t, std::shared_ptr<Picture>,
-                           std::function<void()>) override
-    {
-    }
-    void startInternalDragFrom(const void*, std::shared_ptr<DragPayload>, int, uint64_t, std::shared_ptr<Picture>,
-                               std::function<void()>) override
-    {
-    }
     ~RecordingDelegate() override { ++destroyed; }
     static inline int destroyed = 0;
 };
@@ -261,8 +247,6 @@ TEST(DragDropDelegate, InstallReplacesAndEmptyInstallsOneThatAcceptsNothing)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::OffscreenUnlessSet,
+                                   ampora_test::QuickRendering::Default);
 }

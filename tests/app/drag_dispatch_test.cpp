@@ -21,6 +21,7 @@
 #include "app/quick_window_delegate.h"
 #include "app/window.h"
 #include "platform/platform_library.h"
+#include "support/qt_test_main.h"
 
 using namespace VL::UIA;
 
@@ -81,6 +82,15 @@ public:
         return false;
     }
     QWindow* qt() const { return dynamic_cast<QT::WindowImpl*>(impl())->delegate(); }
+    // Every drag over the window names `target` with `action`.
+    void nameDropTarget(EventTarget* target, int32_t action)
+    {
+        onDragOver = [target, action](DragEventData& d) {
+            d.dropTarget = target;
+            d.action = action;
+            return true;
+        };
+    }
 
     std::function<bool(DragEventData&)> onDragOver;
     std::vector<int> ids;
@@ -146,11 +156,7 @@ TEST_F(DragDispatch, NamedTargetReceivesTheDrop)
 {
     DragWindow window;
     RecordingTarget target;
-    window.onDragOver = [&](DragEventData& d) {
-        d.dropTarget = &target;
-        d.action = kDropMove;
-        return true;
-    };
+    window.nameDropTarget(&target, kDropMove);
     Qt::DropAction action = Qt::IgnoreAction;
     EXPECT_TRUE(sendMove(window, &mime, &action));
     EXPECT_EQ(action, Qt::MoveAction);
@@ -216,11 +222,7 @@ TEST_F(DragDispatch, LeaveIsHandledByTheDropTarget)
 {
     DragWindow window;
     RecordingTarget target;
-    window.onDragOver = [&](DragEventData& d) {
-        d.dropTarget = &target;
-        d.action = kDropCopy;
-        return true;
-    };
+    window.nameDropTarget(&target, kDropCopy);
     sendMove(window, &mime);
     QDragLeaveEvent leave;
     EXPECT_TRUE(handleDragLeave(&leave));
@@ -262,11 +264,7 @@ TEST_F(DragDispatch, BytesFromOutsideNeverResolveToAnObject)
 {
     DragWindow window;
     RecordingTarget target;
-    window.onDragOver = [&](DragEventData& d) {
-        d.dropTarget = &target;
-        d.action = kDropCopy;
-        return true;
-    };
+    window.nameDropTarget(&target, kDropCopy);
     auto payload = std::make_shared<DragPayload>(7);
     InternalClipBoardFormat parked(payload, windowDragTag(window));
 
@@ -366,9 +364,6 @@ TEST(DragTargets, ADestroyedWindowLeavesTheDragState)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::Offscreen,
+                                   ampora_test::QuickRendering::Software);
 }

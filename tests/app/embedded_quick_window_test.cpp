@@ -21,6 +21,8 @@
 #include "app/input_codes.h"
 #include "app/quick_window_delegate.h"
 #include "app/window.h"
+#include "support/qt_test_main.h"
+#include "support/x11_test_window.h"
 
 using vl::qt::QrcUrlInterceptor;
 
@@ -78,90 +80,35 @@ TEST(QrcUrlInterceptor, EmptyMapChangesNothing)
 // ---------------------------------------------------------------------------
 // Embedding under X11
 
-// A window of the test's own X connection that stands for the host's window.
-class HostWindow {
+// The host's window; it records the key events and configure notifications
+// that reached it.
+class HostWindow : public ampora_test::X11TestWindow {
 public:
     HostWindow()
+        : X11TestWindow(XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_STRUCTURE_NOTIFY)
     {
-        connection_ = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection_)) return;
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        window_ = xcb_generate_id(connection_);
-        const uint32_t mask = XCB_CW_EVENT_MASK;
-        const uint32_t events[] = {XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
-                                   XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 400, 300, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, mask, events);
-        xcb_map_window(connection_, window_);
-        sync();
         drain();
-    }
-    ~HostWindow()
-    {
-        if (window_) xcb_destroy_window(connection_, window_);
-        xcb_disconnect(connection_);
-    }
-
-    bool ok() const { return window_ != 0 && !xcb_connection_has_error(connection_); }
-    xcb_window_t id() const { return window_; }
-
-    // Waits until the server has handled Qt's requests and ours.
-    void sync()
-    {
-        vl::qt::x11::sync();
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    }
-
-    std::vector<xcb_window_t> children()
-    {
-        sync();
-        std::vector<xcb_window_t> out;
-        xcb_query_tree_reply_t* reply =
-            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window_), nullptr);
-        if (!reply) return out;
-        const xcb_window_t* kids = xcb_query_tree_children(reply);
-        out.assign(kids, kids + xcb_query_tree_children_length(reply));
-        std::free(reply);
-        return out;
-    }
-
-    QSize size()
-    {
-        sync();
-        xcb_get_geometry_reply_t* reply =
-            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr);
-        if (!reply) return QSize();
-        const QSize s(reply->width, reply->height);
-        std::free(reply);
-        return s;
     }
 
     struct KeySeen {
         bool press;
         uint8_t keyCode;
     };
-    // Key events and configure notifications that reached the window.
     std::vector<KeySeen> keys;
     int configures = 0;
 
     void drain()
     {
-        sync();
-        while (xcb_generic_event_t* e = xcb_poll_for_event(connection_)) {
-            const uint8_t type = e->response_type & 0x7F;
+        drainEvents([this](const xcb_generic_event_t& e) {
+            const uint8_t type = e.response_type & 0x7F;
             if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
-                auto* k = reinterpret_cast<xcb_key_press_event_t*>(e);
-                if (k->event == window_) keys.push_back(KeySeen{type == XCB_KEY_PRESS, k->detail});
+                const auto& k = reinterpret_cast<const xcb_key_press_event_t&>(e);
+                if (k.event == id()) keys.push_back(KeySeen{type == XCB_KEY_PRESS, k.detail});
             } else if (type == XCB_CONFIGURE_NOTIFY) {
                 ++configures;
             }
-            std::free(e);
-        }
+        });
     }
-
-private:
-    xcb_connection_t* connection_ = nullptr;
-    xcb_window_t window_ = 0;
 };
 
 // An item that takes the A key and nothing else.
@@ -359,10 +306,6 @@ TEST_F(Embedding, AttachedWindowHostsAWindowLayerChild)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    const char* display = std::getenv("DISPLAY");
-    setenv("QT_QPA_PLATFORM", display && *display ? "xcb" : "offscreen", 1);
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::X11WhenAvailable,
+                                   ampora_test::QuickRendering::Software);
 }

@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "app/qt_runtime.h"
+#include "support/qt_pump.h"
 
 namespace {
 
 using namespace VL::UIA;
+using ampora_test::pumpQtRuntimeFor;
+using ampora_test::pumpQtRuntimeUntil;
 
 // Counts the starts and stops of the operating-system timer.
 class FakeBridge : public AbstractEventTimerManagerOsBridge {
@@ -269,17 +272,6 @@ protected:
         runtime.reset();
     }
 
-    template <typename Condition>
-    bool pumpUntil(Condition condition, int maxMs = 2000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        while (!condition() && std::chrono::steady_clock::now() < end) {
-            QtRuntime::pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return condition();
-    }
-
     std::unique_ptr<QtRuntime> runtime;
 };
 
@@ -297,7 +289,7 @@ TEST_F(QtEventTest, PeriodicTimersTickAtTheirPeriodsUnderThePump)
     EXPECT_TRUE(bridge.isRunning());
 
     const auto start = std::chrono::steady_clock::now();
-    pumpUntil([] { return false; }, 800);
+    pumpQtRuntimeFor(800);
     const double elapsedMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
@@ -316,7 +308,7 @@ TEST_F(QtEventTest, PeriodicTimersTickAtTheirPeriodsUnderThePump)
     manager.remove(&t120, t120.lastTimer);
     EXPECT_FALSE(bridge.isRunning());
     const int before = t40.events;
-    pumpUntil([] { return false; }, 100);
+    pumpQtRuntimeFor(100);
     EXPECT_EQ(t40.events, before);
 }
 
@@ -326,12 +318,12 @@ TEST_F(QtEventTest, RemovingTheLastTimerInsideItsTickStopsTheQtTimerSafely)
     RecordingTarget a(nullptr, "");
     manager.add(&a, 40, 0);
     a.onEvent = [&](EventTimer* t) { manager.remove(&a, t); };
-    ASSERT_TRUE(pumpUntil([&] { return a.events == 1; }));
+    ASSERT_TRUE(pumpQtRuntimeUntil([&] { return a.events == 1; }));
     EXPECT_FALSE(static_cast<EventTimerManagerQtBridge&>(manager.bridge()).isRunning());
     // A new timer starts it again.
     a.onEvent = nullptr;
     manager.add(&a, 40, 0);
-    ASSERT_TRUE(pumpUntil([&] { return a.events == 3; }));
+    ASSERT_TRUE(pumpQtRuntimeUntil([&] { return a.events == 3; }));
 }
 
 class AsyncTarget : public EventTarget {
@@ -369,7 +361,7 @@ TEST_F(QtEventTest, EventsPostedFromOtherThreadsArriveOnTheUiThread)
     for (auto& t : workers)
         t.join();
     EXPECT_TRUE(target.ids.empty());  // nothing before the UI thread runs
-    ASSERT_TRUE(pumpUntil([&] { return target.ids.size() == 100; }));
+    ASSERT_TRUE(pumpQtRuntimeUntil([&] { return target.ids.size() == 100; }));
     for (std::thread::id id : target.threads)
         EXPECT_EQ(id, std::this_thread::get_id());
     EXPECT_TRUE(target.dataWasNull);
@@ -392,7 +384,7 @@ TEST_F(QtEventTest, UnregisteredKeysAndAStoppedServiceDeliverNothing)
     const unsigned key = registerAsyncEventTarget(&target);
     postAsyncEvent(key + 1000, 1);
     EXPECT_FALSE(dispatchAsyncEvent(1, key + 1000));
-    pumpUntil([] { return false; }, 30);
+    pumpQtRuntimeFor(30);
     EXPECT_TRUE(target.ids.empty());
 
     // Events still queued when the service stops are dropped with the
@@ -404,7 +396,7 @@ TEST_F(QtEventTest, UnregisteredKeysAndAStoppedServiceDeliverNothing)
     postEvent(key, 9, 1);
     EXPECT_FALSE(dispatchAsyncEvent(9, key));
     EXPECT_EQ(registerAsyncEventTarget(&target), 0u);
-    pumpUntil([] { return false; }, 30);
+    pumpQtRuntimeFor(30);
     EXPECT_TRUE(target.ids.empty());
 }
 
@@ -421,7 +413,7 @@ TEST_F(QtEventTest, ARestartReplacesRegistryAndEventType)
     const unsigned secondKey = registerAsyncEventTarget(&target);
     EXPECT_NE(secondKey, firstKey);
     postAsyncEvent(secondKey, 42);
-    ASSERT_TRUE(pumpUntil([&] { return target.ids.size() == 1; }));
+    ASSERT_TRUE(pumpQtRuntimeUntil([&] { return target.ids.size() == 1; }));
     EXPECT_EQ(target.ids[0], 42);
 }
 
@@ -437,7 +429,7 @@ TEST_F(QtEventTest, AHandlerMayPostAndDispatchAgain)
         }
     };
     postAsyncEvent(key, 1);
-    ASSERT_TRUE(pumpUntil([&] { return target.ids.size() == 3; }));
+    ASSERT_TRUE(pumpQtRuntimeUntil([&] { return target.ids.size() == 3; }));
     EXPECT_EQ(target.ids, (std::vector<int>{1, 2, 3}));
 }
 

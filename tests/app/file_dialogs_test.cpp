@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "platform/file_types.h"
+#include "support/qt_test_main.h"
 
 using VL::UIA::FileDialogRequest;
 
@@ -133,8 +134,6 @@ TEST_F(FileDialogs, RunAcceptsOrCancels)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return ampora_test::runQtTests<QApplication>(argc, argv, ampora_test::QtTestScreen::OffscreenUnlessSet,
+                                                 ampora_test::QuickRendering::Default);
 }

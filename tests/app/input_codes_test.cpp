@@ -12,6 +12,7 @@
 
 #include "app/app_module.h"
 #include "platform/resource_registry.h"
+#include "support/qt_test_main.h"
 
 using namespace VL::UIA;
 
@@ -152,8 +153,6 @@ TEST(ResourceIcon, FromEmbeddedFile)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::OffscreenUnlessSet,
+                                   ampora_test::QuickRendering::Default);
 }

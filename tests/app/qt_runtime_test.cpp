@@ -21,37 +21,15 @@
 
 #include "platform/assertions.h"
 #include "platform/system_info.h"
+#include "support/qt_pump.h"
+#include "support/scoped_environment.h"
 
 namespace {
 
+using ampora_test::pumpQtRuntimeUntil;
+using ampora_test::ScopedEnvironment;
 using VL::UIA::QtRuntime;
 using VL::UIA::QtRuntimeSettings;
-
-// Saves an environment variable and puts it back at the end of the scope.
-class EnvironmentValue {
-public:
-    explicit EnvironmentValue(const char* name) : name_(name)
-    {
-        if (const char* v = std::getenv(name)) {
-            had_ = true;
-            value_ = v;
-        }
-    }
-    ~EnvironmentValue()
-    {
-        if (had_)
-            ::setenv(name_, value_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    void set(const char* value) { ::setenv(name_, value, 1); }
-    void unset() { ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string value_;
-};
 
 QtRuntimeSettings pluginSettings()
 {
@@ -71,17 +49,6 @@ protected:
     {
         ASSERT_EQ(QCoreApplication::instance(), nullptr) << "a test left a Qt application behind";
         VL::GP::clearMessageFunction();
-    }
-
-    // Pumps until the condition holds or about two seconds have passed.
-    template <typename Condition>
-    bool pumpUntil(Condition condition)
-    {
-        for (int i = 0; i < 1000 && !condition(); ++i) {
-            QtRuntime::pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return condition();
     }
 };
 
@@ -131,8 +98,7 @@ TEST_F(QtRuntimeTest, LeavesTheNumericLocaleOfTheHostAsItWas)
     const Case cases[] = {{"C", "C.UTF-8"}, {"C.UTF-8", "C"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
-        EnvironmentValue lcAll("LC_ALL");
-        lcAll.set(c.environment);
+        ScopedEnvironment lcAll("LC_ALL", c.environment);
         ASSERT_NE(std::setlocale(LC_NUMERIC, c.before), nullptr);
         const std::string ctypeBefore = std::setlocale(LC_CTYPE, nullptr);
         const std::string numericBefore = std::setlocale(LC_NUMERIC, nullptr);
@@ -222,12 +188,10 @@ TEST_F(QtRuntimeTest, TeardownRemovesAMessageFunctionInstalledByAnybody)
 
 TEST_F(QtRuntimeTest, WithoutAnyDisplayTheApplicationIsCreatedOffScreen)
 {
-    EnvironmentValue platform("QT_QPA_PLATFORM");
-    EnvironmentValue display("DISPLAY");
-    EnvironmentValue wayland("WAYLAND_DISPLAY");
-    platform.unset();
-    display.unset();
-    wayland.unset();
+    ScopedEnvironment environment;
+    environment.unset("QT_QPA_PLATFORM");
+    environment.unset("DISPLAY");
+    environment.unset("WAYLAND_DISPLAY");
     {
         QtRuntime runtime(pluginSettings());
         EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
@@ -249,7 +213,7 @@ TEST_F(QtRuntimeTest, PumpDeliversPostedEventsTimersAndDeferredDeletions)
     int queued = 0;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ++queued; }, Qt::QueuedConnection);
 
-    ASSERT_TRUE(pumpUntil([&] { return doomed.isNull() && timerShots == 1 && queued == 1; }));
+    ASSERT_TRUE(pumpQtRuntimeUntil([&] { return doomed.isNull() && timerShots == 1 && queued == 1; }));
     for (int i = 0; i < 5; ++i)
         QtRuntime::pump();
     EXPECT_EQ(timerShots, 1);

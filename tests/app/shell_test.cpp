@@ -14,6 +14,7 @@
 
 #include "platform/registry.h"
 #include "platform/system_info.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace VL::UIA;
@@ -28,21 +29,7 @@ std::u16string u16(const std::string& s)
 
 void touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        path_ = fs::temp_directory_path() / ("ampora_shell_test_" + std::to_string(::getpid()) + "_" +
-                                             std::to_string(counter_++));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-    static inline int counter_ = 0;
-};
+using ampora_test::TempFolder;
 
 TEST(PluginLibrary, FileNames)
 {

@@ -21,6 +21,8 @@
 #include "app/application.h"
 #include "app/monitor_list.h"
 #include "app/quick_window_delegate.h"
+#include "null_application.h"
+#include "support/qt_test_main.h"
 
 using namespace VL::UIA;
 
@@ -479,19 +481,7 @@ TEST(WindowImpl, OwnerAndWindowLifetimes)
 }
 
 // An application object of another kind than the UI application.
-class OtherApplication : public IApplication {
-public:
-    void setHostContext(void*) override {}
-    int run() override { return 0; }
-    bool initialise() override { return true; }
-    void deinitialise(bool) override {}
-    void quit() override {}
-    void invokeAsync(std::function<void()>) override {}
-    void setTimerPeriod(int) override {}
-    int timerPeriod() const override { return 40; }
-    uint64_t startTimer(int64_t, std::function<void()>) override { return 0; }
-    void stopTimer(uint64_t) override {}
-};
+using OtherApplication = ampora_test::NullApplication;
 
 TEST(DisplayStatistics, ByApplicationKind)
 {
@@ -520,9 +510,6 @@ TEST(DisplayStatistics, ByApplicationKind)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::Offscreen,
+                                   ampora_test::QuickRendering::Software);
 }

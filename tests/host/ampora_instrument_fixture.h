@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/ampora_instrument.h"
+#include "host_buffers.h"
 #include "host/audio_rack.h"
 #include "host/interface_base.h"
 #include "platform/xml.h"
@@ -75,24 +76,6 @@ inline void registerProbeType() {
   VL::ORA::DB::registerComponentType(
       {kProbeType, "Test", "Probe", [] { return std::make_unique<Probe>(); }});
 }
-
-struct HostBuffers {
-  HostBuffers(int32_t inputs, int32_t outputs, int32_t frames) : frames(frames) {
-    in.assign(size_t(inputs), std::vector<float>(size_t(frames), 0.0f));
-    out.assign(size_t(outputs), std::vector<float>(size_t(frames), 0.0f));
-    for (auto& c : in) inPtr.push_back(c.data());
-    for (auto& c : out) outPtr.push_back(c.data());
-  }
-  void fillInput(int32_t channel, float start, float step) {
-    for (size_t i = 0; i < in[size_t(channel)].size(); ++i)
-      in[size_t(channel)][i] = start + step * float(i);
-  }
-  int32_t frames;
-  std::vector<std::vector<float>> in;
-  std::vector<std::vector<float>> out;
-  std::vector<const float*> inPtr;
-  std::vector<float*> outPtr;
-};
 
 // A host interface with an activated instrument.
 struct InstrumentRig {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
 
+#include "host_buffers.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/in_out_processor.h"
@@ -72,13 +74,11 @@ class Recorder : public Component {
   }
 };
 
-// Host buffers of one block.
-struct Buffers {
-  Buffers(int32_t channels, int32_t frames, float value)
-      : in(size_t(channels), std::vector<float>(size_t(frames), value)),
-        out(size_t(channels), std::vector<float>(size_t(frames), 0.0f)) {
-    for (auto& c : in) inPtr.push_back(c.data());
-    for (auto& c : out) outPtr.push_back(c.data());
+// Host buffers of one block: as many outputs as inputs, every input at
+// `value`.
+struct Buffers : ampora_test::HostBuffers {
+  Buffers(int32_t channels, int32_t frames, float value) : HostBuffers(channels, channels, frames) {
+    for (auto& c : in) std::fill(c.begin(), c.end(), value);
   }
   AudioSystemData slice(int32_t frames, int32_t offset = 0) {
     AudioSystemData s;
@@ -90,10 +90,6 @@ struct Buffers {
     s.offset = offset;
     return s;
   }
-  std::vector<std::vector<float>> in;
-  std::vector<std::vector<float>> out;
-  std::vector<const float*> inPtr;
-  std::vector<float*> outPtr;
 };
 
 class AudioRackTest : public ::testing::Test {

@@ -32,6 +32,8 @@
 #include "app/input_codes.h"
 #include "app/window.h"
 #include "host/editor_qml.h"
+#include "support/qt_test_main.h"
+#include "support/x11_test_window.h"
 
 using VL::VST2::AbstractEditorController;
 using VL::VST2::EditorControllerQt;
@@ -150,77 +152,20 @@ VL::AB::EditorQML* qmlOf(const EditorControllerQt& controller)
 }
 
 // ---------------------------------------------------------------------------
-// A window of the test's own X connection standing for the host's window.
+// The host's window.
 
-class HostWindow {
+class HostWindow : public ampora_test::X11TestWindow {
 public:
-    HostWindow()
-    {
-        connection_ = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection_)) return;
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        window_ = xcb_generate_id(connection_);
-        const uint32_t events[] = {XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
-        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 400, 300, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, events);
-        xcb_map_window(connection_, window_);
-        sync();
-    }
-    ~HostWindow()
-    {
-        if (window_) xcb_destroy_window(connection_, window_);
-        xcb_disconnect(connection_);
-    }
-
-    void* handle() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window_)); }
-    xcb_window_t id() const { return window_; }
-
-    void sync()
-    {
-        vl::qt::x11::sync();
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    }
-
-    std::vector<xcb_window_t> children()
-    {
-        sync();
-        std::vector<xcb_window_t> out;
-        xcb_query_tree_reply_t* reply =
-            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window_), nullptr);
-        if (!reply) return out;
-        const xcb_window_t* kids = xcb_query_tree_children(reply);
-        out.assign(kids, kids + xcb_query_tree_children_length(reply));
-        std::free(reply);
-        return out;
-    }
-
-    QSize size()
-    {
-        sync();
-        xcb_get_geometry_reply_t* reply =
-            xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr);
-        if (!reply) return QSize();
-        const QSize s(reply->width, reply->height);
-        std::free(reply);
-        return s;
-    }
-
     // Key events the host's window received since the last call.
     int keyEvents()
     {
-        sync();
         int count = 0;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            const uint8_t type = event->response_type & 0x7F;
+        drainEvents([&count](const xcb_generic_event_t& event) {
+            const uint8_t type = event.response_type & 0x7F;
             if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) ++count;
-            std::free(event);
-        }
+        });
         return count;
     }
-
-private:
-    xcb_connection_t* connection_ = nullptr;
-    xcb_window_t window_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -940,10 +885,6 @@ TEST(InterfaceVST, FiftyOpenCloseCyclesThroughTheDispatcherLeakNothing)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    const char* display = std::getenv("DISPLAY");
-    setenv("QT_QPA_PLATFORM", display && *display ? "xcb" : "offscreen", 1);
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::X11WhenAvailable,
+                                   ampora_test::QuickRendering::Software);
 }

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include "app/embedded_quick_window.h"
+#include "support/qt_test_main.h"
 
 using VL::AB::EditorQML;
 using VL::AB::EditorSize;
@@ -287,9 +288,6 @@ TEST(EditorQt, WindowGoesWithTheEditor)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::Offscreen,
+                                   ampora_test::QuickRendering::Software);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/timing.h"
+#include "host_buffers.h"
 #include "support/alloc_counter.h"
 
 using ampora::test::AllocationCounter;
@@ -121,24 +122,8 @@ class TestInterface : public InterfaceBase {
 };
 
 // Host buffers: 4 inputs, 2 outputs.
-struct HostBuffers {
-  explicit HostBuffers(int32_t n) : frames(n), in(4, std::vector<float>(size_t(n))), out(2, std::vector<float>(size_t(n))) {
-    for (int c = 0; c < 4; ++c) inPtr[c] = in[size_t(c)].data();
-    for (int c = 0; c < 2; ++c) outPtr[c] = out[size_t(c)].data();
-  }
-  void fillOutputs(float v) {
-    for (auto& o : out) std::fill(o.begin(), o.end(), v);
-  }
-  bool outputsSilent() const {
-    for (const auto& o : out)
-      for (float v : o)
-        if (v != 0.0f) return false;
-    return true;
-  }
-  int32_t frames;
-  std::vector<std::vector<float>> in, out;
-  const float* inPtr[4];
-  float* outPtr[2];
+struct HostBuffers : ampora_test::HostBuffers {
+  explicit HostBuffers(int32_t n) : ampora_test::HostBuffers(4, 2, n) {}
 };
 
 class InterfaceBaseTest : public testing::Test {
@@ -150,7 +135,7 @@ class InterfaceBaseTest : public testing::Test {
     ASSERT_TRUE(host.initialise());
   }
   bool run(HostBuffers& b, const HostMidiMessage* midi = nullptr, int32_t count = 0) {
-    return host.processHostBlock(b.inPtr, b.outPtr, b.frames, midi, count);
+    return host.processHostBlock(b.inPtr.data(), b.outPtr.data(), b.frames, midi, count);
   }
   TestInterface host;
   TestInstrument* instrument = nullptr;
@@ -354,15 +339,15 @@ TEST_F(InterfaceBaseTest, AnExhaustedPoolDropsEventsOnTheAudioThreadInsteadOfAll
 TEST_F(InterfaceBaseTest, BadInputGivesSilenceOrRefusalNeverACrash) {
   HostBuffers b(128);
   b.fillOutputs(0.5f);
-  EXPECT_FALSE(host.processHostBlock(b.inPtr, b.outPtr, 0));
-  EXPECT_FALSE(host.processHostBlock(b.inPtr, b.outPtr, -5));
+  EXPECT_FALSE(host.processHostBlock(b.inPtr.data(), b.outPtr.data(), 0));
+  EXPECT_FALSE(host.processHostBlock(b.inPtr.data(), b.outPtr.data(), -5));
   EXPECT_EQ(b.out[0][0], 0.5f);  // nothing touched
   EXPECT_EQ(instrument->blocks, 0);
 
   // Missing channel arrays and channel pointers.
-  EXPECT_TRUE(host.processHostBlock(nullptr, b.outPtr, 128));
+  EXPECT_TRUE(host.processHostBlock(nullptr, b.outPtr.data(), 128));
   EXPECT_TRUE(b.outputsSilent());
-  EXPECT_TRUE(host.processHostBlock(b.inPtr, nullptr, 128));
+  EXPECT_TRUE(host.processHostBlock(b.inPtr.data(), nullptr, 128));
   const float* someIn[4] = {nullptr, b.inPtr[1], nullptr, nullptr};
   float* someOut[2] = {nullptr, b.outPtr[1]};
   EXPECT_TRUE(host.processHostBlock(someIn, someOut, 128));
@@ -385,11 +370,11 @@ TEST_F(InterfaceBaseTest, BadInputGivesSilenceOrRefusalNeverACrash) {
   // thread (silence, counted), taken once the bridge announces its size.
   HostBuffers big(100000);
   big.fillOutputs(0.5f);
-  host.processHostBlock(big.inPtr, big.outPtr, big.frames);
+  host.processHostBlock(big.inPtr.data(), big.outPtr.data(), big.frames);
   EXPECT_EQ(host.refusedBlocks(), 1u);
   EXPECT_TRUE(big.outputsSilent());
   host.setMaxBlockSize(100000);
-  EXPECT_TRUE(host.processHostBlock(big.inPtr, big.outPtr, big.frames));
+  EXPECT_TRUE(host.processHostBlock(big.inPtr.data(), big.outPtr.data(), big.frames));
   EXPECT_EQ(host.refusedBlocks(), 1u);
 }
 
@@ -427,7 +412,7 @@ TEST_F(InterfaceBaseTest, SuspensionSilencesAndNeverCountsBelowZero) {
     std::lock_guard<std::recursive_mutex> lock(host.processingMutex());
     HostBuffers c(64);
     c.fillOutputs(0.5f);
-    std::thread audio([&] { EXPECT_FALSE(host.processHostBlock(c.inPtr, c.outPtr, 64)); });
+    std::thread audio([&] { EXPECT_FALSE(host.processHostBlock(c.inPtr.data(), c.outPtr.data(), 64)); });
     audio.join();
     EXPECT_TRUE(c.outputsSilent());
   });

@@ -41,6 +41,7 @@
 #include "rack/database/undo.h"
 #include "tracking/vadi.h"
 #include "vst_bridge_fixture.h"
+#include "support/qt_test_main.h"
 
 namespace {
 
@@ -543,8 +544,6 @@ TEST_F(UsageTest, TheHostsStateCallsAndTheInstancesEndAreTracked) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::Offscreen,
+                                 ampora_test::QuickRendering::Default);
 }

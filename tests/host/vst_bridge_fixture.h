@@ -22,6 +22,7 @@
 #include "host/instrument.h"
 #include "host/interface_base.h"
 #include "host/vst/vst2_abi.h"
+#include "host_buffers.h"
 #include "platform/stream.h"
 
 namespace bridge_test {
@@ -340,28 +341,13 @@ class BridgeInstrument : public IInstrument {
 };
 
 // Host audio buffers: 4 inputs (main input filled with a ramp), 2 outputs.
-struct HostBuffers {
-  explicit HostBuffers(int32_t n) : frames(n), in(4, std::vector<float>(size_t(n))), out(2, std::vector<float>(size_t(n))) {
-    for (int c = 0; c < 4; ++c) inPtr[c] = in[size_t(c)].data();
-    for (int c = 0; c < 2; ++c) outPtr[c] = out[size_t(c)].data();
+struct HostBuffers : ampora_test::HostBuffers {
+  explicit HostBuffers(int32_t n) : ampora_test::HostBuffers(4, 2, n) {
     for (int32_t k = 0; k < n; ++k) {
       in[0][size_t(k)] = 0.25f + 0.0001f * float(k % 1000);
       in[1][size_t(k)] = -0.5f;
     }
   }
-  void fillOutputs(float v) {
-    for (auto& o : out) std::fill(o.begin(), o.end(), v);
-  }
-  bool outputsSilent() const {
-    for (const auto& o : out)
-      for (float v : o)
-        if (v != 0.0f) return false;
-    return true;
-  }
-  int32_t frames;
-  std::vector<std::vector<float>> in, out;
-  float* inPtr[4];
-  float* outPtr[2];
 };
 
 // A plug-in over the fake host and the test instrument, driven through its
@@ -389,7 +375,7 @@ class Bridge {
     dispatch(effSetBlockSize, 0, blockSize);
     dispatch(effMainsChanged, 0, 1);
   }
-  void process(HostBuffers& b) { effect->processReplacing(effect, b.inPtr, b.outPtr, b.frames); }
+  void process(HostBuffers& b) { effect->processReplacing(effect, b.inPtr.data(), b.outPtr.data(), b.frames); }
   void setParameter(int32_t index, float value) { effect->setParameter(effect, index, value); }
   std::string text(int32_t opcode, int32_t index = 0, size_t capacity = 256) {
     std::vector<char> buffer(capacity, '\x7f');

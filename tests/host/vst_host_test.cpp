@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace {
 
 using namespace vsthost;
@@ -237,16 +239,21 @@ protected:
         EXPECT_NE(instance, nullptr) << error;
         return instance;
     }
+    // The equaliser at 48 kHz in blocks of at most 100 frames.
+    std::unique_ptr<Instance> openEqualiser()
+    {
+        HostConfig config;
+        config.sampleRate = 48000;
+        config.blockSize = 100;
+        return open(kEqualiser, config);
+    }
 };
 
 TEST_F(PackagedPlugInTest, DescriptorAndAnswersMatchOurDeclarations)
 {
     if (!fs::exists(kEqualiser))
         GTEST_SKIP() << kEqualiser << " is missing (package dpf-plugins-vst)";
-    HostConfig config;
-    config.sampleRate = 48000;
-    config.blockSize = 100;
-    auto eq = open(kEqualiser, config);
+    auto eq = openEqualiser();
     ASSERT_NE(eq, nullptr);
     AEffect* effect = eq->effect();
     EXPECT_EQ(effect->magic, kEffectMagic);
@@ -286,10 +293,7 @@ TEST_F(PackagedPlugInTest, AudioRunsThroughInOddBlocks)
 {
     if (!fs::exists(kEqualiser))
         GTEST_SKIP() << kEqualiser << " is missing (package dpf-plugins-vst)";
-    HostConfig config;
-    config.sampleRate = 48000;
-    config.blockSize = 100;
-    auto eq = open(kEqualiser, config);
+    auto eq = openEqualiser();
     ASSERT_NE(eq, nullptr);
     eq->open();
 
@@ -335,8 +339,8 @@ TEST_F(PackagedPlugInTest, CommandLineToolProcessesAFile)
     if (!fs::exists(kEqualiser))
         GTEST_SKIP() << kEqualiser << " is missing (package dpf-plugins-vst)";
     const std::string tool = std::string(AMPORA_BINARY_DIR) + "/tools/vst-host/vst-host";
-    char pattern[] = "/tmp/vst-host-test-XXXXXX";
-    const fs::path dir = ::mkdtemp(pattern);
+    const ampora_test::TempFolder temp("vst-host-test");
+    const fs::path& dir = temp.path();
     const std::string tone = (dir / "tone.wav").string();
     const std::string processed = (dir / "out.wav").string();
     ASSERT_EQ(std::system((tool + " --quiet --generate " + tone + " --seconds 0.25 --rate 48000 --channels 1 --format pcm24").c_str()), 0);
@@ -354,7 +358,6 @@ TEST_F(PackagedPlugInTest, CommandLineToolProcessesAFile)
     EXPECT_NEAR(rms(out.channels[1], 2000), rms(in.channels[0], 2000), 0.05 * rms(in.channels[0]));
     // A missing plug-in is an error, not a crash.
     EXPECT_NE(std::system((tool + " --quiet " + (dir / "none.so").string() + " 2>/dev/null").c_str()), 0);
-    fs::remove_all(dir);
 }
 
 }  // namespace

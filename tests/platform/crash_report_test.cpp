@@ -15,59 +15,24 @@
 #include <vector>
 
 #include "platform/debug_log.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace VL::GP;
+using ampora_test::ScopedEnvironment;
+using ampora_test::TempFolder;
 
-// A fresh folder that is removed again at the end of the test.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "crash-report-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// Points the user's documents folder at <root>/Documents for this process.
-void redirectDocuments(const fs::path& root) {
+// Points the user's documents folder at <root>/Documents for this process;
+// `environment` puts the variables back.
+void redirectDocuments(const fs::path& root, ScopedEnvironment& environment) {
   fs::create_directories(root / "config");
-  ::setenv("HOME", root.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  ::setenv("XDG_DOCUMENTS_DIR", (root / "Documents").c_str(), 1);
+  environment.set("HOME", root.string());
+  environment.set("XDG_CONFIG_HOME", (root / "config").string());
+  environment.set("XDG_DOCUMENTS_DIR", (root / "Documents").string());
 }
-
-// Restores the variables redirectDocuments changes.
-class SavedEnvironment {
- public:
-  SavedEnvironment() {
-    for (const char* name : kNames) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(value != nullptr, value ? value : "");
-    }
-  }
-  ~SavedEnvironment() {
-    for (std::size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i].first)
-        ::setenv(kNames[i], saved_[i].second.c_str(), 1);
-      else
-        ::unsetenv(kNames[i]);
-    }
-  }
-
- private:
-  static constexpr const char* kNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"};
-  std::vector<std::pair<bool, std::string>> saved_;
-};
 
 fs::path crashFolderUnder(const fs::path& root) { return root / "Documents" / "Velorine" / "Ampora 6" / "Crashlogs"; }
 
@@ -124,9 +89,9 @@ TEST(CrashReportName, BaseNameReplacesCharactersFileNamesCannotHold) {
 }
 
 TEST(CrashReport, PreparesFolderPathsAndMessage) {
-  SavedEnvironment environment;
-  TempFolder temp;
-  redirectDocuments(temp.path());
+  ScopedEnvironment environment;
+  TempFolder temp("crash-report");
+  redirectDocuments(temp.path(), environment);
   prepareCrashReport("Ampora 6", "", kCrashDumpMini);
   const fs::path folder = crashFolderUnder(temp.path());
   EXPECT_EQ(fs::path(crashReportFolder()), folder);
@@ -152,9 +117,10 @@ TEST(CrashReport, PreparesFolderPathsAndMessage) {
 }
 
 TEST(CrashReport, CrashingChildWritesExactlyOneReportAndDiesOfTheSignal) {
-  TempFolder temp;
+  TempFolder temp("crash-report");
   const int status = runInChild([&] {
-    redirectDocuments(temp.path());
+    ScopedEnvironment environment;  // the child ends without restoring
+    redirectDocuments(temp.path(), environment);
     installCrashReport("Ampora 6", kCrashDumpMini);
     crashWithNullWrite();
   });
@@ -174,12 +140,13 @@ TEST(CrashReport, CrashingChildWritesExactlyOneReportAndDiesOfTheSignal) {
 }
 
 TEST(CrashReport, TheHostsHandlerGetsTheSignalAfterTheReport) {
-  TempFolder temp;
+  TempFolder temp("crash-report");
   const int status = runInChild([&] {
     struct sigaction host {};
     host.sa_handler = [](int) { ::_exit(42); };
     ::sigaction(SIGSEGV, &host, nullptr);
-    redirectDocuments(temp.path());
+    ScopedEnvironment environment;  // the child ends without restoring
+    redirectDocuments(temp.path(), environment);
     installCrashReport("Ampora 6", kCrashDumpMini);
     crashWithNullWrite();
   });
@@ -189,9 +156,10 @@ TEST(CrashReport, TheHostsHandlerGetsTheSignalAfterTheReport) {
 }
 
 TEST(CrashReport, AbortWritesTheReportAndEndsTheProcessByAbort) {
-  TempFolder temp;
+  TempFolder temp("crash-report");
   const int status = runInChild([&] {
-    redirectDocuments(temp.path());
+    ScopedEnvironment environment;  // the child ends without restoring
+    redirectDocuments(temp.path(), environment);
     installCrashReport("Ampora 6", kCrashDumpMini | kCrashDumpFull);
     std::abort();
   });
@@ -221,7 +189,7 @@ TEST(CrashReport, OnlyTheFirstCrashWritesAndDumpKindsChooseTheFiles) {
   };
   for (const Case c : {Case{kCrashDumpMini, false, true}, Case{kCrashDumpFull, true, false},
                        Case{kCrashDumpMini | kCrashDumpFull, true, true}}) {
-    TempFolder temp;
+    TempFolder temp("crash-report");
     setCrashReportBaseFolder(temp.path().string());
     ASSERT_TRUE(installCrashReport("Ampora 6", c.kind));
     EXPECT_EQ(crashReportState(), kCrashReportArmed);
@@ -254,7 +222,7 @@ TEST(CrashReport, UninstallGivesTheHostsHandlersBack) {
   host.sa_handler = [](int) {};
   ::sigaction(SIGSEGV, &host, &saved);
 
-  TempFolder temp;
+  TempFolder temp("crash-report");
   setCrashReportBaseFolder(temp.path().string());
   ASSERT_TRUE(installCrashReport("Ampora 6", kCrashDumpMini));
   ::sigaction(SIGSEGV, nullptr, &seen);
@@ -270,7 +238,7 @@ TEST(CrashReport, UninstallGivesTheHostsHandlersBack) {
 }
 
 TEST(CrashReport, FolderThatCannotBeCreatedIsAnErrorAndTheReportStaysArmed) {
-  TempFolder temp;
+  TempFolder temp("crash-report");
   const fs::path blocker = temp.path() / "file";
   std::ofstream(blocker) << "x";
   setCrashReportBaseFolder(blocker.string());

@@ -15,6 +15,7 @@
 
 #include "platform/system_info.h"
 #include "platform/volumes.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace VL::GP;
@@ -239,8 +240,8 @@ TEST(SystemDeviceEvents, TheSystemSourceStartsAndStops) {
 TEST(SystemDeviceEvents, AMountAppearingAndGoingIsAVolumeEvent) {
   // Runs in a child with a mount namespace of its own, so nothing leaks; the
   // child answers 77 when it may not mount (no privilege here).
-  char pattern[] = "/tmp/vl-mounts-XXXXXX";
-  const fs::path dir = mkdtemp(pattern);
+  const ampora_test::TempFolder temp("vl-mounts");
+  const fs::path& dir = temp.path();
   for (const char* sub : {"lower", "upper", "work", "mnt"}) fs::create_directories(dir / sub);
   const std::string mountPoint = (dir / "mnt").string();
   const pid_t child = fork();
@@ -276,7 +277,6 @@ TEST(SystemDeviceEvents, AMountAppearingAndGoingIsAVolumeEvent) {
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  fs::remove_all(dir);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "mounting is not permitted here";
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -6,56 +6,23 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <optional>
+
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace VL::GP;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char pattern[] = "/tmp/vl-folders-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-// Sets environment variables for one test and restores them afterwards.
-class Environment {
- public:
-  ~Environment() {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-  }
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name.c_str());
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) setenv(name.c_str(), value->c_str(), 1);
-    else unsetenv(name.c_str());
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
 class KnownFoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home = dir.path / "home";
+    home = dir.path() / "home";
     env.set("HOME", home.string());
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "XDG_MUSIC_DIR",
                              "XDG_PICTURES_DIR", "XDG_DESKTOP_DIR", "VL_INSTALL_PREFIX", "VL_MACHINE_DATA_DIR"}) {
-      env.set(name, std::nullopt);
+      env.unset(name);
     }
   }
   void writeUserDirs(const fs::path& configHome, const std::string& text) {
@@ -63,8 +30,8 @@ class KnownFoldersTest : public ::testing::Test {
     std::ofstream(configHome / "user-dirs.dirs") << text;
   }
 
-  TempDir dir;
-  Environment env;
+  ampora_test::TempFolder dir{"vl-folders"};
+  ampora_test::ScopedEnvironment env;
   fs::path home;
 };
 
@@ -87,14 +54,14 @@ TEST_F(KnownFoldersTest, DefaultsLieInTheHomeFolder) {
 }
 
 TEST_F(KnownFoldersTest, XdgVariablesRedirectTheFolders) {
-  env.set("XDG_CONFIG_HOME", (dir.path / "cfg").string());
-  env.set("XDG_DATA_HOME", (dir.path / "data/").string());
-  env.set("XDG_MUSIC_DIR", (dir.path / "Tunes").string());
+  env.set("XDG_CONFIG_HOME", (dir.path() / "cfg").string());
+  env.set("XDG_DATA_HOME", (dir.path() / "data/").string());
+  env.set("XDG_MUSIC_DIR", (dir.path() / "Tunes").string());
   env.set("XDG_PICTURES_DIR", "relative/Pictures");  // not absolute: ignored
-  EXPECT_EQ(getKnownFolder(KnownFolder::RoamingAppData), dir.path / "cfg");
-  EXPECT_EQ(getLocalAppDataFolder(), dir.path / "data");
-  EXPECT_EQ(getLocalAppDataMakerFolder(), dir.path / "data" / "Velorine");
-  EXPECT_EQ(getMusicFolder(), dir.path / "Tunes");
+  EXPECT_EQ(getKnownFolder(KnownFolder::RoamingAppData), dir.path() / "cfg");
+  EXPECT_EQ(getLocalAppDataFolder(), dir.path() / "data");
+  EXPECT_EQ(getLocalAppDataMakerFolder(), dir.path() / "data" / "Velorine");
+  EXPECT_EQ(getMusicFolder(), dir.path() / "Tunes");
   EXPECT_EQ(getPicturesFolder(), home / "Pictures");
 
   env.set("XDG_CONFIG_HOME", "not/absolute");
@@ -102,10 +69,10 @@ TEST_F(KnownFoldersTest, XdgVariablesRedirectTheFolders) {
 }
 
 TEST_F(KnownFoldersTest, UserDirsFileComesBeforeTheEnvironment) {
-  env.set("XDG_CONFIG_HOME", (dir.path / "cfg").string());
-  env.set("XDG_DOCUMENTS_DIR", (dir.path / "FromEnvironment").string());
-  env.set("XDG_DESKTOP_DIR", (dir.path / "EnvDesktop").string());
-  writeUserDirs(dir.path / "cfg",
+  env.set("XDG_CONFIG_HOME", (dir.path() / "cfg").string());
+  env.set("XDG_DOCUMENTS_DIR", (dir.path() / "FromEnvironment").string());
+  env.set("XDG_DESKTOP_DIR", (dir.path() / "EnvDesktop").string());
+  writeUserDirs(dir.path() / "cfg",
                 "# written by xdg-user-dirs-update\n"
                 "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n"
                 "XDG_MUSIC_DIR=\"/srv/music/\"\n"
@@ -116,25 +83,25 @@ TEST_F(KnownFoldersTest, UserDirsFileComesBeforeTheEnvironment) {
   EXPECT_EQ(getDocumentsMakerFolder(), home / "My \"Docs\"" / "Velorine");
   EXPECT_EQ(getMusicFolder(), fs::path("/srv/music"));
   EXPECT_EQ(getPicturesFolder(), home / "Pictures");  // relative entries are ignored
-  EXPECT_EQ(getDesktopFolder(), dir.path / "EnvDesktop");  // not in the file: the environment
+  EXPECT_EQ(getDesktopFolder(), dir.path() / "EnvDesktop");  // not in the file: the environment
 
   // Without the file, the environment holds.
-  fs::remove(dir.path / "cfg" / "user-dirs.dirs");
-  EXPECT_EQ(getDocumentsFolder(), dir.path / "FromEnvironment");
+  fs::remove(dir.path() / "cfg" / "user-dirs.dirs");
+  EXPECT_EQ(getDocumentsFolder(), dir.path() / "FromEnvironment");
 }
 
 TEST_F(KnownFoldersTest, MachineFoldersFollowTheInstallPrefix) {
   env.set("VL_INSTALL_PREFIX", "/opt/velorine/");
-  env.set("VL_MACHINE_DATA_DIR", (dir.path / "shared").string());
+  env.set("VL_MACHINE_DATA_DIR", (dir.path() / "shared").string());
   EXPECT_EQ(getKnownFolder(KnownFolder::ProgramFiles), fs::path("/opt/velorine/lib"));
   EXPECT_EQ(getProgramFilesMakerFolder(), fs::path("/opt/velorine/lib/Velorine"));
   EXPECT_EQ(getCommonProgramFilesFolder(), fs::path("/opt/velorine/share"));
   EXPECT_EQ(getCommonProgramFilesMakerFolder(), fs::path("/opt/velorine/share/Velorine"));
   EXPECT_EQ(getCommonProgramFilesX86MakerFolder(), fs::path("/opt/velorine/share/Velorine"));
-  EXPECT_EQ(getPublicDocumentsMakerFolder(), dir.path / "shared" / "Velorine");
+  EXPECT_EQ(getPublicDocumentsMakerFolder(), dir.path() / "shared" / "Velorine");
 
   // Without the variable: the prefix of the module's "lib" folder, else /usr/local.
-  env.set("VL_INSTALL_PREFIX", std::nullopt);
+  env.unset("VL_INSTALL_PREFIX");
   const fs::path programFiles = getKnownFolder(KnownFolder::ProgramFiles);
   EXPECT_TRUE(programFiles.is_absolute());
   EXPECT_EQ(programFiles.filename(), "lib");
@@ -144,7 +111,7 @@ TEST_F(KnownFoldersTest, HomeFallsBackToTheAccountEntry) {
   env.set("HOME", "relative/home");
   const fs::path fromAccount = getHomeFolder();
   EXPECT_TRUE(fromAccount.is_absolute());
-  env.set("HOME", std::nullopt);
+  env.unset("HOME");
   EXPECT_EQ(getHomeFolder(), fromAccount);
   EXPECT_EQ(getDocumentsFolder(), fromAccount / "Documents");
 }

@@ -12,11 +12,14 @@
 #include "platform/file_types.h"
 #include "platform/registry.h"
 #include "platform/volumes.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace VL::GP;
+using ampora_test::TempFolder;
 
 constexpr std::uint32_t kProductCode = 0x566C2441;  // 'Vl$A'
 
@@ -29,22 +32,6 @@ class FakeDeviceSource : public DeviceEventSource {
 
  private:
   bool starts_;
-};
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "platform-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 // Records the steps of start and stop, with the settings store in a
@@ -62,7 +49,7 @@ class PlatformLibrary : public testing::Test {
     setPlatformDeviceEventSourceFactory(nullptr);
     setRegistryHiveFolders({}, {});
   }
-  TempFolder temp;
+  TempFolder temp{"platform"};
   bool deviceStarts = true;
   std::vector<std::string> steps;
 };
@@ -172,31 +159,19 @@ TEST(PlatformLanguage, ChosenFromTheUsersLanguage) {
                        Case{"C", "ENG"}, Case{"", "ENG"}})
     EXPECT_EQ(languageCodeForLocaleName(c.locale), c.code) << c.locale;
 
-  const char* saved[3];
-  const char* names[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-  std::string values[3];
-  for (int i = 0; i < 3; ++i) {
-    saved[i] = std::getenv(names[i]);
-    if (saved[i]) values[i] = saved[i];
-  }
-  ::unsetenv("LC_ALL");
-  ::unsetenv("LC_MESSAGES");
-  ::setenv("LANG", "es_ES.UTF-8", 1);
+  ampora_test::ScopedEnvironment environment;
+  environment.unset("LC_ALL");
+  environment.unset("LC_MESSAGES");
+  environment.set("LANG", "es_ES.UTF-8");
   setLanguage("");
   EXPECT_EQ(languageCode(), "SPA");
-  ::setenv("LC_MESSAGES", "nl_NL.UTF-8", 1);  // LC_MESSAGES comes before LANG
+  environment.set("LC_MESSAGES", "nl_NL.UTF-8");  // LC_MESSAGES comes before LANG
   setLanguage(nullptr);
   EXPECT_EQ(languageCode(), "ENG");
   setLanguage("DEU");
   EXPECT_EQ(languageCode(), "DEU");
   setLanguage("a-language-code-that-is-too-long");
   EXPECT_EQ(languageCode(), "a-language-code");
-  for (int i = 0; i < 3; ++i) {
-    if (saved[i])
-      ::setenv(names[i], values[i].c_str(), 1);
-    else
-      ::unsetenv(names[i]);
-  }
 }
 
 }  // namespace

@@ -6,23 +6,12 @@
 #include <filesystem>
 
 #include "platform/registry.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace VL::GP;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char pattern[] = "/tmp/vl-regkey-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 constexpr std::uint32_t kReadUser = RegistryKey::Read | RegistryKey::User;                          // 0x09
 constexpr std::uint32_t kWriteUser = RegistryKey::Read | RegistryKey::Write | RegistryKey::User;    // 0x0B
@@ -31,7 +20,7 @@ constexpr std::uint32_t kReadMachine = RegistryKey::Read | RegistryKey::Machine;
 
 class RegistryKeyTest : public ::testing::Test {
  protected:
-  void SetUp() override { setRegistryHiveFolders(dir.path / "user", dir.path / "machine"); }
+  void SetUp() override { setRegistryHiveFolders(dir.path() / "user", dir.path() / "machine"); }
   void TearDown() override { setRegistryHiveFolders({}, {}); }
 
   void expectClosed(const RegistryKey& key) {
@@ -41,7 +30,7 @@ class RegistryKeyTest : public ::testing::Test {
     EXPECT_EQ(key.hiveKind(), RegistryKey::NotOpen);
   }
 
-  TempDir dir;
+  ampora_test::TempFolder dir{"vl-regkey"};
 };
 
 }  // namespace

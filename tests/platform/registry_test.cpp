@@ -13,6 +13,8 @@
 
 #include "platform/debug_log.h"
 #include "platform/registry_key.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace VL::GP;
@@ -23,18 +25,6 @@ namespace {
 const char* const kProduct = "Ampora 6";
 const char* const kUserKey = "Software\\Velorine\\Ampora 6";
 const char* const kMachineKey = "SOFTWARE\\Velorine\\Ampora 6";
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char pattern[] = "/tmp/vl-registry-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,7 +39,7 @@ void writeFile(const fs::path& path, const std::string& text) {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setRegistryHiveFolders(dir.path / "user", dir.path / "machine");
+    setRegistryHiveFolders(dir.path() / "user", dir.path() / "machine");
     DETAIL::resetFeatureSwitches();
   }
   void TearDown() override {
@@ -74,28 +64,23 @@ class RegistryTest : public ::testing::Test {
     return hive.value(kUserKey, name);
   }
 
-  TempDir dir;
+  ampora_test::TempFolder dir{"vl-registry"};
 };
 
 }  // namespace
 
 TEST_F(RegistryTest, HiveFilesFollowTheRedirectedFoldersAndTheXdgVariables) {
-  EXPECT_EQ(registryUserHiveFile(), dir.path / "user" / "Velorine" / "registry.settings");
-  EXPECT_EQ(registryMachineHiveFile(), dir.path / "machine" / "Velorine" / "registry.settings");
+  EXPECT_EQ(registryUserHiveFile(), dir.path() / "user" / "Velorine" / "registry.settings");
+  EXPECT_EQ(registryMachineHiveFile(), dir.path() / "machine" / "Velorine" / "registry.settings");
 
   setRegistryHiveFolders({}, {});
-  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-  const char* oldDirs = std::getenv("XDG_CONFIG_DIRS");
-  const std::string savedConfig = oldConfig ? oldConfig : "";
-  const std::string savedDirs = oldDirs ? oldDirs : "";
-  setenv("XDG_CONFIG_HOME", (dir.path / "cfg").c_str(), 1);
-  setenv("XDG_CONFIG_DIRS", ("relative:" + (dir.path / "etc").string() + ":/etc/xdg").c_str(), 1);
-  EXPECT_EQ(registryUserHiveFile(), dir.path / "cfg" / "Velorine" / "registry.settings");
-  EXPECT_EQ(registryMachineHiveFile(), dir.path / "etc" / "Velorine" / "registry.settings");
-  unsetenv("XDG_CONFIG_DIRS");
+  ampora_test::ScopedEnvironment environment;
+  environment.set("XDG_CONFIG_HOME", (dir.path() / "cfg").string());
+  environment.set("XDG_CONFIG_DIRS", "relative:" + (dir.path() / "etc").string() + ":/etc/xdg");
+  EXPECT_EQ(registryUserHiveFile(), dir.path() / "cfg" / "Velorine" / "registry.settings");
+  EXPECT_EQ(registryMachineHiveFile(), dir.path() / "etc" / "Velorine" / "registry.settings");
+  environment.unset("XDG_CONFIG_DIRS");
   EXPECT_EQ(registryMachineHiveFile(), fs::path("/etc/xdg/Velorine/registry.settings"));
-  oldConfig ? setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
-  if (oldDirs) setenv("XDG_CONFIG_DIRS", savedDirs.c_str(), 1);
 }
 
 TEST_F(RegistryTest, EveryValueTypeRoundTripsByteExactlyThroughTheFile) {
@@ -354,8 +339,8 @@ TEST_F(RegistryTest, DamagedOrTruncatedFileGivesDefaultsAndIsKeptAside) {
 
 TEST_F(RegistryTest, AnUnreadableHiveFolderFailsWritesWithoutCrashing) {
   // A hive whose folder is a file: nothing can be written there.
-  writeFile(dir.path / "blocked", "x");
-  setRegistryHiveFolders(dir.path / "blocked", dir.path / "machine");
+  writeFile(dir.path() / "blocked", "x");
+  setRegistryHiveFolders(dir.path() / "blocked", dir.path() / "machine");
   ASSERT_TRUE(registryInit(kProduct));
   EXPECT_FALSE(registryWriteInt("X", 1));
   std::int32_t n = 0;

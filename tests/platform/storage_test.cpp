@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include "support/temp_folder.h"
+
 using namespace VL::GP;
 namespace fs = std::filesystem;
 
@@ -28,16 +30,6 @@ std::vector<uint8_t> bytes(uint64_t n, uint8_t seed = 1)
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() /
-               ("ampora-storage-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const char* name) const { return (dir_ / name).string(); }
     static std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
     static void writeFile(const std::string& p, const std::string& content)
@@ -50,7 +42,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path dir_;
+    const ampora_test::TempFolder folder_{"ampora-storage"};
+    const fs::path& dir_ = folder_.path();
 };
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/temp_folder.h"
+
 namespace fs = std::filesystem;
 using namespace VL::GP;
 
@@ -117,8 +119,8 @@ TEST_F(SystemInfoTest, MissingFilesGiveUnknownValues) {
 }
 
 TEST_F(SystemInfoTest, FactsAreProbedOnceAndKept) {
-  char pattern[] = "/tmp/vl-sysinfo-XXXXXX";
-  const fs::path root = mkdtemp(pattern);
+  const ampora_test::TempFolder temp("vl-sysinfo");
+  const fs::path& root = temp.path();
   fs::create_directories(root / "proc");
   auto writeMemory = [&](const char* text) { std::ofstream(root / "proc" / "meminfo") << text; };
   writeMemory("MemTotal: 1000 kB\n");
@@ -131,7 +133,6 @@ TEST_F(SystemInfoTest, FactsAreProbedOnceAndKept) {
   writeMemory("MemTotal: lots\n");
   probeInstalledMemory();
   EXPECT_EQ(installedMemory(), 0u);  // does not parse: 0
-  fs::remove_all(root);
 }
 
 TEST(SystemInfoNames, FixedTexts) {

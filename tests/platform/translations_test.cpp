@@ -15,11 +15,13 @@
 #include "platform/platform_library.h"
 #include "platform/resource_registry.h"
 #include "platform/stream.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace VL::GP;
+using ampora_test::TempFolder;
 
 const fs::path kPoFile = fs::path(AMPORA_TEST_DATA_DIR) / "translations" / "application_DEU.po";
 
@@ -34,27 +36,11 @@ const std::map<std::string, std::string> kExpected = {
     {"%d file", "%d Datei"},
 };
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "translations-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 bool haveMsgfmt() { return std::system("msgfmt --version > /dev/null 2>&1") == 0; }
 
 // The catalogue of the .po file as msgfmt writes it in the given byte order.
 std::vector<std::uint8_t> compiledCatalogue(const char* endianness) {
-  TempFolder temp;
+  TempFolder temp{"translations"};
   const fs::path mo = temp.path() / "out.mo";
   const std::string command = std::string("msgfmt --endianness=") + endianness + " -o '" + mo.string() + "' '" +
                               kPoFile.string() + "'";

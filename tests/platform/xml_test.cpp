@@ -14,11 +14,13 @@
 
 #include "platform/storage.h"
 #include "platform/stream.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace VL::GP;
+using ampora_test::TempFolder;
 
 // The XML library is started once for the whole program, as the
 // application module does.
@@ -30,22 +32,6 @@ class XmlEnvironment : public testing::Environment {
 testing::Environment* const xmlEnvironment = testing::AddGlobalTestEnvironment(new XmlEnvironment);
 
 const fs::path kRackFile = fs::path(AMPORA_TEST_DATA_DIR) / "xml" / "rack.xml";
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "xml-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // A storage over bytes that cannot tell its size, like a pipe.
 class SizelessStorage : public IStorage {
@@ -172,7 +158,7 @@ TEST(XmlDocument, WritesPrettyPrintedUtf8AndReadsItBack) {
   ASSERT_TRUE(label.firstChildElement());
   EXPECT_EQ(label.getText(), "Grand \u00C9tage");
 
-  TempFolder temp;
+  TempFolder temp{"xml-test"};
   const fs::path file = temp.path() / "state.xml";
   std::ofstream(file) << "old";
   ASSERT_TRUE(doc.writeFile(file));
@@ -301,7 +287,7 @@ TEST(XmlDocument, MalformedInputIsACleanFailure) {
 }
 
 TEST(XmlDocument, ExternalEntitiesAreNeverLoaded) {
-  TempFolder temp;
+  TempFolder temp{"xml-test"};
   const fs::path secret = temp.path() / "secret.txt";
   std::ofstream(secret) << "TOP-SECRET";
   const std::string text = "<!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret.string() + "\">]><a>&e;</a>";

@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "tools/vst-host/file_io.h"
 #include "tools/vst-host/vst_host.h"
 
 namespace vsthost {
@@ -239,18 +240,14 @@ bool writePng(const std::string& path, const RgbImage& image, std::string& error
   png.width = uint32_t(image.width);
   png.height = uint32_t(image.height);
   png.format = PNG_FORMAT_RGB;
-  const std::string temporary = path + ".tmp";
-  if (!png_image_write_to_file(&png, temporary.c_str(), 0, image.pixels.data(), 0, nullptr)) {
-    error = "cannot write " + temporary + ": " + png.message;
-    std::remove(temporary.c_str());
-    return false;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot replace " + path;
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return replaceFile(
+      path,
+      [&png, &image](const std::string& temporary, std::string& message) {
+        if (png_image_write_to_file(&png, temporary.c_str(), 0, image.pixels.data(), 0, nullptr)) return true;
+        message = "cannot write " + temporary + ": " + png.message;
+        return false;
+      },
+      error);
 }
 
 bool readPng(const std::string& path, RgbImage& image, std::string& error) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tools/vst-host/editor_window.h"
+#include "tools/vst-host/file_io.h"
 #include "tools/vst-host/vst_host.h"
 #include "tools/vst-host/wav_file.h"
 
@@ -213,46 +214,6 @@ std::string flagsText(int32_t flags) {
   return text.empty() ? "none" : text;
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path;
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > (std::streamoff(1) << 30)) {
-    error = path + ": unreadable or larger than 1 GiB";
-    return false;
-  }
-  in.seekg(0);
-  bytes.resize(size_t(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-    error = "cannot read " + path;
-    return false;
-  }
-  return true;
-}
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) ||
-        !out.flush()) {
-      error = "cannot write " + temporary;
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot replace " + path;
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
 int generate(const Options& o) {
   WavSampleFormat format = WavSampleFormat::Float32;
   if (!o.format.empty()) parseWavSampleFormat(o.format, format);
@@ -329,7 +290,7 @@ int run(const Options& o) {
   int status = 0;
   if (!o.setChunk.empty()) {
     std::vector<uint8_t> chunk;
-    if (!readFile(o.setChunk, chunk, error)) {
+    if (!readWholeFile(o.setChunk, chunk, error)) {
       std::fprintf(stderr, "vst-host: %s\n", error.c_str());
       status = 1;
     } else {
@@ -420,7 +381,7 @@ int run(const Options& o) {
     if (!instance->getChunk(chunk, o.programChunk)) {
       std::fprintf(stderr, "vst-host: the plug-in gave no chunk\n");
       status = 1;
-    } else if (!writeFile(o.getChunk, chunk, error)) {
+    } else if (!writeWholeFile(o.getChunk, chunk, error)) {
       std::fprintf(stderr, "vst-host: %s\n", error.c_str());
       status = 1;
     } else if (say) {

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <system_error>
+
+#include "tools/vst-host/file_io.h"
 
 namespace vsthost {
 
@@ -16,7 +15,6 @@ namespace {
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
-constexpr size_t kMaxFileSize = size_t(1) << 30;
 constexpr double kPi = 3.14159265358979323846;
 
 uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -228,26 +226,8 @@ bool decodeWav(const uint8_t* data, size_t size, WavAudio& out, std::string& err
 }
 
 bool readWavFile(const std::string& path, WavAudio& out, std::string& error) {
-  std::error_code ec;
-  const auto fileSize = std::filesystem::file_size(path, ec);
-  if (ec) {
-    error = "cannot read " + path + ": " + ec.message();
-    return false;
-  }
-  if (fileSize > kMaxFileSize) {
-    error = path + " is larger than 1 GiB";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path;
-    return false;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(fileSize));
-  if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    error = "cannot read " + path;
-    return false;
-  }
+  std::vector<uint8_t> bytes;
+  if (!readWholeFile(path, bytes, error)) return false;
   if (!decodeWav(bytes.data(), bytes.size(), out, error)) {
     error = path + ": " + error;
     return false;
@@ -336,24 +316,7 @@ bool encodeWav(const WavAudio& audio, std::vector<uint8_t>& out, std::string& er
 bool writeWavFile(const std::string& path, const WavAudio& audio, std::string& error) {
   std::vector<uint8_t> bytes;
   if (!encodeWav(audio, bytes, error)) return false;
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file || !file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
-        !file.flush()) {
-      error = "cannot write " + temporary;
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    error = "cannot replace " + path + ": " + ec.message();
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return writeWholeFile(path, bytes, error);
 }
 
 WavAudio makeTestTone(uint32_t sampleRate, uint32_t channels, double seconds, double frequency, double amplitude,

@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/xml.h"
 #include "rack/database/chunk_block.h"
+#include "support/temp_folder.h"
 
 using VL::GP::XmlNode;
 using VL::ORA::COMP::Metronom;
@@ -26,14 +27,11 @@ class MetronomeTest : public ::testing::Test {
     if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
     metronome.createAudioHalf();
     audio = metronome.metronomAudio();
-    char pattern[] = "/tmp/ampora-metronome-XXXXXX";
-    folder = ::mkdtemp(pattern);
     clickFile = folder / "click.wav";
     clackFile = folder / "clack.wav";
     std::ofstream(clickFile) << "RIFF";
     std::ofstream(clackFile) << "RIFF";
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
 
   // Sets the signature fields directly (as a state the readers start from).
   void setFields(int32_t upper, int32_t under, uint32_t click, float multiple, uint32_t silence) {
@@ -87,7 +85,9 @@ class MetronomeTest : public ::testing::Test {
 
   Metronom metronome;
   MetronomAU* audio = nullptr;
-  std::filesystem::path folder, clickFile, clackFile;
+  const ampora_test::TempFolder temp{"ampora-metronome"};
+  const std::filesystem::path& folder = temp.path();
+  std::filesystem::path clickFile, clackFile;
 };
 
 }  // namespace
@@ -251,12 +251,12 @@ TEST_F(MetronomeTest, WrittenStateReadsBackInBothForms) {
 
 TEST_F(MetronomeTest, TheOwnClockIsDistributedOnlyWithoutSync) {
   struct Listener : VL::ORA::COMP::TimeInfoListener {
-    void onTimeInfo(const VL::ORA::COMP::TimeInfo& info) noexcept override {
+    void onTimeInfo(const VL::AB::TransportInfo& info) noexcept override {
       ++calls;
       last = info;
     }
     int calls = 0;
-    VL::ORA::COMP::TimeInfo last;
+    VL::AB::TransportInfo last;
   } listener;
   VL::ORA::COMP::TimeInfoHub hub;
   ASSERT_TRUE(hub.addListener(&listener));
@@ -272,8 +272,8 @@ TEST_F(MetronomeTest, TheOwnClockIsDistributedOnlyWithoutSync) {
   });
   audio->distributeOwnClock(hub);
   EXPECT_EQ(listener.calls, 1);
-  EXPECT_NEAR(listener.last.position, 9.5, 1e-6);
-  EXPECT_EQ(listener.last.flags, VL::ORA::COMP::TimeInfo::kPlaying);
+  EXPECT_NEAR(listener.last.position.value, 9.5, 1e-6);
+  EXPECT_EQ(listener.last.flags, VL::AB::TransportInfo::kPlaying);
   EXPECT_EQ(listener.last.numerator, 4);
   hub.removeListener(&listener);
   EXPECT_EQ(hub.listenerCount(), 0u);

@@ -23,6 +23,7 @@
 
 #include "app/embedded_quick_window.h"
 #include "platform/registry.h"
+#include "support/qt_test_main.h"
 #include "ui/editor/editor_factory.h"
 
 using vl::ampora::gui::AmporaEditor;
@@ -137,9 +138,6 @@ TEST(AmporaEditor, ASecondViewReplacesTheWindow)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::Offscreen,
+                                   ampora_test::QuickRendering::Software);
 }
