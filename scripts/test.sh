@@ -7,15 +7,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build="$root/build/test"
 configure_and_build "$build" RelWithDebInfo -DAMPORA_TESTS=ON -DAMPORA_BENCH=ON
 
-run_ctest() {
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
-}
+ctest_args=(--test-dir "$build" --output-on-failure -j "$jobs" "$@")
 
 # Window tests need an X server; start a virtual one when none is set.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  export -f run_ctest
-  export build jobs
-  xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" bash -c 'run_ctest "$@"' _ "$@"
+  xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" ctest "${ctest_args[@]}"
 else
-  run_ctest "$@"
+  ctest "${ctest_args[@]}"
 fi
