@@ -4,6 +4,18 @@
 #include <limits>
 #include <new>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VL_GP_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VL_GP_LEAK_CHECKER 1
+#endif
+#if defined(VL_GP_LEAK_CHECKER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace VL {
 namespace GP {
 
@@ -66,6 +78,11 @@ bool RegularAllocator::grow(std::size_t count) noexcept {
   if (count > (std::numeric_limits<std::size_t>::max() / 2 - extra) / stride_) return false;
   char* chunk = static_cast<char*>(std::malloc(count * stride_ + extra));
   if (chunk == nullptr) return false;
+#if defined(VL_GP_LEAK_CHECKER)
+  // Chunks are reachable only through tagged words, which a leak checker
+  // does not read as pointers; the destructor frees them.
+  __lsan_ignore_object(chunk);
+#endif
 
   std::uintptr_t start = reinterpret_cast<std::uintptr_t>(chunk) + chunkHeader_;
   if (aligned) start = roundUp(start, 32);
