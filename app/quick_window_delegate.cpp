@@ -205,6 +205,9 @@ void QQuickWindowDelegate::invalidateContent(const QRect& rect)
 
 bool QQuickWindowDelegate::event(QEvent* e)
 {
+    // A deferred deletion destroys this window inside the base handler, so
+    // nothing of ours may run after it.
+    if (e->type() == QEvent::DeferredDelete) return QQuickWindow::event(e);
     EventDepth depth(eventDepth_);
     switch (e->type()) {
     case QEvent::Enter: {
