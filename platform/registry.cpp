@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/debug_log.h"
 #include "platform/known_folders.h"
@@ -40,6 +41,12 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (asciiLower(a[i]) != asciiLower(b[i])) return false;
   }
   return true;
+}
+
+std::string foldCase(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = asciiLower(c);
+  return folded;
 }
 
 std::string_view trimSeparators(std::string_view path) {
@@ -405,7 +412,19 @@ std::string formatHiveText(const RegistryHiveData& hive) {
 bool parseHiveText(std::string_view text, RegistryHiveData& out, std::string& error) {
   out = RegistryHiveData();
   RegistryHiveData hive;
-  RegistryKeyData* key = nullptr;
+  // Keys and value names are found through indices by their case-folded
+  // form, so that a large (or hostile) file parses in linear time. A value
+  // named again replaces the earlier one and moves to the end: the earlier
+  // entry is marked and dropped once the file is read.
+  struct KeyIndex {
+    std::unordered_map<std::string, std::size_t> values;
+    std::vector<bool> replaced;
+    bool anyReplaced = false;
+  };
+  std::unordered_map<std::string, std::size_t> keyIndex;
+  std::vector<KeyIndex> valueIndex;
+  std::size_t key = 0;
+  bool keySeen = false;
   bool headerSeen = false;
   bool endSeen = false;
   std::size_t lineNumber = 0;
@@ -445,25 +464,50 @@ bool parseHiveText(std::string_view text, RegistryHiveData& out, std::string& er
     if (keyword == "key") {
       if (!parseQuoted(line, pos, field, reason)) return fail(reason);
       if (pos != line.size()) return fail("text after the key path");
-      key = &hive.createKey(field);
+      const std::string_view path = trimSeparators(field);
+      const auto [it, added] = keyIndex.emplace(foldCase(path), hive.keys.size());
+      if (added) {
+        hive.keys.push_back(RegistryKeyData{std::string(path), {}});
+        valueIndex.emplace_back();
+      }
+      key = it->second;
+      keySeen = true;
       continue;
     }
     std::uint32_t type = 0;
     if (!typeFromKeyword(keyword, type)) return fail("unknown record \"" + std::string(keyword) + "\"");
-    if (!key) return fail("value before any key");
+    if (!keySeen) return fail("value before any key");
     if (!parseQuoted(line, pos, field, reason)) return fail(reason);
     if (pos >= line.size() || line[pos] != ' ') return fail("value without data");
     RegistryValue value;
     value.type = type;
     if (!parseData(type, line.substr(pos + 1), value.data, reason)) return fail(reason);
-    key->values.erase(std::remove_if(key->values.begin(), key->values.end(),
-                                     [&](const auto& e) { return equalsIgnoringCase(e.first, field); }),
-                      key->values.end());
-    key->values.emplace_back(field, std::move(value));
+    auto& values = hive.keys[key].values;
+    KeyIndex& index = valueIndex[key];
+    const auto [it, added] = index.values.emplace(foldCase(field), values.size());
+    if (!added) {
+      index.replaced[it->second] = true;
+      index.anyReplaced = true;
+      it->second = values.size();
+    }
+    values.emplace_back(std::move(field), std::move(value));
+    index.replaced.push_back(false);
   }
   ++lineNumber;
   if (!headerSeen) return fail("not a settings file");
   if (!endSeen) return fail("the end line is missing (the file is incomplete)");
+  for (std::size_t k = 0; k < hive.keys.size(); ++k) {
+    const KeyIndex& index = valueIndex[k];
+    if (!index.anyReplaced) continue;
+    auto& values = hive.keys[k].values;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (index.replaced[i]) continue;
+      if (kept != i) values[kept] = std::move(values[i]);
+      ++kept;
+    }
+    values.resize(kept);
+  }
   out = std::move(hive);
   return true;
 }

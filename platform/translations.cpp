@@ -14,7 +14,8 @@ namespace VL::GP {
 
 namespace {
 
-// Longest string taken from a catalogue whose storage cannot tell its size.
+// Longest string, and most bytes of strings in all, taken from a catalogue
+// whose storage cannot tell its size.
 constexpr std::uint64_t kMaxUnsizedString = 16u << 20;
 
 TranslationCatalogue& loadedCatalogue(TranslationCatalogue& catalogue, const char* name) {
@@ -25,8 +26,11 @@ TranslationCatalogue& loadedCatalogue(TranslationCatalogue& catalogue, const cha
 
 // Reads one catalogue string (length and offset from the table entry at
 // `entry`) into `out`, cut at its first zero byte. False when it does not fit
-// the catalogue.
-bool readCatalogueString(Stream& stream, std::uint64_t entry, std::string& out) {
+// the catalogue or the bytes left in `budget`: the strings of a catalogue do
+// not overlap, so all of them together are never longer than the catalogue,
+// and table entries that point into the same bytes again and again cannot
+// make the reader copy and keep far more than it was given.
+bool readCatalogueString(Stream& stream, std::uint64_t entry, std::string& out, std::uint64_t& budget) {
   IStorage* storage = stream.storage();
   const std::int64_t size = storage->size();
   if (size >= 0 && entry + 8 > static_cast<std::uint64_t>(size)) return false;
@@ -36,6 +40,8 @@ bool readCatalogueString(Stream& stream, std::uint64_t entry, std::string& out) 
   if (!stream.good()) return false;
   const std::uint64_t end = static_cast<std::uint64_t>(offset) + length;
   if (size >= 0 ? end > static_cast<std::uint64_t>(size) : length > kMaxUnsizedString) return false;
+  if (length > budget) return false;
+  budget -= length;
   stream.seek(offset, 0);
   out.assign(length, '\0');
   if (length != 0 && stream.readBytes(out.data(), length) != length) return false;
@@ -127,6 +133,8 @@ bool readTranslationCatalogue(TranslationCatalogue& catalogue, Stream& stream) {
 
   std::string source;
   std::string translation;
+  const std::int64_t catalogueSize = stream.storage()->size();
+  std::uint64_t budget = catalogueSize >= 0 ? static_cast<std::uint64_t>(catalogueSize) : kMaxUnsizedString;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint64_t sourceEntry = sources + 8ull * i;
     IStorage* storage = stream.storage();
@@ -136,8 +144,8 @@ bool readTranslationCatalogue(TranslationCatalogue& catalogue, Stream& stream) {
     const std::uint32_t length = stream.readUInt32();
     if (!stream.good()) return false;
     if (length == 0) continue;  // the catalogue's header entry
-    if (!readCatalogueString(stream, sourceEntry, source)) return false;
-    if (!readCatalogueString(stream, translations + 8ull * i, translation)) return false;
+    if (!readCatalogueString(stream, sourceEntry, source, budget)) return false;
+    if (!readCatalogueString(stream, translations + 8ull * i, translation, budget)) return false;
     if (source.empty()) continue;
     catalogue.setEntry(source, translation);
   }

@@ -64,8 +64,10 @@ TranslationCatalogue& libCatalogue();
 bool loadTranslationCatalogue(TranslationCatalogue& catalogue, const std::string& name, const std::string& language);
 
 // Reads the entries of an MO catalogue from the stream (its byte order is
-// taken from the magic). Stops at the first field that does not fit,
-// keeping what was read; the header entry (empty source) is never stored.
+// taken from the magic). Stops at the first field that does not fit, and
+// where the strings read add up to more bytes than the catalogue holds (or,
+// when its size is unknown, 16 MiB), keeping what was read; the header entry
+// (empty source) is never stored.
 // Returns true when the whole catalogue was read.
 bool readTranslationCatalogue(TranslationCatalogue& catalogue, Stream& stream);
 

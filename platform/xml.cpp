@@ -66,6 +66,32 @@ class CountingErrorHandler : public X::ErrorHandler {
   int errors = 0;
 };
 
+// The DOM parser with a bound on element nesting. The DOM and the code that
+// walks or writes it recurse over the depth (and pretty-printing indents
+// every level), so a document nested deeper than any real one is refused
+// while it is read rather than exhausting the stack or the memory later.
+class BoundedDomParser : public X::XercesDOMParser {
+ public:
+  struct TooDeep {};
+
+  void startElement(const X::XMLElementDecl& elemDecl, const unsigned int urlId, const XMLCh* const elemPrefix,
+                    const X::RefVectorOf<X::XMLAttr>& attrList, const XMLSize_t attrCount, const bool isEmpty,
+                    const bool isRoot) override {
+    if (depth_ >= kMaxXmlElementDepth) throw TooDeep();
+    // An empty element gets no end call.
+    if (!isEmpty) ++depth_;
+    X::XercesDOMParser::startElement(elemDecl, urlId, elemPrefix, attrList, attrCount, isEmpty, isRoot);
+  }
+  void endElement(const X::XMLElementDecl& elemDecl, const unsigned int urlId, const bool isRoot,
+                  const XMLCh* const elemPrefix) override {
+    if (depth_ > 0) --depth_;
+    X::XercesDOMParser::endElement(elemDecl, urlId, isRoot, elemPrefix);
+  }
+
+ private:
+  std::size_t depth_ = 0;
+};
+
 // Reads `length` bytes of the stream into `out`; false when they are not
 // there. A length beyond what the storage holds is refused before anything
 // is allocated; where the storage cannot tell, the bytes are read in chunks.
@@ -417,7 +443,7 @@ bool Document::parse(const std::uint8_t* data, std::size_t size) {
   clear();
   if (!libraryUp.load()) return false;
   try {
-    X::XercesDOMParser parser;
+    BoundedDomParser parser;
     CountingErrorHandler errors;
     X::SecurityManager security;
     security.setEntityExpansionLimit(kEntityExpansionLimit);
@@ -435,6 +461,9 @@ bool Document::parse(const std::uint8_t* data, std::size_t size) {
     document_ = parser.adoptDocument();
     if (document_ && !document_->getDocumentElement()) clear();
     return document_ != nullptr;
+  } catch (const BoundedDomParser::TooDeep&) {
+    if (debugChannelEnabled(kReadChannel))
+      debugLog(kReadChannel, fmt::format("document nested deeper than {} elements", kMaxXmlElementDepth));
   } catch (const std::exception& e) {
     if (debugChannelEnabled(kReadChannel))
       debugLog(kReadChannel, fmt::format("exception during Document::read: {}", e.what()));

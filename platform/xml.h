@@ -11,7 +11,8 @@
 // the three numbers in the stream's byte order. Reading never trusts the
 // input: a malformed document, a bad block header or a length beyond the data
 // makes the read fail cleanly with an empty document. Parsing never loads
-// external DTDs or entities and limits entity expansion.
+// external DTDs or entities, limits entity expansion and refuses documents
+// whose elements nest deeper than kMaxXmlElementDepth.
 //
 // initXml must have run before documents are used (the application module's
 // start-up does it); without it every operation fails cleanly.
@@ -37,6 +38,8 @@ class Stream;
 // The tag of the XML block in binary streams ("XML " when stored big-endian).
 constexpr std::uint32_t kXmlBlockTag = 0x584D4C20u;
 constexpr std::uint32_t kXmlBlockVersion = 1;
+// The deepest nesting of elements a document that is read may have.
+constexpr std::size_t kMaxXmlElementDepth = 256;
 
 // Starts the XML library with the locale "en_US"; returns true. A second call
 // without deinitXml is a failed internal check. An initialisation error of

@@ -15,6 +15,8 @@ for t in $targets; do
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
   echo "== $t"
+  mkdir -p "$build/artifacts/$name"
   "$build/tests/fuzz/$t" -max_total_time="${AMPORA_FUZZ_SECONDS:-60}" -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$name/" \
     "$corpus" "$root/tests/fuzz/corpus/$name"
 done

@@ -58,9 +58,10 @@ void LegacySoundStream::setPackIds(uint32_t framework, uint32_t componentPack, u
   root.setAttribute("preset-pack-id", VL::GP::XmlValue::fromUInt(presetPack));
 }
 
-int LegacySoundStream::readChunk(uint32_t id, VL::GP::IStorage& storage, uint64_t length) {
+int LegacySoundStream::readChunk(uint32_t id, VL::GP::IStorage& storage, uint64_t length, int32_t byteOrder) {
   if (length > kMaxChunkSize) return 0;
   Stream stream(&storage);
+  stream.setByteOrder(byteOrder);
   if (id == kCtpg) {
     if (!readBytes(storage, length, ctpgChunk)) return 0;
     return 1;
@@ -164,7 +165,7 @@ int LegacySoundStream::read(VL::GP::IStorage& storage) {
       document.skipChunk();
       continue;
     }
-    if (readChunk(id, document, length) == 0) return kReadChunkRefused;
+    if (readChunk(id, document, length, document.byteOrder()) == 0) return kReadChunkRefused;
     if (!document.good()) return kReadChunkRefused;
     finishChunk(document, start, length);
   }

@@ -62,7 +62,9 @@ class LegacySoundStream {
   uint32_t documentVersion = 0;
 
  private:
-  int readChunk(uint32_t id, VL::GP::IStorage& storage, uint64_t length);
+  // Reads one chunk of the document; words in it are in `byteOrder`, the
+  // document's own.
+  int readChunk(uint32_t id, VL::GP::IStorage& storage, uint64_t length, int32_t byteOrder);
 };
 
 }  // namespace VL::PM

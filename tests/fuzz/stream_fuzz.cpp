@@ -6,6 +6,7 @@
 // tell its size (corrupt lengths are then checked against the data left) or
 // not (payloads are then read in bounded pieces).
 #include "platform/stream.h"
+#include "tests/fuzz/fuzz_input.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,44 +18,6 @@
 using namespace VL::GP;
 
 namespace {
-
-// A storage over the input that does not report its size.
-class OpaqueStorage final : public IStorage {
-public:
-    OpaqueStorage(const uint8_t* data, size_t size) : data_(data), size_(size)
-    {
-        mode_ = StorageMode::Read;
-        state_ = StorageState::Good;
-    }
-    uint64_t read(void* buffer, uint64_t count) override
-    {
-        if (!good()) return 0;
-        const uint64_t n = std::min<uint64_t>(count, size_ - pos_);
-        if (n) std::memcpy(buffer, data_ + pos_, n);
-        pos_ += n;
-        state_ = n < count ? StorageState::Failed : StorageState::Good;
-        return n;
-    }
-    uint64_t write(const void*, uint64_t) override { return 0; }
-    int64_t tell() override { return static_cast<int64_t>(pos_); }
-    void seek(int64_t offset, int whence) override
-    {
-        const int64_t base = whence == 0 ? 0 : whence == 1 ? static_cast<int64_t>(pos_) : static_cast<int64_t>(size_);
-        if (whence == 1 && state_ == StorageState::Failed) return;
-        const int64_t target = base + offset;
-        if (whence < 0 || whence > 2 || target < 0 || target > static_cast<int64_t>(size_)) {
-            state_ = StorageState::Failed;
-            return;
-        }
-        pos_ = static_cast<uint64_t>(target);
-        state_ = StorageState::Good;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    uint64_t pos_ = 0;
-};
 
 void check(bool ok)
 {
@@ -86,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     MemoryStorage memory;
     memory.attach(StorageMode::Read, static_cast<const void*>(data), size);
-    OpaqueStorage opaque(data, size);
+    ampora_fuzz::OpaqueStorage opaque(data, size);
     Stream s((flags & 2) ? static_cast<IStorage*>(&opaque) : &memory);
     s.setByteOrder(order);
 

@@ -156,6 +156,38 @@ TEST(RegistryText, MalformedFilesDoNotParse) {
   }
 }
 
+TEST(RegistryText, RepeatedNamesMergeAndLargeFilesParseInLinearTime) {
+  // Keys named again (in another case, with separators at the ends) are one
+  // key; a value named again replaces the earlier one and moves to the end.
+  DETAIL::RegistryHiveData data;
+  std::string error;
+  ASSERT_TRUE(DETAIL::parseHiveText("VL-SETTINGS 1\nkey \"A\\B\"\ndword \"x\" 0x1\nsz \"y\" \"t\"\n"
+                                    "key \"b\"\nkey \"\\a\\b\\\"\ndword \"X\" 0x2\nend\n",
+                                    data, error))
+      << error;
+  ASSERT_EQ(data.keys.size(), 2u);
+  EXPECT_EQ(data.keys[0].path, "A\\B");
+  ASSERT_EQ(data.keys[0].values.size(), 2u);
+  EXPECT_EQ(data.keys[0].values[0].first, "y");
+  EXPECT_EQ(data.keys[0].values[1].first, "X");
+  EXPECT_EQ(data.keys[0].values[1].second, DETAIL::makeUInt32Value(2));
+
+  // A damaged or hostile file of many keys and many values of one key (the
+  // file may be up to 64 MiB) used to take time quadratic in their number.
+  constexpr int kCount = 100000;
+  std::string text = "VL-SETTINGS 1\n";
+  for (int i = 0; i < kCount; ++i) text += "key \"k" + std::to_string(i) + "\"\n";
+  text += "key \"values\"\n";
+  for (int i = 0; i < kCount; ++i) text += "dword \"v" + std::to_string(i % (kCount / 2)) + "\" 0x" + std::to_string(i) + "\n";
+  text += "end\n";
+  ASSERT_TRUE(DETAIL::parseHiveText(text, data, error)) << error;
+  ASSERT_EQ(data.keys.size(), static_cast<std::size_t>(kCount + 1));
+  const auto& values = data.keys.back().values;
+  ASSERT_EQ(values.size(), static_cast<std::size_t>(kCount / 2));
+  EXPECT_EQ(values.front().first, "v0");
+  EXPECT_EQ(values.front().second, DETAIL::makeUInt32Value(0x50000));
+}
+
 TEST_F(RegistryTest, ViewsChooseTheHives) {
   putMachine("OnlyMachine", DETAIL::makeUInt32Value(7));
   putMachine("Both", DETAIL::makeUInt32Value(1));

@@ -163,6 +163,35 @@ TEST(TranslationCatalogue, DamagedCataloguesStopCleanly) {
   EXPECT_TRUE(readCatalogueBytes({0xDE, 0x12}).empty());
 }
 
+TEST(TranslationCatalogue, EntriesPointingIntoTheSameBytesCannotMultiplyThem) {
+  // 10000 entries whose sources and translations all start in the same
+  // 100000 bytes, each a byte further in: a 260 KB catalogue that used to
+  // make the reader copy and keep about 2 GB of strings (5 GB of memory).
+  constexpr std::uint32_t kEntries = 10000, kText = 100000;
+  const std::uint32_t strings = 28 + 16 * kEntries;
+  for (int order : {1, 2}) {
+    MemoryStream s(StorageMode::ReadWrite, 0, 4096);
+    s.setByteOrder(order);
+    for (const std::uint32_t word : {kMessageCatalogueMagic, 0u, kEntries, 28u, 28 + 8 * kEntries, 0u, 0u})
+      s.writeUInt32(word);
+    for (int table = 0; table < 2; ++table)
+      for (std::uint32_t i = 0; i < kEntries; ++i) {
+        s.writeUInt32(kText - i);
+        s.writeUInt32(strings + i);
+      }
+    std::string text(kText, ' ');
+    for (std::uint32_t i = 0; i < kText; ++i) text[i] = static_cast<char>('a' + i % 26);
+    s.writeBytes(text.data(), text.size());
+    bool complete = true;
+    const auto entries = readCatalogueBytes(s.writtenBytes(), &complete);
+    EXPECT_FALSE(complete);
+    std::uint64_t stored = 0;
+    for (const auto& [source, translation] : entries) stored += source.size() + translation.size();
+    EXPECT_LE(stored, s.writtenBytes().size());
+    EXPECT_EQ(entries.size(), 1u);  // the first pair fits; the second would exceed the catalogue
+  }
+}
+
 TEST(TranslationCatalogue, CacheFollowsTheTextNotJustItsAddress) {
   TranslationCatalogue catalogue;
   catalogue.setEntry("Save", "Speichern");

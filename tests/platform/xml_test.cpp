@@ -286,6 +286,40 @@ TEST(XmlDocument, MalformedInputIsACleanFailure) {
   EXPECT_FALSE(doc.readFromMemory(noise.data(), noise.size()));
 }
 
+namespace {
+
+// Elements nested n deep, the innermost one empty.
+std::string nested(std::size_t n) {
+  std::string text;
+  for (std::size_t i = 1; i < n; ++i) text += "<a>";
+  text += "<b/>";
+  for (std::size_t i = 1; i < n; ++i) text += "</a>";
+  return text;
+}
+
+}  // namespace
+
+TEST(XmlDocument, NestingDeeperThanTheLimitIsRefused) {
+  Document doc;
+  ASSERT_TRUE(doc.readFromString(nested(kMaxXmlElementDepth)));
+  EXPECT_FALSE(doc.toString().empty());
+  // One level more, also through an entity, is refused. So is a nesting of
+  // a million levels (it used to exhaust the stack when the document was
+  // written, and ten thousand levels took gigabytes to pretty-print).
+  EXPECT_FALSE(doc.readFromString(nested(kMaxXmlElementDepth + 1)));
+  EXPECT_TRUE(doc.isEmpty());
+  const std::string viaEntity = "<!DOCTYPE a [<!ENTITY deep \"" + nested(kMaxXmlElementDepth) + "\">]><a>&deep;</a>";
+  EXPECT_FALSE(doc.readFromString(viaEntity));
+  EXPECT_FALSE(doc.readFromString(nested(1000000)));
+  const std::string text = nested(100000);
+  std::vector<std::uint8_t> block = blockBytes(kXmlBlockTag, kXmlBlockVersion,
+                                               static_cast<std::uint32_t>(text.size()), text);
+  MemoryStream stream;
+  stream.attach(StorageMode::Read, static_cast<const void*>(block.data()), block.size());
+  EXPECT_FALSE(doc.readFromStream(stream));
+  EXPECT_TRUE(doc.isEmpty());
+}
+
 TEST(XmlDocument, ExternalEntitiesAreNeverLoaded) {
   TempFolder temp{"xml-test"};
   const fs::path secret = temp.path() / "secret.txt";

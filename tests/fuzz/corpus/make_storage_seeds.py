@@ -38,12 +38,6 @@ def stream_program(big):
     return p
 
 
-for flags in range(4):
-    out("stream", "program-%d" % flags, bytes([flags]) + stream_program(flags & 1))
-out("stream", "huge-length", bytes([0, 4]) + b"\xff\xff\xff\xff" + b"abcdef")
-out("stream", "huge-wide-length-opaque", bytes([2, 5]) + b"\xff\xff\xff\xff" + b"abcdef")
-
-
 # --- compressed_storage: first byte = flags (bit 0 read-ahead, bit 1
 # big-endian writing, bits 2-5 stored chunks), then a document.
 def header(big, version=325):
@@ -76,12 +70,25 @@ def values(big):
     return struct.pack(e + "I", 42) + struct.pack(e + "I", 5) + b"hello" + struct.pack(e + "I", 4) + text
 
 
-for big in (False, True):
-    doc = header(big) + chunk(big, "ssnd", frame(big)) + chunk(big, "info", b"<info/>" * 20)
-    doc += chunk(big, "prst", values(big) + bytes(range(256)) * 8, compress=False)
-    doc += chunk(big, "guis", bytes(3000)) + chunk(big, "SSND", frame(big))
-    out("compressed_storage", "sound-%s" % ("be" if big else "le"), bytes([0x01 if big else 0x00]) + doc)
-    out("compressed_storage", "old-chunks-%s" % ("be" if big else "le"),
-        bytes([0x3C]) + old_chunk(big, b"old stored data", False) + old_chunk(big, b"old zlib data" * 9, True))
-out("compressed_storage", "headerless", bytes([0x02]) + chunk(False, "gnrc", values(False)) + chunk(False, "gnrc", b"tail"))
-out("compressed_storage", "newer-version", bytes([0x00]) + header(False, 326) + chunk(False, "info", b"x" * 100))
+def write_stream_seeds():
+    for flags in range(4):
+        out("stream", "program-%d" % flags, bytes([flags]) + stream_program(flags & 1))
+    out("stream", "huge-length", bytes([0, 4]) + b"\xff\xff\xff\xff" + b"abcdef")
+    out("stream", "huge-wide-length-opaque", bytes([2, 5]) + b"\xff\xff\xff\xff" + b"abcdef")
+
+
+def write_storage_seeds():
+    for big in (False, True):
+        doc = header(big) + chunk(big, "ssnd", frame(big)) + chunk(big, "info", b"<info/>" * 20)
+        doc += chunk(big, "prst", values(big) + bytes(range(256)) * 8, compress=False)
+        doc += chunk(big, "guis", bytes(3000)) + chunk(big, "SSND", frame(big))
+        out("compressed_storage", "sound-%s" % ("be" if big else "le"), bytes([0x01 if big else 0x00]) + doc)
+        out("compressed_storage", "old-chunks-%s" % ("be" if big else "le"),
+            bytes([0x3C]) + old_chunk(big, b"old stored data", False) + old_chunk(big, b"old zlib data" * 9, True))
+    out("compressed_storage", "headerless", bytes([0x02]) + chunk(False, "gnrc", values(False)) + chunk(False, "gnrc", b"tail"))
+    out("compressed_storage", "newer-version", bytes([0x00]) + header(False, 326) + chunk(False, "info", b"x" * 100))
+
+
+if __name__ == "__main__":
+    write_stream_seeds()
+    write_storage_seeds()

@@ -101,6 +101,41 @@ TEST_F(SoundStreamTest, ChunkOrderWithoutOptionalParts) {
   EXPECT_EQ(back.soundInfo.name, "n");
 }
 
+TEST_F(SoundStreamTest, ABigEndianStreamReadsWithItsPreset) {
+  // A stream written on a big-endian machine: every word, the preset's
+  // "XML " block included, is big-endian. The block used to be read in the
+  // other byte order and the whole sound was refused.
+  VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 4096);
+  {
+    VL::GP::CompressedStorage document;
+    document.setByteOrder(2);
+    ASSERT_TRUE(document.open(out.storage(), LegacySoundStream::kTypeTag, 325));
+    VL::GP::Stream stream(&document);
+    stream.setByteOrder(2);
+    auto frame = [&](uint32_t id) {
+      ASSERT_TRUE(document.setChunkType(id));
+      for (const uint32_t word : {2u, VL::GP::fourCharCode("-VL-"), VL::GP::fourCharCode("Vl$A"), 0u})
+        stream.writeUInt32(word);
+    };
+    frame(VL::GP::fourCharCode("ssnd"));
+    VL::PM::SoundInfo info;
+    info.name = "Big";
+    ASSERT_TRUE(document.setChunkType(VL::GP::fourCharCode("info")));
+    ASSERT_TRUE(VL::PM::writeSoundInfoText(info, stream));
+    VL::GP::Document preset;
+    ASSERT_TRUE(preset.create("aq-instrument-chunk"));
+    ASSERT_TRUE(document.setChunkType(VL::GP::fourCharCode("prst")));
+    ASSERT_TRUE(preset.write(stream, true));
+    frame(VL::GP::fourCharCode("SSND"));
+    ASSERT_TRUE(document.close());
+  }
+  LegacySoundStream back;
+  ASSERT_EQ(readBack(out.writtenBytes(), back), 0);
+  EXPECT_TRUE(back.hasPreset);
+  EXPECT_EQ(back.presetDocument.rootElement().getName(), "aq-instrument-chunk");
+  EXPECT_EQ(back.soundInfo.name, "Big");
+}
+
 TEST_F(SoundStreamTest, VersionsOutsideTheRangeAreRefused) {
   LegacySoundStream sound;
   sound.presetDocument.create("x");

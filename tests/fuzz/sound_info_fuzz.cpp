@@ -1,0 +1,59 @@
+// fuzz-deps: presets_manager
+// The sound-info document (the 'info' chunk of a stored sound) over
+// untrusted bytes: every input reads or fails cleanly. A record that reads is
+// written and must read back; from the first write on, a write and a read
+// change nothing. The state-document refresh runs over the same document.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/stream.h"
+#include "platform/xml.h"
+#include "presets/manager/sound_info.h"
+#include "tests/fuzz/fuzz_input.h"
+
+using namespace VL::PM;
+
+namespace {
+
+#define check(ok) checkAt((ok), __LINE__)
+void checkAt(bool ok, int line)
+{
+    if (ok) return;
+    std::fprintf(stderr, "sound info check failed at line %d\n", line);
+    std::abort();
+}
+
+SoundInfo writtenAndRead(const SoundInfo& info)
+{
+    VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 1024);
+    check(writeSoundInfoText(info, out));
+    const std::vector<uint8_t> bytes = out.writtenBytes();
+    VL::GP::MemoryStream in;
+    check(in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size()));
+    SoundInfo back;
+    check(readSoundInfoText(back, in, bytes.size()));
+    return back;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool started = VL::GP::isXmlInitialised() || VL::GP::initXml();
+    (void)started;
+    VL::GP::MemoryStream stream;
+    ampora_fuzz::attachInput(stream.memoryStorage(), data, size);
+    SoundInfo info;
+    if (readSoundInfoText(info, stream, size)) {
+        const SoundInfo first = writtenAndRead(info);
+        check(writtenAndRead(first) == first);
+    }
+    VL::GP::Document document;
+    if (document.readFromMemory(data, size)) {
+        SoundInfo refreshed = info;
+        refreshFromStateXml(refreshed, document);
+    }
+    return 0;
+}
