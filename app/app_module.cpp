@@ -13,7 +13,9 @@ namespace VL::UIA {
 
 namespace {
 
-AppModule* g_module = nullptr;
+// Read from worker threads too (runningApplication), written on the UI
+// thread when modules come and go.
+std::atomic<AppModule*> g_module{nullptr};
 std::atomic<uint32_t> g_pluginFormat{0};
 bool g_uiFrameworkStarted = false;
 
@@ -24,16 +26,16 @@ bool g_uiFrameworkStarted = false;
 
 AppModule::AppModule()
 {
-    if (!g_module)
-        g_module = this;
+    AppModule* none = nullptr;
+    g_module.compare_exchange_strong(none, this, std::memory_order_acq_rel);
 }
 
 AppModule::~AppModule()
 {
     detachApplication();
     // A destroyed module must not stay reachable through instance().
-    if (g_module == this)
-        g_module = nullptr;
+    AppModule* self = this;
+    g_module.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
 bool AppModule::useStoredLocale()
@@ -53,29 +55,30 @@ std::string AppModule::localeName(bool readStored)
 
 AppModule* AppModule::instance()
 {
-    return g_module;
+    return g_module.load(std::memory_order_acquire);
 }
 
 bool AppModule::attachApplication(std::unique_ptr<IApplication> application)
 {
-    if (application_ || !application)
+    if (application_.load(std::memory_order_relaxed) || !application)
         return false;
-    application_ = application.release();
-    application_->setHostContext(this);
-    const bool initialised = application_->initialise();
+    IApplication* attached = application.release();
+    application_.store(attached, std::memory_order_release);
+    attached->setHostContext(this);
+    const bool initialised = attached->initialise();
     if (!initialised)
-        application_->deinitialise(false);
+        attached->deinitialise(false);
     return initialised;
 }
 
 void AppModule::detachApplication()
 {
-    if (!application_)
+    IApplication* application = application_.load(std::memory_order_relaxed);
+    if (!application)
         return;
-    IApplication* application = application_;
     application->deinitialise(true);
     application->setHostContext(nullptr);
-    application_ = nullptr;
+    application_.store(nullptr, std::memory_order_release);
     delete application;
 }
 
@@ -173,7 +176,7 @@ int32_t moduleVendorVersion()
 
 std::u16string qStringToWide(const QString& text)
 {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    return text.toStdU16String();
 }
 
 std::u16string urlLocalPath(const QUrl& url)
@@ -198,7 +201,7 @@ QList<QUrl> localPathsToUrls(const std::vector<std::u16string>& paths)
 {
     QList<QUrl> urls;
     for (const std::u16string& path : paths)
-        urls.append(QUrl::fromLocalFile(QString::fromUtf16(path.data(), static_cast<int>(path.size()))));
+        urls.append(QUrl::fromLocalFile(QString::fromStdU16String(path)));
     return urls;
 }
 

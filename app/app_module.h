@@ -5,6 +5,7 @@
 // start and stop of the UI layer and a few process-wide utilities (the
 // plug-in format, the module's vendor version, URL and path conversions).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,11 +54,12 @@ public:
     bool attachApplication(std::unique_ptr<IApplication> application);
     // Deinitialises, lets go of and deletes the attached application.
     void detachApplication();
-    // The attached application, or null.
-    IApplication* application() const { return application_; }
+    // The attached application, or null. Readable from any thread (the
+    // audio background worker asks whether quitting was requested).
+    IApplication* application() const { return application_.load(std::memory_order_acquire); }
 
 private:
-    IApplication* application_ = nullptr;
+    std::atomic<IApplication*> application_{nullptr};
 };
 
 // On the process-wide module: chooses the language from its locale name,

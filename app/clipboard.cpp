@@ -13,21 +13,12 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "app/app_module.h"
 #include "app/picture.h"
 
 namespace VL::UIA {
 
 namespace {
-
-std::u16string toU16(const QString& s)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
-}
-
-QString fromU16(const std::u16string& s)
-{
-    return QString::fromUtf16(s.data(), static_cast<int>(s.size()));
-}
 
 // The payload table: the one parked payload under its token. Tokens are
 // random, so no other process can name a live entry without having read
@@ -157,23 +148,13 @@ FileListClipBoardFormat::FileListClipBoardFormat() : ClipBoardFormat(kMimeType) 
 
 void FileListClipBoardFormat::readFromMimeData(const QMimeData* data)
 {
-    paths.clear();
-    if (!data) return;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (path.isEmpty()) continue;
-        paths.push_back(toU16(path));
-    }
+    paths = data ? urlsToLocalPaths(data->urls()) : std::vector<std::u16string>();
 }
 
 QMimeData* FileListClipBoardFormat::createMimeData() const
 {
     auto* data = new QMimeData;
-    QList<QUrl> urls;
-    urls.reserve(static_cast<int>(paths.size()));
-    for (const auto& p : paths) urls.push_back(QUrl::fromLocalFile(fromU16(p)));
-    data->setUrls(urls);
+    data->setUrls(localPathsToUrls(paths));
     return data;
 }
 
@@ -286,30 +267,25 @@ void startDrag(const ClipBoardFormat& format, int supportedActions, std::shared_
 {
     // A function still pending from an earlier drag is dropped unseen.
     DETAIL::pendingDragFinished() = std::move(finished);
-    QPointer<QMimeData> filled(fillMimeData(format));
 
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // Without a GUI there is nothing to drag over: the drag ends at once.
         setDragInProgress(true);
         setDragInProgress(false);
-        delete filled.data();
         return;
     }
 
-    auto* parent = new QObject;
-    auto* drag = new QDrag(parent);
-    drag->setMimeData(copyMimeData(filled.data()));
-    if (dragImage && dragImage->pixels() && dragImage->width() > 0 && dragImage->height() > 0) {
-        const QImage image(reinterpret_cast<const uchar*>(dragImage->pixels()), dragImage->width(),
-                           dragImage->height(), dragImage->width() * 4,
-                           dragImage->hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        drag->setPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
+    // The drag source; the drag and, through it, its data go with it.
+    QObject source;
+    auto* drag = new QDrag(&source);
+    drag->setMimeData(fillMimeData(format));
+    if (dragImage) {
+        const QImage image = pictureImage(*dragImage);
+        if (!image.isNull()) drag->setPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
     }
     setDragInProgress(true);
     drag->exec(Qt::DropActions(supportedActions & 7));
     setDragInProgress(false);
-    delete parent;
-    delete filled.data();
 }
 
 // ---------------------------------------------------------------------------

@@ -14,13 +14,6 @@ namespace VL::UIA {
 
 namespace {
 
-QString fromU16(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<int>(s.size())); }
-
-std::u16string toU16(const QString& s)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
-}
-
 // "%1 (%2)": the group's name and its pattern list in parentheses.
 const QString& filterEntryFormat()
 {
@@ -105,7 +98,7 @@ void FileDialogRequest::configureDialog(QFileDialog& dialog, int32_t dialogKind)
     }
     if (!title.empty()) dialog.setWindowTitle(QString::fromStdString(title));
     if (!startLocation.empty()) {
-        const QString start = fromU16(startLocation);
+        const QString start = QString::fromStdU16String(startLocation);
         if (startIsFolder) {
             dialog.setDirectory(start);
         } else {
@@ -129,7 +122,7 @@ bool FileDialogRequest::run(int32_t dialogKind, const void* /*owner*/)
     const QStringList selected = dialog->selectedFiles();
     if (selected.isEmpty()) return false;
     if (selected.size() > 1) qWarning("selected more than one file");
-    resultPath = toU16(selected.front());
+    resultPath = selected.front().toStdU16String();
     return true;
 }
 

@@ -200,8 +200,7 @@ bool Picture::readProperties(GP::Stream& stream)
     p.bottomBorder = stream.readInt32();
     p.leftBorder = stream.readInt32();
     p.rightBorder = stream.readInt32();
-    const GP::IStorage* storage = stream.storage();
-    if (!storage || (storage->state() != 1 && storage->state() != 2)) return false;
+    if (!stream.good()) return false;
     static_cast<PictureProperties&>(*this) = p;
     propertiesChanged();
     return true;
@@ -762,6 +761,13 @@ void PictureCopier::drawPictureSliced(Picture& destination, const PixelRect& d, 
 // ---------------------------------------------------------------------------
 // Device context
 
+QImage pictureImage(const Picture& picture)
+{
+    if (!picture.pixels() || picture.width() <= 0 || picture.height() <= 0) return QImage();
+    return QImage(reinterpret_cast<const uchar*>(picture.pixels()), picture.width(), picture.height(),
+                  picture.width() * 4, picture.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
 namespace DETAIL {
 
 DeviceContextQtQuick::DeviceContextQtQuick(QPainter* painter) : painter_(painter) {}
@@ -773,12 +779,11 @@ void DeviceContextQtQuick::setClipRect(const PixelRect& rect)
 
 void DeviceContextQtQuick::drawPicture(const Picture& picture)
 {
-    if (!painter_ || !picture.pixels() || picture.width() <= 0 || picture.height() <= 0) return;
-    const QRect extent(QPoint(0, 0), QPoint(picture.width() - 1, picture.height() - 1));
-    const QRect area = clip_.intersected(extent);
+    if (!painter_) return;
+    const QImage image = pictureImage(picture);
+    if (image.isNull()) return;
+    const QRect area = clip_.intersected(image.rect());
     if (area.isEmpty()) return;
-    const QImage image(reinterpret_cast<const uchar*>(picture.pixels()), picture.width(), picture.height(),
-                       picture.width() * 4, picture.hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     painter_->drawImage(area, image, area);
 }
 

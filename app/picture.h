@@ -12,6 +12,7 @@
 
 #include <QRect>
 
+class QImage;
 class QPainter;
 
 namespace VL::GP {
@@ -210,6 +211,11 @@ public:
 };
 
 using PictureCopier = PictureCombiner<PictureCombinerFunctors::CopySource>;
+
+// A QImage over the picture's pixels, without a copy (valid while the picture
+// keeps its pixel block and size): ARGB32 when the picture has alpha, else
+// RGB32. The null image for a picture without pixels.
+QImage pictureImage(const Picture& picture);
 
 // Where the UI layer paints pictures.
 class DeviceContext {

@@ -323,30 +323,23 @@ void QQuickWindowDelegate::focusOutEvent(QFocusEvent* e)
 
 void QQuickWindowDelegate::keyPressEvent(QKeyEvent* e)
 {
-    const int key = e->key();
-    if (key < kFirstModifierKey || key > kLastModifierKey) {
-        KeyEventData data{static_cast<int32_t>(translateKey(*e)), static_cast<int32_t>(e->nativeScanCode()),
-                          !e->isAutoRepeat()};
-        if (send(kEventKeyDown, &data, true)) {
-            e->accept();
-            return;
-        }
+    const bool modifierKey = e->key() >= kFirstModifierKey && e->key() <= kLastModifierKey;
+    KeyEventData data{static_cast<int32_t>(translateKey(*e)), static_cast<int32_t>(e->nativeScanCode()),
+                      !e->isAutoRepeat()};
+    if (send(modifierKey ? kEventModifierKey : kEventKeyDown, &data, true)) {
+        e->accept();
+        return;
+    }
+    if (!modifierKey) {
         QString printable;
         for (const QChar c : e->text())
             if (c.isPrint()) printable.append(c);
         if (!printable.isEmpty()) {
-            TextEventData text{printable.toUtf8().toStdString()};
+            TextEventData text{printable.toStdString()};
             if (send(kEventText, &text, true)) {
                 e->accept();
                 return;
             }
-        }
-    } else {
-        KeyEventData data{static_cast<int32_t>(translateKey(*e)), static_cast<int32_t>(e->nativeScanCode()),
-                          !e->isAutoRepeat()};
-        if (send(kEventModifierKey, &data, true)) {
-            e->accept();
-            return;
         }
     }
     QQuickWindow::keyPressEvent(e);

@@ -33,12 +33,6 @@ int32_t clamp32(int64_t v)
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-bool storageUsable(GP::Stream& stream)
-{
-    const GP::IStorage* storage = stream.storage();
-    return storage && (storage->state() == 1 || storage->state() == 2);
-}
-
 } // namespace
 
 uint32_t panelItemResourceIdOffset() { return g_resourceIdOffset.load(std::memory_order_relaxed); }
@@ -53,7 +47,7 @@ namespace DETAIL {
 bool PanelItem::readItem(GP::Stream& stream)
 {
     const uint32_t version = stream.readUInt32();
-    if (!storageUsable(stream)) return false;
+    if (!stream.good()) return false;
     if (version > kRecordVersion) {
         // A record of a newer kind: refuse this item, keep the host running.
         GP::debugLog(nullptr, std::string("panelitem_vlgl: ") + kInvalidVersionMessage);
@@ -63,7 +57,7 @@ bool PanelItem::readItem(GP::Stream& stream)
     const uint32_t newColour = stream.readUInt32();
     (void)stream.readUInt32(); // reference version: ignored
     uint32_t newId = stream.readUInt32();
-    if (!storageUsable(stream)) return false;
+    if (!stream.good()) return false;
     if (newId != 0) newId += panelItemResourceIdOffset();
     mode = newMode;
     colour = newColour;
@@ -79,7 +73,7 @@ bool PanelItem::writeItem(GP::Stream& stream)
     stream.writeUInt32(colour);
     stream.writeUInt32(1);
     stream.writeUInt32(resource.id);
-    return storageUsable(stream);
+    return stream.good();
 }
 
 void PanelItem::draw(Picture& target, const PixelRect& rect, uint32_t frameIndex) const

@@ -15,6 +15,7 @@
 #include "platform/debug_log.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
+#include "platform/text.h"
 
 namespace VL::UIA {
 
@@ -26,13 +27,9 @@ thread_local std::string t_lastLoadError;
 
 fs::path pathFromU16(const std::u16string& s)
 {
-    return fs::path(QString::fromUtf16(s.data(), static_cast<int>(s.size())).toStdString());
-}
-
-std::u16string toU16(const std::string& utf8)
-{
-    const QString s = QString::fromStdString(utf8);
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+    std::string native;
+    GP::assignUtf8FromWide(native, s.data(), static_cast<std::ptrdiff_t>(s.size()));
+    return fs::path(native);
 }
 
 bool isPlainLibraryName(const std::string& name)
@@ -135,7 +132,7 @@ std::u16string resolvePluginLibraryPath(const std::string& name, const std::stri
 {
     const fs::path found =
         resolvePluginLibraryPathIn(pluginLibrarySearchFolders(productFolder), name, architectureVariant);
-    return found.empty() ? std::u16string() : toU16(found.string());
+    return found.empty() ? std::u16string() : GP::utf8ToWide(found.string());
 }
 
 PluginLibraryHandle loadPluginLibrary(const std::string& name, const std::string& productFolder,

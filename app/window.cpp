@@ -30,6 +30,14 @@ std::unordered_map<uint64_t, WindowBase*>& windowsById()
 
 uint64_t g_nextWindowId = 1;
 
+// A placement's size is applied only when it is given and fits the monitors.
+bool placementSizeFits(const WindowPlacement& placement)
+{
+    const PixelRect& box = monitorList().boundingBox;
+    return placement.width > 0 && placement.height > 0 && placement.width <= box.width() &&
+           placement.height <= box.height();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -345,11 +353,7 @@ void WindowImplBase::windowPlacement(WindowPlacement& placement) const
 void WindowImplBase::setWindowPlacement(const WindowPlacement& placement)
 {
     if (!window_) return;
-    const PixelRect& box = monitorList().boundingBox;
-    // A size that does not fit the monitors is not applied.
-    if (placement.width > 0 && placement.height > 0 && placement.width <= box.width() &&
-        placement.height <= box.height())
-        window_->resize(placement.width, placement.height);
+    if (placementSizeFits(placement)) window_->resize(placement.width, placement.height);
     if (placement.left > -10000 && placement.top > -10000) window_->setPosition(placement.left, placement.top);
     if (placement.state != kPlacementHidden)
         window_->show();
@@ -432,11 +436,16 @@ void WindowImplBase::windowGone()
     delete this;
 }
 
-void WindowImplBase::destroyWindow()
+void WindowImplBase::deleteQtWindow()
 {
     QPointer<QWindow> window = window_;
     window_.clear();
-    if (window) delete window.data();
+    delete window.data();
+}
+
+void WindowImplBase::destroyWindow()
+{
+    deleteQtWindow();
     windowGone();
 }
 
@@ -470,11 +479,6 @@ bool WindowImpl::createWindow(const WindowCreationParams& params, int kind)
     window_ = d;
     if (kind != kWindowDeferNative) d->create();
     return true;
-}
-
-void WindowImpl::raiseWindow()
-{
-    if (window_) window_->raise();
 }
 
 void WindowImpl::destroyWindow()
@@ -529,10 +533,7 @@ void WindowImpl::setWindowPlacement(const WindowPlacement& placement)
         WindowImplBase::setWindowPlacement(placement);
         return;
     }
-    const PixelRect& box = monitorList().boundingBox;
-    if (placement.width > 0 && placement.height > 0 && placement.width <= box.width() &&
-        placement.height <= box.height())
-        d->resizeWindow(QSize(placement.width, placement.height));
+    if (placementSizeFits(placement)) d->resizeWindow(QSize(placement.width, placement.height));
     WindowPlacement rest = placement;
     rest.width = 0;
     rest.height = 0;
@@ -550,18 +551,14 @@ AttachedWindowImpl::AttachedWindowImpl(WindowBase* owner, uintptr_t nativeHandle
 
 AttachedWindowImpl::~AttachedWindowImpl()
 {
-    QPointer<QWindow> foreign = window_;
-    window_.clear();
-    delete foreign.data();
+    deleteQtWindow();
 }
 
 void AttachedWindowImpl::destroyWindow()
 {
-    // The host's window is not ours to destroy: only the foreign wrapper goes.
-    QPointer<QWindow> foreign = window_;
-    window_.clear();
-    delete foreign.data();
-    windowGone();
+    // The host's window is not ours to destroy: only the foreign wrapper
+    // goes (there is no delegate to take care of).
+    WindowImplBase::destroyWindow();
 }
 
 }  // namespace QT

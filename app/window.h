@@ -353,6 +353,9 @@ public:
     const QCursor* overrideCursor() const { return cursor_; }
 
 protected:
+    // Deletes the Qt window when it still exists and forgets it.
+    void deleteQtWindow();
+
     WindowBase* owner_;
     bool ownsOwner_ = false;
     const QCursor* cursor_ = nullptr;
@@ -369,7 +372,6 @@ public:
     // Creates the delegate, keeps a guarded pointer to it and, unless the
     // kind is 4, creates the native window at once.
     bool createWindow(const WindowCreationParams& params, int kind) override;
-    void raiseWindow() override;
     // Drops the guarded pointer, deletes the delegate when it still exists
     // (later, when called from the delegate's own event handling), then
     // windowGone, which deletes this implementation.

@@ -29,16 +29,15 @@ function(ampora_library name)
   endif()
 endfunction()
 
-# ampora_test_suite(<folder> DEPS <targets...> [QT] [LABELS <labels...>])
+# ampora_test_suite(<folder> DEPS <targets...> [QT])
 # Every tests/<folder>/**/<name>_test.cpp becomes its own GoogleTest program
 # <folder>_<name>, so one suite that does not build never stops another.
 # The other sources of the folder (fixtures, helpers, an optional
 # test_main.cpp replacing gtest_main) form a support library linked into each
 # program. Test data lives in tests/<folder>/data.
 function(ampora_test_suite folder)
-  cmake_parse_arguments(A "QT" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "QT" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/fuzz/")
   set(tests ${srcs})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
   set(support ${srcs})
@@ -47,6 +46,10 @@ function(ampora_test_suite folder)
     return()
   endif()
   string(REPLACE "/" "_" tname "${folder}")
+  set(definitions
+    AMPORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    AMPORA_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    AMPORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
 
   set(main_lib GTest::gtest_main)
   set(support_lib)
@@ -54,10 +57,7 @@ function(ampora_test_suite folder)
     add_library(${tname}_test_support STATIC ${support})
     target_include_directories(${tname}_test_support PUBLIC ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${tname}_test_support PUBLIC ${A_DEPS} GTest::gtest GTest::gmock)
-    target_compile_definitions(${tname}_test_support PUBLIC
-      AMPORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      AMPORA_BINARY_DIR="${PROJECT_BINARY_DIR}"
-      AMPORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
+    target_compile_definitions(${tname}_test_support PRIVATE ${definitions})
     if(A_QT)
       set_target_properties(${tname}_test_support PROPERTIES AUTOMOC ON AUTORCC ON)
     endif()
@@ -76,17 +76,14 @@ function(ampora_test_suite folder)
     add_executable(${target} ${t})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${support_lib} ${A_DEPS} GTest::gtest GTest::gmock ${main_lib})
-    target_compile_definitions(${target} PRIVATE
-      AMPORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      AMPORA_BINARY_DIR="${PROJECT_BINARY_DIR}"
-      AMPORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
+    target_compile_definitions(${target} PRIVATE ${definitions})
     if(A_QT)
       set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
     endif()
     gtest_discover_tests(${target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${tname};${A_LABELS}" TIMEOUT 300)
+      PROPERTIES LABELS ${tname} TIMEOUT 300)
     list(APPEND suite_targets ${target})
   endforeach()
   # One target that builds the whole folder's programs.

@@ -81,7 +81,6 @@ AmporaInstrument::AmporaInstrument(VL::AB::InterfaceBase* host) : IInstrument(ho
   freeList_.store(pack(0, 0));
   const uint32_t dummy = takeFreeNode();
   nodes_[dummy].next.store(pack(kNone, 0));
-  nodes_[dummy].kind = -1;
   head_.store(pack(dummy, 0));
   tail_.store(pack(dummy, 0));
   for (auto& f : parameterUsed_) f.store(false);
@@ -395,7 +394,6 @@ bool AmporaInstrument::postEvent(const InstrumentEvent& event) noexcept {
   }
   QueueNode& node = nodes_[index];
   node.event = event;
-  node.kind = event.kind;
   node.next.store(pack(kNone, tagOf(node.next.load()) + 1));
   for (;;) {
     uint32_t tail = tail_.load();
@@ -511,24 +509,11 @@ size_t AmporaInstrument::usedNoteCount() const {
 // ---------------------------------------------------------------------------
 // Processing
 
-void AmporaInstrument::silenceOutputs(int32_t frames) noexcept {
-  if (frames <= 0 || m_outputGroups.empty()) return;
-  VL::AB::AudioBlock& out = m_outputGroups[0];
-  if (out.channels == nullptr) return;
-  for (uint32_t c = 0; c < out.channelCount; ++c)
-    if (float* x = out.channels[c]) std::memset(x, 0, size_t(frames) * sizeof(float));
-}
-
-void AmporaInstrument::process() {
-  try {
-    processBlock();
-  } catch (...) {
-    faultedBlocks_.fetch_add(1, std::memory_order_relaxed);
-    silenceOutputs(int32_t(m_blockFrames));
-  }
-}
-
-void AmporaInstrument::processBlock() noexcept {
+// Nothing on this path throws: the rack, its process lists and the
+// components' callbacks are noexcept (the callback types enforce it), so
+// there is no fault to catch here; the host interface silences the host's
+// outputs should an instrument ever throw.
+void AmporaInstrument::process() noexcept {
   const int32_t n = int32_t(m_blockFrames);
   processingSeen_.store(true);
   idleTicks_.store(0);

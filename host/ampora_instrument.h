@@ -80,9 +80,7 @@ struct InstrumentEvent {
   // Automation: host parameter and value.
   int32_t parameter = 0;
   float value = 0.0f;
-  uint8_t payload[32] = {};
 };
-static_assert(sizeof(InstrumentEvent) <= 52, "an event record fits a queue node");
 
 class alignas(64) AmporaInstrument : public VL::AB::IInstrument, public VL::ORA::DB::DatabaseCreator {
  public:
@@ -99,7 +97,7 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument, public VL::ORA:
 
   bool activate() override;
   void deactivate() override;
-  void process() override;
+  void process() noexcept override;
   void setSampleRate(uint32_t rate) override;
   bool getInputProperties(int32_t group, VL::AB::ChannelInfo& info) override;
   bool getOutputProperties(int32_t group, VL::AB::ChannelInfo& info) override;
@@ -198,7 +196,6 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument, public VL::ORA:
   size_t usedControllerCount() const;
   size_t usedNoteCount() const;
   uint64_t droppedEvents() const { return droppedEvents_.load(std::memory_order_relaxed); }
-  uint64_t faultedBlocks() const { return faultedBlocks_.load(std::memory_order_relaxed); }
   int32_t pendingSkip() const { return pendingSkip_; }
 
   // Live instruments in the process.
@@ -208,7 +205,6 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument, public VL::ORA:
   struct alignas(64) QueueNode {
     std::atomic<uint32_t> next{0};
     InstrumentEvent event;
-    int32_t kind = -1;
   };
 
   // Lock-free queue primitives (indexes with 16-bit counters).
@@ -222,8 +218,6 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument, public VL::ORA:
 
   void dispatchEvent(const Event& event) noexcept;
   void dispatchQueued(const InstrumentEvent& event) noexcept;
-  void processBlock() noexcept;
-  void silenceOutputs(int32_t frames) noexcept;
   void setComponentsSuspendedFromAudioThread(bool suspended) noexcept;
   bool onAudioThread() const noexcept;
   void applyRate(uint32_t rate);
@@ -247,7 +241,7 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument, public VL::ORA:
   std::atomic<int32_t> sideChainChannels_{-1};
   std::atomic<int32_t> outputChannels_{-1};
   std::atomic<int64_t> blockFrames_{0};
-  std::array<std::atomic<bool>, 512> parameterUsed_{};
+  std::array<std::atomic<bool>, kParameterCount> parameterUsed_{};
   std::array<std::atomic<bool>, 128> controllerUsed_{};
   std::array<std::atomic<bool>, 128> noteUsed_{};
   std::atomic<bool> hostUpdatePending_{false};
@@ -272,7 +266,6 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument, public VL::ORA:
   std::unique_ptr<ProgramBrowser> browser_;
   std::function<std::string()> timeStamp_;
   std::atomic<uint64_t> droppedEvents_{0};
-  std::atomic<uint64_t> faultedBlocks_{0};
 
 
  public:

@@ -16,8 +16,10 @@
 #include <unordered_map>
 
 #include "platform/debug_log.h"
+#include "platform/file_io.h"
 #include "platform/known_folders.h"
 #include "platform/registry_key.h"
+#include "platform/text.h"
 
 namespace VL::GP {
 
@@ -32,22 +34,6 @@ constexpr unsigned kFormatVersion = 1;
 
 // ---------------------------------------------------------------------------
 // Names
-
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string foldCase(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) c = asciiLower(c);
-  return folded;
-}
 
 std::string_view trimSeparators(std::string_view path) {
   while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
@@ -98,13 +84,6 @@ void appendQuoted(std::string& out, std::string_view bytes) {
   out += '"';
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::uint64_t littleEndianNumber(std::string_view bytes) {
   std::uint64_t n = 0;
   for (std::size_t i = bytes.size(); i-- > 0;) n = (n << 8) | static_cast<unsigned char>(bytes[i]);
@@ -135,8 +114,8 @@ bool parseQuoted(std::string_view line, std::size_t& pos, std::string& out, std:
       return false;
     }
     if (b == '%') {
-      const int hi = i + 1 < line.size() ? hexValue(line[i + 1]) : -1;
-      const int lo = i + 2 < line.size() ? hexValue(line[i + 2]) : -1;
+      const int hi = i + 1 < line.size() ? hexDigitValue(line[i + 1]) : -1;
+      const int lo = i + 2 < line.size() ? hexDigitValue(line[i + 2]) : -1;
       if (hi < 0 || lo < 0) {
         error = "bad %-escape in a quoted text";
         return false;
@@ -161,7 +140,7 @@ bool parseData(std::uint32_t type, std::string_view token, std::string& data, st
     }
     std::uint64_t value = 0;
     for (std::size_t i = 2; i < token.size(); ++i) {
-      const int d = hexValue(token[i]);
+      const int d = hexDigitValue(token[i]);
       if (d < 0) {
         error = "bad number";
         return false;
@@ -178,8 +157,8 @@ bool parseData(std::uint32_t type, std::string_view token, std::string& data, st
     }
     data.reserve((token.size() - 4) / 2);
     for (std::size_t i = 4; i < token.size(); i += 2) {
-      const int hi = hexValue(token[i]);
-      const int lo = hexValue(token[i + 1]);
+      const int hi = hexDigitValue(token[i]);
+      const int lo = hexDigitValue(token[i + 1]);
       if (hi < 0 || lo < 0) {
         error = "bad binary data";
         return false;
@@ -308,7 +287,7 @@ RegistryValue makeBinaryValue(std::string_view bytes) { return RegistryValue{kRe
 const RegistryKeyData* RegistryHiveData::findKey(std::string_view path) const {
   path = trimSeparators(path);
   for (const RegistryKeyData& key : keys) {
-    if (equalsIgnoringCase(trimSeparators(key.path), path)) return &key;
+    if (equalsIgnoringAsciiCase(trimSeparators(key.path), path)) return &key;
   }
   return nullptr;
 }
@@ -319,7 +298,7 @@ bool RegistryHiveData::keyExists(std::string_view path) const {
   for (const RegistryKeyData& key : keys) {
     const std::string_view stored = trimSeparators(key.path);
     if (stored.size() < path.size()) continue;
-    if (!equalsIgnoringCase(stored.substr(0, path.size()), path)) continue;
+    if (!equalsIgnoringAsciiCase(stored.substr(0, path.size()), path)) continue;
     if (stored.size() == path.size() || stored[path.size()] == '\\') return true;
   }
   return false;
@@ -335,7 +314,7 @@ const RegistryValue* RegistryHiveData::findValue(std::string_view path, std::str
   const RegistryKeyData* key = findKey(path);
   if (!key) return nullptr;
   for (const auto& entry : key->values) {
-    if (equalsIgnoringCase(entry.first, name)) return &entry.second;
+    if (equalsIgnoringAsciiCase(entry.first, name)) return &entry.second;
   }
   return nullptr;
 }
@@ -343,7 +322,7 @@ const RegistryValue* RegistryHiveData::findValue(std::string_view path, std::str
 bool RegistryHiveData::setValue(std::string_view path, std::string_view name, const RegistryValue& value) {
   RegistryKeyData& key = createKey(path);
   for (auto& entry : key.values) {
-    if (equalsIgnoringCase(entry.first, name)) {
+    if (equalsIgnoringAsciiCase(entry.first, name)) {
       if (entry.second == value) return false;  // unchanged
       entry.second = value;
       return true;
@@ -358,7 +337,7 @@ bool RegistryHiveData::deleteValue(std::string_view path, std::string_view name)
   if (!found) return false;
   auto& values = const_cast<RegistryKeyData*>(found)->values;
   for (auto it = values.begin(); it != values.end(); ++it) {
-    if (equalsIgnoringCase(it->first, name)) {
+    if (equalsIgnoringAsciiCase(it->first, name)) {
       values.erase(it);
       return true;
     }
@@ -465,7 +444,7 @@ bool parseHiveText(std::string_view text, RegistryHiveData& out, std::string& er
       if (!parseQuoted(line, pos, field, reason)) return fail(reason);
       if (pos != line.size()) return fail("text after the key path");
       const std::string_view path = trimSeparators(field);
-      const auto [it, added] = keyIndex.emplace(foldCase(path), hive.keys.size());
+      const auto [it, added] = keyIndex.emplace(asciiLowerCase(path), hive.keys.size());
       if (added) {
         hive.keys.push_back(RegistryKeyData{std::string(path), {}});
         valueIndex.emplace_back();
@@ -484,7 +463,7 @@ bool parseHiveText(std::string_view text, RegistryHiveData& out, std::string& er
     if (!parseData(type, line.substr(pos + 1), value.data, reason)) return fail(reason);
     auto& values = hive.keys[key].values;
     KeyIndex& index = valueIndex[key];
-    const auto [it, added] = index.values.emplace(foldCase(field), values.size());
+    const auto [it, added] = index.values.emplace(asciiLowerCase(field), values.size());
     if (!added) {
       index.replaced[it->second] = true;
       index.anyReplaced = true;
@@ -517,6 +496,17 @@ bool parseHiveText(std::string_view text, RegistryHiveData& out, std::string& er
 
 SettingsHive::SettingsHive(fs::path file, bool writable) : file_(std::move(file)), writable_(writable) {}
 
+SettingsHive::FileStamp SettingsHive::FileStamp::of(const struct stat& st) {
+  FileStamp stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.mtimeSec = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+  stamp.mtimeNsec = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+  return stamp;
+}
+
 SettingsHive::LoadResult SettingsHive::load(RegistryHiveData& out, FileStamp& stamp) {
   out = RegistryHiveData();
   stamp = FileStamp();
@@ -536,12 +526,7 @@ SettingsHive::LoadResult SettingsHive::load(RegistryHiveData& out, FileStamp& st
     result = LoadResult::Unreadable;
     reason = std::strerror(errno);
   } else {
-    stamp.exists = true;
-    stamp.device = static_cast<std::uint64_t>(st.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
-    stamp.size = static_cast<std::uint64_t>(st.st_size);
-    stamp.mtimeSec = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-    stamp.mtimeNsec = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    stamp = FileStamp::of(st);
     if (!S_ISREG(st.st_mode)) {
       result = LoadResult::Corrupt;
       reason = "not a regular file";
@@ -579,14 +564,7 @@ SettingsHive::LoadResult SettingsHive::load(RegistryHiveData& out, FileStamp& st
 const RegistryHiveData& SettingsHive::current() {
   FileStamp now;
   struct stat st {};
-  if (!file_.empty() && ::stat(file_.c_str(), &st) == 0) {
-    now.exists = true;
-    now.device = static_cast<std::uint64_t>(st.st_dev);
-    now.inode = static_cast<std::uint64_t>(st.st_ino);
-    now.size = static_cast<std::uint64_t>(st.st_size);
-    now.mtimeSec = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-    now.mtimeNsec = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
-  }
+  if (!file_.empty() && ::stat(file_.c_str(), &st) == 0) now = FileStamp::of(st);
   if (cached_ && now == stamp_) return data_;
   FileStamp loaded;
   load(data_, loaded);
@@ -653,35 +631,11 @@ bool SettingsHive::setAside() {
 }
 
 bool SettingsHive::replaceFile(const std::string& text) {
-  std::string temp = file_.string() + ".tmp-XXXXXX";
-  const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
-  if (fd < 0) {
-    debugLog(kChannel, "cannot write the settings file " + file_.string() + ": " + std::strerror(errno));
-    return false;
-  }
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), file_.c_str()) != 0) ok = false;
-  if (!ok) {
-    debugLog(kChannel, "cannot write the settings file " + file_.string() + ": " + std::strerror(errno));
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  const int dir = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  // Settings are the user's own: readable by the user alone.
+  std::string error;
+  if (writeFileAtomically(file_, text, 0600, &error)) return true;
+  debugLog(kChannel, "cannot write the settings file " + file_.string() + ": " + error);
+  return false;
 }
 
 bool SettingsHive::modify(const std::function<bool(RegistryHiveData&)>& change, bool& changed) {
@@ -723,12 +677,7 @@ bool SettingsHive::modify(const std::function<bool(RegistryHiveData&)>& change, 
       cached_ = false;
       struct stat st {};
       if (::stat(file_.c_str(), &st) == 0 && (changed || loaded == LoadResult::Loaded)) {
-        stamp_.exists = true;
-        stamp_.device = static_cast<std::uint64_t>(st.st_dev);
-        stamp_.inode = static_cast<std::uint64_t>(st.st_ino);
-        stamp_.size = static_cast<std::uint64_t>(st.st_size);
-        stamp_.mtimeSec = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-        stamp_.mtimeNsec = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+        stamp_ = FileStamp::of(st);
         cached_ = true;
       }
     }

@@ -29,6 +29,8 @@
 // Every function here and every operation of RegistryKey holds registryMutex
 // (recursive) for its whole duration.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -207,6 +209,8 @@ class SettingsHive {
     bool exists = false;
     std::uint64_t device = 0, inode = 0, size = 0;
     std::int64_t mtimeSec = 0, mtimeNsec = 0;
+    // The stamp of an existing file with this status.
+    static FileStamp of(const struct stat& st);
     bool operator==(const FileStamp& o) const {
       return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
              mtimeSec == o.mtimeSec && mtimeNsec == o.mtimeNsec;

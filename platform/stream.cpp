@@ -132,6 +132,15 @@ bool Stream::readPayload(uint64_t count, Str& out)
     return true;
 }
 
+bool Stream::readExactly(uint64_t count, std::string& out)
+{
+    if (!storage_) {
+        out.clear();
+        return false;
+    }
+    return readPayload(count, out);
+}
+
 std::string Stream::readString()
 {
     std::string out;

@@ -44,6 +44,11 @@ public:
 
     // Raw bytes, never swapped.
     uint64_t readBytes(void* buffer, uint64_t count) { return storage_ ? storage_->read(buffer, count) : 0; }
+    // Exactly `count` raw bytes into `out` (resized); false, with `out`
+    // empty, when they are not there. A count beyond the bytes the storage
+    // has left fails the storage (state 3) before anything is allocated;
+    // where the storage cannot tell, the bytes are read in bounded pieces.
+    bool readExactly(uint64_t count, std::string& out);
     uint64_t writeBytes(const void* buffer, uint64_t count) { return storage_ ? storage_->write(buffer, count) : 0; }
 
     // Each typed reader makes one storage read of the value's width; after a

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -20,16 +19,17 @@
 #define VL_HAVE_CPUID 1
 #endif
 
+#include "platform/file_io.h"
+#include "platform/text.h"
+
 namespace VL::GP {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct SystemState {
-  std::mutex mutex;
-  fs::path root = "/";
-
+// What the probes found; forgotten as a whole when the root folder changes.
+struct Facts {
   bool osProbed = false;
   OsVersion os;
   std::int32_t architecture = kArchUnknown;
@@ -43,8 +43,12 @@ struct SystemState {
   bool memoryProbed = false;
   std::uint64_t memory = 0;
   GraphicsAdapterList adapters;
-  OpenGlVersion openGl;
-  fs::path module;
+};
+
+struct SystemState {
+  std::mutex mutex;
+  fs::path root = "/";
+  Facts facts;
 };
 
 SystemState& state() {
@@ -52,20 +56,21 @@ SystemState& state() {
   return *s;
 }
 
-// Reads a small file (kernel files report no size, so read to the end);
-// nothing when it cannot be opened.
-std::optional<std::string> readSmallFile(const fs::path& path, std::size_t limit = 4u * 1024u * 1024u) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  while (in && text.size() < limit) {
-    in.read(buffer, sizeof buffer);
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+// A fact, running its probe first when it has not run yet.
+template <class T>
+T probedFact(bool Facts::*probed, void (*probe)(), T Facts::*fact) {
+  {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    if (state().facts.*probed) return state().facts.*fact;
   }
-  if (in.bad()) return std::nullopt;
-  if (text.size() > limit) text.resize(limit);
-  return text;
+  probe();
+  std::lock_guard<std::mutex> lock(state().mutex);
+  return state().facts.*fact;
+}
+
+// Kernel files are small; a larger one is cut here.
+std::optional<std::string> readSmallFile(const fs::path& path, std::size_t limit = 4u * 1024u * 1024u) {
+  return readFileText(path, limit);
 }
 
 std::string trim(std::string_view text) {
@@ -79,24 +84,6 @@ std::string trim(std::string_view text) {
 std::string readTrimmed(const fs::path& path) {
   const auto text = readSmallFile(path, 64 * 1024);
   return text ? trim(*text) : std::string();
-}
-
-// Parses a decimal number; false when there are no digits or it overflows.
-bool parseDecimal(std::string_view text, std::uint64_t& out) {
-  if (text.empty()) return false;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    if (value > (UINT64_MAX - 9) / 10) return false;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  out = value;
-  return true;
-}
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 std::vector<fs::path> listFolder(const fs::path& folder) {
@@ -141,7 +128,7 @@ bool cpuinfoField(const std::string& line, std::string& key, std::string& value)
 }
 
 std::string hexId(const std::string& text) {
-  std::string id = lowerAscii(trim(text));
+  std::string id = asciiLowerCase(trim(text));
   if (id.compare(0, 2, "0x") == 0) id.erase(0, 2);
   return id;
 }
@@ -177,20 +164,7 @@ void setSystemRootFolder(const fs::path& root) {
   SystemState& s = state();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.root = root.empty() ? fs::path("/") : root;
-  s.osProbed = false;
-  s.os = OsVersion();
-  s.architecture = kArchUnknown;
-  s.osNameProbed = false;
-  s.osName.clear();
-  s.deviceProbed = false;
-  s.deviceType = kDeviceUnknown;
-  s.model.clear();
-  s.processorProbed = false;
-  s.processor = ProcessorInfo();
-  s.memoryProbed = false;
-  s.memory = 0;
-  s.adapters = GraphicsAdapterList();
-  s.openGl = OpenGlVersion();
+  s.facts = Facts();
 }
 
 fs::path systemRootFolder() {
@@ -249,8 +223,8 @@ void surveySystem() {
   bool processorProbed = false;
   {
     std::lock_guard<std::mutex> lock(state().mutex);
-    osProbed = state().osProbed;
-    processorProbed = state().processorProbed;
+    osProbed = state().facts.osProbed;
+    processorProbed = state().facts.processorProbed;
   }
   if (!osProbed) probeOsVersion();
   if (!processorProbed) probeProcessorTopology();
@@ -261,9 +235,9 @@ void probeOsVersion() {
   utsname names{};
   const std::int32_t architecture = uname(&names) == 0 ? architectureOfMachine(names.machine) : kArchUnknown;
   std::lock_guard<std::mutex> lock(state().mutex);
-  state().os = version;
-  state().architecture = architecture;
-  state().osProbed = true;
+  state().facts.os = version;
+  state().facts.architecture = architecture;
+  state().facts.osProbed = true;
 }
 
 void probeDeviceType() {
@@ -285,9 +259,9 @@ void probeDeviceType() {
     model = systemProductName();
   }
   std::lock_guard<std::mutex> lock(state().mutex);
-  state().deviceType = type;
-  state().model = model;
-  state().deviceProbed = true;
+  state().facts.deviceType = type;
+  state().facts.model = model;
+  state().facts.deviceProbed = true;
 }
 
 void probeProcessorTopology() {
@@ -344,8 +318,8 @@ void probeProcessorTopology() {
     info.speedMHz = static_cast<std::uint32_t>(kHz / 1000);
   }
   std::lock_guard<std::mutex> lock(state().mutex);
-  state().processor = info;
-  state().processorProbed = true;
+  state().facts.processor = info;
+  state().facts.processorProbed = true;
 }
 
 void probeInstalledMemory() {
@@ -362,8 +336,8 @@ void probeInstalledMemory() {
     }
   }
   std::lock_guard<std::mutex> lock(state().mutex);
-  state().memory = bytes;
-  state().memoryProbed = true;
+  state().facts.memory = bytes;
+  state().facts.memoryProbed = true;
 }
 
 void probeGraphicsAdapters() {
@@ -396,7 +370,7 @@ void probeGraphicsAdapters() {
     found.dedicatedVideoMemory.push_back(memory);
   }
   std::lock_guard<std::mutex> lock(state().mutex);
-  auto& list = state().adapters;
+  auto& list = state().facts.adapters;
   list.names.insert(list.names.end(), found.names.begin(), found.names.end());
   list.dedicatedVideoMemory.insert(list.dedicatedVideoMemory.end(), found.dedicatedVideoMemory.begin(),
                                    found.dedicatedVideoMemory.end());
@@ -405,30 +379,14 @@ void probeGraphicsAdapters() {
 // ---------------------------------------------------------------------------
 // Facts
 
-OsVersion osVersion() {
-  {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    if (state().osProbed) return state().os;
-  }
-  probeOsVersion();
-  std::lock_guard<std::mutex> lock(state().mutex);
-  return state().os;
-}
+OsVersion osVersion() { return probedFact(&Facts::osProbed, probeOsVersion, &Facts::os); }
 
-std::int32_t osArchitecture() {
-  {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    if (state().osProbed) return state().architecture;
-  }
-  probeOsVersion();
-  std::lock_guard<std::mutex> lock(state().mutex);
-  return state().architecture;
-}
+std::int32_t osArchitecture() { return probedFact(&Facts::osProbed, probeOsVersion, &Facts::architecture); }
 
 std::string osName() {
   {
     std::lock_guard<std::mutex> lock(state().mutex);
-    if (state().osNameProbed) return state().osName;
+    if (state().facts.osNameProbed) return state().facts.osName;
   }
   std::string name;
   for (const char* file : {"/etc/os-release", "/usr/lib/os-release"}) {
@@ -449,66 +407,32 @@ std::string osName() {
     break;
   }
   std::lock_guard<std::mutex> lock(state().mutex);
-  state().osName = name;
-  state().osNameProbed = true;
+  state().facts.osName = name;
+  state().facts.osNameProbed = true;
   return name;
 }
 
-std::int32_t deviceType() {
-  {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    if (state().deviceProbed) return state().deviceType;
-  }
-  probeDeviceType();
-  std::lock_guard<std::mutex> lock(state().mutex);
-  return state().deviceType;
-}
+std::int32_t deviceType() { return probedFact(&Facts::deviceProbed, probeDeviceType, &Facts::deviceType); }
 
-std::string modelIdentifier() {
-  {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    if (state().deviceProbed) return state().model;
-  }
-  probeDeviceType();
-  std::lock_guard<std::mutex> lock(state().mutex);
-  return state().model;
-}
+std::string modelIdentifier() { return probedFact(&Facts::deviceProbed, probeDeviceType, &Facts::model); }
 
 ProcessorInfo processorInfo() {
-  {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    if (state().processorProbed) return state().processor;
-  }
-  probeProcessorTopology();
-  std::lock_guard<std::mutex> lock(state().mutex);
-  return state().processor;
+  return probedFact(&Facts::processorProbed, probeProcessorTopology, &Facts::processor);
 }
 
-std::uint64_t installedMemory() {
-  {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    if (state().memoryProbed) return state().memory;
-  }
-  probeInstalledMemory();
-  std::lock_guard<std::mutex> lock(state().mutex);
-  return state().memory;
-}
+std::uint64_t installedMemory() { return probedFact(&Facts::memoryProbed, probeInstalledMemory, &Facts::memory); }
 
 GraphicsAdapterList graphicsAdapters() {
   {
     std::lock_guard<std::mutex> lock(state().mutex);
-    if (!state().adapters.names.empty()) return state().adapters;
+    if (!state().facts.adapters.names.empty()) return state().facts.adapters;
   }
   probeGraphicsAdapters();
   std::lock_guard<std::mutex> lock(state().mutex);
-  return state().adapters;
+  return state().facts.adapters;
 }
 
-OpenGlVersion openGlVersion() {
-  std::lock_guard<std::mutex> lock(state().mutex);
-  state().openGl = OpenGlVersion{2, 0};
-  return state().openGl;
-}
+OpenGlVersion openGlVersion() { return OpenGlVersion{2, 0}; }
 
 const std::string& architectureName(std::int32_t code) {
   static const std::string names[] = {"unknown", "ia32", "x64", "armv7", "armv8"};
@@ -543,9 +467,7 @@ fs::path moduleFilePath() {
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n > 0) path = std::string(buffer, static_cast<std::size_t>(n));
   }
-  std::lock_guard<std::mutex> lock(state().mutex);
-  state().module = path;
-  return state().module;
+  return path;
 }
 
 // ---------------------------------------------------------------------------
@@ -555,7 +477,7 @@ WmiClient::WmiClient(const std::string& nameSpace) { connect(nameSpace); }
 
 void WmiClient::connect(const std::string& nameSpace) {
   if (connected_) return;
-  if (lowerAscii(nameSpace) != "root\\cimv2") {
+  if (asciiLowerCase(nameSpace) != "root\\cimv2") {
     throw std::runtime_error("Failed to connect to namespace '" + nameSpace + "'");
   }
   nameSpace_ = nameSpace;
@@ -570,7 +492,7 @@ void WmiClient::disconnect() {
 std::vector<WmiClient::Object> WmiClient::instances(const std::string& className) const {
   std::vector<Object> objects;
   if (!connected_) return objects;
-  const std::string kind = lowerAscii(className);
+  const std::string kind = asciiLowerCase(className);
   if (kind == "win32_computersystemproduct") {
     const fs::path dmi = systemPath("/sys/class/dmi/id");
     Object product;
@@ -605,7 +527,7 @@ std::map<std::string, std::string> WmiClient::properties(const Object& object,
                                                          const std::vector<std::string>& names) const {
   std::map<std::string, std::string> values;
   for (const std::string& name : names) {
-    const auto it = object.properties.find(lowerAscii(name));
+    const auto it = object.properties.find(asciiLowerCase(name));
     values[name] = it == object.properties.end() ? std::string() : it->second;
   }
   return values;

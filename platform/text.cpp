@@ -190,13 +190,6 @@ std::string convertWithIconv(const char* codePage, std::string_view bytes, bool 
   return out;
 }
 
-int hexDigitValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 locale_t caseLocale() {
   // Case mapping follows Unicode, never the user's locale settings.
   static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
@@ -320,8 +313,8 @@ std::string decodeText(const char* bytes, std::size_t length, std::int32_t kind)
     for (std::size_t i = 0; i < length; ++i) {
       const unsigned char c = static_cast<unsigned char>(input[i]);
       if (c == '%' && i + 2 < length) {
-        const int high = hexDigitValue(static_cast<unsigned char>(input[i + 1]));
-        const int low = hexDigitValue(static_cast<unsigned char>(input[i + 2]));
+        const int high = hexDigitValue(input[i + 1]);
+        const int low = hexDigitValue(input[i + 2]);
         if (high >= 0 && low >= 0) {
           decoded.push_back(static_cast<char>(high * 16 + low));
           i += 2;
@@ -503,6 +496,43 @@ bool isNonEmptyAscii(std::string_view text) {
   if (text.empty()) return false;
   for (unsigned char c : text)
     if (c == 0 || c >= 0x80) return false;
+  return true;
+}
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+namespace {
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  return true;
+}
+
+std::string asciiLowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = asciiLower(c);
+  return lower;
+}
+
+bool parseDecimal(std::string_view text, std::uint64_t& value) {
+  if (text.empty()) return false;
+  std::uint64_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - digit) / 10) return false;
+    n = n * 10 + digit;
+  }
+  value = n;
   return true;
 }
 

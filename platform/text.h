@@ -167,6 +167,16 @@ std::string asciiOrEmpty(const char* text);
 // True when the text is not empty and every byte is 1 to 127.
 bool isNonEmptyAscii(std::string_view text);
 
+// The value of a hexadecimal digit (either case), -1 for any other byte.
+int hexDigitValue(char c);
+// Equal byte for byte after mapping A-Z to a-z (other bytes as they are).
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// A copy with A-Z mapped to a-z; other bytes stay.
+std::string asciiLowerCase(std::string_view text);
+// A decimal number made of digits only (no sign, no space); false for an
+// empty text, any other byte or a value above 2^64 - 1.
+bool parseDecimal(std::string_view text, std::uint64_t& value);
+
 template <class T>
 struct ParseResult {
   T value{};

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <utility>
 
 #include "platform/device_notifications.h"
+#include "platform/file_io.h"
 #include "platform/stream.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
@@ -44,34 +44,13 @@ VolumeState& state() {
   return *s;
 }
 
-std::string readFileText(const fs::path& path, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::string();
-  std::string text;
-  char buffer[4096];
-  while (in && text.size() < limit) {
-    in.read(buffer, sizeof buffer);
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
-  }
-  return text;
-}
-
+// The first line of a (sysfs) file without trailing blanks; false when the
+// file cannot be read or is empty.
 bool readFirstLine(const fs::path& path, std::string& out) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::getline(in, out);
+  const auto text = readFileText(path, 4096);
+  if (!text || text->empty()) return false;
+  out = text->substr(0, text->find('\n'));
   while (!out.empty() && (out.back() == ' ' || out.back() == '\r' || out.back() == '\t')) out.pop_back();
-  return static_cast<bool>(in) || !out.empty();
-}
-
-bool parseUnsigned(std::string_view text, std::uint64_t& out) {
-  if (text.empty() || text.size() > 19) return false;
-  std::uint64_t n = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  out = n;
   return true;
 }
 
@@ -155,8 +134,8 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
     const std::string_view numbers = fields[2];
     const std::size_t colon = numbers.find(':');
     std::uint64_t major = 0, minor = 0;
-    if (colon == std::string_view::npos || !parseUnsigned(numbers.substr(0, colon), major) ||
-        !parseUnsigned(numbers.substr(colon + 1), minor) || major > UINT32_MAX || minor > UINT32_MAX) {
+    if (colon == std::string_view::npos || !parseDecimal(numbers.substr(0, colon), major) ||
+        !parseDecimal(numbers.substr(colon + 1), minor) || major > UINT32_MAX || minor > UINT32_MAX) {
       continue;
     }
     MountEntry entry;
@@ -173,7 +152,7 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
 }
 
 std::vector<Volume> scanVolumes() {
-  const std::string table = readFileText(systemPath("/proc/self/mountinfo"), 16u * 1024u * 1024u);
+  const std::string table = readFileText(systemPath("/proc/self/mountinfo"), 16u * 1024u * 1024u).value_or("");
   struct Candidate {
     MountEntry entry;
     std::int32_t kind = kVolumeFixed;
@@ -231,7 +210,7 @@ std::vector<Volume> scanVolumes() {
       // cannot be read is listed.
       std::string size;
       std::uint64_t sectors = 0;
-      if (readFirstLine(systemPath(sysDevice + "/size"), size) && parseUnsigned(size, sectors) && sectors == 0) continue;
+      if (readFirstLine(systemPath(sysDevice + "/size"), size) && parseDecimal(size, sectors) && sectors == 0) continue;
     }
     volumes.push_back(Volume{e.mountPoint, kind});
   }
@@ -240,17 +219,13 @@ std::vector<Volume> scanVolumes() {
 }
 
 fs::path fileUrlToPath(std::string_view url) {
-  if (url.size() < 5) return fs::path();
-  for (std::size_t i = 0; i < 5; ++i) {
-    if (static_cast<char>(std::tolower(static_cast<unsigned char>(url[i]))) != "file:"[i]) return fs::path();
-  }
+  if (url.size() < 5 || !equalsIgnoringAsciiCase(url.substr(0, 5), "file:")) return fs::path();
   std::string_view rest = url.substr(5);
   if (startsWith(rest, "//")) {
     rest.remove_prefix(2);
     const std::size_t slash = rest.find('/');
-    std::string host(rest.substr(0, slash));
-    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (!host.empty() && host != "localhost") return fs::path();  // another machine's file
+    const std::string_view host = rest.substr(0, slash);
+    if (!host.empty() && !equalsIgnoringAsciiCase(host, "localhost")) return fs::path();  // another machine's file
     if (slash == std::string_view::npos) return fs::path();
     rest.remove_prefix(slash);
   }
@@ -260,12 +235,10 @@ fs::path fileUrlToPath(std::string_view url) {
   for (std::size_t i = 0; i < rest.size(); ++i) {
     char c = rest[i];
     if (c == '%') {
-      if (i + 2 >= rest.size() || !std::isxdigit(static_cast<unsigned char>(rest[i + 1])) ||
-          !std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
-        return fs::path();
-      }
-      auto digit = [](char h) { return std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10); };
-      c = static_cast<char>(digit(rest[i + 1]) * 16 + digit(rest[i + 2]));
+      const int high = i + 2 < rest.size() ? hexDigitValue(rest[i + 1]) : -1;
+      const int low = i + 2 < rest.size() ? hexDigitValue(rest[i + 2]) : -1;
+      if (high < 0 || low < 0) return fs::path();
+      c = static_cast<char>(high * 16 + low);
       i += 2;
     }
     if (c == '\0') return fs::path();

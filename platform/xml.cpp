@@ -1,7 +1,5 @@
 #include "platform/xml.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
 #include <exception>
@@ -25,6 +23,7 @@
 
 #include "platform/assertions.h"
 #include "platform/debug_log.h"
+#include "platform/file_io.h"
 #include "platform/identifiers.h"
 #include "platform/stream.h"
 #include "platform/text.h"
@@ -38,10 +37,6 @@ namespace {
 std::mutex initMutex;
 bool xmlInitialised = false;           // initXml ran (even when the library failed)
 std::atomic<bool> libraryUp{false};    // the XML library is usable
-
-// Largest chunk read at once from a stream whose size is unknown, so that a
-// length word never makes us allocate more than the data that arrives.
-constexpr std::size_t kReadChunk = 1u << 20;
 
 // Most entity expansions one document may cause.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
@@ -92,33 +87,6 @@ class BoundedDomParser : public X::XercesDOMParser {
   std::size_t depth_ = 0;
 };
 
-// Reads `length` bytes of the stream into `out`; false when they are not
-// there. A length beyond what the storage holds is refused before anything
-// is allocated; where the storage cannot tell, the bytes are read in chunks.
-bool readStreamBytes(Stream& stream, std::uint64_t length, std::vector<std::uint8_t>& out) {
-  out.clear();
-  if (!stream.good()) return false;
-  IStorage* storage = stream.storage();
-  const std::int64_t size = storage->size();
-  const std::int64_t position = storage->tell();
-  if (size >= 0 && position >= 0 && length > static_cast<std::uint64_t>(size - position)) {
-    storage->markFailed();
-    return false;
-  }
-  if (length > std::numeric_limits<std::size_t>::max()) return false;
-  while (out.size() < length) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length - out.size(), kReadChunk));
-    const std::size_t at = out.size();
-    out.resize(at + chunk);
-    const std::uint64_t got = stream.readBytes(out.data() + at, chunk);
-    if (got != chunk) {
-      out.clear();
-      return false;
-    }
-  }
-  return stream.good() || length == 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -160,18 +128,9 @@ bool isXmlInitialised() {
 
 namespace {
 
-bool plainAscii(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 1 || b > 127) return false;
-  }
-  return true;
-}
-
 template <typename T>
 T extractNumber(std::string_view text) {
-  if (!plainAscii(text)) return T(0);
+  if (!isNonEmptyAscii(text)) return T(0);
   std::istringstream in{std::string(text)};
   in.imbue(std::locale::classic());
   T value{};
@@ -494,20 +453,15 @@ bool Document::readFromStream(Stream& stream, std::uint32_t length) {
     textLength = stream.readUInt32();
     if (!stream.good()) return false;
   }
-  std::vector<std::uint8_t> text;
-  if (!readStreamBytes(stream, textLength, text)) return false;
-  return parse(text.data(), text.size());
+  std::string text;
+  if (!stream.readExactly(textLength, text)) return false;
+  return parse(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 bool Document::readFile(const std::filesystem::path& path) {
   clear();
-  FileStream file;
-  if (!file.open(path.string(), StorageMode::Read)) return false;
-  const std::int64_t size = file.fileStorage().size();
-  if (size < 0 || static_cast<std::uint64_t>(size) > std::numeric_limits<std::size_t>::max()) return false;
-  std::vector<std::uint8_t> text;
-  if (!readStreamBytes(file, static_cast<std::uint64_t>(size), text)) return false;
-  return parse(text.data(), text.size());
+  const auto text = readFileText(path, std::numeric_limits<std::size_t>::max());
+  return text && parse(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
 }
 
 bool Document::readFile(const std::u16string& path) { return readFile(std::filesystem::path(path)); }
@@ -568,28 +522,7 @@ bool Document::writeToBytes(std::vector<std::uint8_t>& bytes) const {
 
 bool Document::writeFile(const std::filesystem::path& path) const {
   std::string text;
-  if (!serialise(text)) return false;
-  // Write beside the target, then replace it: a failed save leaves the old
-  // file as it was.
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temporary = path;
-  temporary += fmt::format(".{}-{}.tmp", ::getpid(), counter.fetch_add(1));
-  bool ok;
-  {
-    FileStream file;
-    if (!file.open(temporary.string(), StorageMode::Write)) return false;
-    ok = file.writeBytes(text.data(), text.size()) == text.size() && file.good();
-    ok = file.fileStorage().flush() && ok;
-    if (ok && file.fileStorage().file()) ok = ::fsync(::fileno(file.fileStorage().file())) == 0;
-    ok = file.close() && ok;
-  }
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temporary, path, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  return serialise(text) && writeFileAtomically(path, text);
 }
 
 bool Document::writeFile(const std::u16string& path) const { return writeFile(std::filesystem::path(path)); }

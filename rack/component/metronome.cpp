@@ -123,9 +123,9 @@ std::u16string MetronomAU::secondClickFile() const {
 }
 
 void MetronomAU::distributeOwnClock(TimeInfoHub& hub) noexcept {
-  if (!guard.enter()) return;
-  if (!data_.sync.load(std::memory_order_relaxed)) data_.sendTimeInfo(hub);
-  guard.leave();
+  VL::ORA::AUDIO::runCallbackGuarded(guard, [this, &hub]() noexcept {
+    if (!data_.sync.load(std::memory_order_relaxed)) data_.sendTimeInfo(hub);
+  });
 }
 
 namespace {

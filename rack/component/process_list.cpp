@@ -1,5 +1,6 @@
 #include "rack/component/process_list.h"
 
+#include "host/audio_worker.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/time_info.h"
@@ -14,28 +15,24 @@ void ProcessList::clear() {
 }
 
 void ProcessList::runProcess(int32_t frames) noexcept {
-  for (ProcessEntry& e : processEntries) {
-    if (!e.audio->guard.enter()) continue;
-    e.process(e.userData, frames, e.area);
-    e.audio->guard.leave();
-  }
+  for (ProcessEntry& e : processEntries)
+    VL::ORA::AUDIO::runCallbackGuarded(e.audio->guard, [&e, frames]() noexcept {
+      e.process(e.userData, frames, e.area);
+    });
 }
 
 void ProcessList::runEndOfBlock() noexcept {
   for (ProcessEntry& e : endOfBlockEntries) {
     if (e.component->isInactive()) continue;
-    if (!e.audio->guard.enter()) continue;
-    e.endOfBlock(e.userData);
-    e.audio->guard.leave();
+    VL::ORA::AUDIO::runCallbackGuarded(e.audio->guard, [&e]() noexcept { e.endOfBlock(e.userData); });
   }
 }
 
 void ProcessList::runMidi(uint32_t message) noexcept {
-  for (ProcessEntry& e : midiEntries) {
-    if (!e.audio->guard.enter()) continue;
-    e.audio->receiveMidi(e.userData, message);
-    e.audio->guard.leave();
-  }
+  for (ProcessEntry& e : midiEntries)
+    VL::ORA::AUDIO::runCallbackGuarded(e.audio->guard, [&e, message]() noexcept {
+      e.audio->receiveMidi(e.userData, message);
+    });
 }
 
 void ProcessList::collectComponents(std::set<Component*>& set) const {

@@ -44,8 +44,10 @@ struct RackBuffers {
 constexpr size_t kEntrySlots = 6;
 using EntryArea = std::array<float*, kEntrySlots>;
 
-using ProcessCallback = void (*)(void* userData, int32_t frames, EntryArea& area);
-using EndOfBlockCallback = void (*)(void* userData);
+// The callbacks run on the audio thread and must not throw: the types say
+// so, and the compiler refuses a callback that does not.
+using ProcessCallback = void (*)(void* userData, int32_t frames, EntryArea& area) noexcept;
+using EndOfBlockCallback = void (*)(void* userData) noexcept;
 
 struct ProcessEntry {
   Component* component = nullptr;

@@ -1,9 +1,11 @@
 #include "app/app_module.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -121,6 +123,29 @@ TEST(AppModule, AFailedInitialiseIsAnsweredAtOnceAndTheApplicationStays)
     log.clear();
     module.reset();
     EXPECT_EQ(log, (std::vector<std::string>{"deinitialise", "no context", "delete"}));
+}
+
+TEST(AppModule, WorkersMayLookForTheApplicationWhileItComesAndGoes)
+{
+    // The audio background worker asks for the application from its own
+    // thread while the UI thread attaches and detaches it (a race the thread
+    // sanitizer reports when the module's pointers are plain).
+    TestModule module;
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        while (!stop.load()) {
+            if (AppModule* current = AppModule::instance())
+                (void)current->application();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        module.attachApplication(std::make_unique<ampora_test::NullApplication>());
+        std::this_thread::yield();
+        module.detachApplication();
+    }
+    stop = true;
+    worker.join();
+    EXPECT_EQ(module.application(), nullptr);
 }
 
 TEST(AppModule, StartApplicationChoosesTheLanguageThenCreates)

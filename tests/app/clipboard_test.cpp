@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "app/picture.h"
+#include "platform/text.h"
 #include "support/qt_test_main.h"
 
 using namespace VL::UIA;
@@ -27,11 +28,7 @@ QByteArray bytes(std::initializer_list<int> values)
     return b;
 }
 
-std::u16string u16(const char* s)
-{
-    const QString q = QString::fromUtf8(s);
-    return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<size_t>(q.size()));
-}
+using VL::GP::utf8ToWide;
 
 TEST(InternalClipBoardFormat, RecordLayout)
 {
@@ -101,7 +98,7 @@ TEST(ClipBoardFormats, TextAndFileListsRoundTrip)
     EXPECT_EQ(textBack.text, text.text);
 
     FileListClipBoardFormat files;
-    files.paths = {u16("/tmp/a b.wav"), u16("/tmp/\xC3\xA9.aif")};
+    files.paths = {utf8ToWide("/tmp/a b.wav"), utf8ToWide("/tmp/\xC3\xA9.aif")};
     std::unique_ptr<QMimeData> f(files.createMimeData());
     EXPECT_TRUE(f->hasFormat(QStringLiteral("text/uri-list")));
     FileListClipBoardFormat filesBack;
@@ -113,7 +110,7 @@ TEST(ClipBoardFormats, TextAndFileListsRoundTrip)
     mixed.setUrls({QUrl::fromLocalFile(QStringLiteral("/x/1.wav")), QUrl(QStringLiteral("https://example.org/2.wav")),
                    QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QStringLiteral("/x/3.wav"))});
     filesBack.readFromMimeData(&mixed);
-    EXPECT_EQ(filesBack.paths, (std::vector<std::u16string>{u16("/x/1.wav"), u16("/x/3.wav")}));
+    EXPECT_EQ(filesBack.paths, (std::vector<std::u16string>{utf8ToWide("/x/1.wav"), utf8ToWide("/x/3.wav")}));
 }
 
 TEST(DropData, OffersAndReadInto)

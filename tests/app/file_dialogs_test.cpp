@@ -11,17 +11,14 @@
 #include <QTimer>
 
 #include "platform/file_types.h"
+#include "platform/text.h"
 #include "support/qt_test_main.h"
 
 using VL::UIA::FileDialogRequest;
 
 namespace {
 
-std::u16string u16(const std::string& s)
-{
-    const QString q = QString::fromStdString(s);
-    return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<size_t>(q.size()));
-}
+using VL::GP::utf8ToWide;
 
 class FileDialogs : public ::testing::Test {
 protected:
@@ -76,7 +73,7 @@ TEST_F(FileDialogs, DialogIsSetUpForItsKind)
     }
     {
         const auto folder = std::filesystem::temp_directory_path();
-        request.setStartFile(u16((folder / "preset.wav").string()));
+        request.setStartFile(utf8ToWide((folder / "preset.wav").string()));
         request.setTitle(nullptr);
         QFileDialog reference;
         reference.setAcceptMode(QFileDialog::AcceptSave);
@@ -113,10 +110,10 @@ TEST_F(FileDialogs, RunAcceptsOrCancels)
 
     FileDialogRequest request;
     request.addFilter(audio);
-    request.setStartFile(u16(file.string()));
+    request.setStartFile(utf8ToWide(file.string()));
     answerDialog(true);
     ASSERT_TRUE(request.run(FileDialogRequest::OpenFile));
-    EXPECT_EQ(request.resultPath, u16(file.string()));
+    EXPECT_EQ(request.resultPath, utf8ToWide(file.string()));
     EXPECT_EQ(request.kind, FileDialogRequest::OpenFile);
 
     answerDialog(false);
@@ -125,8 +122,8 @@ TEST_F(FileDialogs, RunAcceptsOrCancels)
 
     std::u16string chosen;
     answerDialog(true);
-    EXPECT_TRUE(FileDialogRequest::runFolderDialog("Folder", u16(folder.string()), chosen));
-    EXPECT_EQ(chosen, u16(folder.string()));
+    EXPECT_TRUE(FileDialogRequest::runFolderDialog("Folder", utf8ToWide(folder.string()), chosen));
+    EXPECT_EQ(chosen, utf8ToWide(folder.string()));
     std::filesystem::remove_all(folder);
 }
 

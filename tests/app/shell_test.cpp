@@ -14,6 +14,7 @@
 
 #include "platform/registry.h"
 #include "platform/system_info.h"
+#include "platform/text.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -21,11 +22,7 @@ using namespace VL::UIA;
 
 namespace {
 
-std::u16string u16(const std::string& s)
-{
-    const QString q = QString::fromStdString(s);
-    return std::u16string(reinterpret_cast<const char16_t*>(q.utf16()), static_cast<size_t>(q.size()));
-}
+using VL::GP::utf8ToWide;
 
 void touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
@@ -116,7 +113,7 @@ TEST_F(PluginLibraryLoading, LoadsFromTheInstallFolderOrFailsClearly)
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&zlibVersion), &info), 0);
     fs::copy_file(info.dli_fname, install_.path() / "FX_x64.so");
-    EXPECT_EQ(resolvePluginLibraryPath("FX", "Ampora 6", 1), u16((install_.path() / "FX_x64.so").string()));
+    EXPECT_EQ(resolvePluginLibraryPath("FX", "Ampora 6", 1), utf8ToWide((install_.path() / "FX_x64.so").string()));
     PluginLibraryHandle handle = loadPluginLibrary("FX", "Ampora 6", 1);
     ASSERT_NE(handle, nullptr);
     EXPECT_NE(pluginLibrarySymbol(handle, "zlibVersion"), nullptr);
@@ -134,8 +131,8 @@ TEST(ShowFilesInFolder, RequestNamesTheFolderAndTheFiles)
     touch(a);
     touch(b);
 
-    ShowFilesRequest r = buildShowFilesRequest({u16(a.string()), u16(""), u16((folder.path() / "gone").string()),
-                                                u16(b.string())});
+    ShowFilesRequest r = buildShowFilesRequest({utf8ToWide(a.string()), utf8ToWide(""), utf8ToWide((folder.path() / "gone").string()),
+                                                utf8ToWide(b.string())});
     ASSERT_TRUE(r.valid);
     EXPECT_EQ(r.folder, folder.path());
     ASSERT_EQ(r.itemUris.size(), 2u);
@@ -143,8 +140,8 @@ TEST(ShowFilesInFolder, RequestNamesTheFolderAndTheFiles)
     EXPECT_EQ(r.itemUris[1], "file://" + folder.path().string() + "/%C3%A9%231.preset");
 
     EXPECT_FALSE(buildShowFilesRequest({}).valid);
-    EXPECT_FALSE(buildShowFilesRequest({u16("bare.preset")}).valid);
-    EXPECT_FALSE(buildShowFilesRequest({u16((folder.path() / "nowhere" / "x.preset").string())}).valid);
+    EXPECT_FALSE(buildShowFilesRequest({utf8ToWide("bare.preset")}).valid);
+    EXPECT_FALSE(buildShowFilesRequest({utf8ToWide((folder.path() / "nowhere" / "x.preset").string())}).valid);
     showFilesInFolder({}); // nothing to show: returns quietly
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "app/clipboard.h"
+#include "tests/fuzz/fuzz_input.h"
 
 using namespace VL::UIA;
 
@@ -31,11 +32,6 @@ int64_t liveToken()
         return parked.payloadToken;
     }();
     return token;
-}
-
-void check(bool condition)
-{
-    if (!condition) std::abort();
 }
 
 } // namespace
@@ -65,17 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // A record resolves to nothing, or to the one payload parked here.
     const std::shared_ptr<DragPayload> resolved = internal.payload();
-    check(!resolved || (internal.payloadToken == token && resolved == parkedPayload()));
-    if (resolved) check(internal.verifiedTag() == std::optional<uint64_t>(77));
+    FUZZ_CHECK(!resolved || (internal.payloadToken == token && resolved == parkedPayload()));
+    if (resolved) FUZZ_CHECK(internal.verifiedTag() == std::optional<uint64_t>(77));
 
     // Whatever was read can be written again.
     std::unique_ptr<QMimeData> again(files.createMimeData());
     FileListClipBoardFormat filesBack;
     filesBack.readFromMimeData(again.get());
-    check(filesBack.paths.size() <= files.paths.size());
-    for (const auto& p : filesBack.paths) check(!p.empty());
+    FUZZ_CHECK(filesBack.paths.size() <= files.paths.size());
+    for (const auto& p : filesBack.paths) FUZZ_CHECK(!p.empty());
     std::unique_ptr<QMimeData> textAgain(text.createMimeData());
     std::unique_ptr<QMimeData> internalAgain(internal.createMimeData());
-    check(internalAgain->data(QStringLiteral("raw/x-vl-internal-clipboard")).size() == 16);
+    FUZZ_CHECK(internalAgain->data(QStringLiteral("raw/x-vl-internal-clipboard")).size() == 16);
     return 0;
 }

@@ -5,6 +5,7 @@
 // chunks and must read back unchanged. The first byte holds options (read-
 // ahead, compression of the written chunks, byte order).
 #include "platform/compressed_storage.h"
+#include "tests/fuzz/fuzz_input.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,11 +19,6 @@ using namespace VL::GP;
 
 namespace {
 
-void check(bool ok)
-{
-    if (!ok) std::abort();
-}
-
 const char kName[] = "#VL#TonalCrate#Sound#";
 
 void readDocument(const uint8_t* data, size_t size, uint8_t flags)
@@ -35,8 +31,8 @@ void readDocument(const uint8_t* data, size_t size, uint8_t flags)
     CompressedStorage& c = s.compressedStorage();
     uint32_t version = 0;
     const int verdict = c.checkDocument(version);
-    check(verdict >= -4 && verdict <= 1);
-    check(c.byteOrder() == 1 || c.byteOrder() == 2);
+    FUZZ_CHECK(verdict >= -4 && verdict <= 1);
+    FUZZ_CHECK(c.byteOrder() == 1 || c.byteOrder() == 2);
 
     static std::vector<uint8_t> buffer(65536);
     for (int chunk = 0; chunk < 64; ++chunk) {
@@ -46,7 +42,7 @@ void readDocument(const uint8_t* data, size_t size, uint8_t flags)
             c.skipChunk();
         } else {
             const uint64_t got = c.read(buffer.data(), n);
-            check(got <= n);
+            FUZZ_CHECK(got <= n);
             if (chunk % 3 == 1) {
                 s.readUInt32();
                 s.readString();
@@ -60,50 +56,50 @@ void readDocument(const uint8_t* data, size_t size, uint8_t flags)
     for (size_t i = 0; i + 2 < size && i < 24; i += 3) {
         const int64_t target = ((data[i] << 12) | (data[i + 1] << 4) | (data[i + 2] & 0xF)) % (1 << 20);
         c.seek(target, 0);
-        if (c.good()) check(c.tell() == target);
+        if (c.good()) FUZZ_CHECK(c.tell() == target);
         c.read(buffer.data(), 300);
     }
-    check(s.close() || true);
+    s.close();  // a damaged document may fail to close cleanly
 }
 
 void writeAndReadBack(const uint8_t* data, size_t size, uint8_t flags)
 {
     const int32_t order = (flags & 2) ? 2 : 1;
     MemoryStorage memory;
-    check(memory.allocate(StorageMode::ReadWrite, 0, 1024));
+    FUZZ_CHECK(memory.allocate(StorageMode::ReadWrite, 0, 1024));
     {
         CompressedStorage c;
         c.setByteOrder(order);
         c.setLevel(1);
-        check(c.open(&memory, kName, 7));
+        FUZZ_CHECK(c.open(&memory, kName, 7));
         // Up to four chunks, cut where the option bits say.
         size_t at = 0;
         for (int k = 0; k < 4 && at < size; ++k) {
             const size_t n = k == 3 ? size - at : std::min(size - at, static_cast<size_t>(data[at]) * 3 + 1);
             c.setCompression(((flags >> (2 + k)) & 1) ? ChunkCode::None : ChunkCode::Zlib);
-            check(c.setChunkType(fourCharCode("fuzz") + static_cast<uint32_t>(k)));
-            check(c.write(data + at, n) == n);
+            FUZZ_CHECK(c.setChunkType(fourCharCode("fuzz") + static_cast<uint32_t>(k)));
+            FUZZ_CHECK(c.write(data + at, n) == n);
             at += n;
         }
-        check(c.close());
+        FUZZ_CHECK(c.close());
     }
     MemoryStorage source;
     source.attach(StorageMode::Read, static_cast<const void*>(memory.data()), memory.position());
     CompressedStorage r;
-    check(r.open(&source, kName, 7) == (size > 0));
+    FUZZ_CHECK(r.open(&source, kName, 7) == (size > 0));
     if (!size) return;
     uint32_t version = 0;
-    check(r.checkDocument(version) == 1 && version == 7);
-    check(r.byteOrder() == order);
+    FUZZ_CHECK(r.checkDocument(version) == 1 && version == 7);
+    FUZZ_CHECK(r.byteOrder() == order);
     std::vector<uint8_t> back(size);
-    check(r.read(back.data(), size) == size);
-    check(std::memcmp(back.data(), data, size) == 0);
-    check(r.chunkType() == ChunkCode::None);
+    FUZZ_CHECK(r.read(back.data(), size) == size);
+    FUZZ_CHECK(std::memcmp(back.data(), data, size) == 0);
+    FUZZ_CHECK(r.chunkType() == ChunkCode::None);
     if (size > 1) {
         const size_t mid = size / 2;
         r.seek(static_cast<int64_t>(mid), 0);
-        check(r.good() && r.read(back.data(), size - mid) == size - mid);
-        check(std::memcmp(back.data(), data + mid, size - mid) == 0);
+        FUZZ_CHECK(r.good() && r.read(back.data(), size - mid) == size - mid);
+        FUZZ_CHECK(std::memcmp(back.data(), data + mid, size - mid) == 0);
     }
 }
 

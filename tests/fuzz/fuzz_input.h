@@ -1,16 +1,29 @@
 #pragma once
 
-// Storages over a fuzz input, shared by the fuzz targets.
+// Shared by the fuzz targets: the check that stops a run, and storages over
+// a fuzz input.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/storage.h"
 #include "platform/stream.h"
 
 namespace ampora_fuzz {
+
+// Names the broken expectation and aborts, so that libFuzzer (or the replay
+// driver's test) reports the input that caused it.
+[[noreturn]] inline void checkFailed(const char* file, int line, const char* expression)
+{
+    std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", file, line, expression);
+    std::abort();
+}
+
+#define FUZZ_CHECK(ok) ((ok) ? void(0) : ::ampora_fuzz::checkFailed(__FILE__, __LINE__, #ok))
 
 // A storage over the input that does not report its size, like a pipe or a
 // host's stream: readers cannot check a length against the data left and

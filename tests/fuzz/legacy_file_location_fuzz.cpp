@@ -17,19 +17,11 @@ using namespace VL::GP;
 
 namespace {
 
-#define check(ok) checkAt((ok), __LINE__)
-void checkAt(bool ok, int line)
-{
-    if (ok) return;
-    std::fprintf(stderr, "legacy file location check failed at line %d\n", line);
-    std::abort();
-}
-
 void checkLocation(const FileLocation& location)
 {
     const std::string path = location.path.string();
-    check(path.empty() || path.front() == '/');
-    check(path.find('\0') == std::string::npos);
+    FUZZ_CHECK(path.empty() || path.front() == '/');
+    FUZZ_CHECK(path.find('\0') == std::string::npos);
 }
 
 } // namespace
@@ -47,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stream.setByteOrder(order);
         const FileLocation location = readLegacyFileLocation(stream);
         checkLocation(location);
-        check(stream.tell() <= static_cast<int64_t>(length));
+        FUZZ_CHECK(stream.tell() <= static_cast<int64_t>(length));
     } else {
         MemoryStream stream;
         ampora_fuzz::attachInput(stream.memoryStorage(), body, length);
@@ -60,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                    uint32_t(body[2]) << 8 | body[3])
                                                 : (uint32_t(body[3]) << 24 | uint32_t(body[2]) << 16 |
                                                    uint32_t(body[1]) << 8 | body[0]);
-            if (version >= 3) check(stream.tell() <= 6 + 4096);
+            if (version >= 3) FUZZ_CHECK(stream.tell() <= 6 + 4096);
         }
     }
     return 0;

@@ -19,14 +19,6 @@ using VL::UIA::Picture;
 
 namespace {
 
-#define check(ok) checkAt((ok), __LINE__)
-void checkAt(bool ok, int line)
-{
-    if (ok) return;
-    std::fprintf(stderr, "png check failed at line %d\n", line);
-    std::abort();
-}
-
 uint32_t bigEndian(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -69,17 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         decoded = picture.readPng(png.data(), png.size(), detectAlpha);
     }
     if (decoded) {
-        check(picture.width() > 0 && picture.height() > 0);
-        check(picture.width() <= Picture::kMaxDecodedSide && picture.height() <= Picture::kMaxDecodedSide);
-        check(int64_t(picture.width()) * picture.height() <= Picture::kMaxDecodedPixels);
-        check(picture.pixels() != nullptr);
-        check(picture.blockSize() >= size_t(picture.width()) * size_t(picture.height()) * 4u);
-        if (!detectAlpha) check(!picture.hasAlpha);
+        FUZZ_CHECK(picture.width() > 0 && picture.height() > 0);
+        FUZZ_CHECK(picture.width() <= Picture::kMaxDecodedSide && picture.height() <= Picture::kMaxDecodedSide);
+        FUZZ_CHECK(int64_t(picture.width()) * picture.height() <= Picture::kMaxDecodedPixels);
+        FUZZ_CHECK(picture.pixels() != nullptr);
+        FUZZ_CHECK(picture.blockSize() >= size_t(picture.width()) * size_t(picture.height()) * 4u);
+        if (!detectAlpha) FUZZ_CHECK(!picture.hasAlpha);
         // Every pixel is there to be read; alpha detection agrees with them.
         bool translucent = false;
         for (int32_t y = 0; y < picture.height(); ++y)
             for (int32_t x = 0; x < picture.width(); ++x) translucent |= (picture.pixelAt(x, y) >> 24) != 0xFF;
-        if (detectAlpha) check(picture.hasAlpha == translucent);
+        if (detectAlpha) FUZZ_CHECK(picture.hasAlpha == translucent);
     }
     return 0;
 }

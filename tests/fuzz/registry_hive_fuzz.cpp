@@ -5,9 +5,6 @@
 // must find what it holds. Now and then the bytes are also read as the hive
 // file of a read-only store in a temporary folder, the way a process meets a
 // damaged or hostile settings file.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,19 +14,13 @@
 
 #include "platform/debug_log.h"
 #include "platform/registry.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/support/temp_folder.h"
 
 using namespace VL::GP;
 using namespace VL::GP::DETAIL;
 
 namespace {
-
-#define check(ok) checkAt((ok), __LINE__)
-void checkAt(bool ok, int line)
-{
-    if (ok) return;
-    std::fprintf(stderr, "registry hive check failed at line %d\n", line);
-    std::abort();
-}
 
 bool sameHive(const RegistryHiveData& a, const RegistryHiveData& b)
 {
@@ -43,17 +34,8 @@ bool sameHive(const RegistryHiveData& a, const RegistryHiveData& b)
 // A folder of its own, removed when the process ends.
 const std::filesystem::path& scratchFile()
 {
-    static const std::filesystem::path file = [] {
-        char pattern[] = "/tmp/ampora-hive-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        check(made != nullptr);
-        static const std::filesystem::path folder(made);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        });
-        return folder / "registry.settings";
-    }();
+    static const ampora_test::TempFolder folder("ampora-hive-fuzz");
+    static const std::filesystem::path file = folder.path() / "registry.settings";
     return file;
 }
 
@@ -61,20 +43,20 @@ void readAsFile(std::string_view text, const RegistryHiveData* parsed)
 {
     const std::filesystem::path& file = scratchFile();
     FILE* out = std::fopen(file.c_str(), "wb");
-    check(out != nullptr);
-    check(std::fwrite(text.data(), 1, text.size(), out) == text.size());
-    check(std::fclose(out) == 0);
+    FUZZ_CHECK(out != nullptr);
+    FUZZ_CHECK(std::fwrite(text.data(), 1, text.size(), out) == text.size());
+    FUZZ_CHECK(std::fclose(out) == 0);
     SettingsHive hive(file, false);
     if (!parsed) {
         // A file that does not parse reads as empty.
-        check(!hive.keyExists("a") && hive.values("").empty());
+        FUZZ_CHECK(!hive.keyExists("a") && hive.values("").empty());
         return;
     }
     for (size_t k = 0; k < parsed->keys.size() && k < 32; ++k) {
-        check(hive.keyExists(parsed->keys[k].path));
-        check(hive.values(parsed->keys[k].path) == parsed->keys[k].values);
+        FUZZ_CHECK(hive.keyExists(parsed->keys[k].path));
+        FUZZ_CHECK(hive.values(parsed->keys[k].path) == parsed->keys[k].values);
     }
-    check(!hive.setValue("k", "v", makeStringValue("x")));  // read-only
+    FUZZ_CHECK(!hive.setValue("k", "v", makeStringValue("x")));  // read-only
 }
 
 } // namespace
@@ -90,23 +72,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     const bool parsed = parseHiveText(text, hive, error);
     if (!parsed) {
-        check(hive.keys.empty() && !error.empty());
+        FUZZ_CHECK(hive.keys.empty() && !error.empty());
     } else {
         // Lookups search linearly: a few keys and values are enough.
         for (size_t k = 0; k < hive.keys.size() && k < 32; ++k) {
             const RegistryKeyData& key = hive.keys[k];
-            check(hive.findKey(key.path) == &key);
-            check(hive.keyExists(key.path));
+            FUZZ_CHECK(hive.findKey(key.path) == &key);
+            FUZZ_CHECK(hive.keyExists(key.path));
             for (size_t v = 0; v < key.values.size() && v < 32; ++v) {
                 const RegistryValue* found = hive.findValue(key.path, key.values[v].first);
-                check(found && *found == key.values[v].second);
+                FUZZ_CHECK(found && *found == key.values[v].second);
             }
         }
         const std::string written = formatHiveText(hive);
         RegistryHiveData again;
-        check(parseHiveText(written, again, error));
-        check(sameHive(hive, again));
-        check(formatHiveText(again) == written);
+        FUZZ_CHECK(parseHiveText(written, again, error));
+        FUZZ_CHECK(sameHive(hive, again));
+        FUZZ_CHECK(formatHiveText(again) == written);
     }
     if (++calls % 8 == 0) readAsFile(text, parsed ? &hive : nullptr);
     return 0;

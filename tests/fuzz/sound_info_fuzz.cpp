@@ -17,23 +17,15 @@ using namespace VL::PM;
 
 namespace {
 
-#define check(ok) checkAt((ok), __LINE__)
-void checkAt(bool ok, int line)
-{
-    if (ok) return;
-    std::fprintf(stderr, "sound info check failed at line %d\n", line);
-    std::abort();
-}
-
 SoundInfo writtenAndRead(const SoundInfo& info)
 {
     VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 1024);
-    check(writeSoundInfoText(info, out));
+    FUZZ_CHECK(writeSoundInfoText(info, out));
     const std::vector<uint8_t> bytes = out.writtenBytes();
     VL::GP::MemoryStream in;
-    check(in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size()));
+    FUZZ_CHECK(in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size()));
     SoundInfo back;
-    check(readSoundInfoText(back, in, bytes.size()));
+    FUZZ_CHECK(readSoundInfoText(back, in, bytes.size()));
     return back;
 }
 
@@ -48,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SoundInfo info;
     if (readSoundInfoText(info, stream, size)) {
         const SoundInfo first = writtenAndRead(info);
-        check(writtenAndRead(first) == first);
+        FUZZ_CHECK(writtenAndRead(first) == first);
     }
     VL::GP::Document document;
     if (document.readFromMemory(data, size)) {

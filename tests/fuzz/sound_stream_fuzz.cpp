@@ -19,14 +19,6 @@ using VL::PM::LegacySoundStream;
 
 namespace {
 
-#define check(ok) checkAt((ok), __LINE__)
-void checkAt(bool ok, int line)
-{
-    if (ok) return;
-    std::fprintf(stderr, "sound stream check failed at line %d\n", line);
-    std::abort();
-}
-
 bool sameParts(const LegacySoundStream& a, const LegacySoundStream& b)
 {
     return a.hasPreset == b.hasPreset && a.hasSoundInfo == b.hasSoundInfo && a.guiState == b.guiState &&
@@ -44,7 +36,7 @@ int readFrom(const std::vector<uint8_t>& bytes, LegacySoundStream& sound)
 std::vector<uint8_t> writeOut(LegacySoundStream& sound)
 {
     VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
-    check(sound.write(*stream.storage()) == LegacySoundStream::kWriteOk);
+    FUZZ_CHECK(sound.write(*stream.storage()) == LegacySoundStream::kWriteOk);
     return stream.writtenBytes();
 }
 
@@ -58,19 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VL::GP::MemoryStorage storage;
     ampora_fuzz::attachInput(storage, data, size);
     const int result = sound.read(storage);
-    check(result >= LegacySoundStream::kReadOk && result <= LegacySoundStream::kReadChunkRefused);
+    FUZZ_CHECK(result >= LegacySoundStream::kReadOk && result <= LegacySoundStream::kReadChunkRefused);
     if (result != LegacySoundStream::kReadOk) return 0;
-    check(sound.documentVersion > 0 && sound.documentVersion <= LegacySoundStream::kCurrentVersion);
+    FUZZ_CHECK(sound.documentVersion > 0 && sound.documentVersion <= LegacySoundStream::kCurrentVersion);
 
     // Written once, the sound carries the parts every stored sound has; from
     // then on a write and a read change nothing.
     LegacySoundStream first;
-    check(readFrom(writeOut(sound), first) == LegacySoundStream::kReadOk);
-    check(first.guiState == sound.guiState && first.ctpgChunk == sound.ctpgChunk);
-    check(first.hasSoundInfo);
-    check(first.hasPreset == !sound.presetDocument.isEmpty());
+    FUZZ_CHECK(readFrom(writeOut(sound), first) == LegacySoundStream::kReadOk);
+    FUZZ_CHECK(first.guiState == sound.guiState && first.ctpgChunk == sound.ctpgChunk);
+    FUZZ_CHECK(first.hasSoundInfo);
+    FUZZ_CHECK(first.hasPreset == !sound.presetDocument.isEmpty());
     LegacySoundStream second;
-    check(readFrom(writeOut(first), second) == LegacySoundStream::kReadOk);
-    check(sameParts(first, second));
+    FUZZ_CHECK(readFrom(writeOut(first), second) == LegacySoundStream::kReadOk);
+    FUZZ_CHECK(sameParts(first, second));
     return 0;
 }

@@ -19,11 +19,6 @@ using namespace VL::GP;
 
 namespace {
 
-void check(bool ok)
-{
-    if (!ok) std::abort();
-}
-
 void roundTrip(const std::string& text, bool wide, int32_t order)
 {
     MemoryStream s(StorageMode::ReadWrite, 0, 256);
@@ -32,9 +27,9 @@ void roundTrip(const std::string& text, bool wide, int32_t order)
         s.writeWideString(text);
     else
         s.writeString(text);
-    check(s.good());
+    FUZZ_CHECK(s.good());
     s.seek(0);
-    check((wide ? s.readWideString() : s.readString()) == text);
+    FUZZ_CHECK((wide ? s.readWideString() : s.readString()) == text);
 }
 
 } // namespace
@@ -83,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         // A position never leaves the data.
         const int64_t pos = s.tell();
-        check(pos >= 0 && pos <= static_cast<int64_t>(size));
+        FUZZ_CHECK(pos >= 0 && pos <= static_cast<int64_t>(size));
         if (s.state() == StorageState::Failed) {
             // Recover with an absolute seek past the operation code.
             s.seek(before + 1, 0);

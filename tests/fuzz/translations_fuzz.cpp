@@ -16,18 +16,6 @@
 
 using namespace VL::GP;
 
-namespace {
-
-#define check(ok) checkAt((ok), __LINE__)
-void checkAt(bool ok, int line)
-{
-    if (ok) return;
-    std::fprintf(stderr, "translations check failed at line %d\n", line);
-    std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1) return 0;
@@ -50,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // the catalogue (or, over a storage of unknown size, 16 MiB).
     uint64_t stored = 0;
     for (const auto& [source, translation] : catalogue.entries()) {
-        check(!source.empty());
+        FUZZ_CHECK(!source.empty());
         stored += source.size() + translation.size();
-        check(catalogue.translate(source.c_str()) == translation);
+        FUZZ_CHECK(catalogue.translate(source.c_str()) == translation);
     }
-    check(stored <= ((options & 1) ? uint64_t(16) << 20 : uint64_t(length)));
+    FUZZ_CHECK(stored <= ((options & 1) ? uint64_t(16) << 20 : uint64_t(length)));
     return 0;
 }

@@ -19,14 +19,6 @@ using namespace VL::GP;
 
 namespace {
 
-#define check(ok) checkAt((ok), __LINE__)
-void checkAt(bool ok, int line)
-{
-    if (ok) return;
-    std::fprintf(stderr, "xml document check failed at line %d\n", line);
-    std::abort();
-}
-
 // Element names and attribute counts in document order, walked with the
 // handles (iteratively: no recursion over a document's depth).
 std::vector<std::string> walk(const Document& document)
@@ -43,7 +35,7 @@ std::vector<std::string> walk(const Document& document)
         (void)XmlValue::toFloat(text);
         uint8_t buffer[64];
         size_t decoded = 0;
-        if (XmlValue::toBinary(text, buffer, sizeof buffer, &decoded)) check(decoded <= sizeof buffer);
+        if (XmlValue::toBinary(text, buffer, sizeof buffer, &decoded)) FUZZ_CHECK(decoded <= sizeof buffer);
         const XmlValue version = node.getAttributeText("version");
         (void)version.toInt();
         XmlNode next = node;
@@ -59,7 +51,7 @@ std::vector<std::string> walk(const Document& document)
                 node = next;
                 break;
             }
-            check(node.moveToParent());
+            FUZZ_CHECK(node.moveToParent());
         }
     }
 }
@@ -67,25 +59,25 @@ std::vector<std::string> walk(const Document& document)
 void checkRoundTrip(const Document& document)
 {
     const std::vector<std::string> shape = walk(document);
-    check(!shape.empty());
+    FUZZ_CHECK(!shape.empty());
 
     const std::string text = document.toString();
-    check(!text.empty());
+    FUZZ_CHECK(!text.empty());
     Document again;
-    check(again.readFromString(text));
-    check(walk(again) == shape);
+    FUZZ_CHECK(again.readFromString(text));
+    FUZZ_CHECK(walk(again) == shape);
 
     for (int32_t order = 1; order <= 2; ++order) {
         MemoryStream block(StorageMode::ReadWrite, 0, 1024);
         block.setByteOrder(order);
-        check(document.write(block, true));
+        FUZZ_CHECK(document.write(block, true));
         const std::vector<uint8_t> bytes = block.writtenBytes();
         MemoryStream in;
         in.setByteOrder(order);
-        check(in.attach(StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size()));
+        FUZZ_CHECK(in.attach(StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size()));
         Document back;
-        check(back.readFromStream(in));
-        check(walk(back) == shape);
+        FUZZ_CHECK(back.readFromStream(in));
+        FUZZ_CHECK(walk(back) == shape);
     }
 }
 
@@ -128,11 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stream.setByteOrder(order);
         const uint32_t claimed = stream.readUInt32();
         loaded = document.readFromStream(stream, claimed);
-        if (loaded) check(claimed <= length - 4);
+        if (loaded) FUZZ_CHECK(claimed <= length - 4);
         break;
     }
     }
-    check(loaded != document.isEmpty());
+    FUZZ_CHECK(loaded != document.isEmpty());
     if (loaded) checkRoundTrip(document);
     return 0;
 }

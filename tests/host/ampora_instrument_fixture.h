@@ -43,7 +43,7 @@ class ProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
   }
   void* dspData() override { return &data; }
   VL::ORA::COMP::ProcessCallback processFunction() const override {
-    return [](void* user, int32_t frames, VL::ORA::COMP::EntryArea& area) {
+    return [](void* user, int32_t frames, VL::ORA::COMP::EntryArea& area) noexcept {
       auto* d = static_cast<ProbeData*>(user);
       d->frames += frames;
       for (int32_t i = 0; i < frames; ++i) {

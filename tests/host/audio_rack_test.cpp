@@ -38,7 +38,7 @@ class RecorderAudio : public ComponentAudioBase {
  public:
   void* dspData() override { return &data; }
   VL::ORA::COMP::ProcessCallback processFunction() const override {
-    return [](void* user, int32_t frames, VL::ORA::COMP::EntryArea& area) {
+    return [](void* user, int32_t frames, VL::ORA::COMP::EntryArea& area) noexcept {
       auto* d = static_cast<RecorderData*>(user);
       if (d->events.size() < d->events.capacity()) d->events.push_back(frames);
       for (int32_t i = 0; i < frames; ++i) {
@@ -48,7 +48,7 @@ class RecorderAudio : public ComponentAudioBase {
     };
   }
   VL::ORA::COMP::EndOfBlockCallback endOfBlockFunction() const override {
-    return [](void* user) {
+    return [](void* user) noexcept {
       auto* d = static_cast<RecorderData*>(user);
       if (d->events.size() < d->events.capacity()) d->events.push_back(0);
     };

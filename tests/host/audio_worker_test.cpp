@@ -253,7 +253,7 @@ class PendingAudio : public VL::ORA::COMP::ComponentAudioBase {
  public:
   void* dspData() override { return &value; }
   VL::ORA::COMP::ProcessCallback processFunction() const override {
-    return [](void* user, int32_t, VL::ORA::COMP::EntryArea&) { static_cast<Value*>(user)->ran++; };
+    return [](void* user, int32_t, VL::ORA::COMP::EntryArea&) noexcept { static_cast<Value*>(user)->ran++; };
   }
   bool hasPendingAudioUpdate() const override { return pending; }
   void applyPendingUpdate(void* userData) override {

@@ -95,37 +95,6 @@ std::string hostOpcodeName(int32_t opcode) {
   return it != names.end() ? it->second : "audioMaster#" + std::to_string(opcode);
 }
 
-std::string effectOpcodeName(int32_t opcode) {
-  static const std::map<int32_t, const char*> names = {
-      {effOpen, "effOpen"},
-      {effClose, "effClose"},
-      {effSetProgram, "effSetProgram"},
-      {effGetProgram, "effGetProgram"},
-      {effGetProgramName, "effGetProgramName"},
-      {effGetParamName, "effGetParamName"},
-      {effGetParamDisplay, "effGetParamDisplay"},
-      {effSetSampleRate, "effSetSampleRate"},
-      {effSetBlockSize, "effSetBlockSize"},
-      {effMainsChanged, "effMainsChanged"},
-      {effEditIdle, "effEditIdle"},
-      {effGetChunk, "effGetChunk"},
-      {effSetChunk, "effSetChunk"},
-      {effProcessEvents, "effProcessEvents"},
-      {effGetEffectName, "effGetEffectName"},
-      {effGetVendorString, "effGetVendorString"},
-      {effGetProductString, "effGetProductString"},
-      {effGetVendorVersion, "effGetVendorVersion"},
-      {effVendorSpecific, "effVendorSpecific"},
-      {effCanDo, "effCanDo"},
-      {effIdle, "effIdle"},
-      {effGetVstVersion, "effGetVstVersion"},
-      {effStartProcess, "effStartProcess"},
-      {effStopProcess, "effStopProcess"},
-  };
-  const auto it = names.find(opcode);
-  return it != names.end() ? it->second : "eff#" + std::to_string(opcode);
-}
-
 std::string fourCharText(int32_t code) {
   const uint32_t u = static_cast<uint32_t>(code);
   std::string text;
@@ -212,7 +181,9 @@ std::unique_ptr<Instance> Instance::createWith(std::shared_ptr<Module> module, c
   }
   effect->user = instance.get();
   instance->effect_ = effect;
-  instance->setBlockSize(config.blockSize);
+  // effOpen comes first (see open()); until then the size is only the
+  // host's own limit for process().
+  instance->config_.blockSize = std::max(config.blockSize, 1);
   return instance;
 }
 

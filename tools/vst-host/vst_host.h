@@ -94,8 +94,6 @@ struct HostCall {
 
 // Name of a host-callback opcode ("audioMasterAutomate", ...) or its number.
 std::string hostOpcodeName(int32_t opcode);
-// Name of a dispatcher opcode ("effOpen", ...) or its number.
-std::string effectOpcodeName(int32_t opcode);
 // A four-character code as text when it is printable ("Vl$A"), else hex.
 std::string fourCharText(int32_t code);
 

@@ -118,8 +118,8 @@ bool decodeWav(const uint8_t* data, size_t size, WavAudio& out, std::string& err
     const bool isData = std::memcmp(chunk, "data", 4) == 0;
     size_t bodySize = chunkSize;
     if (chunkSize > available) {
-      // A data chunk of unknown length (0 or all ones) runs to the end.
-      if (isData && (chunkSize == 0xFFFFFFFFu || chunkSize == 0)) {
+      // A data chunk of unknown length (all ones) runs to the end.
+      if (isData && chunkSize == 0xFFFFFFFFu) {
         bodySize = available;
       } else {
         error = "chunk runs past the end of the file";
