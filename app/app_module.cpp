@@ -24,195 +24,150 @@ bool g_uiFrameworkStarted = false;
 // ---------------------------------------------------------------------------
 // AppModule
 
-AppModule::AppModule()
-{
-    AppModule* none = nullptr;
-    g_module.compare_exchange_strong(none, this, std::memory_order_acq_rel);
+AppModule::AppModule() {
+  AppModule* none = nullptr;
+  g_module.compare_exchange_strong(none, this, std::memory_order_acq_rel);
 }
 
-AppModule::~AppModule()
-{
-    detachApplication();
-    // A destroyed module must not stay reachable through instance().
-    AppModule* self = this;
-    g_module.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+AppModule::~AppModule() {
+  detachApplication();
+  // A destroyed module must not stay reachable through instance().
+  AppModule* self = this;
+  g_module.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
-bool AppModule::useStoredLocale()
-{
-    return false;
+bool AppModule::useStoredLocale() { return false; }
+
+std::string AppModule::localeName(bool readStored) {
+  if (!readStored) return {};
+  std::string name;
+  if (!VL::GP::registryReadString("Locale", "", name, VL::GP::RegistryView::UserThenMachine)) return {};
+  return name;
 }
 
-std::string AppModule::localeName(bool readStored)
-{
-    if (!readStored)
-        return {};
-    std::string name;
-    if (!VL::GP::registryReadString("Locale", "", name, VL::GP::RegistryView::UserThenMachine))
-        return {};
-    return name;
+AppModule* AppModule::instance() { return g_module.load(std::memory_order_acquire); }
+
+bool AppModule::attachApplication(std::unique_ptr<IApplication> application) {
+  if (application_.load(std::memory_order_relaxed) || !application) return false;
+  IApplication* attached = application.release();
+  application_.store(attached, std::memory_order_release);
+  attached->setHostContext(this);
+  const bool initialised = attached->initialise();
+  if (!initialised) attached->deinitialise(false);
+  return initialised;
 }
 
-AppModule* AppModule::instance()
-{
-    return g_module.load(std::memory_order_acquire);
+void AppModule::detachApplication() {
+  IApplication* application = application_.load(std::memory_order_relaxed);
+  if (!application) return;
+  application->deinitialise(true);
+  application->setHostContext(nullptr);
+  application_.store(nullptr, std::memory_order_release);
+  delete application;
 }
 
-bool AppModule::attachApplication(std::unique_ptr<IApplication> application)
-{
-    if (application_.load(std::memory_order_relaxed) || !application)
-        return false;
-    IApplication* attached = application.release();
-    application_.store(attached, std::memory_order_release);
-    attached->setHostContext(this);
-    const bool initialised = attached->initialise();
-    if (!initialised)
-        attached->deinitialise(false);
-    return initialised;
+bool startApplication() {
+  AppModule* module = AppModule::instance();
+  if (!module) return false;
+  const std::string locale = module->localeName(module->useStoredLocale());
+  VL::GP::setLanguage(locale.empty() ? nullptr : locale.c_str());
+  return module->createApplication();
 }
 
-void AppModule::detachApplication()
-{
-    IApplication* application = application_.load(std::memory_order_relaxed);
-    if (!application)
-        return;
-    application->deinitialise(true);
-    application->setHostContext(nullptr);
-    application_.store(nullptr, std::memory_order_release);
-    delete application;
-}
-
-bool startApplication()
-{
-    AppModule* module = AppModule::instance();
-    if (!module)
-        return false;
-    const std::string locale = module->localeName(module->useStoredLocale());
-    VL::GP::setLanguage(locale.empty() ? nullptr : locale.c_str());
-    return module->createApplication();
-}
-
-void stopApplication()
-{
-    if (AppModule* module = AppModule::instance())
-        module->destroyApplication();
+void stopApplication() {
+  if (AppModule* module = AppModule::instance()) module->destroyApplication();
 }
 
 // ---------------------------------------------------------------------------
 // UI layer start and stop
 
-bool startUiFramework()
-{
-    if (g_uiFrameworkStarted)
-        return true;
-    g_uiFrameworkStarted = true;
-    createStockCursors();
-    if (!startAsyncEvents(false)) {
-        stopUiFramework();
-        return false;
-    }
-    return true;
+bool startUiFramework() {
+  if (g_uiFrameworkStarted) return true;
+  g_uiFrameworkStarted = true;
+  createStockCursors();
+  if (!startAsyncEvents(false)) {
+    stopUiFramework();
+    return false;
+  }
+  return true;
 }
 
-void stopUiFramework()
-{
-    stopAsyncEvents();
-    destroyStockCursors();
-    g_uiFrameworkStarted = false;
+void stopUiFramework() {
+  stopAsyncEvents();
+  destroyStockCursors();
+  g_uiFrameworkStarted = false;
 }
 
-bool uiFrameworkStarted()
-{
-    return g_uiFrameworkStarted;
-}
+bool uiFrameworkStarted() { return g_uiFrameworkStarted; }
 
 // ---------------------------------------------------------------------------
 // Plug-in format and version
 
-uint32_t pluginFormat()
-{
-    return g_pluginFormat.load(std::memory_order_relaxed);
-}
+uint32_t pluginFormat() { return g_pluginFormat.load(std::memory_order_relaxed); }
 
-void setPluginFormat(uint32_t code)
-{
-    g_pluginFormat.store(code, std::memory_order_relaxed);
-}
+void setPluginFormat(uint32_t code) { g_pluginFormat.store(code, std::memory_order_relaxed); }
 
-std::string pluginFormatName(uint32_t code)
-{
-    switch (code) {
+std::string pluginFormatName(uint32_t code) {
+  switch (code) {
     case 1:
-        return "Standalone";
+      return "Standalone";
     case 2:
-        return "VST";
+      return "VST";
     case 3:
-        return "VST3";
+      return "VST3";
     case 5:
-        return "AU";
+      return "AU";
     case 8:
-        return "AAX";
+      return "AAX";
     default:
-        return "undefined";
-    }
+      return "undefined";
+  }
 }
 
-int32_t vendorVersionFromParts(uint32_t major, uint32_t minor, uint32_t patch)
-{
-    return static_cast<int32_t>((major << 16) | ((minor & 0xFFu) << 8) | (patch & 0xFFu));
+int32_t vendorVersionFromParts(uint32_t major, uint32_t minor, uint32_t patch) {
+  return static_cast<int32_t>((major << 16) | ((minor & 0xFFu) << 8) | (patch & 0xFFu));
 }
 
-int32_t moduleVendorVersion()
-{
+int32_t moduleVendorVersion() {
 #if defined(AMPORA_VERSION_MAJOR) && defined(AMPORA_VERSION_MINOR) && defined(AMPORA_VERSION_PATCH)
-    return vendorVersionFromParts(AMPORA_VERSION_MAJOR, AMPORA_VERSION_MINOR, AMPORA_VERSION_PATCH);
+  return vendorVersionFromParts(AMPORA_VERSION_MAJOR, AMPORA_VERSION_MINOR, AMPORA_VERSION_PATCH);
 #else
-    return 0;
+  return 0;
 #endif
 }
 
 // ---------------------------------------------------------------------------
 // URLs and paths
 
-std::u16string qStringToWide(const QString& text)
-{
-    return text.toStdU16String();
+std::u16string qStringToWide(const QString& text) { return text.toStdU16String(); }
+
+std::u16string urlLocalPath(const QUrl& url) {
+  if (!url.isLocalFile()) return {};
+  return qStringToWide(url.toLocalFile());
 }
 
-std::u16string urlLocalPath(const QUrl& url)
-{
-    if (!url.isLocalFile())
-        return {};
-    return qStringToWide(url.toLocalFile());
+std::vector<std::u16string> urlsToLocalPaths(const QList<QUrl>& urls) {
+  std::vector<std::u16string> paths;
+  for (const QUrl& url : urls) {
+    std::u16string path = urlLocalPath(url);
+    if (!path.empty()) paths.push_back(std::move(path));
+  }
+  return paths;
 }
 
-std::vector<std::u16string> urlsToLocalPaths(const QList<QUrl>& urls)
-{
-    std::vector<std::u16string> paths;
-    for (const QUrl& url : urls) {
-        std::u16string path = urlLocalPath(url);
-        if (!path.empty())
-            paths.push_back(std::move(path));
-    }
-    return paths;
-}
-
-QList<QUrl> localPathsToUrls(const std::vector<std::u16string>& paths)
-{
-    QList<QUrl> urls;
-    for (const std::u16string& path : paths)
-        urls.append(QUrl::fromLocalFile(QString::fromStdU16String(path)));
-    return urls;
+QList<QUrl> localPathsToUrls(const std::vector<std::u16string>& paths) {
+  QList<QUrl> urls;
+  for (const std::u16string& path : paths) urls.append(QUrl::fromLocalFile(QString::fromStdU16String(path)));
+  return urls;
 }
 
 // ---------------------------------------------------------------------------
 // Idle
 
-void runApplicationIdle(IApplication*)
-{
-    // The application's pending work (queued functions, one-shot and
-    // periodic timers) lives in Qt's queues, so one pump pass runs it.
-    QtRuntime::pump();
+void runApplicationIdle(IApplication*) {
+  // The application's pending work (queued functions, one-shot and
+  // periodic timers) lives in Qt's queues, so one pump pass runs it.
+  QtRuntime::pump();
 }
 
 }  // namespace VL::UIA

@@ -22,44 +22,44 @@ class IApplication;
 // Base of the program's module class, constructed as a static object when
 // the library loads. The first module constructed is the process-wide one.
 class AppModule {
-public:
-    AppModule();
-    // Detaches and deletes an application that is still attached. A module
-    // that is the process-wide one stops being it.
-    virtual ~AppModule();
+ public:
+  AppModule();
+  // Detaches and deletes an application that is still attached. A module
+  // that is the process-wide one stops being it.
+  virtual ~AppModule();
 
-    AppModule(const AppModule&) = delete;
-    AppModule& operator=(const AppModule&) = delete;
+  AppModule(const AppModule&) = delete;
+  AppModule& operator=(const AppModule&) = delete;
 
-    // The derived module initialises its services, creates its application
-    // and attaches it.
-    virtual bool createApplication() = 0;
-    // The derived module detaches and deletes its application and shuts its
-    // services down.
-    virtual void destroyApplication() = 0;
-    // Whether the stored locale is used; false here.
-    virtual bool useStoredLocale();
-    // With readStored, the "Locale" value of the program's settings (user,
-    // then machine), empty when absent; otherwise empty without reading.
-    virtual std::string localeName(bool readStored);
+  // The derived module initialises its services, creates its application
+  // and attaches it.
+  virtual bool createApplication() = 0;
+  // The derived module detaches and deletes its application and shuts its
+  // services down.
+  virtual void destroyApplication() = 0;
+  // Whether the stored locale is used; false here.
+  virtual bool useStoredLocale();
+  // With readStored, the "Locale" value of the program's settings (user,
+  // then machine), empty when absent; otherwise empty without reading.
+  virtual std::string localeName(bool readStored);
 
-    // The process-wide module, or null.
-    static AppModule* instance();
+  // The process-wide module, or null.
+  static AppModule* instance();
 
-    // Takes ownership of the application: hands it this module and
-    // initialises it (a failed initialise is answered by deinitialise at
-    // once; the application stays attached). Returns what initialise
-    // returned. When an application is already attached, or none is given,
-    // the new one is refused (false) and destroyed; nothing else changes.
-    bool attachApplication(std::unique_ptr<IApplication> application);
-    // Deinitialises, lets go of and deletes the attached application.
-    void detachApplication();
-    // The attached application, or null. Readable from any thread (the
-    // audio background worker asks whether quitting was requested).
-    IApplication* application() const { return application_.load(std::memory_order_acquire); }
+  // Takes ownership of the application: hands it this module and
+  // initialises it (a failed initialise is answered by deinitialise at
+  // once; the application stays attached). Returns what initialise
+  // returned. When an application is already attached, or none is given,
+  // the new one is refused (false) and destroyed; nothing else changes.
+  bool attachApplication(std::unique_ptr<IApplication> application);
+  // Deinitialises, lets go of and deletes the attached application.
+  void detachApplication();
+  // The attached application, or null. Readable from any thread (the
+  // audio background worker asks whether quitting was requested).
+  IApplication* application() const { return application_.load(std::memory_order_acquire); }
 
-private:
-    std::atomic<IApplication*> application_{nullptr};
+ private:
+  std::atomic<IApplication*> application_{nullptr};
 };
 
 // On the process-wide module: chooses the language from its locale name,

@@ -35,95 +35,95 @@ class Picture;
 // Base of the objects that internal drags carry: every payload names its
 // type, which the drop side compares before it uses the payload.
 class DragPayload {
-public:
-    explicit DragPayload(int32_t payloadType) : payloadType_(payloadType) {}
-    virtual ~DragPayload() = default;
-    int32_t payloadType() const { return payloadType_; }
+ public:
+  explicit DragPayload(int32_t payloadType) : payloadType_(payloadType) {}
+  virtual ~DragPayload() = default;
+  int32_t payloadType() const { return payloadType_; }
 
-private:
-    int32_t payloadType_;
+ private:
+  int32_t payloadType_;
 };
 
 class ClipBoardFormat {
-public:
-    // The format's name, made from an ASCII literal.
-    explicit ClipBoardFormat(const char* mimeTypeLatin1);
-    virtual ~ClipBoardFormat();
+ public:
+  // The format's name, made from an ASCII literal.
+  explicit ClipBoardFormat(const char* mimeTypeLatin1);
+  virtual ~ClipBoardFormat();
 
-    // Fills the format from the data; null data empties it.
-    virtual void readFromMimeData(const QMimeData* data) = 0;
-    // A new QMimeData filled from the format; the caller owns it.
-    virtual QMimeData* createMimeData() const = 0;
+  // Fills the format from the data; null data empties it.
+  virtual void readFromMimeData(const QMimeData* data) = 0;
+  // A new QMimeData filled from the format; the caller owns it.
+  virtual QMimeData* createMimeData() const = 0;
 
-    const QString& mimeType() const { return mimeType_; }
+  const QString& mimeType() const { return mimeType_; }
 
-    // Puts createMimeData on the system clipboard (which takes ownership).
-    // Does nothing without a QGuiApplication.
-    void copyToClipboard() const;
-    // Reads the system clipboard's current data into the format; true.
-    // False (format unchanged) without a QGuiApplication.
-    bool pasteFromClipboard();
+  // Puts createMimeData on the system clipboard (which takes ownership).
+  // Does nothing without a QGuiApplication.
+  void copyToClipboard() const;
+  // Reads the system clipboard's current data into the format; true.
+  // False (format unchanged) without a QGuiApplication.
+  bool pasteFromClipboard();
 
-protected:
-    QString mimeType_;
+ protected:
+  QString mimeType_;
 };
 
 // Base of formats whose payload is a byte array under their own MIME type.
 class RawDataClipBoardFormat : public ClipBoardFormat {
-public:
-    using ClipBoardFormat::ClipBoardFormat;
+ public:
+  using ClipBoardFormat::ClipBoardFormat;
 };
 
 class TextClipBoardFormat : public RawDataClipBoardFormat {
-public:
-    static constexpr const char* kMimeType = "text/plain";
-    TextClipBoardFormat();
-    void readFromMimeData(const QMimeData* data) override;
-    QMimeData* createMimeData() const override;
+ public:
+  static constexpr const char* kMimeType = "text/plain";
+  TextClipBoardFormat();
+  void readFromMimeData(const QMimeData* data) override;
+  QMimeData* createMimeData() const override;
 
-    std::string text; // UTF-8
+  std::string text;  // UTF-8
 };
 
 class FileListClipBoardFormat : public ClipBoardFormat {
-public:
-    static constexpr const char* kMimeType = "text/uri-list";
-    FileListClipBoardFormat();
-    // The local files of the data's URLs, in order; other URLs are skipped.
-    void readFromMimeData(const QMimeData* data) override;
-    QMimeData* createMimeData() const override;
+ public:
+  static constexpr const char* kMimeType = "text/uri-list";
+  FileListClipBoardFormat();
+  // The local files of the data's URLs, in order; other URLs are skipped.
+  void readFromMimeData(const QMimeData* data) override;
+  QMimeData* createMimeData() const override;
 
-    std::vector<std::u16string> paths;
+  std::vector<std::u16string> paths;
 };
 
 class InternalClipBoardFormat : public RawDataClipBoardFormat {
-public:
-    static constexpr const char* kMimeType = "raw/x-vl-internal-clipboard";
-    static constexpr int kRecordSize = 16;
+ public:
+  static constexpr const char* kMimeType = "raw/x-vl-internal-clipboard";
+  static constexpr int kRecordSize = 16;
 
-    InternalClipBoardFormat();
-    // Parks the payload (releasing the one parked before) under a fresh
-    // token, with the tag kept beside it.
-    InternalClipBoardFormat(std::shared_ptr<DragPayload> payload, uint64_t tag);
+  InternalClipBoardFormat();
+  // Parks the payload (releasing the one parked before) under a fresh
+  // token, with the tag kept beside it.
+  InternalClipBoardFormat(std::shared_ptr<DragPayload> payload, uint64_t tag);
 
-    // Reads token and tag as two big-endian 64-bit numbers; a number the
-    // data is too short to hold reads as 0.
-    void readFromMimeData(const QMimeData* data) override;
-    QMimeData* createMimeData() const override;
+  // Reads token and tag as two big-endian 64-bit numbers; a number the
+  // data is too short to hold reads as 0.
+  void readFromMimeData(const QMimeData* data) override;
+  QMimeData* createMimeData() const override;
 
-    // The 16-byte record of token and tag.
-    QByteArray record() const;
-    // Fills token and tag from a record (see readFromMimeData).
-    void readRecord(const QByteArray& bytes);
+  // The 16-byte record of token and tag.
+  QByteArray record() const;
+  // Fills token and tag from a record (see readFromMimeData).
+  void readRecord(const QByteArray& bytes);
 
-    // The parked payload the token names, or null for a token this process
-    // did not hand out or has released.
-    std::shared_ptr<DragPayload> payload() const;
-    // The tag parked with that payload; empty when the token does not
-    // resolve. Use this, never `tag`, to decide anything.
-    std::optional<uint64_t> verifiedTag() const;
+  // The parked payload the token names, or null for a token this process
+  // did not hand out or has released.
+  std::shared_ptr<DragPayload> payload() const;
+  // The tag parked with that payload; empty when the token does not
+  // resolve. Use this, never `tag`, to decide anything.
+  std::optional<uint64_t> verifiedTag() const;
 
-    int64_t payloadToken = 0; // as stored in the bytes
-    uint64_t tag = 0;         // as stored in the bytes: untrusted
+  int64_t payloadToken = 0;  // as stored in the bytes
+  uint64_t tag = 0;          // as stored in the bytes: untrusted
 };
 
 // A copy of a drag's data: every format of the source with its bytes, in the
@@ -132,23 +132,23 @@ QMimeData* copyMimeData(const QMimeData* source);
 
 // The data of one drag that entered a window.
 class DropData {
-public:
-    explicit DropData(const QMimeData* source);
-    ~DropData();
-    DropData(const DropData&) = delete;
-    DropData& operator=(const DropData&) = delete;
+ public:
+  explicit DropData(const QMimeData* source);
+  ~DropData();
+  DropData(const DropData&) = delete;
+  DropData& operator=(const DropData&) = delete;
 
-    // The drag lists the format's MIME type (case-sensitive).
-    bool offers(const ClipBoardFormat& format) const;
-    bool offers(const QString& mimeType) const;
-    // Reads the drag data into the format when the drag lists its type and
-    // carries URLs, text or the internal format; answers whether it did.
-    bool readInto(ClipBoardFormat& format) const;
+  // The drag lists the format's MIME type (case-sensitive).
+  bool offers(const ClipBoardFormat& format) const;
+  bool offers(const QString& mimeType) const;
+  // Reads the drag data into the format when the drag lists its type and
+  // carries URLs, text or the internal format; answers whether it did.
+  bool readInto(ClipBoardFormat& format) const;
 
-    const QMimeData* mimeData() const { return data_.data(); }
+  const QMimeData* mimeData() const { return data_.data(); }
 
-private:
-    QPointer<QMimeData> data_;
+ private:
+  QPointer<QMimeData> data_;
 };
 
 // Runs a modal drag of the format's data (actions: copy 1, move 2, link 4;
@@ -167,51 +167,47 @@ void releaseParkedDragPayload();
 
 // How windows start drags and ask about the drag over them.
 class IDragDropDelegate {
-public:
-    virtual ~IDragDropDelegate() = default;
-    virtual std::shared_ptr<DragPayload> internalPayloadOfType(const DropData* drag, const int32_t* payloadType) = 0;
-    virtual bool readInto(const DropData* drag, ClipBoardFormat& format) = 0;
-    virtual bool hasInternalPayloadOfType(const DropData* drag, const int32_t* payloadType) = 0;
-    virtual bool offersMimeType(const DropData* drag, const QString& mimeType) = 0;
-    virtual std::optional<std::vector<std::u16string>> fileList(const DropData* drag) = 0;
-    virtual std::optional<std::string> text(const DropData* drag) = 0;
-    virtual std::shared_ptr<DragPayload> internalPayload(const DropData* drag) = 0;
-    virtual bool hasText(const DropData* drag) = 0;
-    virtual bool hasUrls(const DropData* drag) = 0;
-    virtual int32_t formatNumber(const std::string& formatName) = 0;
-    virtual void startTextDrag(const std::string& text, int allowedActions, std::shared_ptr<Picture> dragImage,
-                               std::function<void()> finished) = 0;
-    virtual void startInternalDrag(std::shared_ptr<DragPayload> payload, int allowedActions, uint64_t tag,
-                                   std::shared_ptr<Picture> dragImage, std::function<void()> finished) = 0;
-    virtual void startInternalDragFrom(const void* unused, std::shared_ptr<DragPayload> payload, int allowedActions,
-                                       uint64_t tag, std::shared_ptr<Picture> dragImage,
-                                       std::function<void()> finished) = 0;
+ public:
+  virtual ~IDragDropDelegate() = default;
+  virtual std::shared_ptr<DragPayload> internalPayloadOfType(const DropData* drag, const int32_t* payloadType) = 0;
+  virtual bool readInto(const DropData* drag, ClipBoardFormat& format) = 0;
+  virtual bool hasInternalPayloadOfType(const DropData* drag, const int32_t* payloadType) = 0;
+  virtual bool offersMimeType(const DropData* drag, const QString& mimeType) = 0;
+  virtual std::optional<std::vector<std::u16string>> fileList(const DropData* drag) = 0;
+  virtual std::optional<std::string> text(const DropData* drag) = 0;
+  virtual std::shared_ptr<DragPayload> internalPayload(const DropData* drag) = 0;
+  virtual bool hasText(const DropData* drag) = 0;
+  virtual bool hasUrls(const DropData* drag) = 0;
+  virtual int32_t formatNumber(const std::string& formatName) = 0;
+  virtual void startTextDrag(const std::string& text, int allowedActions, std::shared_ptr<Picture> dragImage,
+                             std::function<void()> finished) = 0;
+  virtual void startInternalDrag(std::shared_ptr<DragPayload> payload, int allowedActions, uint64_t tag,
+                                 std::shared_ptr<Picture> dragImage, std::function<void()> finished) = 0;
+  virtual void startInternalDragFrom(const void* unused, std::shared_ptr<DragPayload> payload, int allowedActions,
+                                     uint64_t tag, std::shared_ptr<Picture> dragImage,
+                                     std::function<void()> finished) = 0;
 };
 
 // A delegate that accepts nothing and starts nothing: the one in place until
 // another is installed. Test delegates derive from it and override what
 // they need.
 class NOPDragDropDelegate : public IDragDropDelegate {
-public:
-    std::shared_ptr<DragPayload> internalPayloadOfType(const DropData*, const int32_t*) override { return nullptr; }
-    bool readInto(const DropData*, ClipBoardFormat&) override { return false; }
-    bool hasInternalPayloadOfType(const DropData*, const int32_t*) override { return false; }
-    bool offersMimeType(const DropData*, const QString&) override { return false; }
-    std::optional<std::vector<std::u16string>> fileList(const DropData*) override { return std::nullopt; }
-    std::optional<std::string> text(const DropData*) override { return std::nullopt; }
-    std::shared_ptr<DragPayload> internalPayload(const DropData*) override { return nullptr; }
-    bool hasText(const DropData*) override { return false; }
-    bool hasUrls(const DropData*) override { return false; }
-    int32_t formatNumber(const std::string&) override { return 0; }
-    void startTextDrag(const std::string&, int, std::shared_ptr<Picture>, std::function<void()>) override {}
-    void startInternalDrag(std::shared_ptr<DragPayload>, int, uint64_t, std::shared_ptr<Picture>,
-                           std::function<void()>) override
-    {
-    }
-    void startInternalDragFrom(const void*, std::shared_ptr<DragPayload>, int, uint64_t, std::shared_ptr<Picture>,
-                               std::function<void()>) override
-    {
-    }
+ public:
+  std::shared_ptr<DragPayload> internalPayloadOfType(const DropData*, const int32_t*) override { return nullptr; }
+  bool readInto(const DropData*, ClipBoardFormat&) override { return false; }
+  bool hasInternalPayloadOfType(const DropData*, const int32_t*) override { return false; }
+  bool offersMimeType(const DropData*, const QString&) override { return false; }
+  std::optional<std::vector<std::u16string>> fileList(const DropData*) override { return std::nullopt; }
+  std::optional<std::string> text(const DropData*) override { return std::nullopt; }
+  std::shared_ptr<DragPayload> internalPayload(const DropData*) override { return nullptr; }
+  bool hasText(const DropData*) override { return false; }
+  bool hasUrls(const DropData*) override { return false; }
+  int32_t formatNumber(const std::string&) override { return 0; }
+  void startTextDrag(const std::string&, int, std::shared_ptr<Picture>, std::function<void()>) override {}
+  void startInternalDrag(std::shared_ptr<DragPayload>, int, uint64_t, std::shared_ptr<Picture>,
+                         std::function<void()>) override {}
+  void startInternalDragFrom(const void*, std::shared_ptr<DragPayload>, int, uint64_t, std::shared_ptr<Picture>,
+                             std::function<void()>) override {}
 };
 
 // Makes `delegate` the process-wide delegate (null installs one that accepts
@@ -227,6 +223,6 @@ bool delegateOffersMimeType(const DropData* drag, const QString& mimeType);
 namespace DETAIL {
 // The function run when the current drag ends (for tests and the delegate).
 std::function<void()>& pendingDragFinished();
-} // namespace DETAIL
+}  // namespace DETAIL
 
-} // namespace VL::UIA
+}  // namespace VL::UIA

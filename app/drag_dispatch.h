@@ -39,9 +39,9 @@ class WindowBase;
 
 // Drop actions (Qt's values).
 enum DropActionBits : int32_t {
-    kDropCopy = 1,
-    kDropMove = 2,
-    kDropLink = 4,
+  kDropCopy = 1,
+  kDropMove = 2,
+  kDropLink = 4,
 };
 // The action value by which a handler of event 1300 asks that the first
 // listener it adds become the drop target.
@@ -49,17 +49,17 @@ constexpr int32_t kDropFirstListenerAsTarget = static_cast<int32_t>(0x80000000u)
 
 // Data of events 1300 and 1301.
 struct DragEventData {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t modifiers = 0;
-    const DropData* drag = nullptr;
-    // 1300: the handler sets the action it accepts; 1301: the accepted action.
-    int32_t action = 0;
-    int32_t possibleActions = 0;
-    // 1300: targets that want to observe the rest of the drag.
-    std::vector<EventTarget*> listeners;
-    // 1300: the target of the drop, when the handler names one.
-    EventTarget* dropTarget = nullptr;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t modifiers = 0;
+  const DropData* drag = nullptr;
+  // 1300: the handler sets the action it accepts; 1301: the accepted action.
+  int32_t action = 0;
+  int32_t possibleActions = 0;
+  // 1300: targets that want to observe the rest of the drag.
+  std::vector<EventTarget*> listeners;
+  // 1300: the target of the drop, when the handler names one.
+  EventTarget* dropTarget = nullptr;
 };
 
 // Data of event 1303: the drop position after a drop, (0, 0) otherwise.
@@ -67,9 +67,9 @@ using DragEndEventData = PixelPoint;
 
 // The process-wide drag state.
 struct DragState {
-    EventTarget* currentDropTarget = nullptr;
-    int32_t acceptedAction = 0;
-    std::set<EventTarget*> dragListeners;
+  EventTarget* currentDropTarget = nullptr;
+  int32_t acceptedAction = 0;
+  std::set<EventTarget*> dragListeners;
 };
 const DragState& dragState();
 // Forgets a target that is going away (drop target and listener); windows
@@ -99,28 +99,27 @@ void handleDrop(QDropEvent* event);
 int32_t firstDropAction(int32_t action);
 
 class WindowingDragDropDelegate : public IDragDropDelegate {
-public:
-    std::shared_ptr<DragPayload> internalPayloadOfType(const DropData* drag, const int32_t* payloadType) override;
-    bool readInto(const DropData* drag, ClipBoardFormat& format) override;
-    bool hasInternalPayloadOfType(const DropData* drag, const int32_t* payloadType) override;
-    bool offersMimeType(const DropData* drag, const QString& mimeType) override;
-    std::optional<std::vector<std::u16string>> fileList(const DropData* drag) override;
-    std::optional<std::string> text(const DropData* drag) override;
-    std::shared_ptr<DragPayload> internalPayload(const DropData* drag) override;
-    bool hasText(const DropData* drag) override;
-    bool hasUrls(const DropData* drag) override;
-    // A format name seen before answers its number; a new name gets the next
-    // number of the process-wide counter, which starts at the application's
-    // four-character code. Numbers are never reused.
-    int32_t formatNumber(const std::string& formatName) override;
-    void startTextDrag(const std::string& text, int allowedActions, std::shared_ptr<Picture> dragImage,
-                       std::function<void()> finished) override;
-    // The tag should be windowDragTag of the window the drag starts from.
-    void startInternalDrag(std::shared_ptr<DragPayload> payload, int allowedActions, uint64_t tag,
-                           std::shared_ptr<Picture> dragImage, std::function<void()> finished) override;
-    void startInternalDragFrom(const void* unused, std::shared_ptr<DragPayload> payload, int allowedActions,
-                               uint64_t tag, std::shared_ptr<Picture> dragImage,
-                               std::function<void()> finished) override;
+ public:
+  std::shared_ptr<DragPayload> internalPayloadOfType(const DropData* drag, const int32_t* payloadType) override;
+  bool readInto(const DropData* drag, ClipBoardFormat& format) override;
+  bool hasInternalPayloadOfType(const DropData* drag, const int32_t* payloadType) override;
+  bool offersMimeType(const DropData* drag, const QString& mimeType) override;
+  std::optional<std::vector<std::u16string>> fileList(const DropData* drag) override;
+  std::optional<std::string> text(const DropData* drag) override;
+  std::shared_ptr<DragPayload> internalPayload(const DropData* drag) override;
+  bool hasText(const DropData* drag) override;
+  bool hasUrls(const DropData* drag) override;
+  // A format name seen before answers its number; a new name gets the next
+  // number of the process-wide counter, which starts at the application's
+  // four-character code. Numbers are never reused.
+  int32_t formatNumber(const std::string& formatName) override;
+  void startTextDrag(const std::string& text, int allowedActions, std::shared_ptr<Picture> dragImage,
+                     std::function<void()> finished) override;
+  // The tag should be windowDragTag of the window the drag starts from.
+  void startInternalDrag(std::shared_ptr<DragPayload> payload, int allowedActions, uint64_t tag,
+                         std::shared_ptr<Picture> dragImage, std::function<void()> finished) override;
+  void startInternalDragFrom(const void* unused, std::shared_ptr<DragPayload> payload, int allowedActions, uint64_t tag,
+                             std::shared_ptr<Picture> dragImage, std::function<void()> finished) override;
 };
 
 }  // namespace VL::UIA

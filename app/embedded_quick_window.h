@@ -32,73 +32,73 @@
 namespace vl::qt {
 
 class QuickWindow : public QQuickWindow {
-    Q_OBJECT
-public:
-    // Keyboard grab off, forwarding to the parent on.
-    explicit QuickWindow(QWindow* parent = nullptr);
+  Q_OBJECT
+ public:
+  // Keyboard grab off, forwarding to the parent on.
+  explicit QuickWindow(QWindow* parent = nullptr);
 
-    // When on, key events go to the Qt Quick scene first.
-    bool keyboardGrab() const { return keyboardGrab_; }
-    void setKeyboardGrab(bool grab) { keyboardGrab_ = grab; }
-    // When on, keys the scene does not take are sent to the native parent.
-    // The editor hosting switches it off while it delivers a key that the
-    // host handed over, so that such a key never goes back to the host.
-    bool forwardToParent() const { return forwardToParent_; }
-    void setForwardToParent(bool forward) { forwardToParent_ = forward; }
+  // When on, key events go to the Qt Quick scene first.
+  bool keyboardGrab() const { return keyboardGrab_; }
+  void setKeyboardGrab(bool grab) { keyboardGrab_ = grab; }
+  // When on, keys the scene does not take are sent to the native parent.
+  // The editor hosting switches it off while it delivers a key that the
+  // host handed over, so that such a key never goes back to the host.
+  bool forwardToParent() const { return forwardToParent_; }
+  void setForwardToParent(bool forward) { forwardToParent_ = forward; }
 
-protected:
-    // With the grab on, the scene gets the key first; a key an item accepts
-    // (with the grab still on) ends there. Otherwise, with forwarding on, a
-    // key press goes to the native parent.
-    void keyPressEvent(QKeyEvent* event) override;
-    // With the grab on, the scene gets the release first, and it stays
-    // accepted only when an item takes it; with the grab off it stays as it
-    // arrived. With forwarding on, a release that is not accepted goes to the
-    // native parent, and so does the release of every key whose press went
-    // there, so the host never sees a key go down without seeing it come up.
-    void keyReleaseEvent(QKeyEvent* event) override;
+ protected:
+  // With the grab on, the scene gets the key first; a key an item accepts
+  // (with the grab still on) ends there. Otherwise, with forwarding on, a
+  // key press goes to the native parent.
+  void keyPressEvent(QKeyEvent* event) override;
+  // With the grab on, the scene gets the release first, and it stays
+  // accepted only when an item takes it; with the grab off it stays as it
+  // arrived. With forwarding on, a release that is not accepted goes to the
+  // native parent, and so does the release of every key whose press went
+  // there, so the host never sees a key go down without seeing it come up.
+  void keyReleaseEvent(QKeyEvent* event) override;
 
-private:
-    bool keyboardGrab_ = false;
-    bool forwardToParent_ = true;
-    std::set<quint32> forwardedKeys_;
+ private:
+  bool keyboardGrab_ = false;
+  bool forwardToParent_ = true;
+  std::set<quint32> forwardedKeys_;
 };
 
 class QrcUrlInterceptor : public QQmlAbstractUrlInterceptor {
-public:
-    QrcUrlInterceptor() = default;
+ public:
+  QrcUrlInterceptor() = default;
 
-    // Sets the replacement of a prefix (a later call replaces it). The
-    // replacement is a URL text ("file:///home/me/qml/") or a local folder
-    // ("/home/me/qml/").
-    void addMapping(const QString& prefix, const QString& replacement);
-    const QMap<QString, QString>& mappings() const { return mappings_; }
+  // Sets the replacement of a prefix (a later call replaces it). The
+  // replacement is a URL text ("file:///home/me/qml/") or a local folder
+  // ("/home/me/qml/").
+  void addMapping(const QString& prefix, const QString& replacement);
+  const QMap<QString, QString>& mappings() const { return mappings_; }
 
-    // QML files and URL strings only (JavaScript and qmldir files come back
-    // unchanged): the URL as fully decoded text; the first prefix, in
-    // ascending order, that begins the text (case-sensitive) is replaced.
-    // A result that is an absolute local path becomes a local-file URL;
-    // any other result is parsed back as a URL (tolerant mode). Without a
-    // matching prefix the URL comes back unchanged.
-    QUrl intercept(const QUrl& url, QQmlAbstractUrlInterceptor::DataType type) override;
+  // QML files and URL strings only (JavaScript and qmldir files come back
+  // unchanged): the URL as fully decoded text; the first prefix, in
+  // ascending order, that begins the text (case-sensitive) is replaced.
+  // A result that is an absolute local path becomes a local-file URL;
+  // any other result is parsed back as a URL (tolerant mode). Without a
+  // matching prefix the URL comes back unchanged.
+  QUrl intercept(const QUrl& url, QQmlAbstractUrlInterceptor::DataType type) override;
 
-private:
-    QMap<QString, QString> mappings_;
+ private:
+  QMap<QString, QString> mappings_;
 };
 
 // The holder of a foreign parent window (owned; null when none). Deleting
 // its window detaches the child; note that Qt deletes a window's child
 // windows with it.
 struct ForeignWindowHolder {
-    ForeignWindowHolder() = default;
-    ~ForeignWindowHolder() { reset(); }
-    ForeignWindowHolder(const ForeignWindowHolder&) = delete;
-    ForeignWindowHolder& operator=(const ForeignWindowHolder&) = delete;
+  ForeignWindowHolder() = default;
+  ~ForeignWindowHolder() { reset(); }
+  ForeignWindowHolder(const ForeignWindowHolder&) = delete;
+  ForeignWindowHolder& operator=(const ForeignWindowHolder&) = delete;
 
-    // Deletes the held window.
-    void reset();
+  // Deletes the held window.
+  void reset();
 
-    QPointer<QWindow> window;
+  QPointer<QWindow> window;
 };
 
 // Wraps the native parent (an X11 window id) as a foreign window held by the

@@ -15,126 +15,113 @@ namespace VL::UIA {
 namespace {
 
 // "%1 (%2)": the group's name and its pattern list in parentheses.
-const QString& filterEntryFormat()
-{
-    static const QString format = QStringLiteral("%1 (%2)");
-    return format;
+const QString& filterEntryFormat() {
+  static const QString format = QStringLiteral("%1 (%2)");
+  return format;
 }
 
-} // namespace
+}  // namespace
 
 FileDialogRequest::FileDialogRequest() = default;
 
 FileDialogRequest::~FileDialogRequest() = default;
 
-void FileDialogRequest::setTitle(const char* text)
-{
-    if (text)
-        title = text;
-    else
-        title.clear();
+void FileDialogRequest::setTitle(const char* text) {
+  if (text)
+    title = text;
+  else
+    title.clear();
 }
 
 void FileDialogRequest::setTitle(const std::string& text) { title = text; }
 
-void FileDialogRequest::addFilter(const GP::FileFilterGroup* group)
-{
-    if (group) filters.push_back(group);
+void FileDialogRequest::addFilter(const GP::FileFilterGroup* group) {
+  if (group) filters.push_back(group);
 }
 
-void FileDialogRequest::addFilter(const GP::FileType* type)
-{
-    addFilter(GP::FileType::filterGroup(type));
+void FileDialogRequest::addFilter(const GP::FileType* type) { addFilter(GP::FileType::filterGroup(type)); }
+
+void FileDialogRequest::setStartFolder(const std::u16string& path) {
+  startLocation = path;
+  startIsFolder = true;
 }
 
-void FileDialogRequest::setStartFolder(const std::u16string& path)
-{
-    startLocation = path;
-    startIsFolder = true;
+void FileDialogRequest::setStartFile(const std::u16string& path) {
+  startLocation = path;
+  startIsFolder = false;
 }
 
-void FileDialogRequest::setStartFile(const std::u16string& path)
-{
-    startLocation = path;
-    startIsFolder = false;
+QString FileDialogRequest::nameFilterEntry(const GP::FileFilterGroup& group) {
+  QStringList patterns;
+  for (const GP::FileType* type : group.members()) {
+    if (!type) continue;
+    for (const std::string& extension : type->extensions())
+      patterns.push_back(QStringLiteral("*.") + QString::fromStdString(extension));
+  }
+  // The plural name is the filter's title ("Audio Files").
+  const std::string& name = group.pluralName().empty() ? group.name() : group.pluralName();
+  return filterEntryFormat().arg(QString::fromStdString(name), patterns.join(QLatin1Char(' ')));
 }
 
-QString FileDialogRequest::nameFilterEntry(const GP::FileFilterGroup& group)
-{
-    QStringList patterns;
-    for (const GP::FileType* type : group.members()) {
-        if (!type) continue;
-        for (const std::string& extension : type->extensions())
-            patterns.push_back(QStringLiteral("*.") + QString::fromStdString(extension));
-    }
-    // The plural name is the filter's title ("Audio Files").
-    const std::string& name = group.pluralName().empty() ? group.name() : group.pluralName();
-    return filterEntryFormat().arg(QString::fromStdString(name), patterns.join(QLatin1Char(' ')));
+QStringList FileDialogRequest::nameFilters() const {
+  QStringList entries;
+  for (const GP::FileFilterGroup* group : filters)
+    if (group) entries.push_back(nameFilterEntry(*group));
+  return entries;
 }
 
-QStringList FileDialogRequest::nameFilters() const
-{
-    QStringList entries;
-    for (const GP::FileFilterGroup* group : filters)
-        if (group) entries.push_back(nameFilterEntry(*group));
-    return entries;
-}
-
-void FileDialogRequest::configureDialog(QFileDialog& dialog, int32_t dialogKind) const
-{
-    switch (dialogKind) {
+void FileDialogRequest::configureDialog(QFileDialog& dialog, int32_t dialogKind) const {
+  switch (dialogKind) {
     case OpenFile:
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        break;
+      dialog.setFileMode(QFileDialog::ExistingFile);
+      break;
     case SaveFile:
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        break;
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      break;
     case ChooseFolder:
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly, true);
-        break;
+      dialog.setFileMode(QFileDialog::Directory);
+      dialog.setOption(QFileDialog::ShowDirsOnly, true);
+      break;
     default:
-        break;
+      break;
+  }
+  if (!title.empty()) dialog.setWindowTitle(QString::fromStdString(title));
+  if (!startLocation.empty()) {
+    const QString start = QString::fromStdU16String(startLocation);
+    if (startIsFolder) {
+      dialog.setDirectory(start);
+    } else {
+      // A file: show its folder and pre-select its name.
+      dialog.setDirectory(QFileInfo(start).absolutePath());
+      dialog.selectFile(start);
     }
-    if (!title.empty()) dialog.setWindowTitle(QString::fromStdString(title));
-    if (!startLocation.empty()) {
-        const QString start = QString::fromStdU16String(startLocation);
-        if (startIsFolder) {
-            dialog.setDirectory(start);
-        } else {
-            // A file: show its folder and pre-select its name.
-            dialog.setDirectory(QFileInfo(start).absolutePath());
-            dialog.selectFile(start);
-        }
-    }
-    if (dialogKind != ChooseFolder && !filters.empty()) dialog.setNameFilters(nameFilters());
+  }
+  if (dialogKind != ChooseFolder && !filters.empty()) dialog.setNameFilters(nameFilters());
 }
 
-bool FileDialogRequest::run(int32_t dialogKind, const void* /*owner*/)
-{
-    resultPath.clear();
-    kind = dialogKind;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+bool FileDialogRequest::run(int32_t dialogKind, const void* /*owner*/) {
+  resultPath.clear();
+  kind = dialogKind;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
 
-    auto dialog = std::make_unique<QFileDialog>(nullptr, QString(), QString(), QString());
-    configureDialog(*dialog, dialogKind);
-    if (dialog->exec() != QDialog::Accepted) return false;
-    const QStringList selected = dialog->selectedFiles();
-    if (selected.isEmpty()) return false;
-    if (selected.size() > 1) qWarning("selected more than one file");
-    resultPath = selected.front().toStdU16String();
-    return true;
+  auto dialog = std::make_unique<QFileDialog>(nullptr, QString(), QString(), QString());
+  configureDialog(*dialog, dialogKind);
+  if (dialog->exec() != QDialog::Accepted) return false;
+  const QStringList selected = dialog->selectedFiles();
+  if (selected.isEmpty()) return false;
+  if (selected.size() > 1) qWarning("selected more than one file");
+  resultPath = selected.front().toStdU16String();
+  return true;
 }
 
 bool FileDialogRequest::runFolderDialog(const std::string& title, const std::u16string& startFolder,
-                                        std::u16string& chosenPath)
-{
-    FileDialogRequest request;
-    request.setTitle(title);
-    if (!startFolder.empty()) request.setStartFolder(startFolder);
-    if (!request.run(ChooseFolder)) return false;
-    chosenPath = request.resultPath;
-    return true;
+                                        std::u16string& chosenPath) {
+  FileDialogRequest request;
+  request.setTitle(title);
+  if (!startFolder.empty()) request.setStartFolder(startFolder);
+  if (!request.run(ChooseFolder)) return false;
+  chosenPath = request.resultPath;
+  return true;
 }
 
-} // namespace VL::UIA
+}  // namespace VL::UIA

@@ -23,51 +23,50 @@ class QFileDialog;
 namespace VL::GP {
 class FileFilterGroup;
 class FileType;
-} // namespace VL::GP
+}  // namespace VL::GP
 
 namespace VL::UIA {
 
 class FileDialogRequest {
-public:
-    enum Kind : int32_t { OpenFile = 0, SaveFile = 1, ChooseFolder = 2 };
+ public:
+  enum Kind : int32_t { OpenFile = 0, SaveFile = 1, ChooseFolder = 2 };
 
-    FileDialogRequest();
-    ~FileDialogRequest();
+  FileDialogRequest();
+  ~FileDialogRequest();
 
-    // Copies the text; null empties the title (Qt's default title is shown).
-    void setTitle(const char* text);
-    void setTitle(const std::string& text);
-    // Appends a filter group of the file-type registry; it must outlive the
-    // request. A file type adds its own group. Null is ignored.
-    void addFilter(const GP::FileFilterGroup* group);
-    void addFilter(const GP::FileType* type);
-    void setStartFolder(const std::u16string& path);
-    void setStartFile(const std::u16string& path);
+  // Copies the text; null empties the title (Qt's default title is shown).
+  void setTitle(const char* text);
+  void setTitle(const std::string& text);
+  // Appends a filter group of the file-type registry; it must outlive the
+  // request. A file type adds its own group. Null is ignored.
+  void addFilter(const GP::FileFilterGroup* group);
+  void addFilter(const GP::FileType* type);
+  void setStartFolder(const std::u16string& path);
+  void setStartFile(const std::u16string& path);
 
-    // Shows the dialog modally on the UI thread. True when the user accepted
-    // it with at least one path; resultPath then holds the first one. Every
-    // call starts with an empty resultPath. `owner` is accepted for callers
-    // that name one; the dialog is shown without a parent. False without a
-    // QApplication.
-    bool run(int32_t kind, const void* owner = nullptr);
+  // Shows the dialog modally on the UI thread. True when the user accepted
+  // it with at least one path; resultPath then holds the first one. Every
+  // call starts with an empty resultPath. `owner` is accepted for callers
+  // that name one; the dialog is shown without a parent. False without a
+  // QApplication.
+  bool run(int32_t kind, const void* owner = nullptr);
 
-    // A folder dialog with a title and an optional start folder.
-    static bool runFolderDialog(const std::string& title, const std::u16string& startFolder,
-                                std::u16string& chosenPath);
+  // A folder dialog with a title and an optional start folder.
+  static bool runFolderDialog(const std::string& title, const std::u16string& startFolder, std::u16string& chosenPath);
 
-    // The dialog's name filters, one entry per group: "<name> (*.a *.b)".
-    QStringList nameFilters() const;
-    static QString nameFilterEntry(const GP::FileFilterGroup& group);
-    // Sets modes, title, start location and filters of a dialog for `kind`
-    // (what run does before it shows the dialog).
-    void configureDialog(QFileDialog& dialog, int32_t kind) const;
+  // The dialog's name filters, one entry per group: "<name> (*.a *.b)".
+  QStringList nameFilters() const;
+  static QString nameFilterEntry(const GP::FileFilterGroup& group);
+  // Sets modes, title, start location and filters of a dialog for `kind`
+  // (what run does before it shows the dialog).
+  void configureDialog(QFileDialog& dialog, int32_t kind) const;
 
-    std::u16string resultPath;
-    std::u16string startLocation;
-    int32_t kind = OpenFile;
-    bool startIsFolder = false;
-    std::vector<const GP::FileFilterGroup*> filters;
-    std::string title; // UTF-8
+  std::u16string resultPath;
+  std::u16string startLocation;
+  int32_t kind = OpenFile;
+  bool startIsFolder = false;
+  std::vector<const GP::FileFilterGroup*> filters;
+  std::string title;  // UTF-8
 };
 
-} // namespace VL::UIA
+}  // namespace VL::UIA

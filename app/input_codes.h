@@ -25,46 +25,46 @@ class AttachedWindow;
 
 // Modifier bits of UI-layer key codes and events.
 enum ModifierBits : uint32_t {
-    kModifierShift = 0x10000000u,
-    kModifierControl = 0x20000000u,
-    kModifierAlt = 0x40000000u,
-    kModifierMeta = 0x01000000u,
-    kModifierKeypad = 0x00800000u,
+  kModifierShift = 0x10000000u,
+  kModifierControl = 0x20000000u,
+  kModifierAlt = 0x40000000u,
+  kModifierMeta = 0x01000000u,
+  kModifierKeypad = 0x00800000u,
 };
 
 // UI-layer keys (the low bits of a key code). Printable keys keep their ASCII
 // number: space, quotation mark, 42 to 57, semicolon, equals sign, 65 to 93
 // and tilde.
 enum KeyCodes : uint32_t {
-    kKeyNone = 0,
-    kKeyEscape = 1,
-    kKeyBackspace = 2,
-    kKeyTab = 3,
-    kKeyCapsLock = 4,
-    kKeyReturn = 5,
-    kKeyShift = 6,
-    kKeyControl = 7,
-    kKeyInsert = 8,
-    kKeyDelete = 9,
-    kKeyHome = 10,
-    kKeyEnd = 11,
-    kKeyPageUp = 12,
-    kKeyPageDown = 13,
-    kKeyUp = 14,
-    kKeyDown = 15,
-    kKeyLeft = 16,
-    kKeyRight = 17,
-    kKeyNumLock = 18,
-    kKeyF1 = 0x10001,  // F1 to F12: 0x10001 + n - 1
-    kKeyF12 = 0x1000C,
+  kKeyNone = 0,
+  kKeyEscape = 1,
+  kKeyBackspace = 2,
+  kKeyTab = 3,
+  kKeyCapsLock = 4,
+  kKeyReturn = 5,
+  kKeyShift = 6,
+  kKeyControl = 7,
+  kKeyInsert = 8,
+  kKeyDelete = 9,
+  kKeyHome = 10,
+  kKeyEnd = 11,
+  kKeyPageUp = 12,
+  kKeyPageDown = 13,
+  kKeyUp = 14,
+  kKeyDown = 15,
+  kKeyLeft = 16,
+  kKeyRight = 17,
+  kKeyNumLock = 18,
+  kKeyF1 = 0x10001,  // F1 to F12: 0x10001 + n - 1
+  kKeyF12 = 0x1000C,
 };
 
 // Mouse buttons (Qt's values): left 1, right 2, middle 4.
 enum MouseButtonCodes : int32_t {
-    kButtonNone = 0,
-    kButtonLeft = 1,
-    kButtonRight = 2,
-    kButtonMiddle = 4,
+  kButtonNone = 0,
+  kButtonLeft = 1,
+  kButtonRight = 2,
+  kButtonMiddle = 4,
 };
 
 // The UI-layer key of a Qt key (Qt::Key value), without modifiers; 0 for keys
@@ -85,23 +85,23 @@ int32_t primaryButton(Qt::MouseButtons buttons);
 
 // Stock cursor ids (index into the stock cursor table).
 enum StockCursorId : int {
-    kCursorArrow = 0,
-    kCursorCross = 1,
-    kCursorOpenHand = 2,
-    kCursorIBeam = 3,
-    kCursorForbidden = 4,
-    kCursorSizeAll = 5,
-    kCursorSizeBDiag = 6,
-    kCursorSizeVer = 7,
-    kCursorSizeFDiag = 8,
-    kCursorSizeHor = 9,
-    kCursorUpArrow = 10,
-    kCursorWait = 11,
-    kCursorBlank = 12,
-    kCursorPointingHand = 13,
-    kCursorClosedHand = 14,
-    kCursorDragCopy = 15,
-    kCursorDragLink = 16,
+  kCursorArrow = 0,
+  kCursorCross = 1,
+  kCursorOpenHand = 2,
+  kCursorIBeam = 3,
+  kCursorForbidden = 4,
+  kCursorSizeAll = 5,
+  kCursorSizeBDiag = 6,
+  kCursorSizeVer = 7,
+  kCursorSizeFDiag = 8,
+  kCursorSizeHor = 9,
+  kCursorUpArrow = 10,
+  kCursorWait = 11,
+  kCursorBlank = 12,
+  kCursorPointingHand = 13,
+  kCursorClosedHand = 14,
+  kCursorDragCopy = 15,
+  kCursorDragLink = 16,
 };
 constexpr int kStockCursorCount = 17;
 

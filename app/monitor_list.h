@@ -23,46 +23,45 @@ namespace VL::UIA {
 // One monitor: its bounds and its work area in virtual-screen coordinates,
 // right and bottom exclusive.
 struct MonitorInfo {
-    PixelRect bounds;
-    PixelRect workArea;
+  PixelRect bounds;
+  PixelRect workArea;
 
-    friend bool operator==(const MonitorInfo& a, const MonitorInfo& b)
-    {
-        return a.bounds == b.bounds && a.workArea == b.workArea;
-    }
+  friend bool operator==(const MonitorInfo& a, const MonitorInfo& b) {
+    return a.bounds == b.bounds && a.workArea == b.workArea;
+  }
 };
 
 struct MonitorList {
-    // Sorted by the top edge when the monitors are stacked, by the left edge
-    // otherwise (stable: monitors with equal keys keep enumeration order).
-    std::vector<MonitorInfo> monitors;
-    bool valid = false;
-    // Smallest left and top, largest right and bottom of the monitors: it
-    // covers exactly the monitors (the bounds of the single fallback entry
-    // when none was enumerated).
-    PixelRect boundingBox;
-    // True when the monitors are stacked vertically (see
-    // monitorsStackedVertically).
-    bool stackedVertically = false;
+  // Sorted by the top edge when the monitors are stacked, by the left edge
+  // otherwise (stable: monitors with equal keys keep enumeration order).
+  std::vector<MonitorInfo> monitors;
+  bool valid = false;
+  // Smallest left and top, largest right and bottom of the monitors: it
+  // covers exactly the monitors (the bounds of the single fallback entry
+  // when none was enumerated).
+  PixelRect boundingBox;
+  // True when the monitors are stacked vertically (see
+  // monitorsStackedVertically).
+  bool stackedVertically = false;
 };
 
 // What is known of the desktop when no monitor could be enumerated. The
 // fields stand for what a window system may tell; each is optional.
 struct DesktopInfo {
-    // The desktop's rectangle; when unknown, (0, 0, screenWidth, screenHeight).
-    std::optional<PixelRect> desktopRect;
-    int32_t screenWidth = 1920;
-    int32_t screenHeight = 1080;
-    // The rectangle of a task bar window, when one is found.
-    std::optional<PixelRect> taskbarRect;
-    // The task bar rectangle as a task bar service reports it, when the
-    // window was not found.
-    std::optional<PixelRect> appBarRect;
-    // The work area the system reports, when neither of the above is known.
-    std::optional<PixelRect> workArea;
-    // The size of a maximised window, the last resort for the work area.
-    int32_t maximizedWidth = 1920;
-    int32_t maximizedHeight = 1080;
+  // The desktop's rectangle; when unknown, (0, 0, screenWidth, screenHeight).
+  std::optional<PixelRect> desktopRect;
+  int32_t screenWidth = 1920;
+  int32_t screenHeight = 1080;
+  // The rectangle of a task bar window, when one is found.
+  std::optional<PixelRect> taskbarRect;
+  // The task bar rectangle as a task bar service reports it, when the
+  // window was not found.
+  std::optional<PixelRect> appBarRect;
+  // The work area the system reports, when neither of the above is known.
+  std::optional<PixelRect> workArea;
+  // The size of a maximised window, the last resort for the work area.
+  int32_t maximizedWidth = 1920;
+  int32_t maximizedHeight = 1080;
 };
 
 // The process-wide list.

@@ -35,73 +35,73 @@ class QMessageBox;
 namespace VL::UIA {
 
 struct QtRuntimeSettings {
-    // Qt's application name ("Ampora 6" in the plug-in).
-    QString applicationName;
-    // Whether the platform library's message boxes become Qt message boxes.
-    bool installMessageBox = false;
-    // Run once the application object exists; may be empty.
-    std::function<void()> startupCallback;
+  // Qt's application name ("Ampora 6" in the plug-in).
+  QString applicationName;
+  // Whether the platform library's message boxes become Qt message boxes.
+  bool installMessageBox = false;
+  // Run once the application object exists; may be empty.
+  std::function<void()> startupCallback;
 };
 
 class QtRuntime {
-public:
-    // The interval at which the host's UI thread should pump, in ms.
-    static constexpr int kPumpIntervalMs = 40;
+ public:
+  // The interval at which the host's UI thread should pump, in ms.
+  static constexpr int kPumpIntervalMs = 40;
 
-    // The start-up: create (or, when the host already has one, adopt) the Qt
-    // application, name it, point its file path at this module, restore the
-    // numeric locale, install the message box when asked, run the start-up
-    // callback. A runtime that is still alive is torn down first, so two Qt
-    // application objects never exist together. When a step throws, what was
-    // set up is taken down again before the exception leaves.
-    explicit QtRuntime(const QtRuntimeSettings& settings);
-    // The teardown (see shutdown).
-    ~QtRuntime();
+  // The start-up: create (or, when the host already has one, adopt) the Qt
+  // application, name it, point its file path at this module, restore the
+  // numeric locale, install the message box when asked, run the start-up
+  // callback. A runtime that is still alive is torn down first, so two Qt
+  // application objects never exist together. When a step throws, what was
+  // set up is taken down again before the exception leaves.
+  explicit QtRuntime(const QtRuntimeSettings& settings);
+  // The teardown (see shutdown).
+  ~QtRuntime();
 
-    QtRuntime(const QtRuntime&) = delete;
-    QtRuntime& operator=(const QtRuntime&) = delete;
+  QtRuntime(const QtRuntime&) = delete;
+  QtRuntime& operator=(const QtRuntime&) = delete;
 
-    // The running runtime, or null.
-    static QtRuntime* current();
+  // The running runtime, or null.
+  static QtRuntime* current();
 
-    // The Qt application object, null once torn down.
-    QCoreApplication* application() const;
-    // False when the host's own Qt application was adopted.
-    bool ownsApplication() const { return ownsApplication_; }
-    // True from construction until the teardown.
-    bool isRunning() const { return !tornDown_; }
+  // The Qt application object, null once torn down.
+  QCoreApplication* application() const;
+  // False when the host's own Qt application was adopted.
+  bool ownsApplication() const { return ownsApplication_; }
+  // True from construction until the teardown.
+  bool isRunning() const { return !tornDown_; }
 
-    // Tears the runtime down: removes any installed message function, stops
-    // the pump, delivers pending deferred deletions, asks Qt to quit and
-    // deletes the application object (an adopted one is left alone).
-    // Idempotent; the destructor calls it.
-    void shutdown() noexcept;
+  // Tears the runtime down: removes any installed message function, stops
+  // the pump, delivers pending deferred deletions, asks Qt to quit and
+  // deletes the application object (an adopted one is left alone).
+  // Idempotent; the destructor calls it.
+  void shutdown() noexcept;
 
-    // One pump pass on the UI thread of the running runtime: processes
-    // window-system events, due timers and posted events once without
-    // waiting, then deferred deletions. Returns false and does nothing when
-    // no runtime runs, when called on any other thread (it touches no Qt
-    // object there, so the audio thread may call it harmlessly), when
-    // re-entered, or while a Qt event loop (a modal dialog) runs on the UI
-    // thread, which delivers the events itself. An exception escaping an
-    // event handler ends the process.
-    static bool pump() noexcept;
+  // One pump pass on the UI thread of the running runtime: processes
+  // window-system events, due timers and posted events once without
+  // waiting, then deferred deletions. Returns false and does nothing when
+  // no runtime runs, when called on any other thread (it touches no Qt
+  // object there, so the audio thread may call it harmlessly), when
+  // re-entered, or while a Qt event loop (a modal dialog) runs on the UI
+  // thread, which delivers the events itself. An exception escaping an
+  // event handler ends the process.
+  static bool pump() noexcept;
 
-    // True when the caller runs inside the dispatch of a GLib source of the
-    // default main context: a GLib main loop on this thread iterates that
-    // context, where Qt's GLib dispatcher has its sources.
-    static bool hostRunsGlibMainLoop();
+  // True when the caller runs inside the dispatch of a GLib source of the
+  // default main context: a GLib main loop on this thread iterates that
+  // context, where Qt's GLib dispatcher has its sources.
+  static bool hostRunsGlibMainLoop();
 
-private:
-    std::unique_ptr<QApplication> ownedApplication_;
-    QCoreApplication* application_ = nullptr;
-    // The QApplication keeps a reference to the argument count, so it lives
-    // here for as long as the application object.
-    int argc_ = 0;
-    char** argv_ = nullptr;
-    bool ownsApplication_ = false;
-    bool setFilePath_ = false;
-    bool tornDown_ = false;
+ private:
+  std::unique_ptr<QApplication> ownedApplication_;
+  QCoreApplication* application_ = nullptr;
+  // The QApplication keeps a reference to the argument count, so it lives
+  // here for as long as the application object.
+  int argc_ = 0;
+  char** argv_ = nullptr;
+  bool ownsApplication_ = false;
+  bool setFilePath_ = false;
+  bool tornDown_ = false;
 };
 
 // A modal Qt message box with the platform library's message types; the
@@ -116,8 +116,7 @@ VL::GP::Message::eButton showQtMessageBox(VL::GP::CharSequence<char> text, VL::G
 // Fills a message box: title, text, buttons, default button and icon. False
 // for a type outside 0 to 5 (the box is left untouched).
 bool prepareQtMessageBox(QMessageBox& box, VL::GP::CharSequence<char> text, VL::GP::Message::eType type,
-                         VL::GP::Message::eButton defaultButton, VL::GP::Message::eIcon icon,
-                         const char* caption);
+                         VL::GP::Message::eButton defaultButton, VL::GP::Message::eIcon icon, const char* caption);
 
 // The answer for a button the user pressed.
 VL::GP::Message::eButton messageAnswerForButton(int standardButton);

@@ -32,82 +32,82 @@ int32_t roundCoordinate(qreal value);
 
 // The full-size item through which the UI-layer window paints.
 class QUIAPaintableItem : public QQuickPaintedItem {
-    Q_OBJECT
-public:
-    QUIAPaintableItem(WindowImplBase* impl, QQuickItem* parent);
+  Q_OBJECT
+ public:
+  QUIAPaintableItem(WindowImplBase* impl, QQuickItem* parent);
 
-    // Event 1000002 with a drawing context over the painter and the repaint
-    // rectangle as its area; nothing when the repaint rectangle is empty.
-    void paint(QPainter* painter) override;
+  // Event 1000002 with a drawing context over the painter and the repaint
+  // rectangle as its area; nothing when the repaint rectangle is empty.
+  void paint(QPainter* painter) override;
 
-    // The rectangle to repaint, inclusive; the null rectangle (QRect(): left 0,
-    // top 0, right -1, bottom -1) repaints nothing.
-    const QRect& repaintRect() const { return repaintRect_; }
-    void setRepaintRect(const QRect& rect) { repaintRect_ = rect; }
-    void detachImpl() { impl_ = nullptr; }
+  // The rectangle to repaint, inclusive; the null rectangle (QRect(): left 0,
+  // top 0, right -1, bottom -1) repaints nothing.
+  const QRect& repaintRect() const { return repaintRect_; }
+  void setRepaintRect(const QRect& rect) { repaintRect_ = rect; }
+  void detachImpl() { impl_ = nullptr; }
 
-private:
-    WindowImplBase* impl_;
-    QRect repaintRect_;
+ private:
+  WindowImplBase* impl_;
+  QRect repaintRect_;
 };
 
 class QQuickWindowDelegate : public QQuickWindow {
-    Q_OBJECT
-public:
-    QQuickWindowDelegate(WindowImplBase* impl, const WindowCreationParams& params, int kind,
-                         QWindow* parentWindow = nullptr);
-    // Reports event 1000001 to the implementation it still belongs to.
-    ~QQuickWindowDelegate() override;
+  Q_OBJECT
+ public:
+  QQuickWindowDelegate(WindowImplBase* impl, const WindowCreationParams& params, int kind,
+                       QWindow* parentWindow = nullptr);
+  // Reports event 1000001 to the implementation it still belongs to.
+  ~QQuickWindowDelegate() override;
 
-    // Asks for a repaint of part of the content (inclusive rectangle; a null
-    // rectangle schedules nothing). In every case the whole item is then
-    // marked for the next repaint.
-    void invalidateContent(const QRect& rect);
+  // Asks for a repaint of part of the content (inclusive rectangle; a null
+  // rectangle schedules nothing). In every case the whole item is then
+  // marked for the next repaint.
+  void invalidateContent(const QRect& rect);
 
-    QUIAPaintableItem* contentItemDelegate() const { return content_; }
-    bool resizable() const { return resizable_; }
-    bool topLevel() const { return topLevel_; }
-    bool constructed() const { return constructed_; }
-    // True while the delegate handles an event (a window destroyed then is
-    // deleted later).
-    bool handlingEvent() const { return eventDepth_ > 0; }
-    // From now on the delegate reports nothing (its implementation is going).
-    void detachImpl();
-    WindowImplBase* impl() const { return impl_; }
+  QUIAPaintableItem* contentItemDelegate() const { return content_; }
+  bool resizable() const { return resizable_; }
+  bool topLevel() const { return topLevel_; }
+  bool constructed() const { return constructed_; }
+  // True while the delegate handles an event (a window destroyed then is
+  // deleted later).
+  bool handlingEvent() const { return eventDepth_ > 0; }
+  // From now on the delegate reports nothing (its implementation is going).
+  void detachImpl();
+  WindowImplBase* impl() const { return impl_; }
 
-signals:
-    void sizeChangeRequested(const QSize& newSize);
+ signals:
+  void sizeChangeRequested(const QSize& newSize);
 
-public slots:
-    void resizeWindow(const QSize& newSize);
+ public slots:
+  void resizeWindow(const QSize& newSize);
 
-protected:
-    bool event(QEvent* event) override;
-    void exposeEvent(QExposeEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+ protected:
+  bool event(QEvent* event) override;
+  void exposeEvent(QExposeEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
-private:
-    bool send(int id, void* data, bool mayBubble);
-    bool sendMouseButton(QMouseEvent* event, int action);
-    void onVisibilityChanged(QWindow::Visibility visibility);
+ private:
+  bool send(int id, void* data, bool mayBubble);
+  bool sendMouseButton(QMouseEvent* event, int action);
+  void onVisibilityChanged(QWindow::Visibility visibility);
 
-    WindowImplBase* impl_;
-    QUIAPaintableItem* content_ = nullptr;
-    bool resizable_ = false;
-    bool topLevel_ = false;
-    bool constructed_ = false;
-    int eventDepth_ = 0;
+  WindowImplBase* impl_;
+  QUIAPaintableItem* content_ = nullptr;
+  bool resizable_ = false;
+  bool topLevel_ = false;
+  bool constructed_ = false;
+  int eventDepth_ = 0;
 };
 
 }  // namespace VL::UIA::QT

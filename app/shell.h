@@ -30,9 +30,9 @@ void showFilesInFolder(const std::vector<std::u16string>& paths);
 // What showFilesInFolder asks of the file manager: the folder and the
 // file URIs to select (file:// URLs, percent-encoded).
 struct ShowFilesRequest {
-    std::filesystem::path folder;
-    std::vector<std::string> itemUris;
-    bool valid = false; // false: nothing is shown
+  std::filesystem::path folder;
+  std::vector<std::string> itemUris;
+  bool valid = false;  // false: nothing is shown
 };
 ShowFilesRequest buildShowFilesRequest(const std::vector<std::u16string>& paths);
 
@@ -72,4 +72,4 @@ void unloadPluginLibrary(PluginLibraryHandle handle);
 // The loader's message about the last failed load on this thread.
 std::string pluginLibraryLastError();
 
-} // namespace VL::UIA
+}  // namespace VL::UIA

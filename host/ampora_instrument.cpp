@@ -76,8 +76,7 @@ class AmporaInstrument::SetEditBufferSoundInfoCmd : public VL::PM::UndoCommand {
 AmporaInstrument::AmporaInstrument(VL::AB::InterfaceBase* host) : IInstrument(host, kParameterCount) {
   // Nodes 0 .. 256 on the free list in that order; one of them becomes the
   // queue's dummy.
-  for (uint32_t i = 0; i < kQueueNodes; ++i)
-    nodes_[i].next.store(pack(i + 1 < kQueueNodes ? i + 1 : kNone, 0));
+  for (uint32_t i = 0; i < kQueueNodes; ++i) nodes_[i].next.store(pack(i + 1 < kQueueNodes ? i + 1 : kNone, 0));
   freeList_.store(pack(0, 0));
   const uint32_t dummy = takeFreeNode();
   nodes_[dummy].next.store(pack(kNone, 0));
@@ -125,9 +124,7 @@ void AmporaInstrument::setHostRecord(int32_t kind, const std::string& product) {
   sideChainSanitise_.store(kind == 99 && product == "WaveLab");
 }
 
-void AmporaInstrument::setProgramBrowser(std::unique_ptr<ProgramBrowser> browser) {
-  browser_ = std::move(browser);
-}
+void AmporaInstrument::setProgramBrowser(std::unique_ptr<ProgramBrowser> browser) { browser_ = std::move(browser); }
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -460,8 +457,7 @@ void AmporaInstrument::dispatchQueued(const InstrumentEvent& event) noexcept {
 void AmporaInstrument::dispatchEvent(const Event& event) noexcept {
   if (database_ == nullptr) return;
   database_->setEventThread(std::this_thread::get_id());
-  if (VL::ORA::DB::RealTimeControlDatabase* rt = database_->realTimeControlDatabase())
-    rt->handleEvent(event);
+  if (VL::ORA::DB::RealTimeControlDatabase* rt = database_->realTimeControlDatabase()) rt->handleEvent(event);
   if (event.sourceType() == 4) {
     const uint32_t index = static_cast<const ABAutomationEvent&>(event).parameterNumber();
     if (index < uint32_t(kParameterCount)) parameterUsed_[index].store(true, std::memory_order_relaxed);
@@ -494,16 +490,15 @@ void AmporaInstrument::dispatchEvent(const Event& event) noexcept {
 }
 
 size_t AmporaInstrument::usedParameterCount() const {
-  return size_t(std::count_if(parameterUsed_.begin(), parameterUsed_.end(),
-                              [](const std::atomic<bool>& f) { return f.load(); }));
+  return size_t(
+      std::count_if(parameterUsed_.begin(), parameterUsed_.end(), [](const std::atomic<bool>& f) { return f.load(); }));
 }
 size_t AmporaInstrument::usedControllerCount() const {
   return size_t(std::count_if(controllerUsed_.begin(), controllerUsed_.end(),
                               [](const std::atomic<bool>& f) { return f.load(); }));
 }
 size_t AmporaInstrument::usedNoteCount() const {
-  return size_t(std::count_if(noteUsed_.begin(), noteUsed_.end(),
-                              [](const std::atomic<bool>& f) { return f.load(); }));
+  return size_t(std::count_if(noteUsed_.begin(), noteUsed_.end(), [](const std::atomic<bool>& f) { return f.load(); }));
 }
 
 // ---------------------------------------------------------------------------
@@ -595,9 +590,12 @@ void AmporaInstrument::process() noexcept {
       if (out == nullptr || ((outDisconnected >> c) & 1u) != 0) continue;
       const float* in = nullptr;
       if (state == 0 && mainCount > 0) {
-        if (mode == 1) in = mainPtrs[0];
-        else if (mode == 2) in = mainPtrs[mainCount > 1 ? 1 : 0];
-        else if (mode == 3) in = mainCount == 1 ? mainPtrs[0] : (c < mainCount ? mainPtrs[c] : nullptr);
+        if (mode == 1)
+          in = mainPtrs[0];
+        else if (mode == 2)
+          in = mainPtrs[mainCount > 1 ? 1 : 0];
+        else if (mode == 3)
+          in = mainCount == 1 ? mainPtrs[0] : (c < mainCount ? mainPtrs[c] : nullptr);
       }
       if (in != nullptr)
         std::memmove(out, in, size_t(n) * sizeof(float));
@@ -635,8 +633,7 @@ void AmporaInstrument::process() noexcept {
       if (event.type == VL::AB::HostEvent::kMidi) {
         if (channel > 15 || channel == int32_t(event.midiChannel()))
           dispatchEvent(ABMidiEvent(event.word() & 0xFFFFFFu));
-      } else if (event.type == VL::AB::HostEvent::kParameter &&
-                 event.subKind() == VL::AB::HostEvent::kHostChange) {
+      } else if (event.type == VL::AB::HostEvent::kParameter && event.subKind() == VL::AB::HostEvent::kHostChange) {
         dispatchEvent(ABAutomationEvent(event.parameterIndex(), event.parameterValue()));
       }
     }
@@ -673,8 +670,8 @@ void AmporaInstrument::idle() {
     hostUpdatePending_.store(false);
   }
   VL::ORA::DB::SoundDatabase* sound = soundDatabase();
-  const bool running = m_host != nullptr && m_host->isProcessing() && idleTicks_.load() < 5 &&
-                       sound != nullptr && sound->state() == 1;
+  const bool running =
+      m_host != nullptr && m_host->isProcessing() && idleTicks_.load() < 5 && sound != nullptr && sound->state() == 1;
   if (!running) drainEventQueue();
 
   const int32_t program = pendingProgram_.exchange(-1);

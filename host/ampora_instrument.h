@@ -168,8 +168,7 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument, public VL::ORA:
   void writeStateXml(VL::GP::Document& document);
   // False only when the document has no root element; a foreign root reads
   // nothing and answers true.
-  bool readInstrumentStateXml(const VL::GP::Document& document, bool readUserInterface,
-                              bool fullLoad);
+  bool readInstrumentStateXml(const VL::GP::Document& document, bool readUserInterface, bool fullLoad);
   // The "time" attribute's text; the C library's asctime of the local time
   // without its line end unless a source is set (tests).
   void setTimeStampSource(std::function<std::string()> source) { timeStamp_ = std::move(source); }
@@ -266,7 +265,6 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument, public VL::ORA:
   std::unique_ptr<ProgramBrowser> browser_;
   std::function<std::string()> timeStamp_;
   std::atomic<uint64_t> droppedEvents_{0};
-
 
  public:
   // The undo command of setEditBufferSoundInfo: swaps its record with the

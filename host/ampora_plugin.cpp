@@ -8,8 +8,8 @@
 using VL::AB::PXS::kHostFlag;
 using VL::AB::PXS::kProductName;
 
-VL::AB::PlugInRecord AmporaPlugIn::makeRecord(VL::VST2::HostCallback hostCallback, int32_t uniqueId,
-                                              int32_t inputCount, int32_t outputCount) {
+VL::AB::PlugInRecord AmporaPlugIn::makeRecord(VL::VST2::HostCallback hostCallback, int32_t uniqueId, int32_t inputCount,
+                                              int32_t outputCount) {
   VL::AB::PlugInRecord record;
   record.hostCallback = hostCallback;
   record.uniqueId = uniqueId;
@@ -34,8 +34,8 @@ AmporaPlugIn::AmporaPlugIn(const VL::AB::PlugInRecord& record) : Base(record) {
 
 AmporaPlugIn::AmporaPlugIn(VL::VST2::HostCallback hostCallback, int32_t uniqueId, int32_t programCount,
                            int32_t parameterCount, int32_t inputCount, int32_t outputCount)
-    : AmporaPlugIn(VL::AB::PlugInRecord{hostCallback, uniqueId, programCount, parameterCount, inputCount,
-                                        outputCount}) {}
+    : AmporaPlugIn(
+          VL::AB::PlugInRecord{hostCallback, uniqueId, programCount, parameterCount, inputCount, outputCount}) {}
 
 AmporaPlugIn::~AmporaPlugIn() {
   // The instrument goes first, while every layer of the plug-in still

@@ -71,16 +71,25 @@ int32_t channelLayoutCode(uint32_t channels) {
 
 uint32_t channelCountOfArrangement(int32_t arrangement) {
   switch (arrangement) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return 2;
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 2;
     case 3:
-    case 4: return 3;
-    case 5: return 4;
-    case 6: return 5;
-    case 7: return 6;
-    case 8: return 7;
-    default: return 8;
+    case 4:
+      return 3;
+    case 5:
+      return 4;
+    case 6:
+      return 5;
+    case 7:
+      return 6;
+    case 8:
+      return 7;
+    default:
+      return 8;
   }
 }
 
@@ -278,8 +287,7 @@ void AudioBlock::rewind() {
   invalidateLevels();
 }
 
-void AudioBlock::copyRange(const ConstAudioBlock& source, uint32_t destOffset,
-                           uint32_t sourceOffset, uint32_t count) {
+void AudioBlock::copyRange(const ConstAudioBlock& source, uint32_t destOffset, uint32_t sourceOffset, uint32_t count) {
   const uint32_t n = std::min(channelCount, source.channelCount);
   for (uint32_t c = 0; c < n; ++c) {
     float* d = channel(c);
@@ -302,8 +310,7 @@ void AudioBlock::copyRange(const ConstAudioBlock& source, uint32_t destOffset,
     const int32_t to = from + int32_t(count);
     for (const BlockEvent& e : source.events->entries) {
       if (e.position == kNoBlockEvent) break;
-      if (e.position >= from && e.position < to)
-        addEvent(e.position - from + int32_t(destOffset), e.value);
+      if (e.position >= from && e.position < to) addEvent(e.position - from + int32_t(destOffset), e.value);
     }
   }
 }

@@ -81,9 +81,7 @@ class ConstAudioBlock {
 
   bool hasAudio() const { return !allSilent && channels != nullptr; }
 
-  float* channel(uint32_t c) const {
-    return (channels != nullptr && c < channelCount) ? channels[c] : nullptr;
-  }
+  float* channel(uint32_t c) const { return (channels != nullptr && c < channelCount) ? channels[c] : nullptr; }
   bool isChannelSilent(uint32_t c) const {
     return c < kMaxBlockChannels && ((silenceMask[c >> 6] >> (c & 63)) & 1u) != 0;
   }
@@ -161,8 +159,7 @@ class AudioBlock : public ConstAudioBlock {
   // sourceOffset) to destOffset; silent channels are marked silent here.
   // The frame count becomes at least destOffset + count; the source's
   // events in the range are copied, shifted. The block must be large enough.
-  void copyRange(const ConstAudioBlock& source, uint32_t destOffset, uint32_t sourceOffset,
-                 uint32_t count);
+  void copyRange(const ConstAudioBlock& source, uint32_t destOffset, uint32_t sourceOffset, uint32_t count);
 
   // Multiplies every channel by gain (nothing when gain is 1); a valid,
   // unshared level stays valid, scaled.
@@ -202,7 +199,12 @@ struct ChannelGroupList {
   bool empty() const { return blocks.empty(); }
   AudioBlock& operator[](size_t i) { return *blocks[i]; }
   const AudioBlock& operator[](size_t i) const { return *blocks[i]; }
-  void clear() { blocks.clear(); frames = 0; capacityFrames = 0; shiftEvents = false; }
+  void clear() {
+    blocks.clear();
+    frames = 0;
+    capacityFrames = 0;
+    shiftEvents = false;
+  }
   uint32_t totalChannels() const;
 
   // Gives every block owned buffers of at least f frames with its present

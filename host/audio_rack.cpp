@@ -34,8 +34,8 @@ Rack::~Rack() {
 // ---------------------------------------------------------------------------
 // Audio thread
 
-void Rack::applyGainRamp(float* const* channels, int32_t channelCount, uint64_t disconnected,
-                         int32_t offset, int32_t frames, float start, float end) noexcept {
+void Rack::applyGainRamp(float* const* channels, int32_t channelCount, uint64_t disconnected, int32_t offset,
+                         int32_t frames, float start, float end) noexcept {
   if (channels == nullptr || frames <= 0) return;
   const bool constant = start == end || frames == 1;
   const int32_t n = frames < 3 ? 2 : frames;
@@ -68,9 +68,7 @@ bool Rack::bypassed() const noexcept {
 
 VL::ORA::COMP::RackBuffers Rack::buffers() const {
   VL::ORA::COMP::RackBuffers b;
-  auto ptr = [this](int i) {
-    return buffers_[i].empty() ? nullptr : const_cast<float*>(buffers_[i].data());
-  };
+  auto ptr = [this](int i) { return buffers_[i].empty() ? nullptr : const_cast<float*>(buffers_[i].data()); };
   b.mainInput = {ptr(0), ptr(1)};
   b.sideChainInput = {ptr(2), ptr(3)};
   b.output = {ptr(4), ptr(5)};
@@ -146,8 +144,8 @@ void Rack::process(AudioSystemData& slice) noexcept {
     if (r > 0) {
       const int32_t rest = r - std::min(r, frames);
       fadeFrames_.store(rest);
-      applyGainRamp(slice.output, slice.outputChannels, slice.outputDisconnected, offset, frames,
-                    float(r) * perFrame, float(rest) * perFrame);
+      applyGainRamp(slice.output, slice.outputChannels, slice.outputDisconnected, offset, frames, float(r) * perFrame,
+                    float(rest) * perFrame);
     } else {
       const int32_t rest = r + std::min(-r, frames);
       fadeFrames_.store(rest);
@@ -215,8 +213,7 @@ void Rack::sendMidi(uint32_t message) noexcept {
 int32_t Rack::rackState() const {
   const int32_t forced = runningOverride_.load();
   if (forced >= 0) return forced;
-  if (database_ != nullptr && database_->soundDatabase() != nullptr)
-    return database_->soundDatabase()->state();
+  if (database_ != nullptr && database_->soundDatabase() != nullptr) return database_->soundDatabase()->state();
   return 3;
 }
 
@@ -233,9 +230,8 @@ void Rack::setBlockSize(float sampleRate, int32_t frames) {
   fallbackStage_.setBuffers(b.mainInput, b.output, b.sideChainInput);
   // The lists hold pointers into the buffers: point their entries at the
   // new ones.
-  const VL::ORA::COMP::EntryArea area{b.mainInput.left,      b.mainInput.right,
-                                      b.sideChainInput.left, b.sideChainInput.right,
-                                      b.output.left,         b.output.right};
+  const VL::ORA::COMP::EntryArea area{b.mainInput.left,       b.mainInput.right, b.sideChainInput.left,
+                                      b.sideChainInput.right, b.output.left,     b.output.right};
   for (ProcessList* list : {&lists_[0], &lists_[1], secondary_.get()}) {
     if (list == nullptr) continue;
     for (auto* entries : {&list->processEntries, &list->endOfBlockEntries, &list->midiEntries})

@@ -98,8 +98,8 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   // not flagged as disconnected: from `start` at the first frame in steps
   // of (end - start) / (frames - 1), frames below 3 counting as 2; equal
   // gains or a single frame apply `end` as a constant.
-  static void applyGainRamp(float* const* channels, int32_t channelCount, uint64_t disconnected,
-                            int32_t offset, int32_t frames, float start, float end) noexcept;
+  static void applyGainRamp(float* const* channels, int32_t channelCount, uint64_t disconnected, int32_t offset,
+                            int32_t frames, float start, float end) noexcept;
 
   // --- State (tests and diagnostics) ---------------------------------------------
 

@@ -24,8 +24,7 @@ constexpr const char* kLogChannel = "ORA.Audio";
 
 int futexCall(std::atomic<int32_t>* word, int op, int32_t value, const timespec* timeout) noexcept {
   static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t), "futex word");
-  return int(syscall(SYS_futex, reinterpret_cast<int32_t*>(word), op | FUTEX_PRIVATE_FLAG, value,
-                     timeout, nullptr, 0));
+  return int(syscall(SYS_futex, reinterpret_cast<int32_t*>(word), op | FUTEX_PRIVATE_FLAG, value, timeout, nullptr, 0));
 }
 
 }  // namespace
@@ -49,8 +48,7 @@ void AutoResetEvent::wait() {
     if (futexCall(&state_, FUTEX_WAIT, 0, nullptr) != 0 && errno != EAGAIN && errno != EINTR) {
       const int error = errno;
       waiters_.fetch_sub(1);
-      throw std::system_error(error, std::system_category(),
-                              "event::wait failed in WaitForSingleObject");
+      throw std::system_error(error, std::system_category(), "event::wait failed in WaitForSingleObject");
     }
   }
   waiters_.fetch_sub(1);
@@ -73,12 +71,10 @@ bool AutoResetEvent::waitFor(std::chrono::milliseconds timeout) {
     timespec relative{};
     relative.tv_sec = time_t(ns / 1000000000);
     relative.tv_nsec = long(ns % 1000000000);
-    if (futexCall(&state_, FUTEX_WAIT, 0, &relative) != 0 && errno != EAGAIN && errno != EINTR &&
-        errno != ETIMEDOUT) {
+    if (futexCall(&state_, FUTEX_WAIT, 0, &relative) != 0 && errno != EAGAIN && errno != EINTR && errno != ETIMEDOUT) {
       const int error = errno;
       waiters_.fetch_sub(1);
-      throw std::system_error(error, std::system_category(),
-                              "event timed_wait failed in WaitForSingleObject");
+      throw std::system_error(error, std::system_category(), "event timed_wait failed in WaitForSingleObject");
     }
   }
   waiters_.fetch_sub(1);
@@ -181,8 +177,7 @@ void AudioBackgroundThread::run() {
       if (VL::GP::debugChannelEnabled(kLogChannel))
         VL::GP::debugLog(kLogChannel, std::string("Background pass failed: ") + error.what());
     } catch (...) {
-      if (VL::GP::debugChannelEnabled(kLogChannel))
-        VL::GP::debugLog(kLogChannel, "Background pass failed.");
+      if (VL::GP::debugChannelEnabled(kLogChannel)) VL::GP::debugLog(kLogChannel, "Background pass failed.");
     }
     passes_.fetch_add(1);
   }

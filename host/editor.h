@@ -72,9 +72,18 @@ class Editor {
   virtual void close() {}
   virtual void setSize(const EditorSize& size) { (void)size; }
   virtual EditorSize size() const = 0;
-  virtual bool minimumSize(EditorSize& size) const { (void)size; return false; }
-  virtual bool maximumSize(EditorSize& size) const { (void)size; return false; }
-  virtual bool preferredSize(EditorSize& size) const { (void)size; return false; }
+  virtual bool minimumSize(EditorSize& size) const {
+    (void)size;
+    return false;
+  }
+  virtual bool maximumSize(EditorSize& size) const {
+    (void)size;
+    return false;
+  }
+  virtual bool preferredSize(EditorSize& size) const {
+    (void)size;
+    return false;
+  }
   virtual int32_t kind() const = 0;
   virtual void setViewValue(int32_t value) { m_viewValue = value; }
   // Host parameter under a point of the view; -1 for none.
@@ -86,7 +95,10 @@ class Editor {
   virtual void idle() {}
 
   // Drawn editors.
-  virtual bool regionToRedraw(EditorRegion& region) { (void)region; return false; }
+  virtual bool regionToRedraw(EditorRegion& region) {
+    (void)region;
+    return false;
+  }
   virtual void draw(EditorNativeWindow* window, const EditorRegion& region, int32_t mode) {
     (void)window;
     (void)region;
@@ -101,7 +113,10 @@ class Editor {
     (void)height;
   }
   virtual void updateWindow() {}
-  virtual bool embedInto(EditorNativeWindow* window) { (void)window; return false; }
+  virtual bool embedInto(EditorNativeWindow* window) {
+    (void)window;
+    return false;
+  }
   virtual void releaseFromWindow(EditorNativeWindow* window) { (void)window; }
 
   IInstrument* instrument() const { return m_instrument; }

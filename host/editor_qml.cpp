@@ -289,9 +289,7 @@ void EditorQML::setKeyboardGrabEnabled(bool keyboardGrabEnabled) {
 
 QQuickWindow* EditorQML::quickWindow() const { return qobject_cast<QQuickWindow*>(m_window.data()); }
 
-vl::qt::QuickWindow* EditorQML::editorWindow() const {
-  return qobject_cast<vl::qt::QuickWindow*>(m_window.data());
-}
+vl::qt::QuickWindow* EditorQML::editorWindow() const { return qobject_cast<vl::qt::QuickWindow*>(m_window.data()); }
 
 int32_t EditorQML::parameterAt(int32_t x, int32_t y) const {
   if (!m_rootItem) return -1;
@@ -313,13 +311,9 @@ int32_t EditorQML::parameterAt(int32_t x, int32_t y) const {
   return -1;
 }
 
-QPoint EditorQML::mapToGlobal(const QPoint& point) const {
-  return m_window ? m_window->mapToGlobal(point) : point;
-}
+QPoint EditorQML::mapToGlobal(const QPoint& point) const { return m_window ? m_window->mapToGlobal(point) : point; }
 
-QPoint EditorQML::mapFromGlobal(const QPoint& point) const {
-  return m_window ? m_window->mapFromGlobal(point) : point;
-}
+QPoint EditorQML::mapFromGlobal(const QPoint& point) const { return m_window ? m_window->mapFromGlobal(point) : point; }
 
 void EditorQML::setSamples(int count) {
   if (!m_window) return;
@@ -355,8 +349,7 @@ void EditorQML::setupReloadWatch(const QUrl& url, std::function<void()> reload) 
   m_reloadTimer->setSingleShot(true);
   m_reloadTimer->setInterval(100);
   QObject::connect(m_watcher, &QFileSystemWatcher::fileChanged, m_reloadTimer, [this] { m_reloadTimer->start(); });
-  QObject::connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_reloadTimer,
-                   [this] { m_reloadTimer->start(); });
+  QObject::connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_reloadTimer, [this] { m_reloadTimer->start(); });
   QObject::connect(m_reloadTimer, &QTimer::timeout, this, [reload = std::move(reload)] { reload(); });
 }
 

@@ -87,8 +87,8 @@ class EditorQt : public Editor {
 class EditorQML : public QObject, public EditorQt {
   Q_OBJECT
   Q_PROPERTY(QSize size READ currentSize WRITE setSize NOTIFY sizeChanged)
-  Q_PROPERTY(bool keyboardGrabEnabled READ keyboardGrabEnabled WRITE setKeyboardGrabEnabled NOTIFY
-                 keyboardGrabEnabledChanged)
+  Q_PROPERTY(
+      bool keyboardGrabEnabled READ keyboardGrabEnabled WRITE setKeyboardGrabEnabled NOTIFY keyboardGrabEnabledChanged)
 
  public:
   using ContextProperties = QVariantMap;

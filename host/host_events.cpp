@@ -51,8 +51,7 @@ MusicalPosition MusicalPosition::fromTicks(int64_t total) {
     ticks += kTicksPerQuarter;
     --beats;
   }
-  beats = std::clamp<int64_t>(beats, std::numeric_limits<int32_t>::min(),
-                              std::numeric_limits<int32_t>::max());
+  beats = std::clamp<int64_t>(beats, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
   p.beats = int32_t(beats);
   p.ticks = uint32_t(ticks);
   p.value = double(total) / double(kTicksPerQuarter);
@@ -62,14 +61,13 @@ MusicalPosition MusicalPosition::fromTicks(int64_t total) {
 // ---------------------------------------------------------------------------
 // HostEvent
 
-HostEvent HostEvent::midi(int32_t position, int32_t source, uint32_t messageClass, uint8_t status,
-                          uint8_t data1, uint8_t data2) {
+HostEvent HostEvent::midi(int32_t position, int32_t source, uint32_t messageClass, uint8_t status, uint8_t data1,
+                          uint8_t data2) {
   HostEvent e;
   e.type = kMidi;
   e.position = position;
   e.source = source;
-  e.setWord((messageClass << 24) | (uint32_t(status) << 16) | (uint32_t(data1 & 0x7F) << 8) |
-            uint32_t(data2 & 0x7F));
+  e.setWord((messageClass << 24) | (uint32_t(status) << 16) | (uint32_t(data1 & 0x7F) << 8) | uint32_t(data2 & 0x7F));
   return e;
 }
 
@@ -83,8 +81,7 @@ HostEvent HostEvent::parameter(int32_t index, float value, int32_t subKind) {
   return e;
 }
 
-HostEvent HostEvent::transport(int32_t position, uint32_t numerator, uint32_t denominator,
-                               float tempo) {
+HostEvent HostEvent::transport(int32_t position, uint32_t numerator, uint32_t denominator, float tempo) {
   HostEvent e;
   e.type = kTransport;
   e.position = position;
@@ -107,8 +104,7 @@ HostEventPool::HostEventPool(size_t initialCount, size_t growCount, size_t maxCa
 bool HostEventPool::reserve() noexcept {
   int64_t f = m_free.load(std::memory_order_acquire);
   while (f > 0)
-    if (m_free.compare_exchange_weak(f, f - 1, std::memory_order_acq_rel, std::memory_order_acquire))
-      return true;
+    if (m_free.compare_exchange_weak(f, f - 1, std::memory_order_acq_rel, std::memory_order_acquire)) return true;
   return false;
 }
 
@@ -184,8 +180,8 @@ HostEventNode* PendingEventStack::takeAll() noexcept {
   uint64_t old = m_head.load(std::memory_order_acquire);
   do {
     if (TaggedWord::pointer(old) == nullptr) return nullptr;
-  } while (!m_head.compare_exchange_weak(old, TaggedWord::next(old, nullptr),
-                                         std::memory_order_acq_rel, std::memory_order_acquire));
+  } while (!m_head.compare_exchange_weak(old, TaggedWord::next(old, nullptr), std::memory_order_acq_rel,
+                                         std::memory_order_acquire));
   return static_cast<HostEventNode*>(TaggedWord::pointer(old));
 }
 

@@ -70,11 +70,10 @@ struct HostEvent {
   uint8_t data[8] = {};
   uint8_t reserved[16] = {};
 
-  static HostEvent midi(int32_t position, int32_t source, uint32_t messageClass, uint8_t status,
-                        uint8_t data1, uint8_t data2);
+  static HostEvent midi(int32_t position, int32_t source, uint32_t messageClass, uint8_t status, uint8_t data1,
+                        uint8_t data2);
   static HostEvent parameter(int32_t index, float value, int32_t subKind = kHostChange);
-  static HostEvent transport(int32_t position, uint32_t numerator, uint32_t denominator,
-                             float tempo);
+  static HostEvent transport(int32_t position, uint32_t numerator, uint32_t denominator, float tempo);
 
   uint32_t word() const { return get<uint32_t>(0); }
   void setWord(uint32_t w) { set<uint32_t>(0, w); }
@@ -204,8 +203,7 @@ class HostEventList {
   // nextPosition is the node's position; when that is at or before frame
   // the event is copied out, the cursor moves onto the node and the result
   // is true; otherwise the cursor stays and the result is false.
-  bool next(const HostEventNode*& cursor, int32_t frame, HostEvent& out,
-            int32_t& nextPosition) const noexcept;
+  bool next(const HostEventNode*& cursor, int32_t frame, HostEvent& out, int32_t& nextPosition) const noexcept;
 
   HostEventNode* first() const { return m_first; }
   HostEventNode* last() const { return m_last; }

@@ -17,8 +17,7 @@ std::atomic<int32_t> g_liveInstruments{0};
 
 }  // namespace
 
-IInstrument::IInstrument(InterfaceBase* host, int32_t parameterCount)
-    : m_host(host), m_parameterCount(parameterCount) {
+IInstrument::IInstrument(InterfaceBase* host, int32_t parameterCount) : m_host(host), m_parameterCount(parameterCount) {
   g_liveInstruments.fetch_add(1, std::memory_order_relaxed);
 }
 

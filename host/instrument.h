@@ -68,7 +68,10 @@ class IInstrument {
   // The rate the instrument runs at (the interface's internal rate).
   virtual void setSampleRate(uint32_t rate) { (void)rate; }
   virtual void setOfflineMode(bool offline) { (void)offline; }
-  virtual bool isSampleRateSupported(uint32_t rate) const { (void)rate; return true; }
+  virtual bool isSampleRateSupported(uint32_t rate) const {
+    (void)rate;
+    return true;
+  }
   // Latency in frames at the internal rate.
   virtual int32_t latency() const { return 0; }
 
@@ -97,7 +100,10 @@ class IInstrument {
   // Parameters (normalised values 0..1).
   virtual void getParameterName(int32_t index, std::string& name);
   virtual void getParameterProperties(int32_t index, ParameterInfo& info);
-  virtual float getParameter(int32_t index) { (void)index; return 0.0f; }
+  virtual float getParameter(int32_t index) {
+    (void)index;
+    return 0.0f;
+  }
   virtual void setParameter(int32_t index, float value, int32_t flags = 0) {
     (void)index;
     (void)value;
@@ -133,18 +139,36 @@ class IInstrument {
   // Preset metadata exchanged with hosts that support it.
   // Writes metadata into the stream; the answer code goes to the host (3:
   // nothing written).
-  virtual int32_t writePresetMetadata(VL::GP::Stream& stream) { (void)stream; return 3; }
+  virtual int32_t writePresetMetadata(VL::GP::Stream& stream) {
+    (void)stream;
+    return 3;
+  }
   virtual int32_t openFile(VL::GP::Stream& stream, const void* data, uint64_t size) {
     (void)stream;
     (void)data;
     (void)size;
     return 0;
   }
-  virtual bool presetDataSize(uint64_t& size) { (void)size; return false; }
-  virtual bool writePresetData(VL::GP::Stream& stream) { (void)stream; return false; }
-  virtual bool readPresetData(VL::GP::Stream& stream) { (void)stream; return false; }
-  virtual bool setMetadataList(const std::vector<uint8_t>& bytes) { (void)bytes; return false; }
-  virtual bool setMetadataList2(const std::vector<uint8_t>& bytes) { (void)bytes; return false; }
+  virtual bool presetDataSize(uint64_t& size) {
+    (void)size;
+    return false;
+  }
+  virtual bool writePresetData(VL::GP::Stream& stream) {
+    (void)stream;
+    return false;
+  }
+  virtual bool readPresetData(VL::GP::Stream& stream) {
+    (void)stream;
+    return false;
+  }
+  virtual bool setMetadataList(const std::vector<uint8_t>& bytes) {
+    (void)bytes;
+    return false;
+  }
+  virtual bool setMetadataList2(const std::vector<uint8_t>& bytes) {
+    (void)bytes;
+    return false;
+  }
 
   // Components of the rack.
   virtual void suspendComponents() {}

@@ -20,8 +20,8 @@ using VL::GP::Document;
 using VL::GP::XmlNode;
 using VL::GP::XmlValue;
 
-void stampInstrumentChunkVersion(XmlNode& root, uint32_t major, uint32_t minor, uint32_t micro,
-                                 uint32_t build, const std::string& time) {
+void stampInstrumentChunkVersion(XmlNode& root, uint32_t major, uint32_t minor, uint32_t micro, uint32_t build,
+                                 const std::string& time) {
   root.setAttribute("major-version", XmlValue::fromUInt(major));
   root.setAttribute("minor-version", XmlValue::fromUInt(minor));
   root.setAttribute("micro-version", XmlValue::fromUInt(micro));
@@ -54,8 +54,7 @@ void AmporaInstrument::writeStateXml(Document& document) {
   VL::PM::refreshFromStateXml(soundInfo_, document);
 }
 
-bool AmporaInstrument::readInstrumentStateXml(const Document& document, bool readUserInterface,
-                                              bool fullLoad) {
+bool AmporaInstrument::readInstrumentStateXml(const Document& document, bool readUserInterface, bool fullLoad) {
   XmlNode root;
   if (!document.getRootElement(root)) return false;
   if (root.getName() == kStateRootName && database_ != nullptr) {

@@ -133,8 +133,7 @@ void InterfaceBase::shutdown() {
 }
 
 bool InterfaceBase::isProcessingEnabled() const {
-  return m_ready.load(std::memory_order_acquire) &&
-         m_suspendCount.load(std::memory_order_acquire) == 0;
+  return m_ready.load(std::memory_order_acquire) && m_suspendCount.load(std::memory_order_acquire) == 0;
 }
 
 void InterfaceBase::stop() {
@@ -247,8 +246,7 @@ void InterfaceBase::setupGroupRouting() {
 // ---------------------------------------------------------------------------
 // Connections
 
-void InterfaceBase::applyMasks(ChannelGroupList& list, const MaskArray& own,
-                               const MaskArray& host) {
+void InterfaceBase::applyMasks(ChannelGroupList& list, const MaskArray& own, const MaskArray& host) {
   for (size_t i = 0; i < list.size(); ++i) {
     AudioBlock& b = list[i];
     const uint32_t c = b.channelCount;
@@ -271,13 +269,12 @@ void InterfaceBase::applyInputConnections() {
 
 void InterfaceBase::applyOutputConnections() {
   m_outputMaskChanged.exchange(0);
-  if (m_instrumentOutputs != nullptr)
-    applyMasks(*m_instrumentOutputs, m_outputMask, m_hostOutputMask);
+  if (m_instrumentOutputs != nullptr) applyMasks(*m_instrumentOutputs, m_outputMask, m_hostOutputMask);
   if (m_instrumentOutputs != &m_ownOutputs) applyMasks(m_ownOutputs, m_outputMask, m_hostOutputMask);
 }
 
-bool InterfaceBase::setChannelConnected(MaskArray& masks, std::atomic<int32_t>& counter,
-                                        int32_t group, int32_t channel, bool connected) {
+bool InterfaceBase::setChannelConnected(MaskArray& masks, std::atomic<int32_t>& counter, int32_t group, int32_t channel,
+                                        bool connected) {
   if (group < 0 || size_t(group) >= masks.size) return false;
   std::atomic<uint32_t>& m = masks.bits[size_t(group)];
   if (channel < 0) {
@@ -295,14 +292,12 @@ bool InterfaceBase::setChannelConnected(MaskArray& masks, std::atomic<int32_t>& 
 
 void InterfaceBase::setInputChannelConnected(int32_t group, int32_t channel, bool connected) {
   if (!setChannelConnected(m_inputMask, m_inputMaskChanged, group, channel, connected)) return;
-  if (m_initialised && m_inputMaskChanged.load() != 0 && m_instrument)
-    m_instrument->connectionsChanged();
+  if (m_initialised && m_inputMaskChanged.load() != 0 && m_instrument) m_instrument->connectionsChanged();
 }
 
 void InterfaceBase::setOutputChannelConnected(int32_t group, int32_t channel, bool connected) {
   if (!setChannelConnected(m_outputMask, m_outputMaskChanged, group, channel, connected)) return;
-  if (m_initialised && m_outputMaskChanged.load() != 0 && m_instrument)
-    m_instrument->connectionsChanged();
+  if (m_initialised && m_outputMaskChanged.load() != 0 && m_instrument) m_instrument->connectionsChanged();
 }
 
 int32_t InterfaceBase::inputBusIndex(int32_t bus) const {
@@ -460,8 +455,7 @@ bool InterfaceBase::applyRates() {
 }
 
 bool InterfaceBase::setHostSampleRate(double hostRate) {
-  if (!std::isfinite(hostRate) || hostRate < double(kMinHostRate) ||
-      hostRate >= double(kMaxHostRate) + 1.0) {
+  if (!std::isfinite(hostRate) || hostRate < double(kMinHostRate) || hostRate >= double(kMaxHostRate) + 1.0) {
     m_ready = false;
     return false;
   }
@@ -577,8 +571,7 @@ void InterfaceBase::processBlock() noexcept {
   const VL::GP::FloatControlState saved = VL::GP::currentFloatControlState();
   VL::GP::setProcessingFloatMode();
 
-  if (m_hostOutputs != nullptr && m_instrument && m_instrumentInputs != nullptr &&
-      m_instrumentOutputs != nullptr) {
+  if (m_hostOutputs != nullptr && m_instrument && m_instrumentInputs != nullptr && m_instrumentOutputs != nullptr) {
     const int32_t frames = m_hostOutputs->frames;
     const int64_t start = VL::GP::currentTicks();
 
@@ -634,16 +627,14 @@ void InterfaceBase::silenceHostOutputs(float* const* outputs, int32_t frames) co
     if (outputs[c] != nullptr) std::memset(outputs[c], 0, size_t(frames) * sizeof(float));
 }
 
-void InterfaceBase::wrapHostBuffers(const float* const* inputs, float* const* outputs,
-                                    int32_t frames) noexcept {
+void InterfaceBase::wrapHostBuffers(const float* const* inputs, float* const* outputs, int32_t frames) noexcept {
   // Each block points at the next channels of the host's arrays; channels
   // a group has beyond the host's count get no buffer.
   uint32_t index = 0;
   for (auto& b : m_hostInputs->blocks) {
     for (uint32_t c = 0; c < b->channelCount; ++c) {
       const uint32_t k = index + c;
-      m_hostInputPointers[k] =
-          (inputs != nullptr && k < m_inputs) ? const_cast<float*>(inputs[k]) : nullptr;
+      m_hostInputPointers[k] = (inputs != nullptr && k < m_inputs) ? const_cast<float*>(inputs[k]) : nullptr;
     }
     b->borrow(inputs != nullptr ? m_hostInputPointers.data() + index : nullptr, uint32_t(frames), true);
     index += b->channelCount;
@@ -677,9 +668,8 @@ void InterfaceBase::cleanHostOutputs() noexcept {
   }
 }
 
-bool InterfaceBase::processHostBlock(const float* const* inputs, float* const* outputs,
-                                     int32_t frames, const HostMidiMessage* midi,
-                                     int32_t midiCount) noexcept {
+bool InterfaceBase::processHostBlock(const float* const* inputs, float* const* outputs, int32_t frames,
+                                     const HostMidiMessage* midi, int32_t midiCount) noexcept {
   if (frames <= 0) return false;
   if (frames > kMaxHostBlock) {
     m_refusedBlocks.fetch_add(1, std::memory_order_relaxed);
@@ -692,8 +682,7 @@ bool InterfaceBase::processHostBlock(const float* const* inputs, float* const* o
     return false;
   }
   std::unique_lock<std::recursive_mutex> lock(m_mutex, std::try_to_lock);
-  if (!lock.owns_lock() || !isProcessingEnabled() || m_hostOutputs == nullptr ||
-      m_hostInputs == nullptr) {
+  if (!lock.owns_lock() || !isProcessingEnabled() || m_hostOutputs == nullptr || m_hostInputs == nullptr) {
     silenceHostOutputs(outputs, frames);
     return false;
   }
@@ -728,17 +717,14 @@ bool InterfaceBase::insertHostMidi(const HostMidiMessage& message) noexcept {
   int64_t position = message.frame;
   if (m_scaleEventPositions) position = int64_t(double(position) * m_eventPositionScale);
   position = std::clamp<int64_t>(position, 0, std::max<int32_t>(m_blockInternalFrames - 1, 0));
-  HostEvent e = HostEvent::midi(int32_t(position), midiSourceId(), HostEvent::kChannelMessage,
-                                message.status, message.data1, message.data2);
+  HostEvent e = HostEvent::midi(int32_t(position), midiSourceId(), HostEvent::kChannelMessage, message.status,
+                                message.data1, message.data2);
   const uint8_t kind = message.status & 0xF0;
-  if ((kind == 0x80 || kind == 0x90) && message.detune != 0)
-    e.setDetune((float(message.detune) + 64.0f) / 128.0f);
+  if ((kind == 0x80 || kind == 0x90) && message.detune != 0) e.setDetune((float(message.detune) + 64.0f) / 128.0f);
   return m_events.list.insertCopy(int32_t(position), e);
 }
 
-void InterfaceBase::takePendingEvents() noexcept {
-  m_events.takePending(m_scaleEventPositions, m_eventPositionScale);
-}
+void InterfaceBase::takePendingEvents() noexcept { m_events.takePending(m_scaleEventPositions, m_eventPositionScale); }
 
 void InterfaceBase::queueParameterChange(int32_t index, float value) noexcept {
   if ((eventNeeds() & kWantsParameters) == 0) return;
@@ -826,8 +812,7 @@ void InterfaceBase::setNotificationListener(NotificationListener listener) {
 // Properties
 
 void InterfaceBase::transformChallenge(uint8_t* challenge) {
-  static const uint64_t kKeys[3] = {0x6A09E667F3BCC908ull, 0xBB67AE8584CAA73Bull,
-                                    0x3C6EF372FE94F82Bull};
+  static const uint64_t kKeys[3] = {0x6A09E667F3BCC908ull, 0xBB67AE8584CAA73Bull, 0x3C6EF372FE94F82Bull};
   uint64_t lane[3];
   std::memcpy(lane, challenge, sizeof lane);
   for (int round = 0; round < 8; ++round) {
@@ -843,10 +828,17 @@ void InterfaceBase::transformChallenge(uint8_t* challenge) {
 bool InterfaceBase::queryPropertySize(int32_t id, uint64_t& size, bool& writable) {
   writable = false;
   switch (id) {
-    case 0: size = 0; return true;
-    case 1: size = 24; return true;
-    case 5: size = 280; return true;
-    default: return false;
+    case 0:
+      size = 0;
+      return true;
+    case 1:
+      size = 24;
+      return true;
+    case 5:
+      size = 280;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -200,9 +200,7 @@ class InterfaceBase {
   uint32_t inputs() const { return m_inputs; }
   uint32_t outputs() const { return m_outputs; }
   // Channels of the main input group (the first) as configured.
-  uint32_t mainInputChannels() const {
-    return m_ownInputs.empty() ? 0u : m_ownInputs[0].channelCount;
-  }
+  uint32_t mainInputChannels() const { return m_ownInputs.empty() ? 0u : m_ownInputs[0].channelCount; }
   // Index of a bus (channel group) of the interface, or -1 when there is no
   // such bus or all its channels are disconnected.
   int32_t inputBusIndex(int32_t bus) const;
@@ -256,14 +254,11 @@ class InterfaceBase {
   // order; nextPosition is the position of the next pending event or -1.
   bool nextEvent(int32_t position, HostEvent& event, int32_t& nextPosition) noexcept;
   // The same with a caller's cursor (null: from the first event).
-  bool nextEvent(const HostEventNode*& cursor, int32_t frame, HostEvent& event,
-                 int32_t& nextPosition) const noexcept;
+  bool nextEvent(const HostEventNode*& cursor, int32_t frame, HostEvent& event, int32_t& nextPosition) const noexcept;
   HostEventList& blockEvents() { return m_events.list; }
   HostEventQueue& eventQueue() { return m_events; }
   HostEventQueue& notificationQueue() { return m_notifications; }
-  uint64_t droppedEvents() const {
-    return m_events.pool.droppedCount() + m_notifications.pool.droppedCount();
-  }
+  uint64_t droppedEvents() const { return m_events.pool.droppedCount() + m_notifications.pool.droppedCount(); }
   // Edit notifications dropped because kMaxNotificationNodes were queued
   // (or, on the audio thread, no node was free).
   uint64_t droppedNotifications() const { return m_notifications.pool.droppedCount(); }
@@ -309,9 +304,7 @@ class InterfaceBase {
   virtual bool queryPropertySize(int32_t id, uint64_t& size, bool& writable);
   virtual bool getProperty(int32_t id, void* data);
   virtual bool setProperty(int32_t id, void* data, int32_t flag);
-  bool propertySize(int32_t id, uint64_t& size, bool& writable) {
-    return queryPropertySize(id, size, writable);
-  }
+  bool propertySize(int32_t id, uint64_t& size, bool& writable) { return queryPropertySize(id, size, writable); }
   // The handshake transform of property 1 on a 24-byte challenge.
   static void transformChallenge(uint8_t* challenge);
 
@@ -341,8 +334,8 @@ class InterfaceBase {
   void createGroups(ChannelGroupList& list, bool input);
   void readGroupInfo(std::vector<ChannelInfo>& info, bool input);
   void applyMasks(ChannelGroupList& list, const MaskArray& own, const MaskArray& host);
-  bool setChannelConnected(MaskArray& masks, std::atomic<int32_t>& counter, int32_t group,
-                           int32_t channel, bool connected);
+  bool setChannelConnected(MaskArray& masks, std::atomic<int32_t>& counter, int32_t group, int32_t channel,
+                           bool connected);
   // Chooses the internal rate for the host rate (false: none usable).
   bool computeRates();
   // computeRates, then converters and group routing; false when no rate is

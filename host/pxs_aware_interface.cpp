@@ -23,8 +23,7 @@ bool PXSProperties::resetStream() {
   return m_propertyStream.allocate(VL::GP::StorageMode::ReadWrite, kStreamBlock, kStreamBlock);
 }
 
-bool PXSProperties::pxsPropertySize(IInstrument* instrument, int32_t id, uint64_t& size, bool& writable,
-                                    bool& known) {
+bool PXSProperties::pxsPropertySize(IInstrument* instrument, int32_t id, uint64_t& size, bool& writable, bool& known) {
   known = true;
   writable = false;
   switch (id) {
@@ -124,8 +123,7 @@ bool PXSProperties::pxsSetProperty(IInstrument* instrument, int32_t id, void* da
       if (record.data == nullptr && record.size != 0) return false;
       // The host's bytes are read in place.
       VL::GP::MemoryStream stream;
-      if (record.data != nullptr && !stream.attach(VL::GP::StorageMode::Read, record.data, record.size))
-        return false;
+      if (record.data != nullptr && !stream.attach(VL::GP::StorageMode::Read, record.data, record.size)) return false;
       record.answer = instrument->openFile(stream, record.data, record.size);
       std::memcpy(data, &record, sizeof record);
       return true;
@@ -145,8 +143,7 @@ bool PXSProperties::pxsSetProperty(IInstrument* instrument, int32_t id, void* da
       std::memcpy(&record, data, sizeof record);
       if (record.size < 0 || (record.data == nullptr && record.size != 0)) return false;
       VL::GP::MemoryStream stream;
-      if (record.data != nullptr &&
-          !stream.attach(VL::GP::StorageMode::Read, record.data, uint64_t(record.size)))
+      if (record.data != nullptr && !stream.attach(VL::GP::StorageMode::Read, record.data, uint64_t(record.size)))
         return false;
       return instrument->readPresetData(stream);
     }

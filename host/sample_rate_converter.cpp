@@ -38,8 +38,7 @@ uint32_t roundUp4(uint32_t n) { return (n + 3u) & ~3u; }
 inline float dot(const float* w, const float* h, uint32_t n) {
 #ifdef AMPORA_SRC_SSE
   __m128 acc = _mm_setzero_ps();
-  for (uint32_t i = 0; i < n; i += 4)
-    acc = _mm_add_ps(acc, _mm_mul_ps(_mm_load_ps(w + i), _mm_loadu_ps(h + i)));
+  for (uint32_t i = 0; i < n; i += 4) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_load_ps(w + i), _mm_loadu_ps(h + i)));
   alignas(16) float l[4];
   _mm_store_ps(l, acc);
 #else
@@ -89,14 +88,17 @@ double SampleRateConverter::besselI0(double x) {
   const double ax = std::fabs(x);
   if (ax < 3.75) {
     const double t = (x / 3.75) * (x / 3.75);
-    return 1.0 + t * (3.5156229 + t * (3.0899424 + t * (1.2067492 +
-                 t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
+    return 1.0 +
+           t * (3.5156229 + t * (3.0899424 + t * (1.2067492 + t * (0.2659732 + t * (0.0360768 + t * 0.0045813)))));
   }
   const double t = 3.75 / ax;
   return (std::exp(ax) / std::sqrt(ax)) *
-         (0.39894228 + t * (0.01328592 + t * (0.00225319 + t * (-0.00157565 +
-          t * (0.00916281 + t * (-0.02057706 + t * (0.02635537 +
-          t * (-0.01647633 + t * 0.00392377))))))));
+         (0.39894228 +
+          t * (0.01328592 +
+               t * (0.00225319 +
+                    t * (-0.00157565 +
+                         t * (0.00916281 +
+                              t * (-0.02057706 + t * (0.02635537 + t * (-0.01647633 + t * 0.00392377))))))));
 }
 
 double SampleRateConverter::kaiserSinc(double a) {
@@ -152,12 +154,10 @@ void SampleRateConverter::freeBuffers() {
 }
 
 bool SampleRateConverter::configure(float inRate, float outRate, int channels, int quality) {
-  if (m_mode != kUnconfigured && inRate == m_inRate && outRate == m_outRate &&
-      channels == int(m_channels))
-    return true;
+  if (m_mode != kUnconfigured && inRate == m_inRate && outRate == m_outRate && channels == int(m_channels)) return true;
   freeBuffers();
-  if (!std::isfinite(inRate) || !std::isfinite(outRate) || !(inRate > 0.0f) ||
-      !(outRate > 0.0f) || channels < 0 || channels > kMaxChannels)
+  if (!std::isfinite(inRate) || !std::isfinite(outRate) || !(inRate > 0.0f) || !(outRate > 0.0f) || channels < 0 ||
+      channels > kMaxChannels)
     return false;
   const double r = double(outRate) / double(inRate);
   if (r > kMaxRatio || r < 1.0 / kMaxRatio) return false;
@@ -330,8 +330,7 @@ int32_t SampleRateConverter::outputFrameCount(int64_t n) const {
 int32_t SampleRateConverter::inputFrameCount(int32_t m) const {
   if (m <= 0 || m_mode == kUnconfigured) return 0;
   const double whole = double(m - 1) * double(m_intStep);
-  const double frac = std::floor((double(m_fracStep) * double(m - 1) + double(m_phase)) /
-                                 double(m_stepDen));
+  const double frac = std::floor((double(m_fracStep) * double(m - 1) + double(m_phase)) / double(m_stepDen));
   const double total = whole + frac + double(m_pending);
   if (total <= 0.0) return 0;
   if (total >= double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
@@ -381,8 +380,7 @@ void SampleRateConverter::runMode(uint32_t count, int inFrames, int outFrames) {
   // Outputs a previous call could not deliver come first.
   while (m_owedCount > 0 && o < outFrames) {
     for (uint32_t a = 0; a < count; ++a)
-      if (act[a].out != nullptr)
-        act[a].out[o] = base[size_t(act[a].index) * stride + 2 * hl + m_owedRead];
+      if (act[a].out != nullptr) act[a].out[o] = base[size_t(act[a].index) * stride + 2 * hl + m_owedRead];
     m_owedRead = (m_owedRead + 1 == cap) ? 0 : m_owedRead + 1;
     --m_owedCount;
     ++o;
@@ -457,23 +455,29 @@ void SampleRateConverter::runMode(uint32_t count, int inFrames, int outFrames) {
   // A caller that asks for more than the input allows gets silence there.
   if (o < outFrames)
     for (uint32_t a = 0; a < count; ++a)
-      if (act[a].out != nullptr)
-        std::memset(act[a].out + o, 0, size_t(outFrames - o) * sizeof(float));
+      if (act[a].out != nullptr) std::memset(act[a].out + o, 0, size_t(outFrames - o) * sizeof(float));
 }
 
 void SampleRateConverter::run(uint32_t count, int inFrames, int outFrames) {
   switch (m_mode) {
     case kIntegerUp:
-    case kUpBy2: runMode<kIntegerUp>(count, inFrames, outFrames); break;
+    case kUpBy2:
+      runMode<kIntegerUp>(count, inFrames, outFrames);
+      break;
     case kIntegerDown:
-    case kDownBy2: runMode<kIntegerDown>(count, inFrames, outFrames); break;
-    case kArbitrary: runMode<kArbitrary>(count, inFrames, outFrames); break;
-    default: break;
+    case kDownBy2:
+      runMode<kIntegerDown>(count, inFrames, outFrames);
+      break;
+    case kArbitrary:
+      runMode<kArbitrary>(count, inFrames, outFrames);
+      break;
+    default:
+      break;
   }
 }
 
-void SampleRateConverter::process(const float* const* inputs, int inFrames,
-                                  float* const* outputs, int outFrames, int channelCount) {
+void SampleRateConverter::process(const float* const* inputs, int inFrames, float* const* outputs, int outFrames,
+                                  int channelCount) {
   inFrames = std::max(inFrames, 0);
   outFrames = std::max(outFrames, 0);
   if (inFrames + outFrames == 0 || m_mode == kUnconfigured) return;
@@ -495,14 +499,12 @@ void SampleRateConverter::process(const float* const* inputs, int inFrames,
   if (channelCount > 0 && uint32_t(channelCount) < used) used = uint32_t(channelCount);
   if (channelCount <= 0) used = 0;
   for (uint32_t c = 0; c < used; ++c)
-    m_active[c] = ActiveChannel{inputs != nullptr ? inputs[c] : nullptr,
-                                outputs != nullptr ? outputs[c] : nullptr, c};
+    m_active[c] = ActiveChannel{inputs != nullptr ? inputs[c] : nullptr, outputs != nullptr ? outputs[c] : nullptr, c};
   for (uint32_t c = used; c < m_channels; ++c) clearChannel(c);
   run(used, inFrames, outFrames);
 }
 
-void SampleRateConverter::convertEvents(const ConstAudioBlock& source, AudioBlock& destination,
-                                        int inFrames) const {
+void SampleRateConverter::convertEvents(const ConstAudioBlock& source, AudioBlock& destination, int inFrames) const {
   destination.events = &destination.eventStore;
   BlockEventList& out = destination.eventStore;
   out.clear();
@@ -521,8 +523,7 @@ void SampleRateConverter::convertEvents(const ConstAudioBlock& source, AudioBloc
   out.header = source.events->header * double(m_ratio);
 }
 
-void SampleRateConverter::processBlock(const ConstAudioBlock& source, AudioBlock& destination,
-                                       int inFrames) {
+void SampleRateConverter::processBlock(const ConstAudioBlock& source, AudioBlock& destination, int inFrames) {
   if (inFrames < 0) inFrames = int(source.frames);
   const int outFrames = int(destination.frames);
   if (inFrames + outFrames == 0 || m_mode == kUnconfigured) return;
@@ -549,8 +550,7 @@ void SampleRateConverter::processBlock(const ConstAudioBlock& source, AudioBlock
   if (count > 0) convertEvents(source, destination, inFrames);
 }
 
-void SampleRateConverter::processList(const ChannelGroupList& source,
-                                      ChannelGroupList& destination, int inFrames) {
+void SampleRateConverter::processList(const ChannelGroupList& source, ChannelGroupList& destination, int inFrames) {
   if (inFrames < 0) inFrames = source.frames;
   const int outFrames = destination.frames;
   if (inFrames + outFrames == 0 || m_mode == kUnconfigured) return;

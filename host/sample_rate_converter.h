@@ -68,8 +68,7 @@ class SampleRateConverter {
   // converted and discarded. Output frames beyond what the input allows are
   // written as zeros. In copy mode inFrames frames of channelCount channels
   // are copied.
-  void process(const float* const* inputs, int inFrames, float* const* outputs, int outFrames,
-               int channelCount);
+  void process(const float* const* inputs, int inFrames, float* const* outputs, int outFrames, int channelCount);
   // Converts one block into another; inFrames -1 means the source's frame
   // count, the output count is the destination's frame count. Silent
   // channels are not computed: their history is cleared and the destination
@@ -79,8 +78,7 @@ class SampleRateConverter {
   void processBlock(const ConstAudioBlock& source, AudioBlock& destination, int inFrames = -1);
   // The same over two lists of channel groups; group k feeds group k and
   // histories are numbered across the groups in order.
-  void processList(const ChannelGroupList& source, ChannelGroupList& destination,
-                   int inFrames = -1);
+  void processList(const ChannelGroupList& source, ChannelGroupList& destination, int inFrames = -1);
   // Advances the phase as if inFrames had been converted into outFrames.
   void skip(int inFrames, int outFrames);
 
@@ -167,8 +165,8 @@ class SampleRateConverter {
   // row p - 1, oldest-first), or one row of 16 x factor taps for
   // down-conversion. Arbitrary mode: per-tap weight polynomials.
   float* m_table = nullptr;
-  float* m_weights = nullptr;                 // arbitrary mode scratch
-  std::vector<float> m_breakpoints;           // arbitrary mode, per tap
+  float* m_weights = nullptr;        // arbitrary mode scratch
+  std::vector<float> m_breakpoints;  // arbitrary mode, per tap
   std::vector<ActiveChannel> m_active;
 };
 

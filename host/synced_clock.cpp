@@ -19,12 +19,9 @@ int64_t roundUpTo(int64_t ticks, int64_t step) {
 
 }  // namespace
 
-SyncedClock::SyncedClock(InterfaceBase* hostInterface, float initialTempo)
-    : tempo(initialTempo), host(hostInterface) {}
+SyncedClock::SyncedClock(InterfaceBase* hostInterface, float initialTempo) : tempo(initialTempo), host(hostInterface) {}
 
-double SyncedClock::internalRate() const {
-  return host != nullptr ? double(host->internalRate()) : 44100.0;
-}
+double SyncedClock::internalRate() const { return host != nullptr ? double(host->internalRate()) : 44100.0; }
 
 int32_t SyncedClock::midiSource() const { return host != nullptr ? host->midiSourceId() : -1; }
 
@@ -38,8 +35,7 @@ int32_t SyncedClock::frameOf(double q, double p, double e, int32_t n) {
 
 void SyncedClock::update(const TransportInfo& info, int32_t hostFrames, bool internalFrames) {
   int32_t n = std::max(hostFrames, 0);
-  if (!internalFrames && host != nullptr && host->isResampling())
-    n = host->inputConverter().outputFrameCount(n);
+  if (!internalFrames && host != nullptr && host->isResampling()) n = host->inputConverter().outputFrameCount(n);
   const float newTempo = (std::isfinite(info.tempo) && info.tempo > 0.0f) ? info.tempo : 120.0f;
   if (newTempo != tempo) {
     changeFlags |= kTempoChanged;
@@ -103,8 +99,7 @@ void SyncedClock::advance(const MusicalPosition& hostPosition, int32_t n) {
   blockEnd = MusicalPosition::fromValue(hostPosition.value + length);
 
   const int64_t cs = cycleStart.totalTicks(), ce = cycleEnd.totalTicks();
-  if (cycleActive && ce > cs && cycleStart <= position && position < cycleEnd &&
-      cycleEnd < blockEnd) {
+  if (cycleActive && ce > cs && cycleStart <= position && position < cycleEnd && cycleEnd < blockEnd) {
     const int64_t folded = cs + (blockEnd.totalTicks() - ce) % (ce - cs);
     expectedNext = MusicalPosition::fromTicks(folded);
   } else {
@@ -112,11 +107,10 @@ void SyncedClock::advance(const MusicalPosition& hostPosition, int32_t n) {
   }
 }
 
-bool SyncedClock::insertClockMessage(HostEventList& list, int32_t frame, uint8_t status,
-                                     int64_t ticks) {
+bool SyncedClock::insertClockMessage(HostEventList& list, int32_t frame, uint8_t status, int64_t ticks) {
   const int64_t sixteenths = ticks / kTicksPerSixteenth;
-  HostEvent e = HostEvent::midi(frame, midiSource(), HostEvent::kSystemMessage, status,
-                                uint8_t(sixteenths & 0x7F), uint8_t((sixteenths >> 7) & 0x7F));
+  HostEvent e = HostEvent::midi(frame, midiSource(), HostEvent::kSystemMessage, status, uint8_t(sixteenths & 0x7F),
+                                uint8_t((sixteenths >> 7) & 0x7F));
   e.setSubTicks(int32_t(ticks % kTicksPerSixteenth));
   return list.insertCopy(frame, e);
 }

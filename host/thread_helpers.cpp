@@ -42,8 +42,7 @@ uint64_t microsecondsFromCounter(uint64_t counter, uint64_t frequency) {
 }
 
 uint64_t microsecondsNow() {
-  return microsecondsFromCounter(uint64_t(VL::GP::currentTicks()),
-                                 uint64_t(VL::GP::counterFrequency()));
+  return microsecondsFromCounter(uint64_t(VL::GP::currentTicks()), uint64_t(VL::GP::counterFrequency()));
 }
 
 }  // namespace VL::AB

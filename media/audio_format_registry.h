@@ -28,36 +28,36 @@ using EncoderFactory = AudioEncoderStream* (*)();
 constexpr int32_t kDefaultFormatPriority = 128;
 
 struct AudioFormatEntry {
-    std::string description;
-    std::string key;  // lower case
-    bool isDecoder = true;
-    DecoderFactory decoderFactory = nullptr;
-    EncoderFactory encoderFactory = nullptr;
-    int32_t priority = kDefaultFormatPriority;
+  std::string description;
+  std::string key;  // lower case
+  bool isDecoder = true;
+  DecoderFactory decoderFactory = nullptr;
+  EncoderFactory encoderFactory = nullptr;
+  int32_t priority = kDefaultFormatPriority;
 };
 
 class AudioFormatRegistry {
-public:
-    // Appends a reader to the extension list (byExtension) or the type-name
-    // list, with the key lower-cased. Registering an entry that is already
-    // there (same list, key, description, factory and priority) changes
-    // nothing, so that a module start-up repeated in one process does not
-    // grow the lists.
-    static void registerDecoder(const std::string& description, const std::string& key, bool byExtension,
-                                DecoderFactory factory, int32_t priority);
-    // The same for a writer.
-    static void registerEncoder(const std::string& description, const std::string& key, bool byExtension,
-                                EncoderFactory factory, int32_t priority);
-    // The first matching entry of the highest priority; a factory given
-    // (not null) must match too. With `remove` every matching entry is
-    // erased and nothing is answered.
-    static std::optional<AudioFormatEntry> find(bool byExtension, const std::string& key, bool isDecoder,
-                                                DecoderFactory decoderFactory = nullptr,
-                                                EncoderFactory encoderFactory = nullptr, bool remove = false);
-    // Removes every reader entry of that key and factory from the list.
-    static void unregisterDecoder(const std::string& key, bool byExtension, DecoderFactory factory);
-    // A copy of one list, in order.
-    static std::vector<AudioFormatEntry> entries(bool byExtension);
+ public:
+  // Appends a reader to the extension list (byExtension) or the type-name
+  // list, with the key lower-cased. Registering an entry that is already
+  // there (same list, key, description, factory and priority) changes
+  // nothing, so that a module start-up repeated in one process does not
+  // grow the lists.
+  static void registerDecoder(const std::string& description, const std::string& key, bool byExtension,
+                              DecoderFactory factory, int32_t priority);
+  // The same for a writer.
+  static void registerEncoder(const std::string& description, const std::string& key, bool byExtension,
+                              EncoderFactory factory, int32_t priority);
+  // The first matching entry of the highest priority; a factory given
+  // (not null) must match too. With `remove` every matching entry is
+  // erased and nothing is answered.
+  static std::optional<AudioFormatEntry> find(bool byExtension, const std::string& key, bool isDecoder,
+                                              DecoderFactory decoderFactory = nullptr,
+                                              EncoderFactory encoderFactory = nullptr, bool remove = false);
+  // Removes every reader entry of that key and factory from the list.
+  static void unregisterDecoder(const std::string& key, bool byExtension, DecoderFactory factory);
+  // A copy of one list, in order.
+  static std::vector<AudioFormatEntry> entries(bool byExtension);
 };
 
 // The codecs' factories (null until the codec exists).

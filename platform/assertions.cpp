@@ -69,12 +69,18 @@ Message::eButton defaultAnswer(Message::eType type, Message::eButton defaultButt
     return *buttons.begin();
   };
   switch (type) {
-    case kOkCancel: return firstOr({kButtonOk, kButtonCancel});
-    case kYesNo: return firstOr({kButtonYes, kButtonNo});
-    case kYesNoCancel: return firstOr({kButtonYes, kButtonNo, kButtonCancel});
-    case kRetryCancel: return firstOr({kButtonRetry, kButtonCancel});
-    case kAbortRetryIgnore: return firstOr({kButtonAbort, kButtonRetry, kButtonIgnore});
-    default: return kButtonOk;  // kOk and any unknown set show OK alone
+    case kOkCancel:
+      return firstOr({kButtonOk, kButtonCancel});
+    case kYesNo:
+      return firstOr({kButtonYes, kButtonNo});
+    case kYesNoCancel:
+      return firstOr({kButtonYes, kButtonNo, kButtonCancel});
+    case kRetryCancel:
+      return firstOr({kButtonRetry, kButtonCancel});
+    case kAbortRetryIgnore:
+      return firstOr({kButtonAbort, kButtonRetry, kButtonIgnore});
+    default:
+      return kButtonOk;  // kOk and any unknown set show OK alone
   }
 }
 

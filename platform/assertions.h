@@ -76,9 +76,9 @@ enum eIcon : int {
 
 // The replaceable message function: text, button set, default button, icon
 // and caption (UTF-8, or null for the application name); returns the answer.
-using MessageFunction = std::function<Message::eButton(CharSequence<char> text, Message::eType type,
-                                                       Message::eButton defaultButton, Message::eIcon icon,
-                                                       const char* caption)>;
+using MessageFunction =
+    std::function<Message::eButton(CharSequence<char> text, Message::eType type, Message::eButton defaultButton,
+                                   Message::eIcon icon, const char* caption)>;
 
 // Installs the message function; showMessageBox calls it from now on.
 void setMessageFunction(MessageFunction function);
@@ -140,7 +140,7 @@ std::string reportFormatError(const char* errorText, const char* formatText);
 
 // Internal check of the platform library: a false condition ends the process
 // (or throws, see setAssertionsThrow) with the source position and the text.
-#define VL_GP_ASSERT(condition, text)                              \
-  do {                                                             \
+#define VL_GP_ASSERT(condition, text)                                      \
+  do {                                                                     \
     if (!(condition)) ::VL::GP::assertionFailed(__FILE__, __LINE__, text); \
   } while (false)

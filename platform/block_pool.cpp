@@ -16,8 +16,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 namespace {
 
@@ -40,8 +39,8 @@ inline std::size_t roundUp(std::size_t value, std::size_t multiple) {
 
 namespace Atomic {
 
-RegularAllocator::RegularAllocator(std::size_t elementSize, std::size_t initialCount,
-                                   std::size_t growCount, std::int32_t flags)
+RegularAllocator::RegularAllocator(std::size_t elementSize, std::size_t initialCount, std::size_t growCount,
+                                   std::int32_t flags)
     : flags_(flags) {
   const bool aligned = (flags & kAligned) != 0;
   chunkHeader_ = aligned ? 32 : 8;
@@ -161,8 +160,7 @@ constexpr std::size_t kBlockHeader = 16;  // keeps the caller's part 16-byte ali
 constexpr std::size_t kMaxCapacityFactor = 16;
 }  // namespace
 
-TURegularAllocator::TURegularAllocator(std::size_t elementSize, std::size_t firstCapacity,
-                                       std::size_t capacityLimit)
+TURegularAllocator::TURegularAllocator(std::size_t elementSize, std::size_t firstCapacity, std::size_t capacityLimit)
     : blockHeaderSize_(kBlockHeader),
       blockSize_(roundUp(elementSize + kBlockHeader, 16)),
       chunkOverhead_(roundUp(sizeof(Chunk), 16)),
@@ -189,8 +187,7 @@ const TURegularAllocator::Chunk* TURegularAllocator::chunkOf(const void* block) 
 }
 
 TURegularAllocator::Chunk* TURegularAllocator::addChunk(std::size_t capacity) {
-  if (capacity > (std::numeric_limits<std::size_t>::max() / 2 - chunkOverhead_) / blockSize_)
-    throw std::bad_alloc();
+  if (capacity > (std::numeric_limits<std::size_t>::max() / 2 - chunkOverhead_) / blockSize_) throw std::bad_alloc();
   const std::size_t bytes = blockSize_ * capacity + chunkOverhead_;
   char* memory = static_cast<char*>(allocate(bytes));
   if (memory == nullptr) throw std::bad_alloc();
@@ -205,8 +202,10 @@ TURegularAllocator::Chunk* TURegularAllocator::addChunk(std::size_t capacity) {
   chunk->freeBlocks = blocks;
 
   chunk->prev = lastChunk_;
-  if (lastChunk_ != nullptr) lastChunk_->next = chunk;
-  else firstChunk_ = chunk;
+  if (lastChunk_ != nullptr)
+    lastChunk_->next = chunk;
+  else
+    firstChunk_ = chunk;
   lastChunk_ = chunk;
   linkWithFreeFront(chunk);
 
@@ -220,25 +219,36 @@ TURegularAllocator::Chunk* TURegularAllocator::addChunk(std::size_t capacity) {
 void TURegularAllocator::linkWithFreeFront(Chunk* chunk) noexcept {
   chunk->prevWithFree = nullptr;
   chunk->nextWithFree = firstWithFree_;
-  if (firstWithFree_ != nullptr) firstWithFree_->prevWithFree = chunk;
-  else lastWithFree_ = chunk;
+  if (firstWithFree_ != nullptr)
+    firstWithFree_->prevWithFree = chunk;
+  else
+    lastWithFree_ = chunk;
   firstWithFree_ = chunk;
 }
 
 void TURegularAllocator::unlinkWithFree(Chunk* chunk) noexcept {
-  if (chunk->prevWithFree != nullptr) chunk->prevWithFree->nextWithFree = chunk->nextWithFree;
-  else if (firstWithFree_ == chunk) firstWithFree_ = chunk->nextWithFree;
-  else return;  // not in the list
-  if (chunk->nextWithFree != nullptr) chunk->nextWithFree->prevWithFree = chunk->prevWithFree;
-  else lastWithFree_ = chunk->prevWithFree;
+  if (chunk->prevWithFree != nullptr)
+    chunk->prevWithFree->nextWithFree = chunk->nextWithFree;
+  else if (firstWithFree_ == chunk)
+    firstWithFree_ = chunk->nextWithFree;
+  else
+    return;  // not in the list
+  if (chunk->nextWithFree != nullptr)
+    chunk->nextWithFree->prevWithFree = chunk->prevWithFree;
+  else
+    lastWithFree_ = chunk->prevWithFree;
   chunk->prevWithFree = chunk->nextWithFree = nullptr;
 }
 
 void TURegularAllocator::unlinkChunk(Chunk* chunk) noexcept {
-  if (chunk->prev != nullptr) chunk->prev->next = chunk->next;
-  else firstChunk_ = chunk->next;
-  if (chunk->next != nullptr) chunk->next->prev = chunk->prev;
-  else lastChunk_ = chunk->prev;
+  if (chunk->prev != nullptr)
+    chunk->prev->next = chunk->next;
+  else
+    firstChunk_ = chunk->next;
+  if (chunk->next != nullptr)
+    chunk->next->prev = chunk->prev;
+  else
+    lastChunk_ = chunk->prev;
   chunk->prev = chunk->next = nullptr;
 }
 
@@ -284,5 +294,4 @@ void TURegularAllocatorWT::release(void* block) {
 }
 
 }  // namespace DETAIL
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

@@ -14,8 +14,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 namespace Atomic {
 
 // A 64-bit word holding a 48-bit pointer and a 16-bit tag in the top bits.
@@ -54,8 +53,7 @@ class RegularAllocator {
   // Computes the layout and allocates a first chunk of `initialCount`
   // blocks. When that allocation fails the pool starts empty; the first
   // take grows it. A `growCount` of 0 grows by `initialCount`.
-  RegularAllocator(std::size_t elementSize, std::size_t initialCount, std::size_t growCount,
-                   std::int32_t flags);
+  RegularAllocator(std::size_t elementSize, std::size_t initialCount, std::size_t growCount, std::int32_t flags);
   virtual ~RegularAllocator();
 
   RegularAllocator(const RegularAllocator&) = delete;
@@ -245,5 +243,4 @@ class RegularAllocator : public DETAIL::TURegularAllocatorWT {
 
 }  // namespace DA
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

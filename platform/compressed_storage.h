@@ -31,258 +31,255 @@ namespace VL::GP {
 
 // The 32-bit value of a four-character code, first character in the most
 // significant byte: fourCharCode("data") == 0x64617461.
-constexpr uint32_t fourCharCode(const char (&code)[5])
-{
-    return (static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8) |
-           static_cast<uint32_t>(static_cast<uint8_t>(code[3]));
+constexpr uint32_t fourCharCode(const char (&code)[5]) {
+  return (static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8) |
+         static_cast<uint32_t>(static_cast<uint8_t>(code[3]));
 }
 
 namespace ChunkCode {
-constexpr uint32_t None = fourCharCode("none");       // no compression; also "no chunk"
+constexpr uint32_t None = fourCharCode("none");  // no compression; also "no chunk"
 constexpr uint32_t Zlib = fourCharCode("zlib");
-constexpr uint32_t Generic = fourCharCode("gnrc");    // default chunk type
+constexpr uint32_t Generic = fourCharCode("gnrc");  // default chunk type
 constexpr uint32_t DataTag = fourCharCode("data");
 constexpr uint32_t DocumentTag = fourCharCode("-vl-");
 constexpr uint32_t OldChunkTag = fourCharCode("-VL-");
-} // namespace ChunkCode
+}  // namespace ChunkCode
 
 // A storage whose seeking is emulated by reading; rewind returns to the start
 // of its data.
 class EmulatedSeekingStorage : public IStorage {
-public:
-    virtual void rewind() = 0;
+ public:
+  virtual void rewind() = 0;
 };
 
 // One zlib stream (RFC 1950) read from or written into an inner storage (not
 // owned). Input and output pass through fixed 32 KiB buffers.
 class ZLibStorage final : public EmulatedSeekingStorage {
-public:
-    static constexpr std::size_t kBufferSize = 32768;
+ public:
+  static constexpr std::size_t kBufferSize = 32768;
 
-    ZLibStorage();
-    ~ZLibStorage() override;
+  ZLibStorage();
+  ~ZLibStorage() override;
 
-    // mode 1 decompresses from inner, 2 compresses into it, 3 both; level is
-    // clamped to 0..9; expectedSize is the decompressed size when known (0 =
-    // unknown): reading up to it also checks the stream's end and checksum.
-    bool open(IStorage* inner, int32_t mode, int level, uint64_t expectedSize);
-    // Writes the rest of the compressed stream; true when it was written (or
-    // there is no compressor). Done at most once.
-    bool finish();
+  // mode 1 decompresses from inner, 2 compresses into it, 3 both; level is
+  // clamped to 0..9; expectedSize is the decompressed size when known (0 =
+  // unknown): reading up to it also checks the stream's end and checksum.
+  bool open(IStorage* inner, int32_t mode, int level, uint64_t expectedSize);
+  // Writes the rest of the compressed stream; true when it was written (or
+  // there is no compressor). Done at most once.
+  bool finish();
 
-    // Short or failed reads (corrupt or truncated data) set state 3 and
-    // return 0.
-    uint64_t read(void* buffer, uint64_t count) override;
-    uint64_t write(const void* buffer, uint64_t count) override;
-    int64_t tell() override;
-    // Decompressing only: forward by decompressing and discarding, backward
-    // by rewinding. whence 2 is not supported (state 3).
-    void seek(int64_t offset, int whence) override;
-    void rewind() override;
-    int64_t size() override;
+  // Short or failed reads (corrupt or truncated data) set state 3 and
+  // return 0.
+  uint64_t read(void* buffer, uint64_t count) override;
+  uint64_t write(const void* buffer, uint64_t count) override;
+  int64_t tell() override;
+  // Decompressing only: forward by decompressing and discarding, backward
+  // by rewinding. whence 2 is not supported (state 3).
+  void seek(int64_t offset, int whence) override;
+  void rewind() override;
+  int64_t size() override;
 
-private:
-    struct Inflater;
-    struct Deflater;
-    bool refill();
-    bool verifyEnd();
-    void skip(uint64_t count);
+ private:
+  struct Inflater;
+  struct Deflater;
+  bool refill();
+  bool verifyEnd();
+  void skip(uint64_t count);
 
-    std::unique_ptr<Inflater> inflater_;
-    std::unique_ptr<Deflater> deflater_;
-    std::unique_ptr<uint8_t[]> scratch_;
-    IStorage* inner_ = nullptr;
-    uint64_t expectedSize_ = 0;
-    uint64_t position_ = 0;
-    int64_t start_ = 0;
-    bool lastRefillDelivered_ = true;
-    bool streamEnded_ = false;
-    bool finished_ = false;
-    int level_ = 9;
+  std::unique_ptr<Inflater> inflater_;
+  std::unique_ptr<Deflater> deflater_;
+  std::unique_ptr<uint8_t[]> scratch_;
+  IStorage* inner_ = nullptr;
+  uint64_t expectedSize_ = 0;
+  uint64_t position_ = 0;
+  int64_t start_ = 0;
+  bool lastRefillDelivered_ = true;
+  bool streamEnded_ = false;
+  bool finished_ = false;
+  int level_ = 9;
 };
 
 // A compressed document over another storage (file or memory), read and
 // written as one logical byte sequence. Failures are state 3 and short
 // results; nothing throws.
 class CompressedStorage final : public IStorage {
-public:
-    static constexpr uint64_t kDocumentHeaderSize = 60;
-    static constexpr uint64_t kChunkHeaderSize = 24;
+ public:
+  static constexpr uint64_t kDocumentHeaderSize = 60;
+  static constexpr uint64_t kChunkHeaderSize = 24;
 
-    CompressedStorage();
-    ~CompressedStorage() override;
+  CompressedStorage();
+  ~CompressedStorage() override;
 
-    // Opens a document on underlying (owned when ownsUnderlying). documentName
-    // (at most 32 bytes are used) and version are written into the document
-    // header when writing and are the expected name and highest accepted
-    // version when reading. Mode and state come from the underlying storage;
-    // in mode 1 the first chunk header is read at once. Chunks written from
-    // here on are "zlib" compressed. True when the state is 1 or 2.
-    bool open(IStorage* underlying, const std::string& documentName, uint32_t version,
-              bool ownsUnderlying = false);
-    // Completes the open chunk (its header is written in place) and closes.
-    // False when that failed.
-    bool close();
+  // Opens a document on underlying (owned when ownsUnderlying). documentName
+  // (at most 32 bytes are used) and version are written into the document
+  // header when writing and are the expected name and highest accepted
+  // version when reading. Mode and state come from the underlying storage;
+  // in mode 1 the first chunk header is read at once. Chunks written from
+  // here on are "zlib" compressed. True when the state is 1 or 2.
+  bool open(IStorage* underlying, const std::string& documentName, uint32_t version, bool ownsUnderlying = false);
+  // Completes the open chunk (its header is written in place) and closes.
+  // False when that failed.
+  bool close();
 
-    // Checks the document header: 1 accepted; 0 header version 1; -1 bad
-    // signature or no readable header; -2 header version not 2; -3 another
-    // document name; -4 version above the highest accepted. version receives
-    // the document's version from -3 on (0 before). A document without a
-    // header is checked against the name and version given to open.
-    int checkDocument(uint32_t& version);
-    // 1 or 2; reads the first chunk header when needed (mode 1).
-    int32_t byteOrder();
-    // Byte order of a document being written; takes effect when the document
-    // header is written (the first write).
-    void setByteOrder(int32_t order) { byteOrder_ = order == 1 ? 1 : 2; }
-    // Whether a document header was read or written.
-    bool hasDocumentHeader() const { return headerSeen_; }
+  // Checks the document header: 1 accepted; 0 header version 1; -1 bad
+  // signature or no readable header; -2 header version not 2; -3 another
+  // document name; -4 version above the highest accepted. version receives
+  // the document's version from -3 on (0 before). A document without a
+  // header is checked against the name and version given to open.
+  int checkDocument(uint32_t& version);
+  // 1 or 2; reads the first chunk header when needed (mode 1).
+  int32_t byteOrder();
+  // Byte order of a document being written; takes effect when the document
+  // header is written (the first write).
+  void setByteOrder(int32_t order) { byteOrder_ = order == 1 ? 1 : 2; }
+  // Whether a document header was read or written.
+  bool hasDocumentHeader() const { return headerSeen_; }
 
-    // Type of the current chunk, reading the next chunk header when none is
-    // current; ChunkCode::None at the end of the document.
-    uint32_t chunkType();
-    // Logical size of the current chunk; 0 at the end.
-    uint64_t chunkSize();
-    // Moves past the rest of the current chunk without decompressing it.
-    void skipChunk();
+  // Type of the current chunk, reading the next chunk header when none is
+  // current; ChunkCode::None at the end of the document.
+  uint32_t chunkType();
+  // Logical size of the current chunk; 0 at the end.
+  uint64_t chunkSize();
+  // Moves past the rest of the current chunk without decompressing it.
+  void skipChunk();
 
-    // Compression ("none" or "zlib") of the chunks still to be written; a
-    // change completes the open chunk. Other codes are refused. Returns the
-    // compression in force.
-    uint32_t setCompression(uint32_t code);
-    uint32_t compression() const { return compression_; }
-    // Type of the next chunk; completes the open chunk. False when completing
-    // it failed (state 3).
-    bool setChunkType(uint32_t type);
-    // zlib level of chunks still to be written (default 9).
-    void setLevel(int level) { level_ = level < 0 ? 0 : (level > 9 ? 9 : level); }
-    int level() const { return level_; }
-    // Read-ahead buffer for payload reads (0 = none, the default): many small
-    // reads are then served from memory.
-    void setReadAheadSize(uint64_t bytes);
+  // Compression ("none" or "zlib") of the chunks still to be written; a
+  // change completes the open chunk. Other codes are refused. Returns the
+  // compression in force.
+  uint32_t setCompression(uint32_t code);
+  uint32_t compression() const { return compression_; }
+  // Type of the next chunk; completes the open chunk. False when completing
+  // it failed (state 3).
+  bool setChunkType(uint32_t type);
+  // zlib level of chunks still to be written (default 9).
+  void setLevel(int level) { level_ = level < 0 ? 0 : (level > 9 ? 9 : level); }
+  int level() const { return level_; }
+  // Read-ahead buffer for payload reads (0 = none, the default): many small
+  // reads are then served from memory.
+  void setReadAheadSize(uint64_t bytes);
 
-    // Reading past the last chunk returns what was there and sets state 3,
-    // like every other storage.
-    uint64_t read(void* buffer, uint64_t count) override;
-    // Writes into the open chunk; the first write writes the document header,
-    // each first write after a completed chunk opens the next chunk.
-    uint64_t write(const void* buffer, uint64_t count) override;
-    // The logical position; -1 when closed.
-    int64_t tell() override;
-    // whence 0 and 1 (whence 2 is not supported and changes nothing). Inside
-    // the current chunk the chunk's layer seeks; elsewhere the document is
-    // walked from its start, skipping whole chunks. A successful seek clears
-    // a failure.
-    void seek(int64_t offset, int whence) override;
+  // Reading past the last chunk returns what was there and sets state 3,
+  // like every other storage.
+  uint64_t read(void* buffer, uint64_t count) override;
+  // Writes into the open chunk; the first write writes the document header,
+  // each first write after a completed chunk opens the next chunk.
+  uint64_t write(const void* buffer, uint64_t count) override;
+  // The logical position; -1 when closed.
+  int64_t tell() override;
+  // whence 0 and 1 (whence 2 is not supported and changes nothing). Inside
+  // the current chunk the chunk's layer seeks; elsewhere the document is
+  // walked from its start, skipping whole chunks. A successful seek clears
+  // a failure.
+  void seek(int64_t offset, int whence) override;
 
-    IStorage* underlying() const { return underlying_; }
+  IStorage* underlying() const { return underlying_; }
 
-private:
-    struct DocumentHeader {
-        uint32_t tag = ChunkCode::DocumentTag;
-        uint32_t headerVersion = 2;
-        char signature[16] = {};
-        char name[32] = {};
-        uint32_t version = 0;
-    };
+ private:
+  struct DocumentHeader {
+    uint32_t tag = ChunkCode::DocumentTag;
+    uint32_t headerVersion = 2;
+    char signature[16] = {};
+    char name[32] = {};
+    uint32_t version = 0;
+  };
 
-    uint32_t ordered(uint32_t value) const;
-    uint32_t wordAt(const uint8_t* bytes) const;
-    void putWord(uint8_t* bytes, uint32_t value) const;
-    bool readTag(uint32_t& tag, uint32_t& version);
-    bool readChunkHeader();
-    bool openLayer(bool writing);
-    bool nextChunk();
-    void releaseLayer();
-    bool closeChunk();
-    bool readFromLayer(uint8_t* buffer, uint64_t count);
-    bool writeDocumentHeader();
-    bool seekInsideChunk(uint64_t target);
+  uint32_t ordered(uint32_t value) const;
+  uint32_t wordAt(const uint8_t* bytes) const;
+  void putWord(uint8_t* bytes, uint32_t value) const;
+  bool readTag(uint32_t& tag, uint32_t& version);
+  bool readChunkHeader();
+  bool openLayer(bool writing);
+  bool nextChunk();
+  void releaseLayer();
+  bool closeChunk();
+  bool readFromLayer(uint8_t* buffer, uint64_t count);
+  bool writeDocumentHeader();
+  bool seekInsideChunk(uint64_t target);
 
-    RangeLimitingStorage range_;
-    IStorage* underlying_ = nullptr;
-    IStorage* layer_ = nullptr;
-    std::unique_ptr<ZLibStorage> zlib_;
-    bool ownsUnderlying_ = false;
-    bool chunkOpen_ = false;
-    bool chunkValid_ = false;
-    bool headerSeen_ = false;
-    uint64_t chunkStart_ = 0;
-    uint64_t payloadStart_ = 0;
-    uint64_t chunkStartLogical_ = 0;
-    uint32_t currentType_ = ChunkCode::None;
-    uint32_t currentCompression_ = ChunkCode::None;
-    uint64_t currentPayload_ = 0;
-    uint64_t currentLogical_ = 0;
-    uint32_t compression_ = ChunkCode::None;
-    int level_ = 9;
-    uint64_t written_ = 0;
-    uint64_t position_ = 0;
-    uint32_t chunkType_ = ChunkCode::Generic;
-    DocumentHeader header_;
-    int32_t byteOrder_ = 1;
-    char expectedName_[32] = {};
-    uint32_t highestVersion_ = 0;
-    uint64_t readAheadSize_ = 0;
-    std::vector<uint8_t> readAhead_;
-    uint64_t readAheadFill_ = 0;
-    uint64_t readAheadNext_ = 0;
+  RangeLimitingStorage range_;
+  IStorage* underlying_ = nullptr;
+  IStorage* layer_ = nullptr;
+  std::unique_ptr<ZLibStorage> zlib_;
+  bool ownsUnderlying_ = false;
+  bool chunkOpen_ = false;
+  bool chunkValid_ = false;
+  bool headerSeen_ = false;
+  uint64_t chunkStart_ = 0;
+  uint64_t payloadStart_ = 0;
+  uint64_t chunkStartLogical_ = 0;
+  uint32_t currentType_ = ChunkCode::None;
+  uint32_t currentCompression_ = ChunkCode::None;
+  uint64_t currentPayload_ = 0;
+  uint64_t currentLogical_ = 0;
+  uint32_t compression_ = ChunkCode::None;
+  int level_ = 9;
+  uint64_t written_ = 0;
+  uint64_t position_ = 0;
+  uint32_t chunkType_ = ChunkCode::Generic;
+  DocumentHeader header_;
+  int32_t byteOrder_ = 1;
+  char expectedName_[32] = {};
+  uint32_t highestVersion_ = 0;
+  uint64_t readAheadSize_ = 0;
+  std::vector<uint8_t> readAhead_;
+  uint64_t readAheadFill_ = 0;
+  uint64_t readAheadNext_ = 0;
 };
 
 // A stream over a compressed document.
 class CompressedStream : public Stream {
-public:
-    CompressedStream() : Stream(&compressed_) {}
-    ~CompressedStream() override { compressed_.close(); }
+ public:
+  CompressedStream() : Stream(&compressed_) {}
+  ~CompressedStream() override { compressed_.close(); }
 
-    // Opens the document on underlying (not owned); see
-    // CompressedStorage::open. The stream takes the document's byte order.
-    bool open(const std::string& documentName, uint32_t version, IStorage* underlying);
-    // Completes the last chunk and closes; false when that failed.
-    bool close() { return compressed_.close(); }
-    // Byte order of a document being written, for the headers and for the
-    // values this stream writes.
-    void setDocumentByteOrder(int32_t order)
-    {
-        compressed_.setByteOrder(order);
-        setByteOrder(order == 1 ? 1 : 2);
-    }
+  // Opens the document on underlying (not owned); see
+  // CompressedStorage::open. The stream takes the document's byte order.
+  bool open(const std::string& documentName, uint32_t version, IStorage* underlying);
+  // Completes the last chunk and closes; false when that failed.
+  bool close() { return compressed_.close(); }
+  // Byte order of a document being written, for the headers and for the
+  // values this stream writes.
+  void setDocumentByteOrder(int32_t order) {
+    compressed_.setByteOrder(order);
+    setByteOrder(order == 1 ? 1 : 2);
+  }
 
-    CompressedStorage& compressedStorage() { return compressed_; }
+  CompressedStorage& compressedStorage() { return compressed_; }
 
-protected:
-    CompressedStorage compressed_;
+ protected:
+  CompressedStorage compressed_;
 };
 
 // A compressed document kept in memory: in the stream's own memory storage or
 // in another stream's storage.
 class CompressedMemoryStream : public MemoryStreamBase<CompressedStream> {
-public:
-    ~CompressedMemoryStream() override { compressed_.close(); }
+ public:
+  ~CompressedMemoryStream() override { compressed_.close(); }
 
-    using CompressedStream::open;
-    // Opens the document on the source stream's storage.
-    bool open(Stream& source, const std::string& documentName, uint32_t version);
-    // Opens the document on this stream's own memory storage (attach or
-    // allocate it first).
-    bool open(const std::string& documentName, uint32_t version);
+  using CompressedStream::open;
+  // Opens the document on the source stream's storage.
+  bool open(Stream& source, const std::string& documentName, uint32_t version);
+  // Opens the document on this stream's own memory storage (attach or
+  // allocate it first).
+  bool open(const std::string& documentName, uint32_t version);
 };
 
 // A compressed document in a file.
 class CompressedFileStream : public FileStreamBase<CompressedStream> {
-public:
-    ~CompressedFileStream() override { close(); }
+ public:
+  ~CompressedFileStream() override { close(); }
 
-    // Opens the file (mode 1 read, 2 write, 3 both; no lock) and the document
-    // on it; false when either fails (the file is then closed).
-    bool open(const std::u16string& path, int32_t mode, const std::string& documentName, uint32_t version);
-    bool open(const std::string& pathUtf8, int32_t mode, const std::string& documentName, uint32_t version);
-    // Completes the last chunk, deletes an attached storage, closes the file
-    // and binds the stream back to the compressed storage. False when the
-    // document or the file could not be completed.
-    bool close();
+  // Opens the file (mode 1 read, 2 write, 3 both; no lock) and the document
+  // on it; false when either fails (the file is then closed).
+  bool open(const std::u16string& path, int32_t mode, const std::string& documentName, uint32_t version);
+  bool open(const std::string& pathUtf8, int32_t mode, const std::string& documentName, uint32_t version);
+  // Completes the last chunk, deletes an attached storage, closes the file
+  // and binds the stream back to the compressed storage. False when the
+  // document or the file could not be completed.
+  bool close();
 };
 
-} // namespace VL::GP
+}  // namespace VL::GP

@@ -72,7 +72,8 @@ class SafeWriter {
   SafeWriter& decimal(long long value) {
     char digits[24];
     int n = 0;
-    unsigned long long v = value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long v =
+        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     do {
       digits[n++] = static_cast<char>('0' + v % 10);
       v /= 10;
@@ -116,12 +117,18 @@ class SafeWriter {
 
 const char* signalName(int signal) {
   switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGILL: return "SIGILL";
-    case SIGFPE: return "SIGFPE";
-    case SIGABRT: return "SIGABRT";
-    default: return "signal";
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGILL:
+      return "SIGILL";
+    case SIGFPE:
+      return "SIGFPE";
+    case SIGABRT:
+      return "SIGABRT";
+    default:
+      return "signal";
   }
 }
 
@@ -185,8 +192,7 @@ void installHandlersLocked() {
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   for (int s : kCrashSignals) sigaddset(&action.sa_mask, s);
-  for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
-    ::sigaction(kCrashSignals[i], &action, &previousActions[i]);
+  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) ::sigaction(kCrashSignals[i], &action, &previousActions[i]);
   handlersInstalled = true;
 }
 

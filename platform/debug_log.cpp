@@ -35,9 +35,7 @@ void emit(const std::string& text) {
 
 }  // namespace
 
-bool debugChannelEnabled(const char* channel) {
-  return channel == nullptr || channel[0] == '\0' || channel[0] == '+';
-}
+bool debugChannelEnabled(const char* channel) { return channel == nullptr || channel[0] == '\0' || channel[0] == '+'; }
 
 void debugLog(const char* channel, std::string_view message) {
   if (!debugChannelEnabled(channel)) return;

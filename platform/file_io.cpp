@@ -43,8 +43,10 @@ bool writeFileAtomically(const fs::path& path, std::string_view bytes, mode_t pe
 
   const char* failedStep = nullptr;
   int code = 0;
-  if (!writeAll(fd, bytes.data(), bytes.size())) failedStep = "cannot write the temporary file";
-  else if (::fsync(fd) != 0) failedStep = "cannot flush the temporary file";
+  if (!writeAll(fd, bytes.data(), bytes.size()))
+    failedStep = "cannot write the temporary file";
+  else if (::fsync(fd) != 0)
+    failedStep = "cannot flush the temporary file";
   if (failedStep) code = errno;
   if (::close(fd) != 0 && !failedStep) {
     failedStep = "cannot close the temporary file";

@@ -85,17 +85,17 @@ bool typeMatchesExtension(const FileType* type, std::string_view extension) {
 // Destroys the types from `typeCount` on and the groups from `groupCount` on
 // (groups first) and drops removed types from the groups that stay.
 void truncateLocked(Registry& r, std::size_t typeCount, std::size_t groupCount) {
-  if (r.groups.size() > groupCount) r.groups.erase(r.groups.begin() + static_cast<std::ptrdiff_t>(groupCount), r.groups.end());
+  if (r.groups.size() > groupCount)
+    r.groups.erase(r.groups.begin() + static_cast<std::ptrdiff_t>(groupCount), r.groups.end());
   if (r.types.size() > typeCount) {
     std::vector<const FileType*> removed;
     for (std::size_t i = typeCount; i < r.types.size(); ++i) removed.push_back(r.types[i].get());
     for (auto& g : r.groups) {
       auto& members = FileTypeRegistryAccess::members(*g);
-      members.erase(std::remove_if(members.begin(), members.end(),
-                                   [&](FileType* t) {
-                                     return std::find(removed.begin(), removed.end(), t) != removed.end();
-                                   }),
-                    members.end());
+      members.erase(
+          std::remove_if(members.begin(), members.end(),
+                         [&](FileType* t) { return std::find(removed.begin(), removed.end(), t) != removed.end(); }),
+          members.end());
     }
     r.types.erase(r.types.begin() + static_cast<std::ptrdiff_t>(typeCount), r.types.end());
   }
@@ -219,8 +219,8 @@ FileType* createFileType(const std::string& name, const std::string& pluralName,
 }
 
 void addFileTypeExtension(FileType* type, const std::string& extension) {
-  const bool ascii = std::all_of(extension.begin(), extension.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii =
+      std::all_of(extension.begin(), extension.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (!type || !ascii) return;
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);

@@ -9,8 +9,7 @@
 #include <stdexcept>
 #include <sys/random.h>
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 namespace {
 
@@ -72,7 +71,9 @@ Uuid uuidFromText(std::string_view text) {
   return uuid;
 }
 
-Uuid uuidFromText(const char* text) { return uuidFromText(text == nullptr ? std::string_view() : std::string_view(text)); }
+Uuid uuidFromText(const char* text) {
+  return uuidFromText(text == nullptr ? std::string_view() : std::string_view(text));
+}
 
 Uuid generateRandomUuid() {
   Uuid uuid{};
@@ -135,10 +136,17 @@ std::ptrdiff_t parseHexInt(const std::string& text, std::size_t start, std::int3
 std::string hexDigest(const void* data, std::size_t size, std::int32_t kind) {
   const EVP_MD* md = nullptr;
   switch (kind) {
-    case kDigestMd5: md = EVP_md5(); break;
-    case kDigestSha1: md = EVP_sha1(); break;
-    case kDigestSha256: md = EVP_sha256(); break;
-    default: return {};
+    case kDigestMd5:
+      md = EVP_md5();
+      break;
+    case kDigestSha1:
+      md = EVP_sha1();
+      break;
+    case kDigestSha256:
+      md = EVP_sha256();
+      break;
+    default:
+      return {};
   }
   static const unsigned char kNothing = 0;
   if (data == nullptr) {
@@ -217,5 +225,4 @@ std::vector<std::uint8_t> decodeBase64(std::string_view text) {
   return bytes;
 }
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

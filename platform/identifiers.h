@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 // ---------------------------------------------------------------------------
 // UUIDs: 16 bytes, byte 0 first.
@@ -84,5 +83,4 @@ inline std::string base64Encode(const void* data, std::size_t size) { return enc
 // std::logic_error "error: base64 decode error". "" gives no bytes.
 std::vector<std::uint8_t> decodeBase64(std::string_view text);
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

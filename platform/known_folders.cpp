@@ -16,9 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void raiseFolderError(const char* message) {
-  throw fs::filesystem_error(message, std::error_code());
-}
+[[noreturn]] void raiseFolderError(const char* message) { throw fs::filesystem_error(message, std::error_code()); }
 
 // The value of an environment variable when it is an absolute path.
 bool absoluteFromEnvironment(const char* variable, fs::path& out) {
@@ -58,8 +56,7 @@ std::string userDirValue(const std::string& raw, const fs::path& home) {
     value += c;
   }
   static const std::string kHome = "$HOME";
-  if (value.compare(0, kHome.size(), kHome) == 0 &&
-      (value.size() == kHome.size() || value[kHome.size()] == '/')) {
+  if (value.compare(0, kHome.size(), kHome) == 0 && (value.size() == kHome.size() || value[kHome.size()] == '/')) {
     return home.string() + value.substr(kHome.size());
   }
   if (!value.empty() && value[0] == '/') return value;
@@ -123,9 +120,7 @@ fs::path installPrefix() {
   return "/usr/local";
 }
 
-fs::path makerFolder(KnownFolder folder) {
-  return DETAIL::appendFolderName(getKnownFolder(folder), makerFolderName());
-}
+fs::path makerFolder(KnownFolder folder) { return DETAIL::appendFolderName(getKnownFolder(folder), makerFolderName()); }
 
 }  // namespace
 

@@ -46,13 +46,20 @@ std::string_view trimSeparators(std::string_view path) {
 
 const char* typeKeyword(std::uint32_t type) {
   switch (type) {
-    case DETAIL::kRegString: return "sz";
-    case DETAIL::kRegExpandString: return "expand_sz";
-    case DETAIL::kRegMultiString: return "multi_sz";
-    case DETAIL::kRegBinary: return "binary";
-    case DETAIL::kRegUInt32: return "dword";
-    case DETAIL::kRegUInt64: return "qword";
-    default: return nullptr;
+    case DETAIL::kRegString:
+      return "sz";
+    case DETAIL::kRegExpandString:
+      return "expand_sz";
+    case DETAIL::kRegMultiString:
+      return "multi_sz";
+    case DETAIL::kRegBinary:
+      return "binary";
+    case DETAIL::kRegUInt32:
+      return "dword";
+    case DETAIL::kRegUInt64:
+      return "qword";
+    default:
+      return nullptr;
   }
 }
 
@@ -353,8 +360,9 @@ std::string formatHiveText(const RegistryHiveData& hive) {
   out += kHeader;
   out += ' ';
   out += std::to_string(kFormatVersion);
-  out += "\n# Settings of Velorine software. Values: sz, expand_sz, multi_sz \"text\"; dword 0x...;"
-         "\n# qword 0x...; binary hex:.... Texts escape %, \" and control bytes as %XX.\n";
+  out +=
+      "\n# Settings of Velorine software. Values: sz, expand_sz, multi_sz \"text\"; dword 0x...;"
+      "\n# qword 0x...; binary hex:.... Texts escape %, \" and control bytes as %XX.\n";
   for (const RegistryKeyData& key : hive.keys) {
     out += "key ";
     appendQuoted(out, key.path);
@@ -555,8 +563,8 @@ SettingsHive::LoadResult SettingsHive::load(RegistryHiveData& out, FileStamp& st
     debugLog(kChannel, "the settings file " + file_.string() + " is damaged (" + reason +
                            "); its values read as absent until it is replaced");
   } else if (result == LoadResult::Unreadable) {
-    debugLog(kChannel, "cannot read the settings file " + file_.string() + " (" + reason +
-                           "); its values read as absent");
+    debugLog(kChannel,
+             "cannot read the settings file " + file_.string() + " (" + reason + "); its values read as absent");
   }
   return result;
 }
@@ -746,8 +754,7 @@ bool FileRegistryImpl::readUInt(std::string_view name, std::uint32_t defaultValu
   return false;
 }
 
-bool FileRegistryImpl::readInt(std::string_view name, std::int32_t defaultValue, std::int32_t& out,
-                               RegistryView view) {
+bool FileRegistryImpl::readInt(std::string_view name, std::int32_t defaultValue, std::int32_t& out, RegistryView view) {
   std::uint32_t value = 0;
   if (readNumber(name, value, view)) {
     out = static_cast<std::int32_t>(value);
@@ -859,8 +866,7 @@ bool registryReadString(std::string_view name, const char* defaultValue, std::st
   return false;
 }
 
-bool registryReadStringOr(std::string_view name, const std::string& defaultValue, std::string& out,
-                          RegistryView view) {
+bool registryReadStringOr(std::string_view name, const std::string& defaultValue, std::string& out, RegistryView view) {
   std::lock_guard<std::recursive_mutex> lock(registryMutex());
   std::string value;
   if (state().store && state().store->readString(name, value, view)) {

@@ -57,8 +57,7 @@ std::recursive_mutex& registryMutex();
 // registry.settings"); an empty path restores that hive's default folder.
 // Tests use it; it takes effect for the store and for every key opened
 // afterwards.
-void setRegistryHiveFolders(const std::filesystem::path& userFolder,
-                            const std::filesystem::path& machineFolder);
+void setRegistryHiveFolders(const std::filesystem::path& userFolder, const std::filesystem::path& machineFolder);
 // The hive files in use (empty when the folder cannot be found, for example
 // without a home folder).
 std::filesystem::path registryUserHiveFile();
@@ -107,8 +106,7 @@ bool registryDeleteValue(std::string_view name, RegistryView view = RegistryView
 // Builds the table of names by index from (index, value name) pairs and
 // reads the switches; does nothing when an index is negative or the largest
 // index is 1024 or more.
-void loadFeatureSwitches(const std::string& productKeyName,
-                         const std::vector<std::pair<int, std::string>>& switches);
+void loadFeatureSwitches(const std::string& productKeyName, const std::vector<std::pair<int, std::string>>& switches);
 // Reads the switches once per process (later calls do nothing).
 void readFeatureSwitches(const std::string& productKeyName, const std::vector<std::string>& namesByIndex);
 // False before the switches were read; true when the override answers true
@@ -212,8 +210,8 @@ class SettingsHive {
     // The stamp of an existing file with this status.
     static FileStamp of(const struct stat& st);
     bool operator==(const FileStamp& o) const {
-      return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
-             mtimeSec == o.mtimeSec && mtimeNsec == o.mtimeNsec;
+      return exists == o.exists && device == o.device && inode == o.inode && size == o.size && mtimeSec == o.mtimeSec &&
+             mtimeNsec == o.mtimeNsec;
     }
   };
   enum class LoadResult { Absent, Loaded, Corrupt, Unreadable };

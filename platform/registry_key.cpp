@@ -76,9 +76,12 @@ bool RegistryKey::enumerateValues(std::vector<RegistryValueInfo>& values) const 
   if (open_) {
     for (const auto& [name, value] : hive_->values(path_)) {
       std::int32_t kind = 0;
-      if (DETAIL::isStringType(value.type)) kind = 2;
-      else if (value.type == DETAIL::kRegUInt32 || value.type == DETAIL::kRegUInt64) kind = 1;
-      else continue;
+      if (DETAIL::isStringType(value.type))
+        kind = 2;
+      else if (value.type == DETAIL::kRegUInt32 || value.type == DETAIL::kRegUInt64)
+        kind = 1;
+      else
+        continue;
       values.push_back(RegistryValueInfo{name, kind, hiveKind_});
     }
   }

@@ -15,11 +15,11 @@
 namespace VL::GP {
 
 struct EmbeddedFile {
-    const uint8_t* data = nullptr;
-    uint64_t size = 0;
-    // Keeps owned bytes alive while a storage reads them (empty for bytes
-    // that live as long as the module).
-    std::shared_ptr<const void> keepAlive;
+  const uint8_t* data = nullptr;
+  uint64_t size = 0;
+  // Keeps owned bytes alive while a storage reads them (empty for bytes
+  // that live as long as the module).
+  std::shared_ptr<const void> keepAlive;
 };
 
 // Registers bytes that stay valid for the life of the process (a static
@@ -46,10 +46,9 @@ bool findEmbeddedFile(const std::string& name, EmbeddedFile& out);
 //   static const unsigned char bytes[] = {...};
 //   static VL::GP::EmbeddedFileRegistration reg("name", bytes, sizeof bytes);
 struct EmbeddedFileRegistration {
-    EmbeddedFileRegistration(const char* name, const void* data, std::size_t size)
-    {
-        registerEmbeddedFile(name, data, size);
-    }
+  EmbeddedFileRegistration(const char* name, const void* data, std::size_t size) {
+    registerEmbeddedFile(name, data, size);
+  }
 };
 
-} // namespace VL::GP
+}  // namespace VL::GP

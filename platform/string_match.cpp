@@ -2,8 +2,7 @@
 
 #include "platform/text.h"
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 std::size_t utf8MatchLength(std::string_view text, std::size_t start, std::string_view other, bool exactCase) {
   std::size_t pos = start;
@@ -49,5 +48,4 @@ std::string narrowFromWideN(const char16_t* wide, std::size_t length) {
   return out;
 }
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 // The number of bytes of `text`, from `start`, that match the beginning of
 // `other` code point by code point (upper-cased on both sides unless
@@ -30,5 +29,4 @@ std::string narrowFromWide(const char16_t* wide);
 std::string narrowFromWideN(const char16_t* wide, std::size_t length);
 inline std::string wideRangeToUtf8(const char16_t* wide, std::size_t length) { return narrowFromWideN(wide, length); }
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

@@ -7,8 +7,7 @@
 #include <dlfcn.h>
 #include <string>
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 namespace {
 
@@ -101,5 +100,4 @@ void releasePooledBlock(void* block) {
   guardedBlockPool().release(block);
 }
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

@@ -18,8 +18,7 @@
 #include <cstdint>
 #include <pthread.h>
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 // A thread as the system functions take it: the pseudo-handle of the
 // calling thread, or the handle of a given thread.
@@ -86,5 +85,4 @@ void* takePooledBlock();
 // first whose last block comes back is returned to the heap.
 void releasePooledBlock(void* block);
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

@@ -142,7 +142,8 @@ std::string udevProperty(const std::string& deviceNumber, const std::string& pro
   while (pos < text->size()) {
     std::size_t end = text->find('\n', pos);
     if (end == std::string::npos) end = text->size();
-    if (text->compare(pos, prefix.size(), prefix) == 0) return trim(text->substr(pos + prefix.size(), end - pos - prefix.size()));
+    if (text->compare(pos, prefix.size(), prefix) == 0)
+      return trim(text->substr(pos + prefix.size(), end - pos - prefix.size()));
     pos = end + 1;
   }
   return std::string();
@@ -416,9 +417,7 @@ std::int32_t deviceType() { return probedFact(&Facts::deviceProbed, probeDeviceT
 
 std::string modelIdentifier() { return probedFact(&Facts::deviceProbed, probeDeviceType, &Facts::model); }
 
-ProcessorInfo processorInfo() {
-  return probedFact(&Facts::processorProbed, probeProcessorTopology, &Facts::processor);
-}
+ProcessorInfo processorInfo() { return probedFact(&Facts::processorProbed, probeProcessorTopology, &Facts::processor); }
 
 std::uint64_t installedMemory() { return probedFact(&Facts::memoryProbed, probeInstalledMemory, &Facts::memory); }
 

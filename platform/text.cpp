@@ -11,8 +11,7 @@
 #include <stdexcept>
 #include <wctype.h>
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 const char* const kInvalidUtf8Message = "Invalid UTF-8 sequence encountered while trying to encode UTF-32 character";
 
@@ -43,13 +42,17 @@ std::size_t decodeAt(std::string_view text, std::size_t pos, char32_t& codePoint
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
     value = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;        // over-long
-    else if (lead == 0xED) high = 0x9F;  // surrogates
+    if (lead == 0xE0)
+      low = 0xA0;  // over-long
+    else if (lead == 0xED)
+      high = 0x9F;  // surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
     value = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;        // over-long
-    else if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+    if (lead == 0xF0)
+      low = 0x90;  // over-long
+    else if (lead == 0xF4)
+      high = 0x8F;  // above U+10FFFF
   } else {
     return 0;  // continuation byte, C0/C1 (over-long) or F5..FF
   }
@@ -415,8 +418,8 @@ void trimSeparators(std::string& text, bool lineBreaks, bool tabs, bool atStart,
   if (atStart) text.erase(0, text.find_first_not_of(set));
 }
 
-std::ptrdiff_t nextToken(std::string_view text, std::string_view delimiters, std::string& token,
-                         std::ptrdiff_t start, bool skipEmpty) {
+std::ptrdiff_t nextToken(std::string_view text, std::string_view delimiters, std::string& token, std::ptrdiff_t start,
+                         bool skipEmpty) {
   for (;;) {
     token.clear();
     if (start < 0 || static_cast<std::size_t>(start) >= text.size()) return -1;
@@ -490,7 +493,9 @@ std::string asciiOrEmpty(const char* bytes, std::size_t length) {
   return bytes == nullptr ? std::string() : asciiOrEmpty(std::string_view(bytes, length));
 }
 
-std::string asciiOrEmpty(const char* text) { return text == nullptr ? std::string() : asciiOrEmpty(std::string_view(text)); }
+std::string asciiOrEmpty(const char* text) {
+  return text == nullptr ? std::string() : asciiOrEmpty(std::string_view(text));
+}
 
 bool isNonEmptyAscii(std::string_view text) {
   if (text.empty()) return false;
@@ -587,5 +592,4 @@ std::ptrdiff_t parseFloat(std::string_view text, std::size_t start, float& value
   return result.position;
 }
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

@@ -15,8 +15,7 @@
 #include <string_view>
 #include <type_traits>
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 using WideString = std::u16string;
 
@@ -62,7 +61,7 @@ enum TextEncodingKind : std::int32_t {
   kEncodingPercentEscaped = 4,
   kEncodingUtf7 = 5,
   kEncodingRawBytes = 6,
-  kEncodingUtf8 = 7,        // and every other value
+  kEncodingUtf8 = 7,  // and every other value
 };
 
 // Decodes stored text of the given kind to UTF-8.
@@ -136,8 +135,8 @@ void trimSeparators(std::string& text, bool lineBreaks, bool tabs, bool atStart,
 // delimiter's position, or -1 when the token runs to the end or `start` is
 // at or after the end. A delimiter at `start` gives an empty token, or with
 // `skipEmpty` moves on to the next position.
-std::ptrdiff_t nextToken(std::string_view text, std::string_view delimiters, std::string& token,
-                         std::ptrdiff_t start, bool skipEmpty);
+std::ptrdiff_t nextToken(std::string_view text, std::string_view delimiters, std::string& token, std::ptrdiff_t start,
+                         bool skipEmpty);
 
 // First occurrence of `sub` at or after `start`, or -1.
 std::ptrdiff_t find(std::string_view text, std::string_view sub, std::size_t start);
@@ -195,5 +194,4 @@ ParseResult<float> parseFloat(std::string_view text, std::size_t start);
 std::ptrdiff_t parseUnsigned(std::string_view text, std::size_t start, bool hexadecimal, std::uint32_t& value);
 std::ptrdiff_t parseFloat(std::string_view text, std::size_t start, float& value);
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

@@ -7,8 +7,7 @@
 #include <cctype>
 #include <filesystem>
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 namespace {
 
@@ -120,8 +119,10 @@ class Abbreviation {
     bool rightTurn = true;
     for (;;) {
       const std::string best = candidate;
-      if (rightTurn) last = separatorBefore(last);
-      else first = separatorAfter(first);
+      if (rightTurn)
+        last = separatorBefore(last);
+      else
+        first = separatorAfter(first);
       if (first == std::string::npos || last == std::string::npos || first >= last) return best;
       candidate = candidateFor(first, last);
       if (!fits(candidate)) return best;
@@ -295,21 +296,31 @@ std::string TextAbbreviator::abbreviate(const std::string& text, int width, cons
   }
   if (abbreviation.fits(text)) return text;
   switch (mode_) {
-    case Compact: return abbreviation.compact(text);
-    case CamelCase: return abbreviation.camelCase(text);
-    case CamelCaseWithReplacements: return abbreviation.replaceWords(text, replacements_);
-    default: break;
+    case Compact:
+      return abbreviation.compact(text);
+    case CamelCase:
+      return abbreviation.camelCase(text);
+    case CamelCaseWithReplacements:
+      return abbreviation.replaceWords(text, replacements_);
+    default:
+      break;
   }
   // The remaining modes walk the text code point by code point.
   validateUtf8(text);
   validateUtf8(marker_);
   switch (mode_) {
-    case ElideEnd: return abbreviation.elideEnd(text);
-    case ElideStart: return abbreviation.elideStart(text);
-    case ElidePath: return abbreviation.elidePath(text);
-    case ElideMiddle: return abbreviation.elideMiddle(text);
-    case ElideMiddleBalanced: return abbreviation.elideMiddleBalanced(text);
-    default: return text;
+    case ElideEnd:
+      return abbreviation.elideEnd(text);
+    case ElideStart:
+      return abbreviation.elideStart(text);
+    case ElidePath:
+      return abbreviation.elidePath(text);
+    case ElideMiddle:
+      return abbreviation.elideMiddle(text);
+    case ElideMiddleBalanced:
+      return abbreviation.elideMiddleBalanced(text);
+    default:
+      return text;
   }
 }
 
@@ -379,5 +390,4 @@ std::string replaceKnownFolder(const FolderNameTable& table, const std::string& 
 
 }  // namespace DETAIL
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

@@ -14,21 +14,20 @@
 #include <string>
 #include <vector>
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 class TextAbbreviator {
  public:
   enum Mode : std::int32_t {
-    ElideEnd = 1,                  // keep the start, marker at the end
-    ElideStart = 2,                // marker at the start, keep the end
-    ElidePath = 3,                 // keep the first folder and the last component of a path
-    ElidePathWithFolderNames = 4,  // as 3, after replacing a known folder at the start by [Name]
-    Compact = 5,                   // drop spaces, punctuation, doubled letters, letter pairs, vowels
-    CamelCase = 6,                 // join the words in camel case, then shorten each word
-    CamelCaseWithReplacements = 7, // replace words from the table, then as 6
-    ElideMiddle = 8,               // start and end stay, marker in the middle
-    ElideMiddleBalanced = 9,       // as 8, balancing both ends and shrinking the marker
+    ElideEnd = 1,                   // keep the start, marker at the end
+    ElideStart = 2,                 // marker at the start, keep the end
+    ElidePath = 3,                  // keep the first folder and the last component of a path
+    ElidePathWithFolderNames = 4,   // as 3, after replacing a known folder at the start by [Name]
+    Compact = 5,                    // drop spaces, punctuation, doubled letters, letter pairs, vowels
+    CamelCase = 6,                  // join the words in camel case, then shorten each word
+    CamelCaseWithReplacements = 7,  // replace words from the table, then as 6
+    ElideMiddle = 8,                // start and end stay, marker in the middle
+    ElideMiddleBalanced = 9,        // as 8, balancing both ends and shrinking the marker
   };
 
   using MeasureFunction = std::function<int(const char* text)>;
@@ -92,5 +91,4 @@ std::string replaceKnownFolder(const FolderNameTable& table, const std::string& 
 
 }  // namespace DETAIL
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

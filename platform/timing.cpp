@@ -3,8 +3,7 @@
 #include <ctime>
 #include <xmmintrin.h>
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 namespace {
 
@@ -44,9 +43,7 @@ std::int64_t PerfTimer::stop() { return stopTicks = currentTicks(); }
 
 std::int64_t PerfTimer::elapsedMilliseconds() const { return ticksToMilliseconds(startTicks, stopTicks); }
 
-std::int32_t elapsedTicks(std::uint32_t start, std::uint32_t stop) {
-  return static_cast<std::int32_t>(stop - start);
-}
+std::int32_t elapsedTicks(std::uint32_t start, std::uint32_t stop) { return static_cast<std::int32_t>(stop - start); }
 
 std::int64_t ticksToMilliseconds(std::int64_t start, std::int64_t stop, std::int64_t frequency) {
   if (frequency <= 0) return 0;
@@ -79,5 +76,4 @@ void setProcessingFloatMode() {
   _mm_setcsr(kProcessingMxcsr);
 }
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-namespace VL {
-namespace GP {
+namespace VL::GP {
 
 // A start and a stop reading of the high-resolution counter.
 struct PerfTimer {
@@ -74,5 +73,4 @@ inline std::int64_t readHighResolutionCounter() { return currentTicks(); }
 inline std::int32_t elapsedTicks32(std::uint32_t start, std::uint32_t stop) { return elapsedTicks(start, stop); }
 inline void setRealtimeFloatingPointMode() { setProcessingFloatMode(); }
 
-}  // namespace GP
-}  // namespace VL
+}  // namespace VL::GP

@@ -77,20 +77,23 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 }
 
 bool isPseudoFileSystem(const std::string& type) {
-  static const std::set<std::string> kPseudo = {
-      "proc",      "sysfs",     "devtmpfs",   "devpts",      "tmpfs",      "ramfs",      "cgroup",
-      "cgroup2",   "securityfs", "pstore",    "debugfs",     "tracefs",    "mqueue",     "hugetlbfs",
-      "configfs",  "fusectl",   "bpf",        "autofs",      "binfmt_misc", "efivarfs",  "rpc_pipefs",
-      "nsfs",      "squashfs",  "selinuxfs",  "nfsd",        "sockfs",     "pipefs",     "devfs",
-      "usbfs",     "none",      "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "fuse.snapfuse", "overlayfs-meta"};
+  static const std::set<std::string> kPseudo = {"proc",       "sysfs",         "devtmpfs",        "devpts",
+                                                "tmpfs",      "ramfs",         "cgroup",          "cgroup2",
+                                                "securityfs", "pstore",        "debugfs",         "tracefs",
+                                                "mqueue",     "hugetlbfs",     "configfs",        "fusectl",
+                                                "bpf",        "autofs",        "binfmt_misc",     "efivarfs",
+                                                "rpc_pipefs", "nsfs",          "squashfs",        "selinuxfs",
+                                                "nfsd",       "sockfs",        "pipefs",          "devfs",
+                                                "usbfs",      "none",          "fuse.gvfsd-fuse", "fuse.portal",
+                                                "fuse.lxcfs", "fuse.snapfuse", "overlayfs-meta"};
   return kPseudo.count(type) != 0;
 }
 
 bool isNetworkFileSystem(const std::string& type) {
   static const std::set<std::string> kNetwork = {
-      "nfs",        "nfs4",        "cifs",       "smb3",          "smbfs",      "ncpfs",     "afs",
-      "ceph",       "9p",          "glusterfs",  "lustre",        "davfs",      "fuse.sshfs", "fuse.glusterfs",
-      "fuse.rclone", "fuse.s3fs",  "fuse.davfs2", "fuse.ceph-fuse", "fuse.curlftpfs"};
+      "nfs",         "nfs4",      "cifs",        "smb3",           "smbfs",         "ncpfs",      "afs",
+      "ceph",        "9p",        "glusterfs",   "lustre",         "davfs",         "fuse.sshfs", "fuse.glusterfs",
+      "fuse.rclone", "fuse.s3fs", "fuse.davfs2", "fuse.ceph-fuse", "fuse.curlftpfs"};
   return kNetwork.count(type) != 0;
 }
 

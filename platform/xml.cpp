@@ -35,8 +35,8 @@ namespace X = XERCES_CPP_NAMESPACE;
 namespace {
 
 std::mutex initMutex;
-bool xmlInitialised = false;           // initXml ran (even when the library failed)
-std::atomic<bool> libraryUp{false};    // the XML library is usable
+bool xmlInitialised = false;         // initXml ran (even when the library failed)
+std::atomic<bool> libraryUp{false};  // the XML library is usable
 
 // Most entity expansions one document may cause.
 constexpr XMLSize_t kEntityExpansionLimit = 10000;
@@ -149,9 +149,7 @@ XmlValue XmlValue::fromUInt(std::uint32_t value) { return XmlValue(fmt::format("
 // fmt never uses the process locale: the decimal point is always ".".
 XmlValue XmlValue::fromFloat(float value) { return XmlValue(fmt::format("{:f}", static_cast<double>(value))); }
 
-XmlValue XmlValue::fromBinary(const void* bytes, std::size_t length) {
-  return XmlValue(base64Encode(bytes, length));
-}
+XmlValue XmlValue::fromBinary(const void* bytes, std::size_t length) { return XmlValue(base64Encode(bytes, length)); }
 
 bool XmlValue::toBinary(void* buffer, std::size_t capacity, std::size_t* decodedLength) const {
   return toBinary(text_, buffer, capacity, decodedLength);
@@ -229,9 +227,8 @@ bool XmlNode::setAttribute(std::string_view name, const char* value) { return se
 
 bool XmlNode::appendChildElement(std::string_view name, XmlNode& child) {
   if (!node_) return false;
-  X::DOMDocument* owner = node_->getNodeType() == X::DOMNode::DOCUMENT_NODE
-                              ? static_cast<X::DOMDocument*>(node_)
-                              : node_->getOwnerDocument();
+  X::DOMDocument* owner = node_->getNodeType() == X::DOMNode::DOCUMENT_NODE ? static_cast<X::DOMDocument*>(node_)
+                                                                            : node_->getOwnerDocument();
   if (!owner) return false;
   try {
     X::DOMElement* element = owner->createElement(wide(name).c_str());
@@ -474,8 +471,7 @@ bool Document::serialise(std::string& out) const {
     X::DOMImplementation* impl = X::DOMImplementationRegistry::getDOMImplementation(kLs);
     if (!impl) return false;
     std::unique_ptr<X::DOMLSSerializer, void (*)(X::DOMLSSerializer*)> serializer(
-        static_cast<X::DOMImplementationLS*>(impl)->createLSSerializer(),
-        [](X::DOMLSSerializer* s) { s->release(); });
+        static_cast<X::DOMImplementationLS*>(impl)->createLSSerializer(), [](X::DOMLSSerializer* s) { s->release(); });
     X::DOMConfiguration* config = serializer->getDomConfig();
     if (config->canSetParameter(X::XMLUni::fgDOMWRTFormatPrettyPrint, true))
       config->setParameter(X::XMLUni::fgDOMWRTFormatPrettyPrint, true);

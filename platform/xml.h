@@ -56,7 +56,7 @@ bool isXmlInitialised();
 class XmlValue {
  public:
   XmlValue() = default;
-  XmlValue(std::string text) : text_(std::move(text)) {}  // NOLINT: implicit by design
+  XmlValue(std::string text) : text_(std::move(text)) {}   // NOLINT: implicit by design
   XmlValue(const char* text) : text_(text ? text : "") {}  // NOLINT
 
   const std::string& str() const { return text_; }
@@ -89,8 +89,7 @@ class XmlValue {
   // the text does not decode or the bytes do not fit. `decodedLength`, when
   // given, receives the number of bytes decoded.
   bool toBinary(void* buffer, std::size_t capacity, std::size_t* decodedLength = nullptr) const;
-  static bool toBinary(std::string_view text, void* buffer, std::size_t capacity,
-                       std::size_t* decodedLength = nullptr);
+  static bool toBinary(std::string_view text, void* buffer, std::size_t capacity, std::size_t* decodedLength = nullptr);
 
  private:
   std::string text_;

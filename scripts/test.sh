@@ -4,6 +4,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+"$root/scripts/check-format.sh"
+
 build="$root/build/test"
 configure_and_build "$build" RelWithDebInfo -DAMPORA_TESTS=ON -DAMPORA_BENCH=ON
 

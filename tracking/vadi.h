@@ -18,61 +18,61 @@ namespace vl::vadi {
 
 // A property value.
 class PropertyValue {
-public:
-    enum Kind : int {
-        kNone = 0,
-        kInt = 1,
-        kUInt = 2,
-        kReal = 3,
-        kText = 4,
-        kList = 5,
-        kMap = 6,
-    };
-    using List = std::vector<PropertyValue>;
-    using Map = std::map<std::string, std::vector<std::string>>;
+ public:
+  enum Kind : int {
+    kNone = 0,
+    kInt = 1,
+    kUInt = 2,
+    kReal = 3,
+    kText = 4,
+    kList = 5,
+    kMap = 6,
+  };
+  using List = std::vector<PropertyValue>;
+  using Map = std::map<std::string, std::vector<std::string>>;
 
-    PropertyValue() = default;
-    static PropertyValue fromInt(int64_t value);
-    static PropertyValue fromUInt(uint64_t value);
-    static PropertyValue fromReal(double value);
-    static PropertyValue fromText(std::string value);
-    static PropertyValue fromList(List value);
-    static PropertyValue fromMap(Map value);
+  PropertyValue() = default;
+  static PropertyValue fromInt(int64_t value);
+  static PropertyValue fromUInt(uint64_t value);
+  static PropertyValue fromReal(double value);
+  static PropertyValue fromText(std::string value);
+  static PropertyValue fromList(List value);
+  static PropertyValue fromMap(Map value);
 
-    Kind kind() const { return static_cast<Kind>(value_.index()); }
-    // The value when it has that kind; otherwise 0, empty.
-    int64_t toInt() const;
-    uint64_t toUInt() const;
-    double toReal() const;
-    std::string toText() const;
-    const List* list() const;
-    const Map* map() const;
+  Kind kind() const { return static_cast<Kind>(value_.index()); }
+  // The value when it has that kind; otherwise 0, empty.
+  int64_t toInt() const;
+  uint64_t toUInt() const;
+  double toReal() const;
+  std::string toText() const;
+  const List* list() const;
+  const Map* map() const;
 
-    bool operator==(const PropertyValue& other) const { return value_ == other.value_; }
-    bool operator!=(const PropertyValue& other) const { return !(*this == other); }
+  bool operator==(const PropertyValue& other) const { return value_ == other.value_; }
+  bool operator!=(const PropertyValue& other) const { return !(*this == other); }
 
-private:
-    std::variant<std::monostate, int64_t, uint64_t, double, std::string, List, Map> value_;
+ private:
+  std::variant<std::monostate, int64_t, uint64_t, double, std::string, List, Map> value_;
 };
 
 // A usage event: a name, a kind and named properties.
 class Event {
-public:
-    Event(std::string name, int kind);
+ public:
+  Event(std::string name, int kind);
 
-    const std::string& name() const { return name_; }
-    int kind() const { return kind_; }
-    bool has(const std::string& key) const { return properties_.count(key) != 0; }
-    // The property, created empty when absent.
-    PropertyValue& operator[](const std::string& key) { return properties_[key]; }
-    // The property or null.
-    const PropertyValue* find(const std::string& key) const;
-    const std::map<std::string, PropertyValue>& properties() const { return properties_; }
+  const std::string& name() const { return name_; }
+  int kind() const { return kind_; }
+  bool has(const std::string& key) const { return properties_.count(key) != 0; }
+  // The property, created empty when absent.
+  PropertyValue& operator[](const std::string& key) { return properties_[key]; }
+  // The property or null.
+  const PropertyValue* find(const std::string& key) const;
+  const std::map<std::string, PropertyValue>& properties() const { return properties_; }
 
-private:
-    std::string name_;
-    int kind_ = 0;
-    std::map<std::string, PropertyValue> properties_;
+ private:
+  std::string name_;
+  int kind_ = 0;
+  std::map<std::string, PropertyValue> properties_;
 };
 
 // Supplies a property's value when an event is tracked, from the event's
@@ -103,10 +103,10 @@ bool endEventSwitch();
 
 // The version the product reports: major, minor, patch and a flag.
 struct Version {
-    uint32_t major = 0;
-    uint32_t minor = 0;
-    uint32_t patch = 0;
-    uint32_t flag = 0;
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  uint32_t patch = 0;
+  uint32_t flag = 0;
 };
 
 // Starts the client for the application with the version, the mode and

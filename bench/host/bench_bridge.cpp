@@ -110,9 +110,8 @@ void runAutomatedBlocks(benchmark::State& state, AEffect* effect, BlockBuffers& 
 }
 
 void BM_BridgeBlockWithParameterChanges(benchmark::State& state) {
-  auto* plugIn = new AmporaPlugIn(
-      AmporaPlugIn::makeRecord(&hostCallback, VL::ORA::APP::kProductUniqueId, VL::ORA::APP::kInputCount,
-                               VL::ORA::APP::kOutputCount));
+  auto* plugIn = new AmporaPlugIn(AmporaPlugIn::makeRecord(&hostCallback, VL::ORA::APP::kProductUniqueId,
+                                                           VL::ORA::APP::kInputCount, VL::ORA::APP::kOutputCount));
   plugIn->setInstrument(new PassThroughInstrument(plugIn));
   plugIn->initialise();
   AEffect* effect = plugIn->getAeffect();
@@ -128,8 +127,7 @@ std::string modulePath() {
   char self[4096] = {};
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return {};
-  return (std::filesystem::path(std::string(self, size_t(n))).parent_path().parent_path() / "plugin" /
-          "ampora.so")
+  return (std::filesystem::path(std::string(self, size_t(n))).parent_path().parent_path() / "plugin" / "ampora.so")
       .string();
 }
 

@@ -78,8 +78,7 @@ void BM_HostRoundTrip(benchmark::State& state) {
   Signal out(2, 2 * kHostFrames, kHostFrames);
   for (auto _ : state) {
     up.process(in.inPtr.data(), kHostFrames, in.outPtr.data(), up.outputFrameCount(kHostFrames), 4);
-    down.process(out.inPtr.data(), 2 * kHostFrames, out.outPtr.data(),
-                 down.outputFrameCount(2 * kHostFrames), 2);
+    down.process(out.inPtr.data(), 2 * kHostFrames, out.outPtr.data(), down.outputFrameCount(2 * kHostFrames), 2);
     benchmark::DoNotOptimize(out.out[0][0]);
   }
   setRealtimeCounter(state);

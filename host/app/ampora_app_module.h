@@ -20,43 +20,43 @@ class IApplication;
 namespace VL::ORA::APP {
 
 class AmporaAppModule : public VL::UIA::AppModule {
-public:
-    AmporaAppModule();
-    ~AmporaAppModule() override;
+ public:
+  AmporaAppModule();
+  ~AmporaAppModule() override;
 
-    // initialise (its answer is not looked at), the temporary folder (its
-    // answer neither), then the application is made and attached; true,
-    // whatever the attachment gave.
-    bool createApplication() override;
-    // Detaches and deletes the application (which de-initialises it), then
-    // releases the temporary folder and shuts the services down.
-    void destroyApplication() override;
+  // initialise (its answer is not looked at), the temporary folder (its
+  // answer neither), then the application is made and attached; true,
+  // whatever the attachment gave.
+  bool createApplication() override;
+  // Detaches and deletes the application (which de-initialises it), then
+  // releases the temporary folder and shuts the services down.
+  void destroyApplication() override;
 
-    // The services' start-up in its fixed order; false when it already ran
-    // (nothing changes then) or when any step failed (the steps after it
-    // still ran).
-    virtual bool initialise(bool resetLocale);
-    // The services' shut-down in its fixed order; only when initialised.
-    virtual void shutdown();
-    virtual bool initUserInterfaceLayer();
-    virtual void shutdownUserInterfaceLayer();
-    virtual bool registerPlatformAndFileTypes();
-    virtual void unregisterPlatformAndFileTypes();
-    virtual bool initialiseHook();
-    virtual void shutdownHook();
-    virtual bool registerMediaCodecs();
-    virtual bool prepareTempFolder();
-    virtual void releaseTempFolder();
+  // The services' start-up in its fixed order; false when it already ran
+  // (nothing changes then) or when any step failed (the steps after it
+  // still ran).
+  virtual bool initialise(bool resetLocale);
+  // The services' shut-down in its fixed order; only when initialised.
+  virtual void shutdown();
+  virtual bool initUserInterfaceLayer();
+  virtual void shutdownUserInterfaceLayer();
+  virtual bool registerPlatformAndFileTypes();
+  virtual void unregisterPlatformAndFileTypes();
+  virtual bool initialiseHook();
+  virtual void shutdownHook();
+  virtual bool registerMediaCodecs();
+  virtual bool prepareTempFolder();
+  virtual void releaseTempFolder();
 
-    bool isInitialised() const { return initialised_; }
+  bool isInitialised() const { return initialised_; }
 
-protected:
-    // The application the module attaches (the product's).
-    virtual std::unique_ptr<VL::UIA::IApplication> makeApplication();
+ protected:
+  // The application the module attaches (the product's).
+  virtual std::unique_ptr<VL::UIA::IApplication> makeApplication();
 
-private:
-    bool initialised_ = false;
-    VL::GP::FileTypeSnapshot fileTypeSnapshot_;
+ private:
+  bool initialised_ = false;
+  VL::GP::FileTypeSnapshot fileTypeSnapshot_;
 };
 
 }  // namespace VL::ORA::APP

@@ -24,9 +24,9 @@ bool openMakerRegistryKey(VL::GP::RegistryKey& key, const char* subKey, uint32_t
 // value "ContentVersion <name>") and the name of its key under the maker's
 // key, where its installer writes "ContentVersion".
 struct ContentPack {
-    uint32_t id = 0;
-    std::string name;
-    std::string registryKeyName;
+  uint32_t id = 0;
+  std::string name;
+  std::string registryKeyName;
 };
 
 // The catalogue of installed content packs (empty until the packs are

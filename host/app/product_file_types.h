@@ -14,32 +14,32 @@ class FileFilterGroup;
 namespace VL::ORA::APP {
 
 struct ProductFileTypes {
-    VL::GP::FileType* eventLayerScheme = nullptr;        // "shm"
-    VL::GP::FileType* mp3 = nullptr;                     // "mp3"
-    VL::GP::FileType* oggVorbis = nullptr;               // "ogg"
-    VL::GP::FileType* loopMachine = nullptr;             // "ls"
-    VL::GP::FileType* backup = nullptr;                  // "aqz"
-    VL::GP::FileType* localPresetsDatabase = nullptr;    // "lpd"
-    VL::GP::FileType* componentPreset = nullptr;         // "vaqc"
-    VL::GP::FileType* fixedComponents = nullptr;         // "fcf"
-    VL::GP::FileType* presetBank = nullptr;              // "bnk"
-    VL::GP::FileType* presetBanksOrder = nullptr;        // "pm"
-    VL::GP::FileType* lastEditBuffer = nullptr;          // "tle"
-    VL::GP::FileType* componentInfo = nullptr;           // "cid"
-    VL::GP::FileType* installationTimeStamp = nullptr;   // "imp"
-    VL::GP::FileType* rawData = nullptr;                 // "raw"
-    VL::GP::FileType* tempData = nullptr;                // "tmp"
-    VL::GP::FileType* impulseResponse = nullptr;         // "aqir"
-    VL::GP::FileType* spaceDesignerImpulseResponse = nullptr;  // "sdir"
-    VL::GP::FileType* rackPreset = nullptr;              // "vaqr"
-    VL::GP::FileType* legacyPreset = nullptr;            // "pmsd" (the preset manager's)
+  VL::GP::FileType* eventLayerScheme = nullptr;              // "shm"
+  VL::GP::FileType* mp3 = nullptr;                           // "mp3"
+  VL::GP::FileType* oggVorbis = nullptr;                     // "ogg"
+  VL::GP::FileType* loopMachine = nullptr;                   // "ls"
+  VL::GP::FileType* backup = nullptr;                        // "aqz"
+  VL::GP::FileType* localPresetsDatabase = nullptr;          // "lpd"
+  VL::GP::FileType* componentPreset = nullptr;               // "vaqc"
+  VL::GP::FileType* fixedComponents = nullptr;               // "fcf"
+  VL::GP::FileType* presetBank = nullptr;                    // "bnk"
+  VL::GP::FileType* presetBanksOrder = nullptr;              // "pm"
+  VL::GP::FileType* lastEditBuffer = nullptr;                // "tle"
+  VL::GP::FileType* componentInfo = nullptr;                 // "cid"
+  VL::GP::FileType* installationTimeStamp = nullptr;         // "imp"
+  VL::GP::FileType* rawData = nullptr;                       // "raw"
+  VL::GP::FileType* tempData = nullptr;                      // "tmp"
+  VL::GP::FileType* impulseResponse = nullptr;               // "aqir"
+  VL::GP::FileType* spaceDesignerImpulseResponse = nullptr;  // "sdir"
+  VL::GP::FileType* rackPreset = nullptr;                    // "vaqr"
+  VL::GP::FileType* legacyPreset = nullptr;                  // "pmsd" (the preset manager's)
 
-    VL::GP::FileFilterGroup* rackPresets = nullptr;
-    VL::GP::FileFilterGroup* componentPresets = nullptr;
-    VL::GP::FileFilterGroup* audioFiles = nullptr;
-    VL::GP::FileFilterGroup* impulseResponses = nullptr;
-    VL::GP::FileFilterGroup* irLoaderImpulseResponses = nullptr;
-    VL::GP::FileFilterGroup* banks = nullptr;
+  VL::GP::FileFilterGroup* rackPresets = nullptr;
+  VL::GP::FileFilterGroup* componentPresets = nullptr;
+  VL::GP::FileFilterGroup* audioFiles = nullptr;
+  VL::GP::FileFilterGroup* impulseResponses = nullptr;
+  VL::GP::FileFilterGroup* irLoaderImpulseResponses = nullptr;
+  VL::GP::FileFilterGroup* banks = nullptr;
 };
 
 // Registers the product's types, then its groups, in their fixed order.

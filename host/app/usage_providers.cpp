@@ -23,10 +23,10 @@
 
 namespace VL::ORA::APP {
 
-using vl::vadi::PropertyValue;
 using VL::ORA::AUDIO::AmporaInstrument;
 using VL::ORA::COMP::Component;
 using VL::ORA::DB::Database;
+using vl::vadi::PropertyValue;
 
 namespace {
 
@@ -319,7 +319,8 @@ PropertyValue collectLoadedComponents(const std::vector<Component*>& components)
       names.insert(preset.name);
   }
   PropertyValue::Map map;
-  for (auto& entry : loaded) map.emplace(entry.first, std::vector<std::string>(entry.second.begin(), entry.second.end()));
+  for (auto& entry : loaded)
+    map.emplace(entry.first, std::vector<std::string>(entry.second.begin(), entry.second.end()));
   return PropertyValue::fromMap(std::move(map));
 }
 
@@ -330,9 +331,9 @@ std::vector<std::string> usageProviderKeys() {
 }
 
 void registerCountProperty(std::string name, std::function<uint64_t()> counter) {
-  vl::vadi::registerPropertyCallback(
-      std::move(name),
-      vl::vadi::PropertyCallback([counter = std::move(counter)](void*) { return PropertyValue::fromUInt(counter()); }));
+  vl::vadi::registerPropertyCallback(std::move(name), vl::vadi::PropertyCallback([counter = std::move(counter)](void*) {
+                                       return PropertyValue::fromUInt(counter());
+                                     }));
 }
 
 void registerUsageProviders() {

@@ -20,8 +20,8 @@ namespace VL::QT {
 
 // The UI application on Qt.
 class App : public VL::UIA::Application {
-public:
-    App() = default;
+ public:
+  App() = default;
 };
 
 }  // namespace VL::QT
@@ -33,64 +33,59 @@ constexpr uint32_t kPluginFormatVst2 = 2;
 
 template <class Base, class Instrument, class PlugIn>
 class AppHeadless : public Base {
-public:
-    using InstrumentType = Instrument;
-    using PlugInType = PlugIn;
+ public:
+  using InstrumentType = Instrument;
+  using PlugInType = PlugIn;
 
-    AppHeadless() { VL::UIA::setPluginFormat(kPluginFormatVst2); }
+  AppHeadless() { VL::UIA::setPluginFormat(kPluginFormatVst2); }
 
-    // A plug-in is no standalone application: the type text is empty.
-    std::string applicationType() const override { return std::string(); }
+  // A plug-in is no standalone application: the type text is empty.
+  std::string applicationType() const override { return std::string(); }
 
-    bool initialise() override { return Base::initialise(); }
-    void deinitialise(bool created) override { Base::deinitialise(created); }
+  bool initialise() override { return Base::initialise(); }
+  void deinitialise(bool created) override { Base::deinitialise(created); }
 
-    // 110001 creates the plug-in and its instrument; everything else goes to
-    // the base application.
-    bool handleEvent(int id, void* data, int extra) override
-    {
-        if (id == VL::UIA::kEventCreatePlugIn) {
-            if (!data)
-                return false;
-            return createPlugIn(*static_cast<CreatePlugInRequest*>(data), false);
-        }
-        return Base::handleEvent(id, data, extra);
+  // 110001 creates the plug-in and its instrument; everything else goes to
+  // the base application.
+  bool handleEvent(int id, void* data, int extra) override {
+    if (id == VL::UIA::kEventCreatePlugIn) {
+      if (!data) return false;
+      return createPlugIn(*static_cast<CreatePlugInRequest*>(data), false);
     }
+    return Base::handleEvent(id, data, extra);
+  }
 
-protected:
-    // Creates the plug-in object for the request and the instrument behind
-    // it and initialises its host interface; with applyRatePolicy also the
-    // instrument's sample-rate policy. On success the request names the
-    // plug-in and its descriptor and true is answered; on failure nothing is
-    // left behind and false is answered.
-    virtual bool createPlugIn(CreatePlugInRequest& request, bool applyRatePolicy) = 0;
+ protected:
+  // Creates the plug-in object for the request and the instrument behind
+  // it and initialises its host interface; with applyRatePolicy also the
+  // instrument's sample-rate policy. On success the request names the
+  // plug-in and its descriptor and true is answered; on failure nothing is
+  // left behind and false is answered.
+  virtual bool createPlugIn(CreatePlugInRequest& request, bool applyRatePolicy) = 0;
 };
 
 template <class Base, class Instrument, class PlugIn>
 class App : public AppHeadless<Base, Instrument, PlugIn> {
-public:
-    App() = default;
+ public:
+  App() = default;
 
-    // The editor for the request's instrument, owned by the caller; null
-    // when none can be made.
-    virtual VL::AB::Editor* createEditor(CreateEditorRequest& request)
-    {
-        (void)request;
-        return nullptr;
-    }
+  // The editor for the request's instrument, owned by the caller; null
+  // when none can be made.
+  virtual VL::AB::Editor* createEditor(CreateEditorRequest& request) {
+    (void)request;
+    return nullptr;
+  }
 
-    // 101001 asks for an editor and is handled whether one was made or not.
-    bool handleEvent(int id, void* data, int extra) override
-    {
-        if (id == VL::UIA::kEventOpenEditor) {
-            if (!data)
-                return false;
-            auto& request = *static_cast<CreateEditorRequest*>(data);
-            request.editor = createEditor(request);
-            return true;
-        }
-        return AppHeadless<Base, Instrument, PlugIn>::handleEvent(id, data, extra);
+  // 101001 asks for an editor and is handled whether one was made or not.
+  bool handleEvent(int id, void* data, int extra) override {
+    if (id == VL::UIA::kEventOpenEditor) {
+      if (!data) return false;
+      auto& request = *static_cast<CreateEditorRequest*>(data);
+      request.editor = createEditor(request);
+      return true;
     }
+    return AppHeadless<Base, Instrument, PlugIn>::handleEvent(id, data, extra);
+  }
 };
 
 }  // namespace VL::VST2

@@ -16,7 +16,7 @@ VL::ORA::APP::AmporaAppModule g_applicationModule;
 // host that ends or unloads us with instances still open gets the Qt runtime
 // and the application taken down in the order the last close uses.
 struct RuntimeExitGuard {
-    ~RuntimeExitGuard() { VL::ORA::APP::shutdownPluginRuntimeAtExit(); }
+  ~RuntimeExitGuard() { VL::ORA::APP::shutdownPluginRuntimeAtExit(); }
 } g_runtimeExitGuard;
 
 }  // namespace
@@ -26,19 +26,16 @@ extern "C" {
 // The second entry point: the unique id and the channel counts are its
 // arguments.
 __attribute__((visibility("default"))) VL::VST2::AEffect* VLCreatePlugInInstance(VL::VST2::HostCallback host,
-                                                                                    int32_t uniqueId,
-                                                                                    int32_t inputCount,
-                                                                                    int32_t outputCount)
-{
-    return VL::ORA::APP::createPlugInInstance(host, uniqueId, inputCount, outputCount);
+                                                                                 int32_t uniqueId, int32_t inputCount,
+                                                                                 int32_t outputCount) {
+  return VL::ORA::APP::createPlugInInstance(host, uniqueId, inputCount, outputCount);
 }
 
 // The VST 2.4 entry point: 'Vl$A', four inputs (stereo main and stereo
 // side-chain) and two outputs.
-__attribute__((visibility("default"))) VL::VST2::AEffect* VSTPluginMain(VL::VST2::HostCallback host)
-{
-    return VLCreatePlugInInstance(host, VL::ORA::APP::kProductUniqueId, VL::ORA::APP::kInputCount,
-                                  VL::ORA::APP::kOutputCount);
+__attribute__((visibility("default"))) VL::VST2::AEffect* VSTPluginMain(VL::VST2::HostCallback host) {
+  return VLCreatePlugInInstance(host, VL::ORA::APP::kProductUniqueId, VL::ORA::APP::kInputCount,
+                                VL::ORA::APP::kOutputCount);
 }
 
 }  // extern "C"

@@ -192,8 +192,7 @@ void AudioEffect::masterIdle() { callHost(audioMasterIdle); }
 
 // The descriptor's functions. Nothing is thrown into the host.
 
-intptr_t AudioEffect::dispatchEffect(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                     float opt) {
+intptr_t AudioEffect::dispatchEffect(AEffect* e, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   AudioEffect* self = fromEffect(e);
   if (self == nullptr) return 0;
   if (opcode == effClose) {

@@ -181,8 +181,7 @@ class AudioEffect {
 
   // --- Host calls -------------------------------------------------------------
   // Any host opcode with this descriptor; 0 without a host callback.
-  intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                    float opt = 0.0f) const;
+  intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) const;
   virtual int32_t getMasterVersion();
   virtual int32_t getCurrentUniqueId();
   virtual void masterIdle();

@@ -38,8 +38,7 @@ xcb_connection_t* qtConnection() {
 // ---------------------------------------------------------------------------
 // AbstractEditorController
 
-AbstractEditorController::AbstractEditorController(AudioEffect* effect, bool hostCanSizeWindow,
-                                                   VL::AB::Editor* editor)
+AbstractEditorController::AbstractEditorController(AudioEffect* effect, bool hostCanSizeWindow, VL::AB::Editor* editor)
     : AEffEditor(effect), m_editor(editor), m_hostCanSizeWindow(hostCanSizeWindow) {}
 
 AbstractEditorController::~AbstractEditorController() = default;

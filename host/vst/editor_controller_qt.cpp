@@ -24,21 +24,21 @@ struct VirtualKeyEntry {
 // Virtual keys with a fixed Qt key. Space carries a text (below); numpad
 // subtract deliberately has no keypad modifier.
 constexpr VirtualKeyEntry kVirtualKeys[] = {
-    {VKEY_BACK, Qt::Key_Backspace, false},   {VKEY_TAB, Qt::Key_Tab, false},
-    {VKEY_CLEAR, Qt::Key_Clear, false},      {VKEY_RETURN, Qt::Key_Return, false},
-    {VKEY_PAUSE, Qt::Key_Pause, false},      {VKEY_ESCAPE, Qt::Key_Escape, false},
-    {VKEY_SPACE, Qt::Key_Space, false},      {VKEY_NEXT, Qt::Key_PageDown, false},
-    {VKEY_END, Qt::Key_End, false},          {VKEY_HOME, Qt::Key_Home, false},
-    {VKEY_LEFT, Qt::Key_Left, false},        {VKEY_UP, Qt::Key_Up, false},
-    {VKEY_RIGHT, Qt::Key_Right, false},      {VKEY_DOWN, Qt::Key_Down, false},
-    {VKEY_PAGEUP, Qt::Key_PageUp, false},    {VKEY_PAGEDOWN, Qt::Key_PageDown, false},
-    {VKEY_SELECT, Qt::Key_Select, false},    {VKEY_PRINT, Qt::Key_Print, false},
-    {VKEY_ENTER, Qt::Key_Enter, false},      {VKEY_SNAPSHOT, Qt::Key_Print, false},
-    {VKEY_INSERT, Qt::Key_Insert, false},    {VKEY_DELETE, Qt::Key_Delete, false},
-    {VKEY_HELP, Qt::Key_Help, false},        {VKEY_MULTIPLY, Qt::Key_Asterisk, true},
-    {VKEY_ADD, Qt::Key_Plus, true},          {VKEY_SEPARATOR, Qt::Key_Enter, false},
-    {VKEY_SUBTRACT, Qt::Key_Minus, false},   {VKEY_DECIMAL, Qt::Key_Period, true},
-    {VKEY_DIVIDE, Qt::Key_Slash, true},      {VKEY_NUMLOCK, Qt::Key_NumLock, false},
+    {VKEY_BACK, Qt::Key_Backspace, false},    {VKEY_TAB, Qt::Key_Tab, false},
+    {VKEY_CLEAR, Qt::Key_Clear, false},       {VKEY_RETURN, Qt::Key_Return, false},
+    {VKEY_PAUSE, Qt::Key_Pause, false},       {VKEY_ESCAPE, Qt::Key_Escape, false},
+    {VKEY_SPACE, Qt::Key_Space, false},       {VKEY_NEXT, Qt::Key_PageDown, false},
+    {VKEY_END, Qt::Key_End, false},           {VKEY_HOME, Qt::Key_Home, false},
+    {VKEY_LEFT, Qt::Key_Left, false},         {VKEY_UP, Qt::Key_Up, false},
+    {VKEY_RIGHT, Qt::Key_Right, false},       {VKEY_DOWN, Qt::Key_Down, false},
+    {VKEY_PAGEUP, Qt::Key_PageUp, false},     {VKEY_PAGEDOWN, Qt::Key_PageDown, false},
+    {VKEY_SELECT, Qt::Key_Select, false},     {VKEY_PRINT, Qt::Key_Print, false},
+    {VKEY_ENTER, Qt::Key_Enter, false},       {VKEY_SNAPSHOT, Qt::Key_Print, false},
+    {VKEY_INSERT, Qt::Key_Insert, false},     {VKEY_DELETE, Qt::Key_Delete, false},
+    {VKEY_HELP, Qt::Key_Help, false},         {VKEY_MULTIPLY, Qt::Key_Asterisk, true},
+    {VKEY_ADD, Qt::Key_Plus, true},           {VKEY_SEPARATOR, Qt::Key_Enter, false},
+    {VKEY_SUBTRACT, Qt::Key_Minus, false},    {VKEY_DECIMAL, Qt::Key_Period, true},
+    {VKEY_DIVIDE, Qt::Key_Slash, true},       {VKEY_NUMLOCK, Qt::Key_NumLock, false},
     {VKEY_SCROLL, Qt::Key_ScrollLock, false}, {VKEY_EQUALS, Qt::Key_Equal, false},
 };
 
@@ -150,8 +150,8 @@ bool EditorControllerQt::open(void* window) {
   auto* qml = dynamic_cast<VL::AB::EditorQML*>(m_editor.get());
   if (qml != nullptr) {
     QObject::disconnect(m_sizeConnection);
-    m_sizeConnection =
-        QObject::connect(qml, &VL::AB::EditorQML::sizeChanged, qml, [this](const QSize& size) { applyEditorSize(size); });
+    m_sizeConnection = QObject::connect(qml, &VL::AB::EditorQML::sizeChanged, qml,
+                                        [this](const QSize& size) { applyEditorSize(size); });
     const QSize size = qml->currentSize();
     if (size.width() >= 0 && size.height() >= 0) applyEditorSize(size);
   }

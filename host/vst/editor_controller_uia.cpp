@@ -82,8 +82,7 @@ bool EditorWindow<W>::handleEvent(int id, void* data, int extra) {
     case VL::UIA::kEventWindowOpened: {
       W::handleEvent(id, data, extra);
       if (impl) impl->invalidateAll();
-      if (isNative() && m_timer == nullptr)
-        m_timer = VL::UIA::EventTimerManager::addTimer(this, kRefreshPeriodMs, 0);
+      if (isNative() && m_timer == nullptr) m_timer = VL::UIA::EventTimerManager::addTimer(this, kRefreshPeriodMs, 0);
       const float scale = impl ? static_cast<float>(impl->scaleFactor()) : 1.0f;
       EditorController::open(clientSize(), scale);
       return true;
@@ -142,30 +141,74 @@ uint32_t vstKeyToUiaKey(const VstKeyCode& key) {
     code = 0x10001u + uint32_t(virt - VKEY_F1);
   } else {
     switch (virt) {
-      case VKEY_BACK: code = VL::UIA::kKeyBackspace; break;
-      case VKEY_TAB: code = VL::UIA::kKeyTab; break;
+      case VKEY_BACK:
+        code = VL::UIA::kKeyBackspace;
+        break;
+      case VKEY_TAB:
+        code = VL::UIA::kKeyTab;
+        break;
       case VKEY_RETURN:
-      case VKEY_ENTER: code = VL::UIA::kKeyReturn; break;
-      case VKEY_ESCAPE: code = VL::UIA::kKeyEscape; break;
-      case VKEY_SPACE: code = 32; break;
+      case VKEY_ENTER:
+        code = VL::UIA::kKeyReturn;
+        break;
+      case VKEY_ESCAPE:
+        code = VL::UIA::kKeyEscape;
+        break;
+      case VKEY_SPACE:
+        code = 32;
+        break;
       case VKEY_NEXT:
-      case VKEY_PAGEDOWN: code = VL::UIA::kKeyPageDown; break;
-      case VKEY_END: code = VL::UIA::kKeyEnd; break;
-      case VKEY_HOME: code = VL::UIA::kKeyHome; break;
-      case VKEY_LEFT: code = VL::UIA::kKeyLeft; break;
-      case VKEY_UP: code = VL::UIA::kKeyUp; break;
-      case VKEY_RIGHT: code = VL::UIA::kKeyRight; break;
-      case VKEY_DOWN: code = VL::UIA::kKeyDown; break;
-      case VKEY_PAGEUP: code = VL::UIA::kKeyPageUp; break;
-      case VKEY_INSERT: code = VL::UIA::kKeyInsert; break;
-      case VKEY_DELETE: code = VL::UIA::kKeyDelete; break;
-      case VKEY_MULTIPLY: code = 0x80002Au; break;
-      case VKEY_ADD: code = 0x80002Bu; break;
-      case VKEY_SEPARATOR: code = 0x800005u; break;
-      case VKEY_SUBTRACT: code = 0x80002Du; break;
-      case VKEY_DECIMAL: code = 0x80002Cu; break;
-      case VKEY_DIVIDE: code = 0x80002Fu; break;
-      default: code = 0; break;
+      case VKEY_PAGEDOWN:
+        code = VL::UIA::kKeyPageDown;
+        break;
+      case VKEY_END:
+        code = VL::UIA::kKeyEnd;
+        break;
+      case VKEY_HOME:
+        code = VL::UIA::kKeyHome;
+        break;
+      case VKEY_LEFT:
+        code = VL::UIA::kKeyLeft;
+        break;
+      case VKEY_UP:
+        code = VL::UIA::kKeyUp;
+        break;
+      case VKEY_RIGHT:
+        code = VL::UIA::kKeyRight;
+        break;
+      case VKEY_DOWN:
+        code = VL::UIA::kKeyDown;
+        break;
+      case VKEY_PAGEUP:
+        code = VL::UIA::kKeyPageUp;
+        break;
+      case VKEY_INSERT:
+        code = VL::UIA::kKeyInsert;
+        break;
+      case VKEY_DELETE:
+        code = VL::UIA::kKeyDelete;
+        break;
+      case VKEY_MULTIPLY:
+        code = 0x80002Au;
+        break;
+      case VKEY_ADD:
+        code = 0x80002Bu;
+        break;
+      case VKEY_SEPARATOR:
+        code = 0x800005u;
+        break;
+      case VKEY_SUBTRACT:
+        code = 0x80002Du;
+        break;
+      case VKEY_DECIMAL:
+        code = 0x80002Cu;
+        break;
+      case VKEY_DIVIDE:
+        code = 0x80002Fu;
+        break;
+      default:
+        code = 0;
+        break;
     }
   }
   if (code == 0) return 0;

@@ -49,8 +49,7 @@ int hexValue(char c) {
 
 bool InterfaceVSTControllerIntegration::hostHasControllerCallbacks() {
   if (m_controllerCallbacks == Support::kUnknown)
-    m_controllerCallbacks =
-        canHostDo(kControllerCallbacksCanDo) > 0 ? Support::kSupported : Support::kUnsupported;
+    m_controllerCallbacks = canHostDo(kControllerCallbacksCanDo) > 0 ? Support::kSupported : Support::kUnsupported;
   return m_controllerCallbacks == Support::kSupported;
 }
 
@@ -144,8 +143,7 @@ intptr_t InterfaceVST::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         return -1;
       break;
     case VL::VST2::effVendorSpecific:
-      if ((index == kClassIdQueryUpper || index == kClassIdQueryLower) && value == kClassIdSelector &&
-          ptr != nullptr) {
+      if ((index == kClassIdQueryUpper || index == kClassIdQueryLower) && value == kClassIdSelector && ptr != nullptr) {
         char name[VL::VST2::kVstMaxEffectNameLen + 1] = {};
         getEffectName(name);
         name[VL::VST2::kVstMaxEffectNameLen] = 0;
@@ -176,7 +174,7 @@ bool InterfaceVST::setEditorViewValue(int32_t value) {
 // Free functions
 
 VL::VST2::AbstractEditorController* makeEditorController(VL::VST2::AudioEffect* effect, bool hostCanSizeWindow,
-                                                          Editor* editor) {
+                                                         Editor* editor) {
   if (editor == nullptr) return nullptr;
   // Owned from here on, also when something below throws.
   std::unique_ptr<Editor> owned(editor);

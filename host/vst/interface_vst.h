@@ -93,7 +93,7 @@ class InterfaceVST : public InterfaceVSTControllerIntegration {
 // a null editor. `hostCanSizeWindow` is the host's answer to "sizeWindow"
 // being above 0.
 VL::VST2::AbstractEditorController* makeEditorController(VL::VST2::AudioEffect* effect, bool hostCanSizeWindow,
-                                                          Editor* editor);
+                                                         Editor* editor);
 
 // The 16-byte VST 3 class identifier a VST 3 host derives for a VST 2
 // plug-in: the 32 hexadecimal digits "565354" ("VST"), the unique id as

@@ -53,9 +53,7 @@ int32_t channelCount(int32_t n) { return std::clamp<int32_t>(n, 0, int32_t(kMaxB
 
 bool equal(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-bool startsWith(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 int32_t readInt32(const void* data) {
   int32_t value;
@@ -92,10 +90,22 @@ int midiLength(uint8_t status) {
 }  // namespace
 
 const char* const HostInfo::kCanDoTexts[HostInfo::kCanDoCount] = {
-    "sendVstEvents",   "sendVstMidiEvent",        "sendVstTimeInfo", "receiveVstEvents",
-    "receiveVstMidiEvent", "receiveVstTimeInfo",  "reportConnectionChanges", "acceptIOChanges",
-    "sizeWindow",      "asyncProcessing",         "offline",         "supplyIdle",
-    "supportShell",    "openFileSelector",        "editFile",        "closeFileSelector",
+    "sendVstEvents",
+    "sendVstMidiEvent",
+    "sendVstTimeInfo",
+    "receiveVstEvents",
+    "receiveVstMidiEvent",
+    "receiveVstTimeInfo",
+    "reportConnectionChanges",
+    "acceptIOChanges",
+    "sizeWindow",
+    "asyncProcessing",
+    "offline",
+    "supplyIdle",
+    "supportShell",
+    "openFileSelector",
+    "editFile",
+    "closeFileSelector",
 };
 
 // ---------------------------------------------------------------------------
@@ -316,15 +326,24 @@ float InterfaceVSTHeadless::getParameter(int32_t index) {
 const char* InterfaceVSTHeadless::speakerName(int32_t type, int32_t channel) {
   if (type == 0) return "?";
   switch (channel) {
-    case 0: return type == 1 ? "C" : "L";
-    case 1: return "R";
-    case 2: return type == 3 ? "Cs" : (type == 5 ? "Ls" : "C");
-    case 3: return type == 5 ? "Rs" : (type == 6 ? "Ls" : "LFE");
-    case 4: return type == 6 ? "Rs" : "Ls";
-    case 5: return "Rs";
-    case 6: return type == 8 ? "Cs" : "Lc";
-    case 7: return "Rc";
-    default: return "?";
+    case 0:
+      return type == 1 ? "C" : "L";
+    case 1:
+      return "R";
+    case 2:
+      return type == 3 ? "Cs" : (type == 5 ? "Ls" : "C");
+    case 3:
+      return type == 5 ? "Rs" : (type == 6 ? "Ls" : "LFE");
+    case 4:
+      return type == 6 ? "Rs" : "Ls";
+    case 5:
+      return "Rs";
+    case 6:
+      return type == 8 ? "Cs" : "Lc";
+    case 7:
+      return "Rc";
+    default:
+      return "?";
   }
 }
 
@@ -405,8 +424,8 @@ int32_t InterfaceVSTHeadless::getVendorVersion() { return VL::UIA::moduleVendorV
 int32_t InterfaceVSTHeadless::canDo(char* text) {
   if (text == nullptr) return 0;
   const std::string_view t = hostText(text, kMaxHostTextBytes);
-  static const char* const kYes[] = {"sendVstEvents",       "sendVstMidiEvent",   "sendVstTimeInfo",
-                                     "receiveVstEvents",    "receiveVstMidiEvent", "receiveVstTimeInfo",
+  static const char* const kYes[] = {"sendVstEvents",        "sendVstMidiEvent",    "sendVstTimeInfo",
+                                     "receiveVstEvents",     "receiveVstMidiEvent", "receiveVstTimeInfo",
                                      "conformsToWindowRules"};
   for (const char* yes : kYes)
     if (t == yes) return 1;
@@ -687,8 +706,8 @@ void InterfaceVSTHeadless::reportLatency() {
     // The two converters around the instrument delay the signal as well:
     // the host's delay compensation needs the whole delay.
     if (isResampling())
-      latency += inputConverter().latencySamples() +
-                 int32_t(std::lround(float(outputConverter().latencySamples()) * scale));
+      latency +=
+          inputConverter().latencySamples() + int32_t(std::lround(float(outputConverter().latencySamples()) * scale));
   }
   setInitialDelay(latency);
 }

@@ -107,10 +107,10 @@ class InterfaceVSTHeadless : public VL::VST2::AudioEffectX, public PXSAwareInter
 
   // Both bases name an edit notification: the host call of the SDK layer
   // (index) and the instrument's notification with a mode (index, mode).
-  using VL::VST2::AudioEffectX::beginEdit;
-  using VL::VST2::AudioEffectX::endEdit;
   using InterfaceBase::beginEdit;
   using InterfaceBase::endEdit;
+  using VL::VST2::AudioEffectX::beginEdit;
+  using VL::VST2::AudioEffectX::endEdit;
 
   // --- Dispatcher -------------------------------------------------------------
   intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;

@@ -12,14 +12,14 @@ namespace VL::SOUND {
 // Makes the items of a sound container tree. The container's item types
 // add their creation operations here as they are written.
 class ItemFactory {
-public:
-    virtual ~ItemFactory();
+ public:
+  virtual ~ItemFactory();
 };
 
 // The item factory of the preset repositories.
 class RepositoryFactory : public ItemFactory {
-public:
-    ~RepositoryFactory() override;
+ public:
+  ~RepositoryFactory() override;
 };
 
 // The program's one RepositoryFactory.
@@ -28,16 +28,16 @@ RepositoryFactory& defaultRepositoryFactory();
 // The version record of the library's identity: major, minor, patch, build
 // and whether the build number is meaningful.
 struct LibraryVersion {
-    uint32_t major = 0;
-    uint32_t minor = 0;
-    uint32_t patch = 0;
-    uint32_t build = 0;
-    bool hasBuild = false;
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  uint32_t patch = 0;
+  uint32_t build = 0;
+  bool hasBuild = false;
 };
 
 struct LibraryIdentity {
-    uint32_t applicationId = 0;
-    LibraryVersion version;
+  uint32_t applicationId = 0;
+  LibraryVersion version;
 };
 
 // The application id the product stamps its presets with.

@@ -40,7 +40,8 @@ using ContentVersionCheck = std::function<bool(uint32_t packId)>;
 // every installed content pack (each one, also after one answered true) and
 // requests a rescan ("RescanDatabase" true) when any changed. Answers false
 // when the database is already open.
-bool openPresetDatabase(const std::vector<uint32_t>& installedPackIds, const ContentVersionCheck& contentVersionChanged);
+bool openPresetDatabase(const std::vector<uint32_t>& installedPackIds,
+                        const ContentVersionCheck& contentVersionChanged);
 // Saves the attribute definitions and closes the database; nothing happens
 // when it is not open.
 void closePresetDatabase();

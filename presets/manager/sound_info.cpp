@@ -20,18 +20,15 @@ std::string typeCodeText(uint32_t code) {
   return text;
 }
 
-bool firstChild(XmlNode& node) {
-  return node.firstChildElement();
-}
+bool firstChild(XmlNode& node) { return node.firstChildElement(); }
 
 }  // namespace
 
 bool SoundInfo::operator==(const SoundInfo& o) const {
-  return name == o.name && vendor == o.vendor && author == o.author && comment == o.comment &&
-         inputs == o.inputs && outputs == o.outputs && color == o.color && bankPath == o.bankPath &&
-         modules == o.modules && components == o.components && attributes == o.attributes &&
-         userSetAttributes == o.userSetAttributes && properties == o.properties && values == o.values &&
-         typeCode == o.typeCode;
+  return name == o.name && vendor == o.vendor && author == o.author && comment == o.comment && inputs == o.inputs &&
+         outputs == o.outputs && color == o.color && bankPath == o.bankPath && modules == o.modules &&
+         components == o.components && attributes == o.attributes && userSetAttributes == o.userSetAttributes &&
+         properties == o.properties && values == o.values && typeCode == o.typeCode;
 }
 
 void addSoundInfoProperty(SoundInfo& info, const std::string& text) {
@@ -89,9 +86,8 @@ bool writeSoundInfoElement(const SoundInfo& info, XmlNode& element) {
   element.setAttribute("type-code", typeCodeText(info.typeCode));
   XmlNode properties = element.appendChildElement("properties");
   const std::pair<const char*, const std::string*> fields[] = {
-      {"name", &info.name},     {"vendor", &info.vendor}, {"author", &info.author},
-      {"comment", &info.comment}, {"color", &info.color},  {"inputs", &info.inputs},
-      {"outputs", &info.outputs}};
+      {"name", &info.name},   {"vendor", &info.vendor}, {"author", &info.author},  {"comment", &info.comment},
+      {"color", &info.color}, {"inputs", &info.inputs}, {"outputs", &info.outputs}};
   for (const auto& f : fields)
     if (!f.second->empty()) properties.appendChildElement(f.first, *f.second);
   for (const std::string& p : info.properties) properties.appendChildElement("property", p);
@@ -145,15 +141,24 @@ bool readSoundInfoElement(SoundInfo& info, const XmlNode& element) {
       if (!firstChild(p)) continue;
       do {
         const std::string value = p.getText();
-        if (p.hasName("name")) info.name = value;
-        else if (p.hasName("vendor")) info.vendor = value;
-        else if (p.hasName("author")) info.author = value;
-        else if (p.hasName("comment")) info.comment = value;
-        else if (p.hasName("color")) info.color = value;
-        else if (p.hasName("inputs")) info.inputs = value;
-        else if (p.hasName("outputs")) info.outputs = value;
-        else if (p.hasName("bank")) { if (!value.empty()) info.bankPath = value; }
-        else if (p.hasName("property")) addSoundInfoProperty(info, value);
+        if (p.hasName("name"))
+          info.name = value;
+        else if (p.hasName("vendor"))
+          info.vendor = value;
+        else if (p.hasName("author"))
+          info.author = value;
+        else if (p.hasName("comment"))
+          info.comment = value;
+        else if (p.hasName("color"))
+          info.color = value;
+        else if (p.hasName("inputs"))
+          info.inputs = value;
+        else if (p.hasName("outputs"))
+          info.outputs = value;
+        else if (p.hasName("bank")) {
+          if (!value.empty()) info.bankPath = value;
+        } else if (p.hasName("property"))
+          addSoundInfoProperty(info, value);
         else if (p.hasName("entry")) {
           std::string key;
           if (p.getAttribute("key", key)) info.values[key] = value;
@@ -195,8 +200,10 @@ bool readSoundInfoElement(SoundInfo& info, const XmlNode& element) {
         XmlNode part = a;
         if (firstChild(part)) {
           do {
-            if (part.hasName("value")) value = part.getText();
-            else if (part.hasName("user-set")) marker = part.getText();
+            if (part.hasName("value"))
+              value = part.getText();
+            else if (part.hasName("user-set"))
+              marker = part.getText();
           } while (part.nextSiblingElement());
         }
         if (value.empty()) continue;

@@ -7,10 +7,10 @@
 
 namespace VL::PM {
 
-using VL::GP::ChunkCode::None;
 using VL::GP::CompressedStorage;
 using VL::GP::fourCharCode;
 using VL::GP::Stream;
+using VL::GP::ChunkCode::None;
 
 namespace {
 
@@ -92,8 +92,8 @@ int LegacySoundStream::readChunk(uint32_t id, VL::GP::IStorage& storage, uint64_
     }
     VL::GP::MemoryStream block;
     block.setByteOrder(stream.byteOrder());
-    if (!bytes.empty() && !block.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()),
-                                        bytes.size()))
+    if (!bytes.empty() &&
+        !block.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size()))
       return 0;
     VL::GP::Document document;
     if (bytes.empty() || !document.readFromStream(block)) return 0;
@@ -117,10 +117,14 @@ int LegacySoundStream::read(VL::GP::IStorage& storage) {
   uint32_t version = 0;
   const int check = document.checkDocument(version);
   switch (check) {
-    case 1: break;
-    case -1: return document.hasDocumentHeader() ? kReadHeaderMismatch : kReadCannotOpen;
-    case -4: return kReadNewerVersion;
-    default: return kReadHeaderMismatch;
+    case 1:
+      break;
+    case -1:
+      return document.hasDocumentHeader() ? kReadHeaderMismatch : kReadCannotOpen;
+    case -4:
+      return kReadNewerVersion;
+    default:
+      return kReadHeaderMismatch;
   }
   documentVersion = version != 0 ? version : kCurrentVersion;
   Stream stream(&document);
@@ -200,13 +204,11 @@ int LegacySoundStream::write(VL::GP::IStorage& storage, uint32_t version) {
   if (!presetDocument.isEmpty() && !presetDocument.write(stream, true)) return kWriteFailed;
 
   if (!ctpgChunk.empty()) {
-    if (!document.setChunkType(kCtpg) ||
-        stream.writeBytes(ctpgChunk.data(), ctpgChunk.size()) != ctpgChunk.size())
+    if (!document.setChunkType(kCtpg) || stream.writeBytes(ctpgChunk.data(), ctpgChunk.size()) != ctpgChunk.size())
       return kWriteFailed;
   }
   if (!document.setChunkType(kGuis)) return kWriteFailed;
-  if (!guiState.empty() && stream.writeBytes(guiState.data(), guiState.size()) != guiState.size())
-    return kWriteFailed;
+  if (!guiState.empty() && stream.writeBytes(guiState.data(), guiState.size()) != guiState.size()) return kWriteFailed;
 
   if (!frame(kCloseFrame)) return kWriteFailed;
   if (!document.close() || !storage.good()) return kWriteFailed;

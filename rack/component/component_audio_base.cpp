@@ -15,15 +15,13 @@ using VL::ORA::DB::ChunkBlockWrite;
 
 ComponentAudioBase::~ComponentAudioBase() = default;
 
-Parameter<bool>* ComponentAudioBase::addBoolParameter(const std::string& name, const std::string& id,
-                                                      bool initial) {
+Parameter<bool>* ComponentAudioBase::addBoolParameter(const std::string& name, const std::string& id, bool initial) {
   auto p = std::make_unique<Parameter<bool>>(name, id, owner_, initial);
   p->addFlags(ParameterBase::kBinary);
   return addParameter(std::move(p));
 }
 
-Parameter<float>* ComponentAudioBase::addFloatParameter(const std::string& name,
-                                                        const std::string& id, float initial) {
+Parameter<float>* ComponentAudioBase::addFloatParameter(const std::string& name, const std::string& id, float initial) {
   return addParameter(std::make_unique<Parameter<float>>(name, id, owner_, initial));
 }
 
@@ -124,9 +122,7 @@ void ComponentAudioBase::editDsp(const std::function<void(void*)>& edit) {
   edit(dspData());
 }
 
-bool ComponentAudioBase::stateReadsIntoEditCopy() const {
-  return owner_ != nullptr && owner_->inProcessingList();
-}
+bool ComponentAudioBase::stateReadsIntoEditCopy() const { return owner_ != nullptr && owner_->inProcessingList(); }
 
 void ComponentAudioBase::setSuspended(bool suspended) {
   suspended_.store(suspended);

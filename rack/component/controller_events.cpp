@@ -8,8 +8,8 @@ using VL::ORA::COMP::MidiMessageInfo;
 
 bool ABMidiEvent::isControlEvent() const {
   const uint32_t k = VL::ORA::COMP::decodeMidiMessage(word_).kind;
-  return k == MidiMessageInfo::kNoteOn || k == MidiMessageInfo::kNoteOff ||
-         k == MidiMessageInfo::kControlChange || k == MidiMessageInfo::kPitchBend;
+  return k == MidiMessageInfo::kNoteOn || k == MidiMessageInfo::kNoteOff || k == MidiMessageInfo::kControlChange ||
+         k == MidiMessageInfo::kPitchBend;
 }
 
 bool ABMidiEvent::isBinary() const {
@@ -41,10 +41,14 @@ uint32_t ABMidiEvent::code() const {
 float ABMidiEvent::value() const {
   const MidiMessageInfo info = VL::ORA::COMP::decodeMidiMessage(word_);
   switch (info.kind) {
-    case MidiMessageInfo::kNoteOn: return 1.0f;
-    case MidiMessageInfo::kControlChange: return info.value;
-    case MidiMessageInfo::kPitchBend: return (info.value + 1.0f) * 0.5f;
-    default: return 0.0f;
+    case MidiMessageInfo::kNoteOn:
+      return 1.0f;
+    case MidiMessageInfo::kControlChange:
+      return info.value;
+    case MidiMessageInfo::kPitchBend:
+      return (info.value + 1.0f) * 0.5f;
+    default:
+      return 0.0f;
   }
 }
 

@@ -26,16 +26,14 @@ void InOutProcessor::processInput(const VL::ORA::COMP::AudioSystemData& slice, i
                                   int32_t frames) noexcept {
   copyOrClear(main_.left, channelOf(slice.mainInput, slice.mainInputChannels, 0), offset, frames);
   copyOrClear(main_.right, channelOf(slice.mainInput, slice.mainInputChannels, 1), offset, frames);
-  copyOrClear(sideChain_.left, channelOf(slice.sideChainInput, slice.sideChainChannels, 0), offset,
-              frames);
-  copyOrClear(sideChain_.right, channelOf(slice.sideChainInput, slice.sideChainChannels, 1), offset,
-              frames);
+  copyOrClear(sideChain_.left, channelOf(slice.sideChainInput, slice.sideChainChannels, 0), offset, frames);
+  copyOrClear(sideChain_.right, channelOf(slice.sideChainInput, slice.sideChainChannels, 1), offset, frames);
   copyOrClear(mix_.left, nullptr, 0, frames);
   copyOrClear(mix_.right, nullptr, 0, frames);
 }
 
-void InOutProcessor::processOutput(const VL::ORA::COMP::AudioSystemData& slice, int32_t offset,
-                                   int32_t frames, float peaks[2]) noexcept {
+void InOutProcessor::processOutput(const VL::ORA::COMP::AudioSystemData& slice, int32_t offset, int32_t frames,
+                                   float peaks[2]) noexcept {
   peaks[0] = peaks[1] = 0.0f;
   if (slice.output == nullptr || slice.outputChannels <= 0 || frames <= 0) return;
   auto deliver = [&](int32_t channel, const VL::ORA::COMP::StereoPair& pair, bool left) -> float {
@@ -78,14 +76,12 @@ void InOutProcessorCompAU::initialize() {
   using P = ParameterBase;
   const Definition definitions[] = {
       {"Gate On/Off", "G", true, &VL::ORA::AUDIO::InOutProcessor::gateOn, P::kBinary, P::kModulatable},
-      {"Limiter On/Off", "L", true, &VL::ORA::AUDIO::InOutProcessor::limiterOn, P::kBinary,
-       P::kModulatable},
+      {"Limiter On/Off", "L", true, &VL::ORA::AUDIO::InOutProcessor::limiterOn, P::kBinary, P::kModulatable},
       {"Left Channel", "LC", true, &VL::ORA::AUDIO::InOutProcessor::leftChannelOn, P::kBinary,
        P::kModulatable | P::kAutomatable},
       {"Right Channel", "RC", false, &VL::ORA::AUDIO::InOutProcessor::rightChannelOn, P::kBinary,
        P::kModulatable | P::kAutomatable},
-      {"VST3 Bypass", "VBP", false, &VL::ORA::AUDIO::InOutProcessor::vst3Bypass,
-       P::kBinary | P::kHostBypass, 0},
+      {"VST3 Bypass", "VBP", false, &VL::ORA::AUDIO::InOutProcessor::vst3Bypass, P::kBinary | P::kHostBypass, 0},
   };
   for (const Definition& s : definitions) {
     auto p = std::make_unique<Parameter<bool>>(s.name, s.id, owner(), s.initial);

@@ -36,8 +36,7 @@ class InOutProcessor {
   // the signal's left, main right (or left again for a mono input) to its
   // right; the same for the side-chain; a missing input writes zeros. The
   // mix pair is cleared.
-  void processInput(const VL::ORA::COMP::AudioSystemData& slice, int32_t offset,
-                    int32_t frames) noexcept;
+  void processInput(const VL::ORA::COMP::AudioSystemData& slice, int32_t offset, int32_t frames) noexcept;
   // Audio thread: signal + mix into the host outputs at `offset` (two or
   // more channels: left and right into the first two; one channel: left),
   // skipping disconnected and null channels; returns the peaks of the

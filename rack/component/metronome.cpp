@@ -37,9 +37,9 @@ void MetronomAudioData::recompute() {
 void MetronomAudioData::sendTimeInfo(TimeInfoHub& hub) const noexcept {
   VL::AB::TransportInfo info;
   info.flags = running ? VL::AB::TransportInfo::kPlaying : 0;
-  info.position = VL::AB::MusicalPosition::fromValue(
-      double(barCount) * double(upper) + double(beatIndex) +
-      (samplesPerBeat > 0 ? double(beatPhase) / double(samplesPerBeat) : 0.0));
+  info.position =
+      VL::AB::MusicalPosition::fromValue(double(barCount) * double(upper) + double(beatIndex) +
+                                         (samplesPerBeat > 0 ? double(beatPhase) / double(samplesPerBeat) : 0.0));
   info.tempo = bpm;
   info.numerator = upper;
   info.denominator = under;
@@ -71,8 +71,7 @@ void MetronomAU::setSync(bool on) {
   // The instrument passes the host's transport on only while the metronome
   // follows it; otherwise the metronome's own clock takes its place.
   if (VL::ORA::DB::Database* db = database()) {
-    if (VL::ORA::AUDIO::AmporaInstrument* instrument = db->instrument())
-      instrument->setTimeInfoEnabled(on);
+    if (VL::ORA::AUDIO::AmporaInstrument* instrument = db->instrument()) instrument->setTimeInfoEnabled(on);
   }
 }
 
@@ -186,8 +185,8 @@ void MetronomAU::readXml(const XmlNode& element) {
   if (metronome.getAttribute("silence-bitmask", text)) {
     // Written unsigned; older documents wrote the mask of all ticks as -1.
     const size_t first = text.find_first_not_of(" \t");
-    values.silenceMask = (first != std::string::npos && text[first] == '-') ? uint32_t(XmlValue::toInt(text))
-                                                                          : XmlValue::toUInt(text);
+    values.silenceMask =
+        (first != std::string::npos && text[first] == '-') ? uint32_t(XmlValue::toInt(text)) : XmlValue::toUInt(text);
   }
   if (metronome.getAttribute("click-file", text)) setFirstClickFile(widePath(text));
   if (metronome.getAttribute("clack-file", text)) setSecondClickFile(widePath(text));
@@ -232,9 +231,7 @@ bool MetronomAU::readChunk(VL::GP::Stream& stream) {
   MetronomAudioData values;
   editDsp([&values](void* d) { copySignature(*static_cast<const MetronomAudioData*>(d), values); });
   const bool wide = block.version() == 2;
-  auto readText = [&](std::string& text) {
-    return wide ? block.readWideString(text) : block.readString(text);
-  };
+  auto readText = [&](std::string& text) { return wide ? block.readWideString(text) : block.readString(text); };
   block.read(values.under);
   block.read(values.upper);
   block.read(values.clickMask);

@@ -229,8 +229,14 @@ void Parameter<T>::writeChunk(VL::GP::Stream& stream) const {
   if (isStored()) {
     ValueTraits<T>::write(block, value_);
     // The converter's and the stream converter's blocks, empty here.
-    { ChunkBlockWrite converter(stream, 1); converter.finish(); }
-    { ChunkBlockWrite streamConverter(stream, 1); streamConverter.finish(); }
+    {
+      ChunkBlockWrite converter(stream, 1);
+      converter.finish();
+    }
+    {
+      ChunkBlockWrite streamConverter(stream, 1);
+      streamConverter.finish();
+    }
   }
   block.finish();
 }
@@ -243,7 +249,10 @@ bool Parameter<T>::readChunk(VL::GP::Stream& stream) {
   T v = default_;
   ValueTraits<T>::read(block, v);
   if (block.valid() && stream.tell() < block.end()) {
-    { ChunkBlockRead converter(stream); if (!converter.skipToEnd()) return false; }
+    {
+      ChunkBlockRead converter(stream);
+      if (!converter.skipToEnd()) return false;
+    }
     if (stream.tell() < block.end()) {
       ChunkBlockRead streamConverter(stream);
       if (!streamConverter.skipToEnd()) return false;

@@ -16,9 +16,8 @@ void ProcessList::clear() {
 
 void ProcessList::runProcess(int32_t frames) noexcept {
   for (ProcessEntry& e : processEntries)
-    VL::ORA::AUDIO::runCallbackGuarded(e.audio->guard, [&e, frames]() noexcept {
-      e.process(e.userData, frames, e.area);
-    });
+    VL::ORA::AUDIO::runCallbackGuarded(e.audio->guard,
+                                       [&e, frames]() noexcept { e.process(e.userData, frames, e.area); });
 }
 
 void ProcessList::runEndOfBlock() noexcept {
@@ -30,9 +29,8 @@ void ProcessList::runEndOfBlock() noexcept {
 
 void ProcessList::runMidi(uint32_t message) noexcept {
   for (ProcessEntry& e : midiEntries)
-    VL::ORA::AUDIO::runCallbackGuarded(e.audio->guard, [&e, message]() noexcept {
-      e.audio->receiveMidi(e.userData, message);
-    });
+    VL::ORA::AUDIO::runCallbackGuarded(e.audio->guard,
+                                       [&e, message]() noexcept { e.audio->receiveMidi(e.userData, message); });
 }
 
 void ProcessList::collectComponents(std::set<Component*>& set) const {
@@ -52,12 +50,11 @@ void ProcessList::detachTimeInfo(TimeInfoHub& hub) const {
     if (c->audio() != nullptr) hub.removeListener(c->audio()->timeInfoListener());
 }
 
-void buildProcessList(ProcessList& list, const std::vector<Component*>& components,
-                      const RackBuffers& buffers, TimeInfoHub* hub) {
+void buildProcessList(ProcessList& list, const std::vector<Component*>& components, const RackBuffers& buffers,
+                      TimeInfoHub* hub) {
   list.clear();
-  const EntryArea area{buffers.mainInput.left,      buffers.mainInput.right,
-                       buffers.sideChainInput.left, buffers.sideChainInput.right,
-                       buffers.output.left,         buffers.output.right};
+  const EntryArea area{buffers.mainInput.left,       buffers.mainInput.right, buffers.sideChainInput.left,
+                       buffers.sideChainInput.right, buffers.output.left,     buffers.output.right};
   for (Component* c : components) {
     ComponentAudioBase* audio = c != nullptr ? c->audio() : nullptr;
     if (audio == nullptr) continue;

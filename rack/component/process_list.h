@@ -66,9 +66,7 @@ class ProcessList {
 
   // Empties the list (user-interface thread).
   void clear();
-  bool empty() const {
-    return processEntries.empty() && endOfBlockEntries.empty() && midiEntries.empty();
-  }
+  bool empty() const { return processEntries.empty() && endOfBlockEntries.empty() && midiEntries.empty(); }
 
   // Audio thread. Each entry runs under its component's callback guard and
   // is skipped for this call while another thread holds the component.
@@ -97,7 +95,7 @@ class ProcessList {
 // it receives MIDI), with the rack's buffers as the entry area; its time-info
 // listener, when it has one, is registered with the hub. Components without
 // any entry are left out.
-void buildProcessList(ProcessList& list, const std::vector<Component*>& components,
-                      const RackBuffers& buffers, TimeInfoHub* hub);
+void buildProcessList(ProcessList& list, const std::vector<Component*>& components, const RackBuffers& buffers,
+                      TimeInfoHub* hub);
 
 }  // namespace VL::ORA::COMP

@@ -28,15 +28,13 @@ ChunkBlockRead::~ChunkBlockRead() {
 }
 
 bool ChunkBlockRead::valid() const {
-  return headerOk_ && remaining_ >= 0 && start_ >= 0 && end_ >= 0 && end_ >= start_ &&
-         stream_ != nullptr && stream_->good();
+  return headerOk_ && remaining_ >= 0 && start_ >= 0 && end_ >= 0 && end_ >= start_ && stream_ != nullptr &&
+         stream_->good();
 }
 
 bool ChunkBlockRead::atEnd() const { return stream_ != nullptr && stream_->tell() == end_; }
 
-bool ChunkBlockRead::hasMore() const {
-  return valid() && remaining_ > 0 && stream_->tell() < end_;
-}
+bool ChunkBlockRead::hasMore() const { return valid() && remaining_ > 0 && stream_->tell() < end_; }
 
 template <class T, class Reader>
 bool ChunkBlockRead::readValue(T& value, Reader reader) {
@@ -119,11 +117,31 @@ void ChunkBlockWrite::check() {
   if (!stream_.good()) throw ChunkBlockError("chunk block value could not be written");
 }
 
-void ChunkBlockWrite::writeUInt8(uint8_t value) { stream_.writeUInt8(value); ++count_; check(); }
-void ChunkBlockWrite::writeUInt16(uint16_t value) { stream_.writeUInt16(value); ++count_; check(); }
-void ChunkBlockWrite::writeUInt32(uint32_t value) { stream_.writeUInt32(value); ++count_; check(); }
-void ChunkBlockWrite::writeInt32(int32_t value) { stream_.writeInt32(value); ++count_; check(); }
-void ChunkBlockWrite::writeFloat(float value) { stream_.writeFloat(value); ++count_; check(); }
+void ChunkBlockWrite::writeUInt8(uint8_t value) {
+  stream_.writeUInt8(value);
+  ++count_;
+  check();
+}
+void ChunkBlockWrite::writeUInt16(uint16_t value) {
+  stream_.writeUInt16(value);
+  ++count_;
+  check();
+}
+void ChunkBlockWrite::writeUInt32(uint32_t value) {
+  stream_.writeUInt32(value);
+  ++count_;
+  check();
+}
+void ChunkBlockWrite::writeInt32(int32_t value) {
+  stream_.writeInt32(value);
+  ++count_;
+  check();
+}
+void ChunkBlockWrite::writeFloat(float value) {
+  stream_.writeFloat(value);
+  ++count_;
+  check();
+}
 void ChunkBlockWrite::writeString(const std::string& value) {
   stream_.writeString(value);
   ++count_;

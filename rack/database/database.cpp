@@ -65,8 +65,7 @@ void Database::initialise() {
 
 void Database::shutdown() {
   if (!initialised_.load()) return;
-  if (instrument_ != nullptr && instrument_->host() != nullptr)
-    instrument_->host()->suspendProcessing(true);
+  if (instrument_ != nullptr && instrument_->host() != nullptr) instrument_->host()->suspendProcessing(true);
   initialised_.store(false);
   if (soundDatabase_) soundDatabase_->setStopped();
   if (undoBuffer_) {

@@ -117,9 +117,9 @@ void Rack::addFixedComponents() {
       uint32_t typeId;
       size_t slot;
     };
-    const Fixed order[] = {{153000, kMacros}, {2000, kAudioIn},   {100, kRackHeader},
-                           {69000, kTapeDeck1}, {4000, kTuner}, {12000, kMetronome},
-                           {99000, kGlobalFx}, {70000, kTapeDeck2}, {55000, kPresetVolume}};
+    const Fixed order[] = {{153000, kMacros},   {2000, kAudioIn},    {100, kRackHeader},
+                           {69000, kTapeDeck1}, {4000, kTuner},      {12000, kMetronome},
+                           {99000, kGlobalFx},  {70000, kTapeDeck2}, {55000, kPresetVolume}};
     for (const Fixed& f : order) {
       std::unique_ptr<Component> c = registry != nullptr ? registry->createComponent(f.typeId) : nullptr;
       if (!c) continue;

@@ -60,9 +60,7 @@ void RackLock::release(int32_t mode) {
 
 void RackLock::acquire(RackAccessLock& record, int32_t mode) {
   if (record.lock1_ != nullptr && record.mode1_ != 0) {
-    if ((record.lock1_ == this && record.mode1_ == mode) ||
-        (record.lock2_ != nullptr && record.mode2_ != 0))
-      return;
+    if ((record.lock1_ == this && record.mode1_ == mode) || (record.lock2_ != nullptr && record.mode2_ != 0)) return;
     record.lock2_ = this;
     record.mode2_ = mode;
   } else {

@@ -43,8 +43,7 @@ bool HostAutomationDatabase::parameterDisplay(int32_t index, float value, std::s
 
 void HostAutomationDatabase::setParameter(int32_t index, float value) noexcept {
   if (index < 0 || index >= kParameterCount || std::isnan(value)) return;
-  values_[size_t(index)].store(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value),
-                               std::memory_order_relaxed);
+  values_[size_t(index)].store(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value), std::memory_order_relaxed);
 }
 
 RealTimeControlDatabase::RealTimeControlDatabase() = default;
@@ -57,9 +56,7 @@ void RealTimeControlDatabase::handleEvent(const VL::ORA::AUDIO::Event& event) no
   }
 }
 
-void RealTimeControlDatabase::endOfBlockUpdate() noexcept {
-  endOfBlocks_.fetch_add(1, std::memory_order_relaxed);
-}
+void RealTimeControlDatabase::endOfBlockUpdate() noexcept { endOfBlocks_.fetch_add(1, std::memory_order_relaxed); }
 
 void RealTimeControlDatabase::writeXml(XmlNode& root) const {
   XmlNode element = root.appendChildElement("realtimecontroldb");

@@ -68,8 +68,7 @@ void UndoBuffer::record(std::unique_ptr<UndoCommand> command) {
   updateCounts();
 }
 
-bool UndoBuffer::submit(std::unique_ptr<UndoCommand> command, UndoSubscriber* subscriber,
-                        bool recordIt) {
+bool UndoBuffer::submit(std::unique_ptr<UndoCommand> command, UndoSubscriber* subscriber, bool recordIt) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (!command) return false;
   if (strict_ && executing_ > 0) throw UndoSyncError(command->name());
@@ -177,12 +176,9 @@ void UndoBuffer::clear() {
   updateCounts();
 }
 
-std::string UndoBuffer::undoName() const {
-  return undoStack_.empty() ? std::string() : undoStack_.front()->name();
-}
+std::string UndoBuffer::undoName() const { return undoStack_.empty() ? std::string() : undoStack_.front()->name(); }
 
-void beginUndoTransaction(UndoTransactionScope& scope, UndoSubscriber* subscriber,
-                          const std::string& name) {
+void beginUndoTransaction(UndoTransactionScope& scope, UndoSubscriber* subscriber, const std::string& name) {
   scope.subscriber = subscriber;
   scope.buffer = subscriber != nullptr ? subscriber->undoBuffer() : nullptr;
   scope.opened = false;

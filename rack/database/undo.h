@@ -161,8 +161,7 @@ struct UndoTransactionScope {
 
 // Locks the subscriber's buffer and opens a transaction named `name`
 // (unnamed inside another one) when the subscriber records.
-void beginUndoTransaction(UndoTransactionScope& scope, UndoSubscriber* subscriber,
-                          const std::string& name);
+void beginUndoTransaction(UndoTransactionScope& scope, UndoSubscriber* subscriber, const std::string& name);
 // Closes the transaction and unlocks.
 void endUndoTransaction(UndoTransactionScope& scope);
 

@@ -25,8 +25,8 @@ struct TimeSignature {
 
   // Equal in multiple, upper, under and both masks; the name takes no part.
   bool sameSignature(const TimeSignature& other) const {
-    return multiple == other.multiple && upper == other.upper && under == other.under &&
-           clickMask == other.clickMask && silenceMask == other.silenceMask;
+    return multiple == other.multiple && upper == other.upper && under == other.under && clickMask == other.clickMask &&
+           silenceMask == other.silenceMask;
   }
 };
 

@@ -41,9 +41,7 @@ class Probe : public VL::ORA::COMP::Component {
   std::string typeName() const override { return "Probe"; }
 
  protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override {
-    return std::make_unique<ProbeAudio>();
-  }
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override { return std::make_unique<ProbeAudio>(); }
 };
 
 struct Rig {
@@ -92,8 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int round = 0; round < 2; ++round) {
       rig.reference = rig.chunk();
       VL::GP::MemoryStream again;
-      again.attach(VL::GP::StorageMode::Read, static_cast<const void*>(rig.reference.data()),
-                   rig.reference.size());
+      again.attach(VL::GP::StorageMode::Read, static_cast<const void*>(rig.reference.data()), rig.reference.size());
       check(rig.instrument->setChunk(again, false, rig.reference.size()));
     }
     check(rig.chunk() == rig.reference);

@@ -17,35 +17,33 @@ using namespace VL::PM;
 
 namespace {
 
-SoundInfo writtenAndRead(const SoundInfo& info)
-{
-    VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 1024);
-    FUZZ_CHECK(writeSoundInfoText(info, out));
-    const std::vector<uint8_t> bytes = out.writtenBytes();
-    VL::GP::MemoryStream in;
-    FUZZ_CHECK(in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size()));
-    SoundInfo back;
-    FUZZ_CHECK(readSoundInfoText(back, in, bytes.size()));
-    return back;
+SoundInfo writtenAndRead(const SoundInfo& info) {
+  VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 1024);
+  FUZZ_CHECK(writeSoundInfoText(info, out));
+  const std::vector<uint8_t> bytes = out.writtenBytes();
+  VL::GP::MemoryStream in;
+  FUZZ_CHECK(in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size()));
+  SoundInfo back;
+  FUZZ_CHECK(readSoundInfoText(back, in, bytes.size()));
+  return back;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    static const bool started = VL::GP::isXmlInitialised() || VL::GP::initXml();
-    (void)started;
-    VL::GP::MemoryStream stream;
-    ampora_fuzz::attachInput(stream.memoryStorage(), data, size);
-    SoundInfo info;
-    if (readSoundInfoText(info, stream, size)) {
-        const SoundInfo first = writtenAndRead(info);
-        FUZZ_CHECK(writtenAndRead(first) == first);
-    }
-    VL::GP::Document document;
-    if (document.readFromMemory(data, size)) {
-        SoundInfo refreshed = info;
-        refreshFromStateXml(refreshed, document);
-    }
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool started = VL::GP::isXmlInitialised() || VL::GP::initXml();
+  (void)started;
+  VL::GP::MemoryStream stream;
+  ampora_fuzz::attachInput(stream.memoryStorage(), data, size);
+  SoundInfo info;
+  if (readSoundInfoText(info, stream, size)) {
+    const SoundInfo first = writtenAndRead(info);
+    FUZZ_CHECK(writtenAndRead(first) == first);
+  }
+  VL::GP::Document document;
+  if (document.readFromMemory(data, size)) {
+    SoundInfo refreshed = info;
+    refreshFromStateXml(refreshed, document);
+  }
+  return 0;
 }

@@ -19,70 +19,82 @@ using namespace VL::GP;
 
 namespace {
 
-void roundTrip(const std::string& text, bool wide, int32_t order)
-{
-    MemoryStream s(StorageMode::ReadWrite, 0, 256);
-    s.setByteOrder(order);
-    if (wide)
-        s.writeWideString(text);
-    else
-        s.writeString(text);
-    FUZZ_CHECK(s.good());
-    s.seek(0);
-    FUZZ_CHECK((wide ? s.readWideString() : s.readString()) == text);
+void roundTrip(const std::string& text, bool wide, int32_t order) {
+  MemoryStream s(StorageMode::ReadWrite, 0, 256);
+  s.setByteOrder(order);
+  if (wide)
+    s.writeWideString(text);
+  else
+    s.writeString(text);
+  FUZZ_CHECK(s.good());
+  s.seek(0);
+  FUZZ_CHECK((wide ? s.readWideString() : s.readString()) == text);
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size < 1) return 0;
-    const uint8_t flags = data[0];
-    const int32_t order = (flags & 1) ? 2 : 1;
-    ++data;
-    --size;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const uint8_t flags = data[0];
+  const int32_t order = (flags & 1) ? 2 : 1;
+  ++data;
+  --size;
 
-    MemoryStorage memory;
-    memory.attach(StorageMode::Read, static_cast<const void*>(data), size);
-    ampora_fuzz::OpaqueStorage opaque(data, size);
-    Stream s((flags & 2) ? static_cast<IStorage*>(&opaque) : &memory);
-    s.setByteOrder(order);
+  MemoryStorage memory;
+  memory.attach(StorageMode::Read, static_cast<const void*>(data), size);
+  ampora_fuzz::OpaqueStorage opaque(data, size);
+  Stream s((flags & 2) ? static_cast<IStorage*>(&opaque) : &memory);
+  s.setByteOrder(order);
 
-    for (int step = 0; step < 256; ++step) {
-        const int64_t before = s.tell();
-        const uint8_t op = s.readUInt8();
-        if (!s.good()) break;
-        switch (op % 10) {
-        case 0: s.readUInt16(); break;
-        case 1: s.readInt32(); break;
-        case 2: s.readUInt64(); break;
-        case 3: s.readFloat(); break;
-        case 4: {
-            const std::string text = s.readString();
-            if (s.good()) roundTrip(text, false, order);
-            break;
-        }
-        case 5: {
-            const std::string text = s.readWideString();
-            if (s.good()) roundTrip(text, true, order);
-            break;
-        }
-        case 6: s.seek(static_cast<int8_t>(s.readUInt8()), 1); break;
-        case 7: s.seek(s.readUInt16(), 0); break;
-        case 8: s.seek(-static_cast<int64_t>(s.readUInt8()), 2); break;
-        default: {
-            uint8_t buf[64];
-            s.readBytes(buf, s.readUInt8() % sizeof buf);
-            break;
-        }
-        }
-        // A position never leaves the data.
-        const int64_t pos = s.tell();
-        FUZZ_CHECK(pos >= 0 && pos <= static_cast<int64_t>(size));
-        if (s.state() == StorageState::Failed) {
-            // Recover with an absolute seek past the operation code.
-            s.seek(before + 1, 0);
-        }
+  for (int step = 0; step < 256; ++step) {
+    const int64_t before = s.tell();
+    const uint8_t op = s.readUInt8();
+    if (!s.good()) break;
+    switch (op % 10) {
+      case 0:
+        s.readUInt16();
+        break;
+      case 1:
+        s.readInt32();
+        break;
+      case 2:
+        s.readUInt64();
+        break;
+      case 3:
+        s.readFloat();
+        break;
+      case 4: {
+        const std::string text = s.readString();
+        if (s.good()) roundTrip(text, false, order);
+        break;
+      }
+      case 5: {
+        const std::string text = s.readWideString();
+        if (s.good()) roundTrip(text, true, order);
+        break;
+      }
+      case 6:
+        s.seek(static_cast<int8_t>(s.readUInt8()), 1);
+        break;
+      case 7:
+        s.seek(s.readUInt16(), 0);
+        break;
+      case 8:
+        s.seek(-static_cast<int64_t>(s.readUInt8()), 2);
+        break;
+      default: {
+        uint8_t buf[64];
+        s.readBytes(buf, s.readUInt8() % sizeof buf);
+        break;
+      }
     }
-    return 0;
+    // A position never leaves the data.
+    const int64_t pos = s.tell();
+    FUZZ_CHECK(pos >= 0 && pos <= static_cast<int64_t>(size));
+    if (s.state() == StorageState::Failed) {
+      // Recover with an absolute seek past the operation code.
+      s.seek(before + 1, 0);
+    }
+  }
+  return 0;
 }

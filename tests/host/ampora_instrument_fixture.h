@@ -67,14 +67,11 @@ class Probe : public VL::ORA::COMP::Component {
   ProbeData& data() { return static_cast<ProbeAudio*>(audio())->data; }
 
  protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override {
-    return std::make_unique<ProbeAudio>();
-  }
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override { return std::make_unique<ProbeAudio>(); }
 };
 
 inline void registerProbeType() {
-  VL::ORA::DB::registerComponentType(
-      {kProbeType, "Test", "Probe", [] { return std::make_unique<Probe>(); }});
+  VL::ORA::DB::registerComponentType({kProbeType, "Test", "Probe", [] { return std::make_unique<Probe>(); }});
 }
 
 // A host interface with an activated instrument.

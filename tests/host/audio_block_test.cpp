@@ -114,8 +114,7 @@ TEST(AudioBlock, StreamRecordRoundTripsAndSkipsOtherVersions) {
   ASSERT_TRUE(r.readFromStream(in));
   ASSERT_EQ(r.channelCount, 2u);
   ASSERT_EQ(r.frames, 3u);
-  for (uint32_t c = 0; c < 2; ++c)
-    EXPECT_TRUE(std::equal(samples[c], samples[c] + 3, r.channel(c)));
+  for (uint32_t c = 0; c < 2; ++c) EXPECT_TRUE(std::equal(samples[c], samples[c] + 3, r.channel(c)));
 
   // Version 2: nothing more is read, the samples stay, levels are invalid.
   std::vector<uint8_t> other = bytes;

@@ -296,8 +296,8 @@ TEST(AudioRackGainRamp, RampsAndConstants) {
   const Case cases[] = {
       {5, 1.0f, 0.0f, {1.0f, 0.75f, 0.5f, 0.25f, 0.0f}},
       {2, 0.0f, 1.0f, {0.0f, 1.0f}},
-      {1, 0.0f, 0.5f, {0.5f}},                      // one frame: the end gain
-      {3, 0.4f, 0.4f, {0.4f, 0.4f, 0.4f}},          // equal gains: constant
+      {1, 0.0f, 0.5f, {0.5f}},              // one frame: the end gain
+      {3, 0.4f, 0.4f, {0.4f, 0.4f, 0.4f}},  // equal gains: constant
   };
   for (const Case& c : cases) {
     std::vector<float> left(size_t(c.frames) + 2, 1.0f), right(size_t(c.frames) + 2, 1.0f);

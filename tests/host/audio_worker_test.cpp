@@ -273,9 +273,7 @@ class PendingComponent : public VL::ORA::COMP::Component {
   uint32_t typeId() const override { return 900000; }
 
  protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override {
-    return std::make_unique<PendingAudio>();
-  }
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override { return std::make_unique<PendingAudio>(); }
 };
 
 }  // namespace

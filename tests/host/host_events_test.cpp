@@ -46,8 +46,7 @@ TEST(HostEventList, KeepsFrameOrderAndArrivalOrderForEqualFrames) {
     ASSERT_TRUE(list.insertCopy(positions[i], e));
   }
   std::vector<int32_t> order;
-  for (const HostEventNode* n = list.first(); n != nullptr; n = n->next)
-    order.push_back(n->event.source);
+  for (const HostEventNode* n = list.first(); n != nullptr; n = n->next) order.push_back(n->event.source);
   EXPECT_EQ(order, (std::vector<int32_t>{1, 5, 3, 0, 2, 4, 6}));
   EXPECT_EQ(list.count(), 7);
   list.recycle();
@@ -137,8 +136,7 @@ TEST(HostEventQueue, TakesPendingEventsInArrivalOrderWithScaledPositions) {
   std::vector<std::pair<int32_t, int32_t>> seen;
   for (const HostEventNode* n = q.list.first(); n != nullptr; n = n->next)
     seen.emplace_back(n->event.position, n->event.type == HostEvent::kMidi ? -1 : n->event.source);
-  const std::vector<std::pair<int32_t, int32_t>> expected = {
-      {4, -1}, {4, 1}, {4, 3}, {6, 0}, {6, 2}, {6, 4}};
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{4, -1}, {4, 1}, {4, 3}, {6, 0}, {6, 2}, {6, 4}};
   EXPECT_EQ(seen, expected);
   q.recycle();
 }

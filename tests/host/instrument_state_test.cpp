@@ -131,10 +131,8 @@ TEST_F(InstrumentStateTest, AChunkSetOnAFreshInstrumentGivesTheSameBytesBack) {
   EXPECT_EQ(m.silenceMask, 41u);
   EXPECT_EQ(m.current.name, "7/8 (3+4)");
   EXPECT_TRUE(other.sound()->stereoInput());
-  auto* probe = static_cast<ampora_test::Probe*>(other.rack().components()[0]->typeId() ==
-                                                         ampora_test::kProbeType
-                                                     ? other.rack().components()[0]
-                                                     : nullptr);
+  auto* probe = static_cast<ampora_test::Probe*>(
+      other.rack().components()[0]->typeId() == ampora_test::kProbeType ? other.rack().components()[0] : nullptr);
   for (auto* c : other.rack().components())
     if (c->typeId() == ampora_test::kProbeType) probe = static_cast<ampora_test::Probe*>(c);
   ASSERT_NE(probe, nullptr);
@@ -160,14 +158,17 @@ TEST_F(InstrumentStateTest, TheStateDocumentHasTheRootVersionsAndChildrenInOrder
   XmlNode root;
   ASSERT_TRUE(stored.presetDocument.getRootElement(root));
   EXPECT_EQ(root.getName(), "aq-instrument-chunk");
-  const std::pair<const char*, const char*> attributes[] = {
-      {"major-version", "6"},          {"minor-version", "3"},
-      {"micro-version", "0"},          {"build-number", "0"},
-      {"time", "Mon Jan  5 10:00:00 2026"}, {"framework-id", "0"},
-      {"component-pack-id", "1970496882"}, {"preset-pack-id", "1970496882"}};
+  const std::pair<const char*, const char*> attributes[] = {{"major-version", "6"},
+                                                            {"minor-version", "3"},
+                                                            {"micro-version", "0"},
+                                                            {"build-number", "0"},
+                                                            {"time", "Mon Jan  5 10:00:00 2026"},
+                                                            {"framework-id", "0"},
+                                                            {"component-pack-id", "1970496882"},
+                                                            {"preset-pack-id", "1970496882"}};
   for (const auto& a : attributes) EXPECT_EQ(root.getAttributeText(a.first).str(), a.second) << a.first;
-  EXPECT_EQ(childNames(root), (std::vector<std::string>{"sound-database", "aq-rack",
-                                                        "realtimecontroldb", "uidatabase"}));
+  EXPECT_EQ(childNames(root),
+            (std::vector<std::string>{"sound-database", "aq-rack", "realtimecontroldb", "uidatabase"}));
   XmlNode soundDb = child(root, "sound-database");
   EXPECT_EQ(soundDb.getAttributeText("midi-channel").str(), "5");
   EXPECT_EQ(soundDb.getAttributeText("global-metronom").str(), "0");
@@ -178,8 +179,8 @@ TEST_F(InstrumentStateTest, TheStateDocumentHasTheRootVersionsAndChildrenInOrder
   EXPECT_EQ(fixed.getAttributeText("num-items").str(), "2");
   XmlNode rt = child(root, "realtimecontroldb");
   EXPECT_EQ(rt.getAttributeText("version").str(), "1");
-  EXPECT_EQ(childNames(rt), (std::vector<std::string>{"aelayer", "modulationdb", "remotecontroldb",
-                                                      "host-automationdb"}));
+  EXPECT_EQ(childNames(rt),
+            (std::vector<std::string>{"aelayer", "modulationdb", "remotecontroldb", "host-automationdb"}));
   EXPECT_EQ(childNames(child(rt, "remotecontroldb")), (std::vector<std::string>{"snapshots"}));
   XmlNode ui = child(root, "uidatabase");
   EXPECT_EQ(ui.getAttributeText("viewsize").str(), "2");
@@ -215,8 +216,8 @@ TEST_F(InstrumentStateTest, BadChunksFailCleanlyAndLeaveTheRackAsItWas) {
   const int32_t holdBefore = instrument->holdCount();
 
   std::vector<std::vector<uint8_t>> bad;
-  for (size_t cut : {size_t(0), size_t(4), size_t(59), size_t(60), size_t(84), good.size() / 3,
-                     good.size() / 2, good.size() - 1})
+  for (size_t cut :
+       {size_t(0), size_t(4), size_t(59), size_t(60), size_t(84), good.size() / 3, good.size() / 2, good.size() - 1})
     bad.emplace_back(good.begin(), good.begin() + std::ptrdiff_t(cut));
   bad.emplace_back(std::vector<uint8_t>(1000, 0xA5));
   std::vector<uint8_t> flipped = good;

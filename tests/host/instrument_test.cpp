@@ -39,7 +39,7 @@ TEST(IInstrument, NamesChannelGroupsByTheCharactersOffered) {
     int32_t length;
     const char* in;
     const char* out;
-  } cases[] = {{0, "", ""}, {1, "2", "2"}, {2, "I2", "O2"}, {3, "In2", "O2"},
+  } cases[] = {{0, "", ""},         {1, "2", "2"},        {2, "I2", "O2"}, {3, "In2", "O2"},
                {4, "In 2", "Out2"}, {5, "In 2", "Out 2"}, {-1, "", ""}};
   for (const auto& c : cases) {
     ChannelInfo in, out;
@@ -136,9 +136,8 @@ TEST_F(AmporaInstrumentTest, SampleRatePolicyRunsTheRackAt88200To176399HzOrResam
     uint32_t internal;
   };
   const Case cases[] = {
-      {44100, 1, 2, 88200},  {48000, 1, 2, 96000},   {22050, 1, 4, 88200},
-      {88200, 1, 1, 88200},  {176399, 1, 1, 176399}, {176400, 2, 1, 88200},
-      {192000, 2, 1, 96000}, {352800, 4, 1, 88200},  {96000, 1, 1, 96000},
+      {44100, 1, 2, 88200},  {48000, 1, 2, 96000},  {22050, 1, 4, 88200},  {88200, 1, 1, 88200}, {176399, 1, 1, 176399},
+      {176400, 2, 1, 88200}, {192000, 2, 1, 96000}, {352800, 4, 1, 88200}, {96000, 1, 1, 96000},
   };
   for (const Case& c : cases) {
     host.reset();
@@ -161,7 +160,7 @@ TEST_F(AmporaInstrumentTest, AnEmptyRackPassesTheMainInputThrough) {
   HostBuffers b(4, 2, 256);
   b.fillInput(0, 0.1f, 0.001f);
   b.fillInput(1, -0.2f, 0.0005f);
-  b.fillInput(2, 0.9f, 0.0f);  // side-chain: never reaches the output
+  b.fillInput(2, 0.9f, 0.0f);                       // side-chain: never reaches the output
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(run(b));  // past the first fade-in
   EXPECT_EQ(b.out[0], b.in[0]);
   EXPECT_EQ(b.out[1], b.in[1]);
@@ -174,8 +173,7 @@ TEST_F(AmporaInstrumentTest, AnEmptyRackPassesTheMainInputThrough) {
 TEST_F(AmporaInstrumentTest, MidiAndAutomationBecomeRackEventsAtTheirFrames) {
   ampora_test::Probe* probe = addProbe();
   HostBuffers b(4, 2, 256);
-  const HostMidiMessage midi[] = {
-      {0, 0x90, 60, 100}, {100, 0xB0, 7, 64}, {200, 0x80, 60, 0}, {255, 0x91, 61, 10}};
+  const HostMidiMessage midi[] = {{0, 0x90, 60, 100}, {100, 0xB0, 7, 64}, {200, 0x80, 60, 0}, {255, 0x91, 61, 10}};
   host->queueParameterChange(17, 0.25f);
   ASSERT_TRUE(run(b, midi, 4));
   const auto& seen = probe->data().midi;
@@ -218,8 +216,7 @@ TEST_F(AmporaInstrumentTest, RackStatesPassThroughSilenceSuspendAndResume) {
     float left, right;
   };
   const Case cases[] = {
-      {0, 3, 0.5f, -0.25f}, {0, 1, 0.5f, 0.5f}, {0, 2, -0.25f, -0.25f},
-      {0, 0, 0.0f, 0.0f},   {2, 3, 0.0f, 0.0f},
+      {0, 3, 0.5f, -0.25f}, {0, 1, 0.5f, 0.5f}, {0, 2, -0.25f, -0.25f}, {0, 0, 0.0f, 0.0f}, {2, 3, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     sound()->setRunState(c.state);
@@ -340,9 +337,9 @@ TEST_F(AmporaInstrumentTest, BusesAreNamedByTheCharactersOffered) {
     bool input;
     const char* name;
   };
-  const Case cases[] = {{24, 0, true, "Ampora 6 In"},  {24, 1, true, "Ampora 6 SideChain"},
-                        {9, 1, true, "SideChain"},     {4, 0, false, "Out"},
-                        {3, 0, false, "unchanged"},    {10, 0, false, "Ampora 6 Out"}};
+  const Case cases[] = {{24, 0, true, "Ampora 6 In"}, {24, 1, true, "Ampora 6 SideChain"},
+                        {9, 1, true, "SideChain"},    {4, 0, false, "Out"},
+                        {3, 0, false, "unchanged"},   {10, 0, false, "Ampora 6 Out"}};
   for (const Case& c : cases) {
     VL::AB::ChannelInfo info;
     info.maxNameLength = c.capacity;

@@ -81,9 +81,7 @@ class TestInstrument : public IInstrument {
   bool activate() override { return ++activations > 0 && activateResult; }
   void deactivate() override { ++deactivations; }
   void connectionsChanged() override { ++connectionChanges; }
-  bool isSampleRateSupported(uint32_t rate) const override {
-    return onlyRate == 0 || rate == onlyRate;
-  }
+  bool isSampleRateSupported(uint32_t rate) const override { return onlyRate == 0 || rate == onlyRate; }
 
   static constexpr int kMaxEvents = 64;
   SeenEvent events[kMaxEvents] = {};
@@ -164,9 +162,8 @@ TEST_F(InterfaceBaseTest, RatePolicyRunsTheRackFrom88200To176399Hz) {
   const struct {
     uint32_t host;
     uint32_t internal;
-  } cases[] = {{22050, 88200},   {32000, 64000},   {44100, 88200},  {48000, 96000},
-               {88200, 88200},   {96000, 96000},   {176399, 176399}, {176400, 88200},
-               {192000, 96000},  {352800, 88200},  {44100, 88200}};
+  } cases[] = {{22050, 88200},   {32000, 64000},  {44100, 88200},  {48000, 96000},  {88200, 88200}, {96000, 96000},
+               {176399, 176399}, {176400, 88200}, {192000, 96000}, {352800, 88200}, {44100, 88200}};
   for (const auto& c : cases) {
     ASSERT_TRUE(host.setSampleRate(c.host)) << c.host;
     EXPECT_EQ(host.internalRate(), c.internal) << c.host;
@@ -530,9 +527,15 @@ TEST_F(InterfaceBaseTest, QueuedEditNotificationsStayBoundedAndArriveInOrder) {
         const int32_t index = int32_t(k);
         const int32_t mode = (k / 3) % 2 == 0 ? 0 : 3;
         switch (k % 3) {
-          case 0: host.beginEdit(index, mode); break;
-          case 1: host.automate(index, float(round), mode); break;
-          default: host.endEdit(index, mode); break;
+          case 0:
+            host.beginEdit(index, mode);
+            break;
+          case 1:
+            host.automate(index, float(round), mode);
+            break;
+          default:
+            host.endEdit(index, mode);
+            break;
         }
       }
     });

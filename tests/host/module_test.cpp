@@ -36,217 +36,201 @@ const std::string kModulePath = std::string(AMPORA_BINARY_DIR) + "/plugin/ampora
 constexpr int32_t kUniqueId = 0x566C2441;  // 'Vl$A'
 
 class ModuleTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        std::string error;
-        // Loaded once for the whole suite, as a host keeps a plug-in library.
-        module_ = Module::load(kModulePath, error, true);
-        loadError_ = error;
-    }
-    static void TearDownTestSuite() { module_.reset(); }
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    // Loaded once for the whole suite, as a host keeps a plug-in library.
+    module_ = Module::load(kModulePath, error, true);
+    loadError_ = error;
+  }
+  static void TearDownTestSuite() { module_.reset(); }
 
-    void SetUp() override
-    {
-        ASSERT_NE(module_, nullptr) << loadError_;
-        ASSERT_EQ(QCoreApplication::instance(), nullptr);
-    }
-    void TearDown() override { EXPECT_EQ(QCoreApplication::instance(), nullptr) << "a Qt application was left behind"; }
+  void SetUp() override {
+    ASSERT_NE(module_, nullptr) << loadError_;
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  }
+  void TearDown() override { EXPECT_EQ(QCoreApplication::instance(), nullptr) << "a Qt application was left behind"; }
 
-    std::unique_ptr<Instance> create(HostConfig config = HostConfig())
-    {
-        std::string error;
-        auto instance = Instance::create(module_, config, error);
-        EXPECT_NE(instance, nullptr) << error;
-        return instance;
-    }
+  std::unique_ptr<Instance> create(HostConfig config = HostConfig()) {
+    std::string error;
+    auto instance = Instance::create(module_, config, error);
+    EXPECT_NE(instance, nullptr) << error;
+    return instance;
+  }
 
-    static std::shared_ptr<Module> module_;
-    static std::string loadError_;
-    PluginTestEnvironment environment;
+  static std::shared_ptr<Module> module_;
+  static std::string loadError_;
+  PluginTestEnvironment environment;
 };
 
 std::shared_ptr<Module> ModuleTest::module_;
 std::string ModuleTest::loadError_;
 
-TEST_F(ModuleTest, ExportsOnlyTheTwoEntryPoints)
-{
-    FILE* pipe = ::popen(("nm -D --defined-only '" + kModulePath + "' 2>/dev/null").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> names;
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        const size_t space = text.rfind(' ');
-        if (space != std::string::npos)
-            names.insert(text.substr(space + 1));
-    }
-    if (::pclose(pipe) != 0 && names.empty())
-        GTEST_SKIP() << "nm is not available";
-    EXPECT_EQ(names, (std::set<std::string>{"VSTPluginMain", "VLCreatePlugInInstance"}));
+TEST_F(ModuleTest, ExportsOnlyTheTwoEntryPoints) {
+  FILE* pipe = ::popen(("nm -D --defined-only '" + kModulePath + "' 2>/dev/null").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::set<std::string> names;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const size_t space = text.rfind(' ');
+    if (space != std::string::npos) names.insert(text.substr(space + 1));
+  }
+  if (::pclose(pipe) != 0 && names.empty()) GTEST_SKIP() << "nm is not available";
+  EXPECT_EQ(names, (std::set<std::string>{"VSTPluginMain", "VLCreatePlugInInstance"}));
 }
 
-TEST_F(ModuleTest, HostWithoutVst2GetsNothing)
-{
-    HostConfig config;
-    config.versionAnswer = 0;
-    std::string error;
-    EXPECT_EQ(Instance::create(module_, config, error), nullptr);
-    EXPECT_EQ(QCoreApplication::instance(), nullptr) << "no Qt application for a host without VST 2";
+TEST_F(ModuleTest, HostWithoutVst2GetsNothing) {
+  HostConfig config;
+  config.versionAnswer = 0;
+  std::string error;
+  EXPECT_EQ(Instance::create(module_, config, error), nullptr);
+  EXPECT_EQ(QCoreApplication::instance(), nullptr) << "no Qt application for a host without VST 2";
 }
 
-TEST_F(ModuleTest, DescriptorOfTheProduct)
-{
-    auto instance = create();
-    ASSERT_NE(instance, nullptr);
-    AEffect* effect = instance->effect();
-    EXPECT_EQ(effect->uniqueID, kUniqueId);
-    EXPECT_EQ(effect->numInputs, 4);
-    EXPECT_EQ(effect->numOutputs, 2);
-    EXPECT_EQ(effect->numPrograms, 128);
-    EXPECT_EQ(effect->numParams, 512);
-    ASSERT_NE(QCoreApplication::instance(), nullptr);
-    EXPECT_EQ(QCoreApplication::applicationName(), "Ampora 6");
-    instance->close();
+TEST_F(ModuleTest, DescriptorOfTheProduct) {
+  auto instance = create();
+  ASSERT_NE(instance, nullptr);
+  AEffect* effect = instance->effect();
+  EXPECT_EQ(effect->uniqueID, kUniqueId);
+  EXPECT_EQ(effect->numInputs, 4);
+  EXPECT_EQ(effect->numOutputs, 2);
+  EXPECT_EQ(effect->numPrograms, 128);
+  EXPECT_EQ(effect->numParams, 512);
+  ASSERT_NE(QCoreApplication::instance(), nullptr);
+  EXPECT_EQ(QCoreApplication::applicationName(), "Ampora 6");
+  instance->close();
 }
 
-TEST_F(ModuleTest, SecondEntryPointTakesTheIdAndTheChannelCounts)
-{
-    using Factory = AEffect* (*)(HostCallback, int32_t, int32_t, int32_t);
-    auto factory = reinterpret_cast<Factory>(module_->symbol("VLCreatePlugInInstance"));
-    ASSERT_NE(factory, nullptr);
-    std::string error;
-    auto instance = Instance::createWith(
-        module_, [factory](HostCallback host) { return factory(host, fourCharCode('T', 'e', 's', 't'), 2, 2); },
-        HostConfig(), error);
-    ASSERT_NE(instance, nullptr) << error;
-    EXPECT_EQ(instance->effect()->uniqueID, fourCharCode('T', 'e', 's', 't'));
-    EXPECT_EQ(instance->effect()->numInputs, 2);
-    EXPECT_EQ(instance->effect()->numPrograms, 128);
-    EXPECT_EQ(instance->effect()->numParams, 512);
-    instance->close();
+TEST_F(ModuleTest, SecondEntryPointTakesTheIdAndTheChannelCounts) {
+  using Factory = AEffect* (*)(HostCallback, int32_t, int32_t, int32_t);
+  auto factory = reinterpret_cast<Factory>(module_->symbol("VLCreatePlugInInstance"));
+  ASSERT_NE(factory, nullptr);
+  std::string error;
+  auto instance = Instance::createWith(
+      module_, [factory](HostCallback host) { return factory(host, fourCharCode('T', 'e', 's', 't'), 2, 2); },
+      HostConfig(), error);
+  ASSERT_NE(instance, nullptr) << error;
+  EXPECT_EQ(instance->effect()->uniqueID, fourCharCode('T', 'e', 's', 't'));
+  EXPECT_EQ(instance->effect()->numInputs, 2);
+  EXPECT_EQ(instance->effect()->numPrograms, 128);
+  EXPECT_EQ(instance->effect()->numParams, 512);
+  instance->close();
 }
 
-TEST_F(ModuleTest, InstancesClosedInEitherOrderKeepTheRuntimeUntilTheLast)
-{
-    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    const char* comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    const std::string host = comma ? comma : std::setlocale(LC_NUMERIC, "C");
+TEST_F(ModuleTest, InstancesClosedInEitherOrderKeepTheRuntimeUntilTheLast) {
+  const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+  const char* comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  const std::string host = comma ? comma : std::setlocale(LC_NUMERIC, "C");
 
-    for (bool firstClosedFirst : {true, false}) {
-        auto a = create();
-        ASSERT_NE(a, nullptr);
-        QCoreApplication* qt = QCoreApplication::instance();
-        ASSERT_NE(qt, nullptr);
-        auto b = create();
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(QCoreApplication::instance(), qt);
-        EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), host);
-
-        (firstClosedFirst ? a : b)->close();
-        EXPECT_EQ(QCoreApplication::instance(), qt) << "closing one of two keeps Qt running";
-        // The remaining instance still works.
-        auto& other = firstClosedFirst ? b : a;
-        other->open();
-        std::vector<float> in(256, 0.1f);
-        auto out = other->processPlanar({in, in});
-        EXPECT_EQ(out.size(), 2u);
-
-        other->close();
-        EXPECT_EQ(QCoreApplication::instance(), nullptr) << "the last close takes Qt down";
-        EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), host);
-    }
-    std::setlocale(LC_NUMERIC, before.c_str());
-}
-
-TEST_F(ModuleTest, HostIdleCallsPumpQt)
-{
-    auto instance = create();
-    ASSERT_NE(instance, nullptr);
-    instance->open();
+  for (bool firstClosedFirst : {true, false}) {
+    auto a = create();
+    ASSERT_NE(a, nullptr);
     QCoreApplication* qt = QCoreApplication::instance();
     ASSERT_NE(qt, nullptr);
-    const std::thread::id ui = std::this_thread::get_id();
+    auto b = create();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(QCoreApplication::instance(), qt);
+    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), host);
 
-    // A one-shot timer asked for from a worker thread fires once, on the
-    // host's UI thread.
-    std::atomic<int> fired{0};
-    std::atomic<bool> onUiThread{false};
-    std::thread worker([&] {
-        QMetaObject::invokeMethod(
-            qt,
-            [&] {
-                QTimer::singleShot(1, qt, [&] {
-                    onUiThread = std::this_thread::get_id() == ui;
-                    ++fired;
-                });
-            },
-            Qt::QueuedConnection);
-    });
-    worker.join();
-    EXPECT_EQ(fired, 0) << "nothing runs until the host's idle call";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (fired == 0 && std::chrono::steady_clock::now() < deadline) {
-        instance->dispatch(effIdle);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    EXPECT_EQ(fired, 1);
-    EXPECT_TRUE(onUiThread);
-    for (int i = 0; i < 5; ++i)
-        instance->dispatch(effEditIdle);
-    EXPECT_EQ(fired, 1);
+    (firstClosedFirst ? a : b)->close();
+    EXPECT_EQ(QCoreApplication::instance(), qt) << "closing one of two keeps Qt running";
+    // The remaining instance still works.
+    auto& other = firstClosedFirst ? b : a;
+    other->open();
+    std::vector<float> in(256, 0.1f);
+    auto out = other->processPlanar({in, in});
+    EXPECT_EQ(out.size(), 2u);
 
-    // Deferred deletions happen on the next idle call.
-    bool destroyed = false;
-    auto* object = new QObject();
-    QObject::connect(object, &QObject::destroyed, [&destroyed] { destroyed = true; });
-    object->deleteLater();
-    instance->dispatch(effEditIdle);
-    EXPECT_TRUE(destroyed);
-    instance->close();
+    other->close();
+    EXPECT_EQ(QCoreApplication::instance(), nullptr) << "the last close takes Qt down";
+    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), host);
+  }
+  std::setlocale(LC_NUMERIC, before.c_str());
 }
 
-TEST_F(ModuleTest, ProcessesAudio)
-{
-    HostConfig config;
-    config.sampleRate = 48000;
-    config.blockSize = 256;
-    auto instance = create(config);
-    ASSERT_NE(instance, nullptr);
-    instance->open();
-    std::vector<float> tone(4800);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = 0.25f * float(std::sin(2.0 * 3.14159265358979 * 220.0 * double(i) / 48000.0));
-    const auto out = instance->processPlanar({tone, tone});
-    ASSERT_EQ(out.size(), 2u);
-    for (const auto& channel : out) {
-        ASSERT_EQ(channel.size(), tone.size());
-        for (float v : channel)
-            ASSERT_TRUE(std::isfinite(v));
-    }
-    EXPECT_EQ(instance->blocksProcessed(), 19u);
-    instance->close();
+TEST_F(ModuleTest, HostIdleCallsPumpQt) {
+  auto instance = create();
+  ASSERT_NE(instance, nullptr);
+  instance->open();
+  QCoreApplication* qt = QCoreApplication::instance();
+  ASSERT_NE(qt, nullptr);
+  const std::thread::id ui = std::this_thread::get_id();
+
+  // A one-shot timer asked for from a worker thread fires once, on the
+  // host's UI thread.
+  std::atomic<int> fired{0};
+  std::atomic<bool> onUiThread{false};
+  std::thread worker([&] {
+    QMetaObject::invokeMethod(
+        qt,
+        [&] {
+          QTimer::singleShot(1, qt, [&] {
+            onUiThread = std::this_thread::get_id() == ui;
+            ++fired;
+          });
+        },
+        Qt::QueuedConnection);
+  });
+  worker.join();
+  EXPECT_EQ(fired, 0) << "nothing runs until the host's idle call";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (fired == 0 && std::chrono::steady_clock::now() < deadline) {
+    instance->dispatch(effIdle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(fired, 1);
+  EXPECT_TRUE(onUiThread);
+  for (int i = 0; i < 5; ++i) instance->dispatch(effEditIdle);
+  EXPECT_EQ(fired, 1);
+
+  // Deferred deletions happen on the next idle call.
+  bool destroyed = false;
+  auto* object = new QObject();
+  QObject::connect(object, &QObject::destroyed, [&destroyed] { destroyed = true; });
+  object->deleteLater();
+  instance->dispatch(effEditIdle);
+  EXPECT_TRUE(destroyed);
+  instance->close();
+}
+
+TEST_F(ModuleTest, ProcessesAudio) {
+  HostConfig config;
+  config.sampleRate = 48000;
+  config.blockSize = 256;
+  auto instance = create(config);
+  ASSERT_NE(instance, nullptr);
+  instance->open();
+  std::vector<float> tone(4800);
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = 0.25f * float(std::sin(2.0 * 3.14159265358979 * 220.0 * double(i) / 48000.0));
+  const auto out = instance->processPlanar({tone, tone});
+  ASSERT_EQ(out.size(), 2u);
+  for (const auto& channel : out) {
+    ASSERT_EQ(channel.size(), tone.size());
+    for (float v : channel) ASSERT_TRUE(std::isfinite(v));
+  }
+  EXPECT_EQ(instance->blocksProcessed(), 19u);
+  instance->close();
 }
 
 // The command-line host in a process of its own: it loads the module, runs
 // a tone through it, saves the state chunk, closes the instance and unloads
 // the module again, as a host does at the end of a session.
-TEST_F(ModuleTest, CommandLineHostRunsTheModuleAndUnloadsIt)
-{
-    const std::string tool = std::string(AMPORA_BINARY_DIR) + "/tools/vst-host/vst-host";
-    const std::filesystem::path dir = environment.root();
-    const std::string tone = (dir / "tone.wav").string();
-    const std::string processed = (dir / "processed.wav").string();
-    const std::string chunk = (dir / "state.bin").string();
-    ASSERT_EQ(std::system((tool + " --quiet --generate " + tone + " --seconds 0.2 --rate 48000").c_str()), 0);
-    ASSERT_EQ(std::system((tool + " --quiet " + kModulePath + " --in " + tone + " --out " + processed +
-                           " --block 128 --get-chunk " + chunk + " 2>/dev/null")
-                              .c_str()),
-              0);
-    EXPECT_TRUE(std::filesystem::exists(processed));
-    EXPECT_GT(std::filesystem::file_size(chunk), 0u);
+TEST_F(ModuleTest, CommandLineHostRunsTheModuleAndUnloadsIt) {
+  const std::string tool = std::string(AMPORA_BINARY_DIR) + "/tools/vst-host/vst-host";
+  const std::filesystem::path dir = environment.root();
+  const std::string tone = (dir / "tone.wav").string();
+  const std::string processed = (dir / "processed.wav").string();
+  const std::string chunk = (dir / "state.bin").string();
+  ASSERT_EQ(std::system((tool + " --quiet --generate " + tone + " --seconds 0.2 --rate 48000").c_str()), 0);
+  ASSERT_EQ(std::system((tool + " --quiet " + kModulePath + " --in " + tone + " --out " + processed +
+                         " --block 128 --get-chunk " + chunk + " 2>/dev/null")
+                            .c_str()),
+            0);
+  EXPECT_TRUE(std::filesystem::exists(processed));
+  EXPECT_GT(std::filesystem::file_size(chunk), 0u);
 }
 
 }  // namespace

@@ -55,11 +55,21 @@ TEST_F(PlugInIdentityTest, IdentityOpcodesAnswerAsDocumented) {
     int32_t opcode;
     intptr_t expected;
   } cases[] = {
-      {effGetVendorVersion, 393984}, {effGetVstVersion, 2400},  {effGetPlugCategory, kPlugCategEffect},
-      {effCanBeAutomated, 1},        {effGetTailSize, 0},       {effGetCurrentMidiProgram, -1},
-      {effGetSpeakerArrangement, 0}, {effSetSpeakerArrangement, 0}, {effStartProcess, 0},
-      {effStopProcess, 0},           {effEditGetRect, 0},       {effEditOpen, 0},
-      {effEditClose, 0},             {effEditIdle, AmporaPlugIn::kHasEditorLayer ? 0 : 1},          {effGetNumMidiInputChannels, 0},
+      {effGetVendorVersion, 393984},
+      {effGetVstVersion, 2400},
+      {effGetPlugCategory, kPlugCategEffect},
+      {effCanBeAutomated, 1},
+      {effGetTailSize, 0},
+      {effGetCurrentMidiProgram, -1},
+      {effGetSpeakerArrangement, 0},
+      {effSetSpeakerArrangement, 0},
+      {effStartProcess, 0},
+      {effStopProcess, 0},
+      {effEditGetRect, 0},
+      {effEditOpen, 0},
+      {effEditClose, 0},
+      {effEditIdle, AmporaPlugIn::kHasEditorLayer ? 0 : 1},
+      {effGetNumMidiInputChannels, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(bridge.dispatch(c.opcode), c.expected) << "opcode " << c.opcode;
   EXPECT_EQ(bridge.instrument->starts, 1);
@@ -177,9 +187,9 @@ TEST_F(PlugInIdentityTest, PinPropertiesOfOtherChannelTypes) {
   const struct {
     int32_t type, channel;
     const char* name;
-  } names[] = {{0, 0, "?"},  {1, 0, "C"},   {2, 0, "L"},  {2, 1, "R"},  {3, 2, "Cs"}, {5, 2, "Ls"},
-               {4, 2, "C"},  {5, 3, "Rs"},  {6, 3, "Ls"}, {4, 3, "LFE"}, {6, 4, "Rs"}, {7, 4, "Ls"},
-               {7, 5, "Rs"}, {8, 6, "Cs"},  {9, 6, "Lc"}, {9, 7, "Rc"}, {9, 8, "?"}};
+  } names[] = {{0, 0, "?"},  {1, 0, "C"},  {2, 0, "L"},  {2, 1, "R"},   {3, 2, "Cs"}, {5, 2, "Ls"},
+               {4, 2, "C"},  {5, 3, "Rs"}, {6, 3, "Ls"}, {4, 3, "LFE"}, {6, 4, "Rs"}, {7, 4, "Ls"},
+               {7, 5, "Rs"}, {8, 6, "Cs"}, {9, 6, "Lc"}, {9, 7, "Rc"},  {9, 8, "?"}};
   for (const auto& n : names)
     EXPECT_STREQ(InterfaceVSTHeadless::speakerName(n.type, n.channel), n.name) << n.type << "/" << n.channel;
 }
@@ -353,9 +363,9 @@ TEST_F(PlugInIdentityTest, PresetMetadataPropertiesThroughVendorSpecificCalls) {
     intptr_t answer;
     uint64_t size;
     uint8_t settable;
-  } sizes[] = {{0, 1, 0, 0},  {1, 1, 24, 0}, {2, 1, 4, 1},  {5, 1, 280, 0}, {7, 1, 4, 0}, {8, 0, 0, 0},
-               {9, 0, 0, 0},  {12, 1, 4, 0}, {13, 1, 4, 1}, {14, 1, 9, 0},  {34, 0, 0, 0}, {48, 0, 0, 0},
-               {51, 1, 4, 0}, {3, 0, 0, 0},  {99, 0, 0, 0}};
+  } sizes[] = {{0, 1, 0, 0},  {1, 1, 24, 0}, {2, 1, 4, 1},  {5, 1, 280, 0}, {7, 1, 4, 0},
+               {8, 0, 0, 0},  {9, 0, 0, 0},  {12, 1, 4, 0}, {13, 1, 4, 1},  {14, 1, 9, 0},
+               {34, 0, 0, 0}, {48, 0, 0, 0}, {51, 1, 4, 0}, {3, 0, 0, 0},   {99, 0, 0, 0}};
   for (const auto& c : sizes) {
     uint8_t record[9];
     std::memset(record, 0xAB, sizeof record);

@@ -21,51 +21,48 @@ namespace ampora_test {
 namespace fs = std::filesystem;
 
 class PluginTestEnvironment {
-public:
-    PluginTestEnvironment()
-    {
-        environment_.set("HOME", (root_ / "home").string());
-        environment_.set("XDG_CONFIG_HOME", (root_ / "user").string());
-        environment_.set("XDG_CONFIG_DIRS", (root_ / "machine").string());
-        environment_.set("XDG_DATA_HOME", (root_ / "data").string());
-        environment_.set("XDG_DOCUMENTS_DIR", (root_ / "documents").string());
-        environment_.set("XDG_RUNTIME_DIR", (root_ / "runtime").string());
-        environment_.set("QT_QPA_PLATFORM", "offscreen");
-        std::error_code ec;
-        for (const char* sub : {"home", "user", "machine", "data", "documents", "runtime", "crash"})
-            fs::create_directories(root_ / sub, ec);
-        fs::permissions(root_ / "runtime", fs::perms::owner_all, ec);
-        VL::GP::setRegistryHiveFolders(root_ / "user", root_ / "machine");
-        VL::GP::setCrashReportBaseFolder((root_ / "crash").string());
-    }
-    ~PluginTestEnvironment()
-    {
-        VL::GP::setRegistryHiveFolders({}, {});
-        VL::GP::setCrashReportBaseFolder({});
-    }
-    PluginTestEnvironment(const PluginTestEnvironment&) = delete;
-    PluginTestEnvironment& operator=(const PluginTestEnvironment&) = delete;
+ public:
+  PluginTestEnvironment() {
+    environment_.set("HOME", (root_ / "home").string());
+    environment_.set("XDG_CONFIG_HOME", (root_ / "user").string());
+    environment_.set("XDG_CONFIG_DIRS", (root_ / "machine").string());
+    environment_.set("XDG_DATA_HOME", (root_ / "data").string());
+    environment_.set("XDG_DOCUMENTS_DIR", (root_ / "documents").string());
+    environment_.set("XDG_RUNTIME_DIR", (root_ / "runtime").string());
+    environment_.set("QT_QPA_PLATFORM", "offscreen");
+    std::error_code ec;
+    for (const char* sub : {"home", "user", "machine", "data", "documents", "runtime", "crash"})
+      fs::create_directories(root_ / sub, ec);
+    fs::permissions(root_ / "runtime", fs::perms::owner_all, ec);
+    VL::GP::setRegistryHiveFolders(root_ / "user", root_ / "machine");
+    VL::GP::setCrashReportBaseFolder((root_ / "crash").string());
+  }
+  ~PluginTestEnvironment() {
+    VL::GP::setRegistryHiveFolders({}, {});
+    VL::GP::setCrashReportBaseFolder({});
+  }
+  PluginTestEnvironment(const PluginTestEnvironment&) = delete;
+  PluginTestEnvironment& operator=(const PluginTestEnvironment&) = delete;
 
-    const fs::path& root() const { return root_; }
+  const fs::path& root() const { return root_; }
 
-    // Writes string values into a key of the machine hive, the way an
-    // installer does (the product itself never writes there).
-    void setMachineStrings(const std::string& keyPath, const std::map<std::string, std::string>& values)
-    {
-        for (const auto& entry : values)
-            machine_.setValue(keyPath, entry.first, VL::GP::DETAIL::makeStringValue(entry.second));
-        const fs::path file = VL::GP::registryMachineHiveFile();
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << VL::GP::DETAIL::formatHiveText(machine_);
-    }
+  // Writes string values into a key of the machine hive, the way an
+  // installer does (the product itself never writes there).
+  void setMachineStrings(const std::string& keyPath, const std::map<std::string, std::string>& values) {
+    for (const auto& entry : values)
+      machine_.setValue(keyPath, entry.first, VL::GP::DETAIL::makeStringValue(entry.second));
+    const fs::path file = VL::GP::registryMachineHiveFile();
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << VL::GP::DETAIL::formatHiveText(machine_);
+  }
 
-private:
-    // Removed last, after the variables have their old values again.
-    const TempFolder folder_{"ampora-plugin-test"};
-    const fs::path& root_ = folder_.path();
-    ScopedEnvironment environment_;
-    VL::GP::DETAIL::RegistryHiveData machine_;
+ private:
+  // Removed last, after the variables have their old values again.
+  const TempFolder folder_{"ampora-plugin-test"};
+  const fs::path& root_ = folder_.path();
+  ScopedEnvironment environment_;
+  VL::GP::DETAIL::RegistryHiveData machine_;
 };
 
 }  // namespace ampora_test

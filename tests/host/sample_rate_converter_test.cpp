@@ -69,8 +69,7 @@ double referenceDown(const std::vector<T>& x, int L, size_t m) {
   return y / L;
 }
 
-double referenceArbitrary(const std::vector<float>& x, double inRate, double outRate, int quality,
-                          size_t m) {
+double referenceArbitrary(const std::vector<float>& x, double inRate, double outRate, int quality, size_t m) {
   const int N = quality == 0 ? 4 : (quality == 1 ? 6 : 8);
   const double r = outRate / inRate;
   const double u = r > 1.0 ? 1.0 : r;
@@ -136,9 +135,9 @@ TEST(SampleRateConverter, RefusesBadRatesAndChannelCountsAndStaysHarmless) {
   const struct {
     float in, out;
     int channels;
-  } bad[] = {{0, 44100, 2},     {-44100, 44100, 2}, {44100, -1, 2}, {nan, 44100, 2},
-             {44100, inf, 2},   {1000, 100000, 2},  {44100, 44100, -1},
-             {44100, 88200, SampleRateConverter::kMaxChannels + 1}};
+  } bad[] = {
+      {0, 44100, 2},   {-44100, 44100, 2}, {44100, -1, 2},     {nan, 44100, 2},
+      {44100, inf, 2}, {1000, 100000, 2},  {44100, 44100, -1}, {44100, 88200, SampleRateConverter::kMaxChannels + 1}};
   for (const auto& b : bad) {
     SampleRateConverter src;
     ASSERT_TRUE(src.configure(44100, 88200, 2, 2));
@@ -184,7 +183,7 @@ TEST(SampleRateConverter, BlocksOfAnySizeGiveTheSameSamplesAsOneBlock) {
   const struct {
     float in, out;
     int quality;
-  } cases[] = {{44100, 88200, 2},  {88200, 44100, 2}, {44100, 176400, 2}, {176400, 44100, 2},
+  } cases[] = {{44100, 88200, 2},  {88200, 44100, 2},  {44100, 176400, 2}, {176400, 44100, 2},
                {44100, 132300, 2}, {132300, 44100, 2}, {44100, 48000, 2},  {48000, 44100, 2},
                {44100, 48000, 0},  {48000, 44100, 1},  {96000, 44100, 2},  {44100, 44100, 2}};
   const std::vector<float> in = noise(4000, 7);
@@ -212,8 +211,7 @@ TEST(SampleRateConverter, IntegerModesMatchTheirSumsInDoublePrecision) {
     const std::vector<float> u = convertInBlocks(up, in, {37});
     const std::vector<float> d = convertInBlocks(down, in, {37});
     double worstUp = 0.0, worstDown = 0.0;
-    for (size_t i = 0; i < u.size(); ++i)
-      worstUp = std::max(worstUp, std::fabs(double(u[i]) - referenceUp(in, L, i)));
+    for (size_t i = 0; i < u.size(); ++i) worstUp = std::max(worstUp, std::fabs(double(u[i]) - referenceUp(in, L, i)));
     for (size_t m = 0; m < d.size(); ++m)
       worstDown = std::max(worstDown, std::fabs(double(d[m]) - referenceDown(in, L, m)));
     // Float taps and sums against double: a few units of the last place.
@@ -237,8 +235,7 @@ TEST(SampleRateConverter, ArbitraryRatioMatchesItsKernelInDoublePrecision) {
     ASSERT_GT(out.size(), 100u);
     double worst = 0.0;
     for (size_t m = 0; m < out.size(); ++m)
-      worst = std::max(worst, std::fabs(double(out[m]) -
-                                        referenceArbitrary(in, c.in, c.out, c.quality, m)));
+      worst = std::max(worst, std::fabs(double(out[m]) - referenceArbitrary(in, c.in, c.out, c.quality, m)));
     EXPECT_LT(worst, 2e-5);
   }
 }
@@ -268,8 +265,7 @@ TEST(SampleRateConverter, UpThenDownKeepsPassBandAndLatency) {
     std::vector<double> upRef(impulse.size() * size_t(L));
     for (size_t i = 0; i < upRef.size(); ++i) upRef[i] = referenceUp(impulse, L, i);
     double worst = 0.0;
-    for (size_t m = 0; m < y.size(); ++m)
-      worst = std::max(worst, std::fabs(double(y[m]) - referenceDown(upRef, L, m)));
+    for (size_t m = 0; m < y.size(); ++m) worst = std::max(worst, std::fabs(double(y[m]) - referenceDown(upRef, L, m)));
     EXPECT_LT(worst, 1e-6);
     const size_t peak = size_t(std::max_element(y.begin(), y.end()) - y.begin());
     EXPECT_EQ(peak, 116u);
@@ -394,8 +390,8 @@ TEST(SampleRateConverter, ProcessBlockCarriesEventsAndCopyModeBorrowsBuffers) {
   out.allocate(1, 32);
   std::fill(in.channel(0), in.channel(0) + 16, 0.25f);
   in.addEvent(3, 10);
-  in.addEvent(16, 7);   // at the end: still taken
-  in.addEvent(40, 1);   // beyond: dropped
+  in.addEvent(16, 7);  // at the end: still taken
+  in.addEvent(40, 1);  // beyond: dropped
   in.events->header = 2.5;
   src.processBlock(in, out);
   ASSERT_EQ(out.events->count(), 2);

@@ -48,9 +48,7 @@ std::vector<Seen> take(HostEventList& list) {
 // The clock of an interface running at 48 kHz.
 class SyncedClockTest : public testing::Test {
  protected:
-  SyncedClockTest() : host(4, 2), pool(64, 64), list(&pool), clock(&host, 120.0f) {
-    host.setSampleRate(48000);
-  }
+  SyncedClockTest() : host(4, 2), pool(64, 64), list(&pool), clock(&host, 120.0f) { host.setSampleRate(48000); }
   InterfaceBase host;
   HostEventPool pool;
   HostEventList list;

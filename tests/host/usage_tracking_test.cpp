@@ -47,9 +47,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using VL::ORA::COMP::Component;
 using vl::vadi::Event;
 using vl::vadi::PropertyValue;
-using VL::ORA::COMP::Component;
 
 using Properties = std::map<std::string, PropertyValue>;
 
@@ -315,7 +315,8 @@ TEST_F(UsageRackTest, AFactoryRackPresetIsNamedAndAUserOneIsNot) {
     uint32_t packCode;
     const char* expected;
   };
-  for (const Case& c : {Case{0x66616374u /* 'fact' */, "Clean Sky"}, Case{VL::ORA::APP::kUserPackCode, "[User Preset]"}}) {
+  for (const Case& c :
+       {Case{0x66616374u /* 'fact' */, "Clean Sky"}, Case{VL::ORA::APP::kUserPackCode, "[User Preset]"}}) {
     instrument->setProgramBrowser(std::make_unique<Browser>(c.packCode));
     VL::ORA::APP::trackRackPresetLoad(database(), c.packCode != VL::ORA::APP::kUserPackCode);
     expectProperties(onlyEvent(), {{"Last loaded rack preset", text(c.expected)}});
@@ -352,7 +353,8 @@ TEST(UsageLoadedComponents, FixedComponentsAreLeftOut) {
 class UsageGlobalEffectsTest : public UsageRackTest {
  protected:
   void SetUp() override {
-    VL::ORA::DB::registerComponentType({99000, "Hidden", "Global FX", [] { return std::make_unique<GlobalEffects>(); }});
+    VL::ORA::DB::registerComponentType(
+        {99000, "Hidden", "Global FX", [] { return std::make_unique<GlobalEffects>(); }});
     UsageRackTest::SetUp();
   }
   void TearDown() override {
@@ -416,7 +418,8 @@ TEST_F(UsageTest, CountersAreReportedAsUnsignedValues) {
   vl::vadi::setSwitches(false, false);
   vl::vadi::start("Test", vl::vadi::Version{}, 0, 1);
   vl::vadi::track(Event("Count", 0), nullptr);
-  expectProperties(onlyEvent(), {{"Zero", unsignedValue(0)}, {"Largest", unsignedValue(UINT64_MAX)}, {"Empty", PropertyValue()}});
+  expectProperties(onlyEvent(),
+                   {{"Zero", unsignedValue(0)}, {"Largest", unsignedValue(UINT64_MAX)}, {"Empty", PropertyValue()}});
 }
 
 TEST_F(UsageTest, NothingIsQueuedWithoutTheUsersConsent) {
@@ -464,8 +467,8 @@ TEST_F(UsageTest, StartingAndStoppingUsesTheProductsIdentityAndUserDataFile) {
   ASSERT_GE(screens, 1);
   PropertyValue::List resolutions;
   for (const QScreen* screen : QGuiApplication::screens())
-    resolutions.push_back(PropertyValue::fromList({unsignedValue(uint64_t(screen->geometry().width())),
-                                                   unsignedValue(uint64_t(screen->geometry().height()))}));
+    resolutions.push_back(PropertyValue::fromList(
+        {unsignedValue(uint64_t(screen->geometry().width())), unsignedValue(uint64_t(screen->geometry().height()))}));
   expectProperties(event, {{"PlugIn Type", text(VL::UIA::pluginFormatName(VL::UIA::pluginFormat()).c_str())},
                            {"Screen count", unsignedValue(uint64_t(screens))},
                            {"Screen resolutions (x, y)", PropertyValue::fromList(resolutions)},
@@ -494,8 +497,8 @@ TEST_F(UsageTest, TheHostsStateCallsAndTheInstancesEndAreTracked) {
   bridge_test::FakeHost host;
   host.product = "Test Host";
   host.vendorVersion = 4200;
-  auto* plugIn = new AmporaPlugIn(AmporaPlugIn::makeRecord(&bridge_test::FakeHost::callback,
-                                                           VL::ORA::APP::kProductUniqueId, 4, 2));
+  auto* plugIn = new AmporaPlugIn(
+      AmporaPlugIn::makeRecord(&bridge_test::FakeHost::callback, VL::ORA::APP::kProductUniqueId, 4, 2));
   auto* instrument = new VL::ORA::AUDIO::AmporaInstrument(plugIn);
   plugIn->setInstrument(instrument);
   ASSERT_TRUE(plugIn->initialise());
@@ -538,7 +541,8 @@ TEST_F(UsageTest, TheHostsStateCallsAndTheInstancesEndAreTracked) {
   event = onlyEvent();
   EXPECT_EQ(event.name(), "Application end");
   EXPECT_EQ(event.kind(), 1);
-  expectProperties(event, {{"Instance ID", signedValue(instanceId)}, {"Loaded rack modules", PropertyValue::fromMap({})}});
+  expectProperties(event,
+                   {{"Instance ID", signedValue(instanceId)}, {"Loaded rack modules", PropertyValue::fromMap({})}});
 }
 
 }  // namespace

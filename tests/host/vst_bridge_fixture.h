@@ -355,8 +355,8 @@ struct HostBuffers : ampora_test::HostBuffers {
 class Bridge {
  public:
   explicit Bridge(int32_t inputs = 4, int32_t outputs = 2) {
-    plugIn = new AmporaPlugIn(AmporaPlugIn::makeRecord(&FakeHost::callback, VL::ORA::APP::kProductUniqueId,
-                                                       inputs, outputs));
+    plugIn = new AmporaPlugIn(
+        AmporaPlugIn::makeRecord(&FakeHost::callback, VL::ORA::APP::kProductUniqueId, inputs, outputs));
     instrument = new BridgeInstrument(plugIn);
     plugIn->setInstrument(instrument);
     initialised = plugIn->initialise();

@@ -139,8 +139,8 @@ TEST_F(VstBridgeTest, SuspendAndResume) {
   // 100 frames at the internal 88.2 kHz are 50 at the host's 44.1 kHz; the
   // converters' delay comes on top.
   EXPECT_EQ(bridge.instrument->rateGiven, 88200u);
-  const int32_t converters = bridge.plugIn->inputConverter().latencySamples() +
-                             (bridge.plugIn->outputConverter().latencySamples() + 1) / 2;
+  const int32_t converters =
+      bridge.plugIn->inputConverter().latencySamples() + (bridge.plugIn->outputConverter().latencySamples() + 1) / 2;
   EXPECT_GT(converters, 0);
   EXPECT_EQ(bridge.effect->initialDelay, 50 + converters);
 
@@ -256,7 +256,7 @@ TEST_F(VstBridgeTest, MidiToTheHost) {
     char bytes[3];
     int32_t delta;
   } cases[] = {
-      {0x20904CFFu, 5, {char(0x90), 0x4C, 0x7F}, 5},   // note on: three bytes, data masked
+      {0x20904CFFu, 5, {char(0x90), 0x4C, 0x7F}, 5},    // note on: three bytes, data masked
       {0x20C00512u, 1000, {char(0xC0), 0x05, 0}, 128},  // program change: two bytes; position limited
       {0x10F80000u, -3, {char(0xF8), 0, 0}, 0},         // clock: one byte
       {0x10F20102u, 0, {char(0xF2), 1, 2}, 0},          // song position: three

@@ -184,10 +184,18 @@ TEST_F(VstEndToEndTest, IdentityThroughTheTestHost) {
   const struct {
     const char* text;
     intptr_t answer;
-  } canDo[] = {{"sendVstEvents", 1},       {"sendVstMidiEvent", 1},      {"sendVstTimeInfo", 1},
-               {"receiveVstEvents", 1},    {"receiveVstMidiEvent", 1},   {"receiveVstTimeInfo", 1},
-               {"offline", -1},            {"noRealTime", -1},           {"conformsToWindowRules", 1},
-               {"PXSCallbacks", 1},        {"openCloseAnyThread", -1},   {"offlineNow", 0},
+  } canDo[] = {{"sendVstEvents", 1},
+               {"sendVstMidiEvent", 1},
+               {"sendVstTimeInfo", 1},
+               {"receiveVstEvents", 1},
+               {"receiveVstMidiEvent", 1},
+               {"receiveVstTimeInfo", 1},
+               {"offline", -1},
+               {"noRealTime", -1},
+               {"conformsToWindowRules", 1},
+               {"PXSCallbacks", 1},
+               {"openCloseAnyThread", -1},
+               {"offlineNow", 0},
                {"bypass", 0}};
   for (const auto& c : canDo) EXPECT_EQ(plugIn->canDo(c.text), c.answer) << c.text;
 
@@ -195,8 +203,10 @@ TEST_F(VstEndToEndTest, IdentityThroughTheTestHost) {
   const struct {
     int32_t opcode, pin;
     const char* suffix;
-  } pins[] = {{effGetInputProperties, 0, " L"},  {effGetInputProperties, 1, " R"},
-              {effGetInputProperties, 2, " L"},  {effGetInputProperties, 3, " R"},
+  } pins[] = {{effGetInputProperties, 0, " L"},
+              {effGetInputProperties, 1, " R"},
+              {effGetInputProperties, 2, " L"},
+              {effGetInputProperties, 3, " R"},
               {effGetOutputProperties, 1, " R"}};
   for (const auto& p : pins) {
     VstPinProperties pin{};
@@ -267,8 +277,8 @@ TEST_F(VstEndToEndTest, WavFileInGivesThePassThroughWavOut) {
   const std::string outPath = (environment.root() / "out.wav").string();
   std::string error;
   ASSERT_TRUE(writeWavFile(inPath, audio, error)) << error;
-  const std::string command = "'" + kTool + "' '" + kModulePath + "' --quiet --block 37 --in '" + inPath +
-                              "' --out '" + outPath + "'";
+  const std::string command =
+      "'" + kTool + "' '" + kModulePath + "' --quiet --block 37 --in '" + inPath + "' --out '" + outPath + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   WavAudio result;
   ASSERT_TRUE(readWavFile(outPath, result, error)) << error;

@@ -221,7 +221,7 @@ TEST_F(VstProcessingTest, HostMidiIsPlacedAtItsFrameInHostOrder) {
   midi.add(3, 0xF8, 0, 0);         // system message: dropped
   midi.addSysex(5);                // system exclusive: dropped
   midi.add(0, 0xB0, 7, 127);
-  midi.add(9999, 0xE0, 0, 64);     // beyond the block: at its last frame
+  midi.add(9999, 0xE0, 0, 64);  // beyond the block: at its last frame
   bridge.dispatch(effProcessEvents, 0, 0, midi.events());
   bridge.process(b);
 

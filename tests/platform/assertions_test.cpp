@@ -52,16 +52,15 @@ TEST(AssertionReport, FormsAndLimits) {
 
 TEST(AssertionDeathTest, EndsProcessWithExitCodeOneAfterReporting) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(assertionFailed("engine.cpp", 55, nullptr), testing::ExitedWithCode(1),
-              "Velorine: Error engine.cpp:55");
+  EXPECT_EXIT(assertionFailed("engine.cpp", 55, nullptr), testing::ExitedWithCode(1), "Velorine: Error engine.cpp:55");
 }
 
 TEST(AssertionDeathTest, ReportGoesThroughTheMessageFunction) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        setMessageFunction([](CharSequence<char> text, Message::eType type, Message::eButton def,
-                              Message::eIcon icon, const char* caption) {
+        setMessageFunction([](CharSequence<char> text, Message::eType type, Message::eButton def, Message::eIcon icon,
+                              const char* caption) {
           // Prove the arguments by what reaches standard error.
           std::fprintf(stderr, "listener[%s|%d|%d|%d|%s]\n", text.str().c_str(), type, def, icon,
                        caption ? caption : "no caption");

@@ -40,8 +40,7 @@ TEST(AtomicBlockPool, LayoutFollowsElementSizeAndAlignment) {
     std::vector<void*> taken;
     for (int i = 0; i < 4; ++i) taken.push_back(pool.take());
     std::sort(taken.begin(), taken.end());
-    for (std::size_t i = 1; i < taken.size(); ++i)
-      EXPECT_EQ(addressOf(taken[i]) - addressOf(taken[i - 1]), c.stride);
+    for (std::size_t i = 1; i < taken.size(); ++i) EXPECT_EQ(addressOf(taken[i]) - addressOf(taken[i - 1]), c.stride);
     if (c.flags & RegularAllocator::kAligned) {
       for (void* p : taken) EXPECT_EQ(addressOf(p) % 32, 0u);
     }

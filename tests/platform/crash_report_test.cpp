@@ -83,8 +83,7 @@ int runInChild(Body body) {
 
 TEST(CrashReportName, BaseNameReplacesCharactersFileNamesCannotHold) {
   EXPECT_EQ(crashReportBaseName("16/12/2025 20:13:05", "Ampora 6", ""), "16_12_2025 20_13_05 - Ampora 6");
-  EXPECT_EQ(crashReportBaseName("16.12.2025 20:13:05", "Ampora 6", "6.3.0"),
-            "16.12.2025 20_13_05 - Ampora 6 (6.3.0)");
+  EXPECT_EQ(crashReportBaseName("16.12.2025 20:13:05", "Ampora 6", "6.3.0"), "16.12.2025 20_13_05 - Ampora 6 (6.3.0)");
   EXPECT_EQ(crashReportBaseName("a\\b*c?d\"e<f>g|h", "x", ""), "a_b_c_d_e_f_g_h - x");
 }
 
@@ -218,7 +217,8 @@ TEST(CrashReport, OnlyTheFirstCrashWritesAndDumpKindsChooseTheFiles) {
 }
 
 TEST(CrashReport, UninstallGivesTheHostsHandlersBack) {
-  struct sigaction host {}, saved {}, seen {};
+  struct sigaction host {
+  }, saved{}, seen{};
   host.sa_handler = [](int) {};
   ::sigaction(SIGSEGV, &host, &saved);
 

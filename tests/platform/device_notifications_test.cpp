@@ -122,11 +122,16 @@ TEST_F(DeviceNotificationsTest, EventsReachTheListenersInOrder) {
   source->send(other);
 
   const std::vector<std::string> expected = {
-      "first: volume arrived /media/me/C",   "second: volume arrived /media/me/C",
-      "first: volume arrived /media/me/E",   "second: volume arrived /media/me/E",
-      "first: device arrived",               "first: interface arrived /dev/hidraw3",
-      "second: device arrived",              "second: interface arrived /dev/hidraw3",
-      "first: device removed",               "second: device removed",
+      "first: volume arrived /media/me/C",
+      "second: volume arrived /media/me/C",
+      "first: volume arrived /media/me/E",
+      "second: volume arrived /media/me/E",
+      "first: device arrived",
+      "first: interface arrived /dev/hidraw3",
+      "second: device arrived",
+      "second: interface arrived /dev/hidraw3",
+      "first: device removed",
+      "second: device removed",
   };
   EXPECT_EQ(log, expected);
 

@@ -68,7 +68,8 @@ TEST_F(FileTypes, WellKnownGroups) {
   const FileFilterGroup* audio = registeredFileGroup(kFileGroupAudioFiles);
   EXPECT_EQ(audio->name(), "Audio File");
   EXPECT_EQ(audio->pluralName(), "Audio Files");
-  EXPECT_EQ(audio->members(), (std::vector<FileType*>{registeredFileType(kFileTypeWav), registeredFileType(kFileTypeAiff)}));
+  EXPECT_EQ(audio->members(),
+            (std::vector<FileType*>{registeredFileType(kFileTypeWav), registeredFileType(kFileTypeAiff)}));
 
   EXPECT_EQ(registeredFileGroup(kFileGroupSampleFiles)->pluralName(), "Sample Files");
   EXPECT_TRUE(registeredFileGroup(kFileGroupSampleFiles)->members().empty());
@@ -93,16 +94,12 @@ TEST_F(FileTypes, MatchingByExtensionIgnoresAsciiCase) {
     bool wav, aiff, audio, all;
   };
   const Case cases[] = {
-      {"/home/u/Sound.WAV", true, false, true, false},
-      {"take.wav", true, false, true, false},
-      {"loop.AiFf", false, true, true, false},
-      {"/music/a.b/loop.aif", false, true, true, false},
-      {"/music/wav", false, false, false, false},        // no dot in the name
-      {"/music.wav/loop", false, false, false, false},   // the dot is in a folder
-      {"noext.", false, false, false, false},
-      {"..", false, false, false, false},
-      {"song.wave", false, false, false, false},
-      {"odd.*", false, false, false, true},               // "*" matches only itself
+      {"/home/u/Sound.WAV", true, false, true, false}, {"take.wav", true, false, true, false},
+      {"loop.AiFf", false, true, true, false},         {"/music/a.b/loop.aif", false, true, true, false},
+      {"/music/wav", false, false, false, false},       // no dot in the name
+      {"/music.wav/loop", false, false, false, false},  // the dot is in a folder
+      {"noext.", false, false, false, false},          {"..", false, false, false, false},
+      {"song.wave", false, false, false, false},       {"odd.*", false, false, false, true},  // "*" matches only itself
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FileType::matchesPath(c.path, wav), c.wav) << c.path;

@@ -97,7 +97,7 @@ TEST(HexText, AppendBytesAndParse) {
     int minimum;
     const char* expected;
   };
-  const AppendCase appends[] = {{0x1F, 4, "001F"}, {0, 0, "0"}, {0, 1, "0"}, {0, 3, "000"},
+  const AppendCase appends[] = {{0x1F, 4, "001F"},           {0, 0, "0"},       {0, 1, "0"}, {0, 3, "000"},
                                 {0xDEADBEEF, 2, "DEADBEEF"}, {0xABC, -5, "ABC"}};
   for (const AppendCase& c : appends) {
     std::string out = ">";
@@ -119,8 +119,8 @@ TEST(HexText, AppendBytesAndParse) {
       {"1f", 0, 2, 0x1F},
       {"x=0xFFz", 2, 4, 0xFF},
       {"  -10", 0, 5, -16},
-      {"fffffffff", 0, 9, -1},              // cut to 32 bits
-      {"ffffffffffffffffff", 0, -1, 99},    // beyond 64 bits
+      {"fffffffff", 0, 9, -1},            // cut to 32 bits
+      {"ffffffffffffffffff", 0, -1, 99},  // beyond 64 bits
       {"zz", 0, -1, 99},
       {"12", 2, -1, 99},
   };
@@ -168,8 +168,13 @@ TEST(Base64, KnownValuesAndErrors) {
     std::string bytes;
     const char* text;
   };
-  const Case cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-                        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+  const Case cases[] = {{"", ""},
+                        {"f", "Zg=="},
+                        {"fo", "Zm8="},
+                        {"foo", "Zm9v"},
+                        {"foob", "Zm9vYg=="},
+                        {"fooba", "Zm9vYmE="},
+                        {"foobar", "Zm9vYmFy"},
                         {"G\xC3\xBCitar \xF0\x9F\x8E\xB8", "R8O8aXRhciDwn464"},
                         {std::string("\xFB\xFF\xBF", 3), "+/+/"}};
   for (const Case& c : cases) {

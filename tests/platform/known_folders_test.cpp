@@ -82,7 +82,7 @@ TEST_F(KnownFoldersTest, UserDirsFileComesBeforeTheEnvironment) {
   EXPECT_EQ(getDocumentsFolder(), home / "My \"Docs\"");
   EXPECT_EQ(getDocumentsMakerFolder(), home / "My \"Docs\"" / "Velorine");
   EXPECT_EQ(getMusicFolder(), fs::path("/srv/music"));
-  EXPECT_EQ(getPicturesFolder(), home / "Pictures");  // relative entries are ignored
+  EXPECT_EQ(getPicturesFolder(), home / "Pictures");         // relative entries are ignored
   EXPECT_EQ(getDesktopFolder(), dir.path() / "EnvDesktop");  // not in the file: the environment
 
   // Without the file, the environment holds.

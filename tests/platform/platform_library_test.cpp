@@ -154,9 +154,9 @@ TEST(PlatformLanguage, ChosenFromTheUsersLanguage) {
     const char* locale;
     const char* code;
   };
-  for (const Case c : {Case{"de_DE.UTF-8", "DEU"}, Case{"es_ES.UTF-8", "SPA"}, Case{"fr_CA", "FRA"},
-                       Case{"it_IT@euro", "ITA"}, Case{"ja_JP.eucJP", "JPN"}, Case{"nl_NL.UTF-8", "ENG"},
-                       Case{"C", "ENG"}, Case{"", "ENG"}})
+  for (const Case c :
+       {Case{"de_DE.UTF-8", "DEU"}, Case{"es_ES.UTF-8", "SPA"}, Case{"fr_CA", "FRA"}, Case{"it_IT@euro", "ITA"},
+        Case{"ja_JP.eucJP", "JPN"}, Case{"nl_NL.UTF-8", "ENG"}, Case{"C", "ENG"}, Case{"", "ENG"}})
     EXPECT_EQ(languageCodeForLocaleName(c.locale), c.code) << c.locale;
 
   ampora_test::ScopedEnvironment environment;

@@ -13,10 +13,10 @@ using namespace VL::GP;
 
 namespace {
 
-constexpr std::uint32_t kReadUser = RegistryKey::Read | RegistryKey::User;                          // 0x09
-constexpr std::uint32_t kWriteUser = RegistryKey::Read | RegistryKey::Write | RegistryKey::User;    // 0x0B
-constexpr std::uint32_t kCreateUser = kWriteUser | RegistryKey::Create;                             // 0x0F
-constexpr std::uint32_t kReadMachine = RegistryKey::Read | RegistryKey::Machine;                    // 0x11
+constexpr std::uint32_t kReadUser = RegistryKey::Read | RegistryKey::User;                        // 0x09
+constexpr std::uint32_t kWriteUser = RegistryKey::Read | RegistryKey::Write | RegistryKey::User;  // 0x0B
+constexpr std::uint32_t kCreateUser = kWriteUser | RegistryKey::Create;                           // 0x0F
+constexpr std::uint32_t kReadMachine = RegistryKey::Read | RegistryKey::Machine;                  // 0x11
 
 class RegistryKeyTest : public ::testing::Test {
  protected:
@@ -87,8 +87,7 @@ TEST_F(RegistryKeyTest, ReadsAndWritesByType) {
     DETAIL::SettingsHive hive(registryUserHiveFile(), true);
     ASSERT_TRUE(hive.setValue(key.path(), "Wide", DETAIL::makeUInt64Value(5)));
     ASSERT_TRUE(hive.setValue(key.path(), "Blob", DETAIL::makeBinaryValue("\x01\x02\x03\x04")));
-    ASSERT_TRUE(hive.setValue(key.path(), "Expand",
-                              DETAIL::RegistryValue{DETAIL::kRegExpandString, "%HOME%\\x"}));
+    ASSERT_TRUE(hive.setValue(key.path(), "Expand", DETAIL::RegistryValue{DETAIL::kRegExpandString, "%HOME%\\x"}));
     ASSERT_TRUE(hive.setValue(key.path(), "Multi",
                               DETAIL::RegistryValue{DETAIL::kRegMultiString, std::string("one\0two\0", 8)}));
     ASSERT_TRUE(hive.setValue(key.path(), std::string(300, 'L'), DETAIL::makeUInt32Value(1)));
@@ -125,8 +124,9 @@ TEST_F(RegistryKeyTest, ReadsAndWritesByType) {
     EXPECT_EQ(v.hiveKind, 0);
   }
   const std::vector<std::pair<std::string, int>> expected = {
-      {"earlier entry", 2}, {"Name", 2},  {"Width", 1},         {"Maximised", 1},      {"Wide", 1},
-      {"Expand", 2},        {"Multi", 2}, {std::string(300, 'L'), 1}, {"After long name", 1}};
+      {"earlier entry", 2},  {"Name", 2},   {"Width", 1}, {"Maximised", 1},
+      {"Wide", 1},           {"Expand", 2}, {"Multi", 2}, {std::string(300, 'L'), 1},
+      {"After long name", 1}};
   EXPECT_EQ(seen, expected);  // the binary value is skipped; long names do not end the list
 }
 

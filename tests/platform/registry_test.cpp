@@ -133,21 +133,21 @@ TEST(RegistryText, MalformedFilesDoNotParse) {
   const std::vector<std::string> bad = {
       "",
       "garbage\n",
-      "VL-SETTINGS 2\nend\n",                                  // a version we do not know
-      "VL-SETTINGS 1\nkey \"K\"\ndword \"A\" 0x1\n",           // no end line
-      good.substr(0, good.size() - 6),                         // cut inside a record
-      "VL-SETTINGS 1\ndword \"A\" 0x1\nend\n",                 // value before any key
-      "VL-SETTINGS 1\nkey \"K\nend\n",                         // unterminated quote
-      "VL-SETTINGS 1\nkey \"K%4\"\nend\n",                     // bad escape
+      "VL-SETTINGS 2\nend\n",                                      // a version we do not know
+      "VL-SETTINGS 1\nkey \"K\"\ndword \"A\" 0x1\n",               // no end line
+      good.substr(0, good.size() - 6),                             // cut inside a record
+      "VL-SETTINGS 1\ndword \"A\" 0x1\nend\n",                     // value before any key
+      "VL-SETTINGS 1\nkey \"K\nend\n",                             // unterminated quote
+      "VL-SETTINGS 1\nkey \"K%4\"\nend\n",                         // bad escape
       "VL-SETTINGS 1\nkey \"K\"\ndword \"A\" 0x123456789\nend\n",  // 9 digits
-      "VL-SETTINGS 1\nkey \"K\"\nqword \"A\" 12\nend\n",       // no 0x
-      "VL-SETTINGS 1\nkey \"K\"\nbinary \"A\" hex:abc\nend\n",  // odd digits
+      "VL-SETTINGS 1\nkey \"K\"\nqword \"A\" 12\nend\n",           // no 0x
+      "VL-SETTINGS 1\nkey \"K\"\nbinary \"A\" hex:abc\nend\n",     // odd digits
       "VL-SETTINGS 1\nkey \"K\"\nbinary \"A\" hex:zz\nend\n",
-      "VL-SETTINGS 1\nkey \"K\"\nreal \"A\" 1.5\nend\n",       // unknown record
+      "VL-SETTINGS 1\nkey \"K\"\nreal \"A\" 1.5\nend\n",  // unknown record
       "VL-SETTINGS 1\nkey \"K\"\nsz \"A\" \"x\" extra\nend\n",
-      "VL-SETTINGS 1\nkey \"K\"\nsz \"A\"\nend\n",             // no data
-      "VL-SETTINGS 1\nend\nkey \"K\"\n",                       // text after the end
-      std::string("VL-SETTINGS 1\nkey \"K\x01\"\nend\n"),      // raw control byte
+      "VL-SETTINGS 1\nkey \"K\"\nsz \"A\"\nend\n",         // no data
+      "VL-SETTINGS 1\nend\nkey \"K\"\n",                   // text after the end
+      std::string("VL-SETTINGS 1\nkey \"K\x01\"\nend\n"),  // raw control byte
   };
   for (const std::string& text : bad) {
     EXPECT_FALSE(DETAIL::parseHiveText(text, data, error)) << text;
@@ -161,9 +161,10 @@ TEST(RegistryText, RepeatedNamesMergeAndLargeFilesParseInLinearTime) {
   // key; a value named again replaces the earlier one and moves to the end.
   DETAIL::RegistryHiveData data;
   std::string error;
-  ASSERT_TRUE(DETAIL::parseHiveText("VL-SETTINGS 1\nkey \"A\\B\"\ndword \"x\" 0x1\nsz \"y\" \"t\"\n"
-                                    "key \"b\"\nkey \"\\a\\b\\\"\ndword \"X\" 0x2\nend\n",
-                                    data, error))
+  ASSERT_TRUE(
+      DETAIL::parseHiveText("VL-SETTINGS 1\nkey \"A\\B\"\ndword \"x\" 0x1\nsz \"y\" \"t\"\n"
+                            "key \"b\"\nkey \"\\a\\b\\\"\ndword \"X\" 0x2\nend\n",
+                            data, error))
       << error;
   ASSERT_EQ(data.keys.size(), 2u);
   EXPECT_EQ(data.keys[0].path, "A\\B");
@@ -178,7 +179,8 @@ TEST(RegistryText, RepeatedNamesMergeAndLargeFilesParseInLinearTime) {
   std::string text = "VL-SETTINGS 1\n";
   for (int i = 0; i < kCount; ++i) text += "key \"k" + std::to_string(i) + "\"\n";
   text += "key \"values\"\n";
-  for (int i = 0; i < kCount; ++i) text += "dword \"v" + std::to_string(i % (kCount / 2)) + "\" 0x" + std::to_string(i) + "\n";
+  for (int i = 0; i < kCount; ++i)
+    text += "dword \"v" + std::to_string(i % (kCount / 2)) + "\" 0x" + std::to_string(i) + "\n";
   text += "end\n";
   ASSERT_TRUE(DETAIL::parseHiveText(text, data, error)) << error;
   ASSERT_EQ(data.keys.size(), static_cast<std::size_t>(kCount + 1));
@@ -396,7 +398,8 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoWrite) {
       bool ok = true;
       for (int i = 0; i < kWrites; ++i) {
         ok = registryWriteUInt("child" + std::to_string(c) + "-" + std::to_string(i),
-                               static_cast<std::uint32_t>(c * 100000 + i)) && ok;
+                               static_cast<std::uint32_t>(c * 100000 + i)) &&
+             ok;
       }
       _exit(ok ? 0 : 1);
     }
@@ -414,8 +417,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoWrite) {
   for (int c = 0; c < 2; ++c) {
     for (int i = 0; i < kWrites; ++i) {
       std::uint32_t u = 0;
-      if (registryReadUInt("child" + std::to_string(c) + "-" + std::to_string(i), 0xFFFFFFFFu, u,
-                           RegistryView::User) &&
+      if (registryReadUInt("child" + std::to_string(c) + "-" + std::to_string(i), 0xFFFFFFFFu, u, RegistryView::User) &&
           u == static_cast<std::uint32_t>(c * 100000 + i)) {
         ++present;
       }
@@ -430,10 +432,10 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoWrite) {
 
 TEST_F(RegistryTest, FeatureSwitchesAreReadOnceFromTheUserKey) {
   putUser("Feature Zero Switch Value Name Of Forty!", DETAIL::makeUInt32Value(1));
-  putUser("feature one", DETAIL::makeUInt32Value(1));        // differs in case from the name asked for
-  putUser("Feature Two", DETAIL::makeUInt64Value(1));        // not a 32-bit value
+  putUser("feature one", DETAIL::makeUInt32Value(1));  // differs in case from the name asked for
+  putUser("Feature Two", DETAIL::makeUInt64Value(1));  // not a 32-bit value
   putUser("Feature Three", DETAIL::makeUInt32Value(0));
-  putMachine("Feature Four", DETAIL::makeUInt32Value(1));    // machine values do not count
+  putMachine("Feature Four", DETAIL::makeUInt32Value(1));  // machine values do not count
 
   EXPECT_FALSE(featureSwitch(0));  // not read yet
   loadFeatureSwitches(kProduct, {{0, "Feature Zero Switch Value Name Of Forty!"},

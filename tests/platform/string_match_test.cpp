@@ -19,12 +19,12 @@ TEST(StringMatch, CommonPrefixLength) {
       {"SOFTWARE\\Velorine\\", 0, "Software\\", false, 9},
       {"SOFTWARE\\Velorine\\", 0, "Software\\", true, 1},
       {"Software\\x", 0, "Software\\", true, 9},
-      {"abc", 3, "abc", false, 0},                     // start at the end
-      {"abc", 7, "abc", false, 0},                     // start beyond the end
-      {"xxABC", 2, "abcd", false, 3},                  // from an offset, other longer
+      {"abc", 3, "abc", false, 0},                              // start at the end
+      {"abc", 7, "abc", false, 0},                              // start beyond the end
+      {"xxABC", 2, "abcd", false, 3},                           // from an offset, other longer
       {"\xC3\xA9t\xC3\xA9", 0, "\xC3\x89T\xC3\x89", false, 5},  // bytes of the text, not code points
       {"\xC3\xA9t\xC3\xA9", 0, "\xC3\x89T\xC3\x89", true, 0},
-      {"\xF0\x90\x90\xA8", 0, "\xF0\x90\x90\x80", false, 0},   // above U+FFFF: compared as is
+      {"\xF0\x90\x90\xA8", 0, "\xF0\x90\x90\x80", false, 0},  // above U+FFFF: compared as is
       {"", 0, "", false, 0},
   };
   for (const Case& c : cases) {

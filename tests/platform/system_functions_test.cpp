@@ -33,7 +33,8 @@ TEST(SystemFunctions, ThreadDescriptionNamesThreadCutTo15Bytes) {
   const Case cases[] = {
       {u"VADI_Worker", "VADI_Worker"},
       {u"Audio Background Worker", "Audio Backgroun"},
-      {u"\u00C4\u00C4\u00C4\u00C4\u00C4\u00C4\u00C4\u00C4", "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"},  // 14 bytes: no half character
+      {u"\u00C4\u00C4\u00C4\u00C4\u00C4\u00C4\u00C4\u00C4",
+       "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"},  // 14 bytes: no half character
       {u"", ""},
   };
   std::thread worker([&] {

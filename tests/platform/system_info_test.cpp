@@ -139,8 +139,8 @@ TEST(SystemInfoNames, FixedTexts) {
   const std::vector<std::pair<std::int32_t, std::string>> architectures = {
       {0, "unknown"}, {1, "ia32"}, {2, "x64"}, {3, "armv7"}, {4, "armv8"}, {5, "unknown"}, {-1, "unknown"}};
   for (const auto& [code, name] : architectures) EXPECT_EQ(architectureName(code), name) << code;
-  const std::vector<std::pair<std::int32_t, std::string>> devices = {
-      {0, "unknown"}, {1, "Desktop"}, {2, "Laptop"}, {3, "Mobile"}, {4, "unknown"}, {-7, "unknown"}};
+  const std::vector<std::pair<std::int32_t, std::string>> devices = {{0, "unknown"}, {1, "Desktop"}, {2, "Laptop"},
+                                                                     {3, "Mobile"},  {4, "unknown"}, {-7, "unknown"}};
   for (const auto& [code, name] : devices) EXPECT_EQ(deviceTypeName(code), name) << code;
   EXPECT_EQ(&architectureName(2), &architectureName(2));  // one process-wide text
 }

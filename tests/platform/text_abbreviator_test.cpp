@@ -34,7 +34,12 @@ TEST(TextAbbreviator, CasesByMode) {
       // ElideEnd
       {1, "...", "abcdefghijklmnopqr", 18, "abcdefghijklmnopqr"},
       {1, "...", "abcdefghijklmnopqrs", 18, "abcdefghijklmno..."},
-      {1, "...", "\xC3\x84mplit\xC3\xBC" "de und Pegel 12345", 18, "\xC3\x84mplit\xC3\xBC" "de und P..."},
+      {1, "...",
+       "\xC3\x84mplit\xC3\xBC"
+       "de und Pegel 12345",
+       18,
+       "\xC3\x84mplit\xC3\xBC"
+       "de und P..."},
       {1, "...", "abcdef", 2, "ab"},  // the marker does not fit at all
       {1, "", "abcdefgh", 5, "abcde"},
       // ElideStart
@@ -45,7 +50,7 @@ TEST(TextAbbreviator, CasesByMode) {
       {3, "...", kPath, 30, "C:\\...\\Live\\song.wav"},
       {3, "...", kPath, 40, kPath},
       {3, "...", "C:\\averyveryverylongfilename.wav", 20, "...ylongfilename.wav"},  // one separator: as mode 2
-      {3, "...", "C:\\Users\\Someone\\Music\\Live\\", 20, "C:\\...\\Live\\"},         // trailing separator
+      {3, "...", "C:\\Users\\Someone\\Music\\Live\\", 20, "C:\\...\\Live\\"},       // trailing separator
       {3, "...", "/home/someone/Music/Live/song.wav", 20, "/.../song.wav"},
       {3, "...", "/home/someone/Music/Live/song.wav", 30, "/home/.../Live/song.wav"},  // right, then left
       // Compact
@@ -115,7 +120,9 @@ TEST(TextAbbreviator, BalancedModeNeverLeavesSpaceNextToMarker) {
 }
 
 TEST(TextAbbreviator, ErrorsForInvalidTextAndMissingFunctions) {
-  const std::string invalid = "abc\xFF" "defghijklmnopqrstuvwxyz";
+  const std::string invalid =
+      "abc\xFF"
+      "defghijklmnopqrstuvwxyz";
   for (int mode : {1, 2, 8, 9}) {
     SCOPED_TRACE(mode);
     try {
@@ -132,8 +139,7 @@ TEST(TextAbbreviator, ErrorsForInvalidTextAndMissingFunctions) {
   EXPECT_EQ(abbreviator.abbreviate("", 3, nullptr, nullptr), "");
 
   // A fitting-prefix function answering beyond the text is kept inside it.
-  EXPECT_EQ(abbreviator.abbreviate(
-                "abcdef", 4, TextAbbreviator::codePointCount, [](const char*, int) { return 1000; }),
+  EXPECT_EQ(abbreviator.abbreviate("abcdef", 4, TextAbbreviator::codePointCount, [](const char*, int) { return 1000; }),
             "a...");
 }
 
@@ -146,9 +152,9 @@ TEST(TextAbbreviator, CharacterMeasure) {
 }
 
 TEST(TextAbbreviator, FolderNames) {
-  const DETAIL::FolderNameTable table = DETAIL::buildFolderNameTable(
-      {"/opt/share", "/home/someone", "/home/someone/Documents", "/home/someone/Music/", "/home/someone/Pictures",
-       "nofolder"});
+  const DETAIL::FolderNameTable table =
+      DETAIL::buildFolderNameTable({"/opt/share", "/home/someone", "/home/someone/Documents", "/home/someone/Music/",
+                                    "/home/someone/Pictures", "nofolder"});
   EXPECT_EQ(table.size(), 5u);
   EXPECT_EQ(table.begin()->first, "/home/someone/Documents");  // longest first
   EXPECT_EQ(table.at("/home/someone/Music"), "[Music]");
@@ -158,9 +164,10 @@ TEST(TextAbbreviator, FolderNames) {
   };
   const Case cases[] = {
       {"/home/someone/Music/Live/song.wav", "[Music]/Live/song.wav"},
-      {"/home/someone/Apps/tool", "[someone]/Apps/tool"},  // a longer path sorting after the text does not stop the walk
+      {"/home/someone/Apps/tool",
+       "[someone]/Apps/tool"},  // a longer path sorting after the text does not stop the walk
       {"/home/someone", "[someone]"},
-      {"/home/someoneelse/x", "/home/someoneelse/x"},      // whole folder names only
+      {"/home/someoneelse/x", "/home/someoneelse/x"},  // whole folder names only
       {"relative/path", "relative/path"},
   };
   for (const Case& c : cases) {

@@ -75,7 +75,11 @@ TEST(DecodeText, KindsOfStoredText) {
       {"A+ImIDkQ.", kEncodingUtf7, "A\xE2\x89\xA2\xCE\x91."},
       {std::string("\xFF\xFE\0x", 4), kEncodingRawBytes, std::string("\xFF\xFE\0x", 4)},
       {"ok\xC3\xA9", kEncodingUtf8, "ok\xC3\xA9"},
-      {"a\xFF" "b", 42, "a\xEF\xBF\xBD" "b"},  // invalid UTF-8 becomes U+FFFD
+      {"a\xFF"
+       "b",
+       42,
+       "a\xEF\xBF\xBD"
+       "b"},                                                   // invalid UTF-8 becomes U+FFFD
       {std::string("ab\0cd", 5), kEncodingWindows1252, "ab"},  // code-page text ends at its zero byte
       {"", kEncodingUtf8, ""},
   };
@@ -97,9 +101,13 @@ TEST(TextConversion, Utf8AndUtf16) {
   EXPECT_EQ(toWide(static_cast<const char*>(nullptr)), u"");
 
   // Strict conversions refuse invalid text; the lenient ones drop it.
-  EXPECT_THROW(toWide("a\xFF" "b"), std::range_error);
+  EXPECT_THROW(toWide("a\xFF"
+                      "b"),
+               std::range_error);
   EXPECT_THROW(toUtf8(std::u16string(u"a") + char16_t(0xD800) + u"b"), std::range_error);
-  EXPECT_EQ(utf8ToWide("a\xFF" "b\xE2\x82"), u"ab");
+  EXPECT_EQ(utf8ToWide("a\xFF"
+                       "b\xE2\x82"),
+            u"ab");
   EXPECT_EQ(utf8ToWide(static_cast<const char*>(nullptr)), u"");
 
   std::string out = "keep";
@@ -114,7 +122,10 @@ TEST(TextConversion, Utf8AndUtf16) {
   EXPECT_EQ(out, "x");
 
   out = "old";
-  assignUtf8FromBytes(out, "n\xFF" "ew", 4);
+  assignUtf8FromBytes(out,
+                      "n\xFF"
+                      "ew",
+                      4);
   EXPECT_EQ(out, "new");
   assignUtf8FromBytes(out, "+\xFF", -1);  // appended as it is
   EXPECT_EQ(out, "new+\xFF");
@@ -134,18 +145,24 @@ TEST(TextCase, UpperAndLowerInPlace) {
   };
   const Case cases[] = {
       {"Feedback Level", true, "FEEDBACK LEVEL"},
-      {"stra\xC3\x9F" "e \xC3\xBF\xC3\xA9", true, "STRA\xC3\x9F" "E \xC5\xB8\xC3\x89"},  // sharp s stays, ÿ -> Ÿ
-      {"\xC4\xB1x", true, "IX"},                     // dotless i shrinks to one byte
+      {"stra\xC3\x9F"
+       "e \xC3\xBF\xC3\xA9",
+       true,
+       "STRA\xC3\x9F"
+       "E \xC5\xB8\xC3\x89"},                              // sharp s stays, ÿ -> Ÿ
+      {"\xC4\xB1x", true, "IX"},                           // dotless i shrinks to one byte
       {"a\xF0\x90\x90\xA8z", true, "A\xF0\x90\x90\xA8Z"},  // beyond U+FFFF: unchanged
       {"\xC3\x80\xC3\x89 ABC", false, "\xC3\xA0\xC3\xA9 abc"},
-      {"\xC4\xB0Z", false, "iz"},                    // dotted capital I shrinks to one byte
+      {"\xC4\xB0Z", false, "iz"},  // dotted capital I shrinks to one byte
       {"", true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::string text = c.text;
-    if (c.upper) toUpperInPlace(text);
-    else toLowerInPlace(text);
+    if (c.upper)
+      toUpperInPlace(text);
+    else
+      toLowerInPlace(text);
     EXPECT_EQ(text, c.expected);
   }
   std::string part = "abcdef";
@@ -248,15 +265,12 @@ TEST(TextParse, NumbersFromAsciiText) {
     std::ptrdiff_t position;
   };
   const Case cases[] = {
-      {"  42xyz", 0, false, true, 42, 4},
-      {"ff", 0, true, true, 255, 2},
-      {"abc123", 3, false, true, 123, 6},
-      {"4294967295", 0, false, true, 4294967295u, 10},
-      {"4294967296", 0, false, false, 0, -1},  // overflow
-      {"-1", 0, false, false, 0, -1},          // no wrap-around
-      {"x", 0, false, false, 0, -1},
-      {"12\xC3\xA9", 0, false, false, 0, -1},  // not ASCII
-      {"12", 5, false, false, 0, -1},          // start beyond the end
+      {"  42xyz", 0, false, true, 42, 4},     {"ff", 0, true, true, 255, 2},
+      {"abc123", 3, false, true, 123, 6},     {"4294967295", 0, false, true, 4294967295u, 10},
+      {"4294967296", 0, false, false, 0, -1},                                          // overflow
+      {"-1", 0, false, false, 0, -1},                                                  // no wrap-around
+      {"x", 0, false, false, 0, -1},          {"12\xC3\xA9", 0, false, false, 0, -1},  // not ASCII
+      {"12", 5, false, false, 0, -1},                                                  // start beyond the end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));

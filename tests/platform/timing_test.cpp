@@ -14,13 +14,13 @@ TEST(Timing, TicksToMilliseconds) {
     std::int64_t start, stop, frequency, expected;
   };
   const Case cases[] = {
-      {0, 25000, 10000000, 2},                      // 2.5 ms truncated
+      {0, 25000, 10000000, 2},  // 2.5 ms truncated
       {1000, 1000, 10000000, 0},
-      {25000, 0, 10000000, -2},                     // truncated towards zero
+      {25000, 0, 10000000, -2},  // truncated towards zero
       {0, 1000000000, 1000000000, 1000},
       {0, INT64_C(4611686018427387904), 1000000000, INT64_C(4611686018427)},  // no overflow of x 1000
       {0, 999999, 1000000000, 0},
-      {0, 5, 0, 0},                                 // no frequency: no division
+      {0, 5, 0, 0},  // no frequency: no division
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " .. " << c.stop << " at " << c.frequency);
@@ -80,7 +80,7 @@ TEST(ProcessingFloatMode, FlushesDenormalsAndRestoresCallerModeExactly) {
   const std::uint16_t callerX87 = static_cast<std::uint16_t>((original.x87Control & ~0x0F00) | 0x0400);
   _mm_setcsr(callerMxcsr);
   setX87Control(callerX87);
-  EXPECT_NE(multiply(kDenormal, 1.0f), 0.0f);  // denormals live in the caller's mode
+  EXPECT_NE(multiply(kDenormal, 1.0f), 0.0f);          // denormals live in the caller's mode
   const std::uint32_t callerWithFlags = _mm_getcsr();  // the multiplication raised the denormal flag
   EXPECT_EQ(callerWithFlags & ~0x3Fu, callerMxcsr & ~0x3Fu);
 
@@ -88,9 +88,9 @@ TEST(ProcessingFloatMode, FlushesDenormalsAndRestoresCallerModeExactly) {
     ScopedProcessingFloatMode mode;
     EXPECT_EQ(_mm_getcsr() & 0xFFC0u, kProcessingMxcsr);  // status flags may be raised by now
     EXPECT_EQ(x87Control() & 0x0F3F, 0x033F);
-    EXPECT_EQ(multiply(kDenormal, 1.0f), 0.0f);           // denormal input reads as zero
-    EXPECT_EQ(multiply(1e-20f, 1e-20f), 0.0f);            // denormal result flushed
-    EXPECT_EQ(multiply(0.5f, 0.25f), 0.125f);             // normal numbers untouched
+    EXPECT_EQ(multiply(kDenormal, 1.0f), 0.0f);  // denormal input reads as zero
+    EXPECT_EQ(multiply(1e-20f, 1e-20f), 0.0f);   // denormal result flushed
+    EXPECT_EQ(multiply(0.5f, 0.25f), 0.125f);    // normal numbers untouched
   }
   EXPECT_EQ(_mm_getcsr(), callerWithFlags);  // exactly, sticky flags included
   EXPECT_EQ(x87Control(), callerX87);

@@ -29,7 +29,9 @@ const fs::path kPoFile = fs::path(AMPORA_TEST_DATA_DIR) / "translations" / "appl
 // entries are left out, a plural entry keeps its singular.
 const std::map<std::string, std::string> kExpected = {
     {"Save", "Speichern"},
-    {"Open", "\xC3\x96" "ffnen"},
+    {"Open",
+     "\xC3\x96"
+     "ffnen"},
     {"Preset \"%1%\" could not be loaded from %2%.",
      "Das Preset \xE2\x80\x9E%1%\xE2\x80\x9C konnte nicht aus %2% geladen werden."},
     {"%1% of %2%", "%1% von %2%"},
@@ -42,8 +44,8 @@ bool haveMsgfmt() { return std::system("msgfmt --version > /dev/null 2>&1") == 0
 std::vector<std::uint8_t> compiledCatalogue(const char* endianness) {
   TempFolder temp{"translations"};
   const fs::path mo = temp.path() / "out.mo";
-  const std::string command = std::string("msgfmt --endianness=") + endianness + " -o '" + mo.string() + "' '" +
-                              kPoFile.string() + "'";
+  const std::string command =
+      std::string("msgfmt --endianness=") + endianness + " -o '" + mo.string() + "' '" + kPoFile.string() + "'";
   if (std::system(command.c_str()) != 0) return {};
   std::ifstream in(mo, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -84,7 +86,8 @@ std::vector<std::uint8_t> handMadeCatalogue(int order, const std::vector<std::pa
   return s.writtenBytes();
 }
 
-std::map<std::string, std::string> readCatalogueBytes(const std::vector<std::uint8_t>& bytes, bool* complete = nullptr) {
+std::map<std::string, std::string> readCatalogueBytes(const std::vector<std::uint8_t>& bytes,
+                                                      bool* complete = nullptr) {
   TranslationCatalogue catalogue;
   MemoryStream s;
   s.attach(StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
@@ -99,8 +102,10 @@ TEST(TranslationCatalogue, ReadsCataloguesMadeByMsgfmtInEitherByteOrder) {
   const auto big = compiledCatalogue("big");
   ASSERT_GE(little.size(), 28u);
   ASSERT_GE(big.size(), 28u);
-  EXPECT_EQ(std::vector<std::uint8_t>(big.begin(), big.begin() + 4), (std::vector<std::uint8_t>{0x95, 0x04, 0x12, 0xDE}));
-  EXPECT_EQ(std::vector<std::uint8_t>(little.begin(), little.begin() + 4), (std::vector<std::uint8_t>{0xDE, 0x12, 0x04, 0x95}));
+  EXPECT_EQ(std::vector<std::uint8_t>(big.begin(), big.begin() + 4),
+            (std::vector<std::uint8_t>{0x95, 0x04, 0x12, 0xDE}));
+  EXPECT_EQ(std::vector<std::uint8_t>(little.begin(), little.begin() + 4),
+            (std::vector<std::uint8_t>{0xDE, 0x12, 0x04, 0x95}));
 
   for (const auto* bytes : {&little, &big}) {
     bool complete = false;
@@ -218,7 +223,9 @@ TEST(TranslationCatalogue, ApplicationCatalogueAndFormatting) {
   EXPECT_EQ(formatTranslated("%1% of %2%", 3, 7), "3 von 7");
   std::string out;
   formatTranslated(out, "Preset \"%1%\" could not be loaded from %2%.", "Clean", "USB");
-  EXPECT_EQ(out, "Das Preset \xE2\x80\x9E" "Clean\xE2\x80\x9C konnte nicht aus USB geladen werden.");
+  EXPECT_EQ(out,
+            "Das Preset \xE2\x80\x9E"
+            "Clean\xE2\x80\x9C konnte nicht aus USB geladen werden.");
   EXPECT_EQ(formatTranslated("%1%-%2%", "a", 2.5), "a-2.5");
 
   std::vector<std::string> shown;

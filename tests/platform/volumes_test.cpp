@@ -163,7 +163,10 @@ TEST_F(VolumesTest, ChangesUpdateTheListAndReachMatchingListeners) {
 
   // A listener may remove itself (and others) while it is called.
   log.clear();
-  byName.onCall = [&] { VolumeInfo::removeListener(&sticks); VolumeInfo::removeListener(&byName); };
+  byName.onCall = [&] {
+    VolumeInfo::removeListener(&sticks);
+    VolumeInfo::removeListener(&byName);
+  };
   VolumeInfo::onVolumeChange(true, "/media/me/STICK");
   EXPECT_EQ(log, (std::vector<std::string>{"stick-by-name -/media/me/STICK 8", "all -/media/me/STICK 8"}));
 
@@ -189,8 +192,7 @@ TEST(LegacyFileLocation, StructuredForms) {
       {"version 1, POSIX read as Mac", structured(1, 3, 2, {"Macintosh HD", "Users/me/Audio"}), "/Users/me/Audio"},
       {"version 2, POSIX", structured(2, 3, 2, {"", "/home/me/Audio"}), "/home/me/Audio"},
       {"Mac folder", structured(0, 2, 2, {"Macintosh HD", "Projects:Song:Audio Files"}), "/Projects/Song/Audio Files"},
-      {"Mac Roman text", structured(2, 2, 1, {"HD", "Caf\x8E", "Th\x8E", "aif"}),
-       "/Caf\xC3\xA9/Th\xC3\xA9.aif"},
+      {"Mac Roman text", structured(2, 2, 1, {"HD", "Caf\x8E", "Th\x8E", "aif"}), "/Caf\xC3\xA9/Th\xC3\xA9.aif"},
       {"Windows-1252 text", structured(2, 1, 1, {"C:", "\\Caf\xE9", "\x80uro", "wav"}),
        "/Caf\xC3\xA9/\xE2\x82\xACuro.wav"},
       {"volume only", structured(2, 1, 3, {"E:"}), "/"},

@@ -141,9 +141,9 @@ TEST(XmlDocument, WritesPrettyPrintedUtf8AndReadsItBack) {
   const std::string text = doc.toString();
   EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
   EXPECT_NE(text.find("UTF-8"), std::string::npos);
-  EXPECT_NE(text.find("\n  <component"), std::string::npos) << text;     // indented one level
-  EXPECT_NE(text.find("\n    <label>"), std::string::npos) << text;      // and two
-  EXPECT_NE(text.find("Grand \u00C9tage"), std::string::npos) << text;   // UTF-8, not escaped
+  EXPECT_NE(text.find("\n  <component"), std::string::npos) << text;    // indented one level
+  EXPECT_NE(text.find("\n    <label>"), std::string::npos) << text;     // and two
+  EXPECT_NE(text.find("Grand \u00C9tage"), std::string::npos) << text;  // UTF-8, not escaped
 
   std::vector<std::uint8_t> bytes{'x'};
   ASSERT_TRUE(doc.writeToBytes(bytes));
@@ -312,8 +312,8 @@ TEST(XmlDocument, NestingDeeperThanTheLimitIsRefused) {
   EXPECT_FALSE(doc.readFromString(viaEntity));
   EXPECT_FALSE(doc.readFromString(nested(1000000)));
   const std::string text = nested(100000);
-  std::vector<std::uint8_t> block = blockBytes(kXmlBlockTag, kXmlBlockVersion,
-                                               static_cast<std::uint32_t>(text.size()), text);
+  std::vector<std::uint8_t> block =
+      blockBytes(kXmlBlockTag, kXmlBlockVersion, static_cast<std::uint32_t>(text.size()), text);
   MemoryStream stream;
   stream.attach(StorageMode::Read, static_cast<const void*>(block.data()), block.size());
   EXPECT_FALSE(doc.readFromStream(stream));

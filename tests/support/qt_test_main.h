@@ -24,45 +24,44 @@ namespace ampora_test {
 
 // Which platform plug-in Qt uses.
 enum class QtTestScreen {
-    // Always Qt's offscreen platform.
-    Offscreen,
-    // The platform QT_QPA_PLATFORM names; offscreen when it names none.
-    OffscreenUnlessSet,
-    // The X server when DISPLAY names one (tests that embed into X11
-    // windows), else offscreen.
-    X11WhenAvailable,
+  // Always Qt's offscreen platform.
+  Offscreen,
+  // The platform QT_QPA_PLATFORM names; offscreen when it names none.
+  OffscreenUnlessSet,
+  // The X server when DISPLAY names one (tests that embed into X11
+  // windows), else offscreen.
+  X11WhenAvailable,
 };
 
 // How Qt Quick scenes are drawn.
 enum class QuickRendering {
-    // Qt's default scene graph back-end.
-    Default,
-    // The software back-end: no OpenGL needed, the same pixels everywhere.
-    Software,
+  // Qt's default scene graph back-end.
+  Default,
+  // The software back-end: no OpenGL needed, the same pixels everywhere.
+  Software,
 };
 
 // Chooses the platform, creates the application object (`Application`:
 // QGuiApplication, or QApplication for widgets) and runs every test.
 template <typename Application = QGuiApplication>
-int runQtTests(int& argc, char** argv, QtTestScreen screen, QuickRendering rendering)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    switch (screen) {
+int runQtTests(int& argc, char** argv, QtTestScreen screen, QuickRendering rendering) {
+  ::testing::InitGoogleTest(&argc, argv);
+  switch (screen) {
     case QtTestScreen::Offscreen:
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        break;
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      break;
     case QtTestScreen::OffscreenUnlessSet:
-        if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        break;
+      if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      break;
     case QtTestScreen::X11WhenAvailable: {
-        const char* display = std::getenv("DISPLAY");
-        ::setenv("QT_QPA_PLATFORM", display && *display ? "xcb" : "offscreen", 1);
-        break;
+      const char* display = std::getenv("DISPLAY");
+      ::setenv("QT_QPA_PLATFORM", display && *display ? "xcb" : "offscreen", 1);
+      break;
     }
-    }
-    if (rendering == QuickRendering::Software) QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    Application app(argc, argv);
-    return RUN_ALL_TESTS();
+  }
+  if (rendering == QuickRendering::Software) QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+  Application app(argc, argv);
+  return RUN_ALL_TESTS();
 }
 
 }  // namespace ampora_test

@@ -60,17 +60,17 @@ int openSockets() {
 
 TEST_F(TrackingClientTest, FillsInWhatTheEventLacksFromValuesAndProviders) {
   vl::vadi::setProperty("Fixed", PropertyValue::fromText("fixed"));
-  vl::vadi::registerPropertyCallback("Context", vl::vadi::PropertyCallback([](void* context) {
-                                       return PropertyValue::fromUInt(context != nullptr ? *static_cast<int*>(context) : 0);
-                                     }));
+  vl::vadi::registerPropertyCallback(
+      "Context", vl::vadi::PropertyCallback([](void* context) {
+        return PropertyValue::fromUInt(context != nullptr ? *static_cast<int*>(context) : 0);
+      }));
   vl::vadi::registerPropertyCallback("Plain",
                                      vl::vadi::PlainPropertyCallback([] { return PropertyValue::fromReal(0.5); }));
   vl::vadi::registerPropertyCallback("Throws", vl::vadi::PropertyCallback([](void*) -> PropertyValue {
                                        throw std::runtime_error("provider failed");
                                      }));
-  vl::vadi::registerPropertyCallback("Own", vl::vadi::PropertyCallback([](void*) {
-                                       return PropertyValue::fromText("provider");
-                                     }));
+  vl::vadi::registerPropertyCallback(
+      "Own", vl::vadi::PropertyCallback([](void*) { return PropertyValue::fromText("provider"); }));
   vl::vadi::setTransferAllowed(true);
   startQuietly();
 
@@ -175,9 +175,8 @@ TEST_F(TrackingClientTest, StartKeepsItsArgumentsAndRefusesASecondStart) {
 TEST_F(TrackingClientTest, NothingLeavesTheProcess) {
   const int socketsBefore = openSockets();
   vl::vadi::setTransferAllowed(true);
-  vl::vadi::registerPropertyCallback("Value", vl::vadi::PlainPropertyCallback([] {
-                                       return PropertyValue::fromList({PropertyValue::fromInt(-1)});
-                                     }));
+  vl::vadi::registerPropertyCallback(
+      "Value", vl::vadi::PlainPropertyCallback([] { return PropertyValue::fromList({PropertyValue::fromInt(-1)}); }));
   ASSERT_TRUE(vl::vadi::start("Test", vl::vadi::Version{1, 0, 0, 0}, 0, 1));
   for (int i = 0; i < 10; ++i) vl::vadi::track(Event("Event", 0), nullptr);
   vl::vadi::stop();

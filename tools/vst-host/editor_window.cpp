@@ -89,11 +89,11 @@ bool grabWindow(xcb_connection_t* c, const xcb_screen_t* screen, xcb_window_t wi
   }
   const int32_t width = geometry->width;
   const int32_t height = geometry->height;
-  Reply<xcb_get_image_reply_t> grabbed(xcb_get_image_reply(
-      c,
-      xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, origin->dst_x, origin->dst_y, uint16_t(width),
-                    uint16_t(height), ~0u),
-      nullptr));
+  Reply<xcb_get_image_reply_t> grabbed(
+      xcb_get_image_reply(c,
+                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, origin->dst_x, origin->dst_y,
+                                        uint16_t(width), uint16_t(height), ~0u),
+                          nullptr));
   if (!grabbed) {
     error = "cannot read the window's pixels";
     return false;
@@ -169,8 +169,7 @@ bool runEditor(Instance& instance, const EditorRunOptions& options, EditorRunRes
   const xcb_window_t window = xcb_generate_id(c);
   const uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
   xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, uint16_t(width), uint16_t(height), 0,
-                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK,
-                    values);
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
   static const char kTitle[] = "vst-host editor";
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                       uint32_t(sizeof kTitle - 1), kTitle);
@@ -229,8 +228,7 @@ bool runEditor(Instance& instance, const EditorRunOptions& options, EditorRunRes
 }
 
 bool writePng(const std::string& path, const RgbImage& image, std::string& error) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != size_t(image.width) * size_t(image.height) * 3u) {
+  if (image.width <= 0 || image.height <= 0 || image.pixels.size() != size_t(image.width) * size_t(image.height) * 3u) {
     error = "empty or inconsistent image";
     return false;
   }

@@ -199,9 +199,8 @@ float peakOf(const std::vector<float>& channel) {
 
 std::string flagsText(int32_t flags) {
   static const std::pair<int32_t, const char*> names[] = {
-      {effFlagsHasEditor, "editor"},         {effFlagsCanMono, "mono"},
-      {effFlagsCanReplacing, "replacing"},   {effFlagsProgramChunks, "chunks"},
-      {effFlagsIsSynth, "synth"},            {effFlagsNoSoundInStop, "no-sound-in-stop"},
+      {effFlagsHasEditor, "editor"},          {effFlagsCanMono, "mono"},  {effFlagsCanReplacing, "replacing"},
+      {effFlagsProgramChunks, "chunks"},      {effFlagsIsSynth, "synth"}, {effFlagsNoSoundInStop, "no-sound-in-stop"},
       {effFlagsCanDoubleReplacing, "double"},
   };
   std::string text;
@@ -292,8 +291,9 @@ int run(const Options& o) {
       status = 1;
     } else {
       const bool accepted = instance->setChunk(chunk, o.programChunk);
-      if (say) std::printf("set chunk: %zu bytes from %s, %s\n", chunk.size(), o.setChunk.c_str(),
-                           accepted ? "accepted" : "refused");
+      if (say)
+        std::printf("set chunk: %zu bytes from %s, %s\n", chunk.size(), o.setChunk.c_str(),
+                    accepted ? "accepted" : "refused");
       if (!accepted) status = 1;
     }
   }
@@ -309,8 +309,8 @@ int run(const Options& o) {
     frames = size_t(std::llround(o.seconds * rate));
   const std::vector<int> map = Instance::mapInputs(haveInput ? input.channelCount() : 0, inCount);
   if (say && haveInput) {
-    std::printf("input: %s, %zu frames, %u channel(s), %u Hz, %s\n", o.input.c_str(), frames,
-                input.channelCount(), input.sampleRate, wavSampleFormatName(input.format));
+    std::printf("input: %s, %zu frames, %u channel(s), %u Hz, %s\n", o.input.c_str(), frames, input.channelCount(),
+                input.sampleRate, wavSampleFormatName(input.format));
     if (o.rate > 0.0 && uint32_t(o.rate) != input.sampleRate)
       std::printf("note: the file's %u Hz samples are played as %.0f Hz\n", input.sampleRate, rate);
     for (uint32_t i = 0; i < inCount; ++i) {
@@ -345,8 +345,7 @@ int run(const Options& o) {
       ++idleCalls;
     }
   }
-  const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (say) {
     std::printf("processed: %zu frames in %zu blocks of at most %d frames, %.1f ms", frames, blocks, o.block,
                 elapsed * 1000.0);
@@ -398,8 +397,7 @@ int run(const Options& o) {
       std::printf("editor: reported %dx%d, window %dx%d, %d child window(s), %d size request(s), %d idle calls%s%s\n",
                   editorResult.reportedWidth, editorResult.reportedHeight, editorResult.windowWidth,
                   editorResult.windowHeight, editorResult.childWindows, editorResult.sizeRequests,
-                  editorResult.idleCalls,
-                  o.screenshot.empty() ? "" : ", screenshot ", o.screenshot.c_str());
+                  editorResult.idleCalls, o.screenshot.empty() ? "" : ", screenshot ", o.screenshot.c_str());
     }
   }
 

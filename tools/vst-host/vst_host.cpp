@@ -157,7 +157,8 @@ std::unique_ptr<Instance> Instance::create(std::shared_ptr<Module> module, const
     return nullptr;
   }
   const PluginEntryProc entry = module->entry();
-  return createWith(std::move(module), [entry](HostCallback host) { return entry(host); }, config, error);
+  return createWith(
+      std::move(module), [entry](HostCallback host) { return entry(host); }, config, error);
 }
 
 std::unique_ptr<Instance> Instance::createWith(std::shared_ptr<Module> module, const EntryFunction& entry,
@@ -428,21 +429,19 @@ void Instance::fillTimeInfo() {
   // Quarter notes per bar from the time signature.
   const double barLength =
       t.timeSigDenominator > 0 ? 4.0 * t.timeSigNumerator / static_cast<double>(t.timeSigDenominator) : 4.0;
-  info.barStartPos = barLength > 0.0 ? barLength * static_cast<double>(static_cast<int64_t>(info.ppqPos / barLength))
-                                     : 0.0;
+  info.barStartPos =
+      barLength > 0.0 ? barLength * static_cast<double>(static_cast<int64_t>(info.ppqPos / barLength)) : 0.0;
   info.cycleStartPos = t.cycleStartPpq;
   info.cycleEndPos = t.cycleEndPpq;
   info.timeSigNumerator = t.timeSigNumerator;
   info.timeSigDenominator = t.timeSigDenominator;
-  info.flags = kVstNanosValid | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid |
-               kVstCyclePosValid;
+  info.flags = kVstNanosValid | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid | kVstCyclePosValid;
   if (t.playing) info.flags |= kVstTransportPlaying;
   if (t.recording) info.flags |= kVstTransportRecording;
   if (t.cycleActive) info.flags |= kVstTransportCycleActive;
 }
 
-intptr_t Instance::hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                float opt) {
+intptr_t Instance::hostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   (void)effect;
   HostCall call;
   call.opcode = opcode;

@@ -75,8 +75,8 @@ struct HostConfig {
   std::string product = "vst-host";
   int32_t vendorVersion = 1;
   // Texts answered 1 to audioMasterCanDo; every other text gets 0.
-  std::set<std::string> canDo = {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo", "receiveVstEvents",
-                                 "receiveVstMidiEvent", "sizeWindow",   "supplyIdle",      "startStopProcess"};
+  std::set<std::string> canDo = {"sendVstEvents",       "sendVstMidiEvent", "sendVstTimeInfo", "receiveVstEvents",
+                                 "receiveVstMidiEvent", "sizeWindow",       "supplyIdle",      "startStopProcess"};
   double sampleRate = 44100.0;
   int32_t blockSize = 512;
 };
@@ -102,8 +102,7 @@ class Instance {
   // Calls the module's entry point with this instance's host callback. Null
   // with a reason when the entry point answers null or the descriptor is
   // not a VST 2 descriptor. The plug-in is not opened yet (see open()).
-  static std::unique_ptr<Instance> create(std::shared_ptr<Module> module, const HostConfig& config,
-                                          std::string& error);
+  static std::unique_ptr<Instance> create(std::shared_ptr<Module> module, const HostConfig& config, std::string& error);
   // The same through another entry function of the module (for example a
   // second exported factory with more arguments), called with this
   // instance's host callback.

@@ -60,9 +60,7 @@ int32_t quantise(float value, int32_t fullScale) {
 
 }  // namespace
 
-void WavAudio::resize(uint32_t count, size_t frames) {
-  channels.assign(count, std::vector<float>(frames, 0.0f));
-}
+void WavAudio::resize(uint32_t count, size_t frames) { channels.assign(count, std::vector<float>(frames, 0.0f)); }
 
 bool parseWavSampleFormat(const std::string& text, WavSampleFormat& format) {
   if (text == "pcm16") {
@@ -333,7 +331,8 @@ WavAudio makeTestTone(uint32_t sampleRate, uint32_t channels, double seconds, do
       if (f < fade) gain *= static_cast<double>(f) / fade;
       if (frames - 1 - f < fade) gain *= static_cast<double>(frames - 1 - f) / fade;
     }
-    const float value = static_cast<float>(gain * std::sin(2.0 * kPi * frequency * static_cast<double>(f) / sampleRate));
+    const float value =
+        static_cast<float>(gain * std::sin(2.0 * kPi * frequency * static_cast<double>(f) / sampleRate));
     for (uint32_t c = 0; c < channels; ++c) audio.channels[c][f] = value;
   }
   return audio;

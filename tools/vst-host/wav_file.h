@@ -58,7 +58,7 @@ bool writeWavFile(const std::string& path, const WavAudio& audio, std::string& e
 
 // A sine test tone at `amplitude` (0..1) on every channel, with a 5 ms fade
 // in and out so that the start and the end do not click.
-WavAudio makeTestTone(uint32_t sampleRate, uint32_t channels, double seconds, double frequency,
-                      double amplitude, WavSampleFormat format);
+WavAudio makeTestTone(uint32_t sampleRate, uint32_t channels, double seconds, double frequency, double amplitude,
+                      WavSampleFormat format);
 
 }  // namespace vsthost

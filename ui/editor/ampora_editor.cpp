@@ -18,61 +18,56 @@ const AmporaEditor::SourceOverride AmporaEditor::kSourceOverrides[4] = {
     {"AudioComponentsSourceRootPath", "/common/qml/AudioComponentsCommon/", "/ColorSchemes/"},
 };
 
-const QUrl& AmporaEditor::mainDocument()
-{
-    static const QUrl url(QStringLiteral("qrc:///Ampora/main.qml"));
-    return url;
+const QUrl& AmporaEditor::mainDocument() {
+  static const QUrl url(QStringLiteral("qrc:///Ampora/main.qml"));
+  return url;
 }
 
-AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument) : VL::AB::EditorQML(instrument)
-{
-    vl::ampora::qml::initEditorQmlResources();
-    addDevelopmentSourceOverrides();
+AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument) : VL::AB::EditorQML(instrument) {
+  vl::ampora::qml::initEditorQmlResources();
+  addDevelopmentSourceOverrides();
 }
 
 AmporaEditor::~AmporaEditor() = default;
 
-void AmporaEditor::addDevelopmentSourceOverrides()
-{
-    for (const SourceOverride& entry : kSourceOverrides) {
-        std::string root;
-        if (!VL::GP::registryReadString(entry.valueName, "", root, VL::GP::RegistryView::User) || root.empty()) {
-            qDebug("Ampora QML source path not set");
-            continue;
-        }
-        const QString folder = QString::fromStdString(root) + QLatin1String(entry.folder);
-        const QString prefix = QLatin1String(entry.prefix);
-        // Resource URLs appear as "qrc:/Ampora/..." and "qrc:///Ampora/...".
-        addUrlMapping(QStringLiteral("qrc:") + prefix, folder);
-        addUrlMapping(QStringLiteral("qrc://") + prefix, folder);
-        qDebug().noquote() << QStringLiteral("Using %1 source from %2").arg(prefix, folder);
+void AmporaEditor::addDevelopmentSourceOverrides() {
+  for (const SourceOverride& entry : kSourceOverrides) {
+    std::string root;
+    if (!VL::GP::registryReadString(entry.valueName, "", root, VL::GP::RegistryView::User) || root.empty()) {
+      qDebug("Ampora QML source path not set");
+      continue;
     }
+    const QString folder = QString::fromStdString(root) + QLatin1String(entry.folder);
+    const QString prefix = QLatin1String(entry.prefix);
+    // Resource URLs appear as "qrc:/Ampora/..." and "qrc:///Ampora/...".
+    addUrlMapping(QStringLiteral("qrc:") + prefix, folder);
+    addUrlMapping(QStringLiteral("qrc://") + prefix, folder);
+    qDebug().noquote() << QStringLiteral("Using %1 source from %2").arg(prefix, folder);
+  }
 }
 
-void AmporaEditor::setupQml()
-{
-    addImportPath(QStringLiteral(":/ColorSchemes"));
-    addImportPath(QStringLiteral(":/AmporaColorSchemes"));
-    addImportPath(QStringLiteral(":/imports"));
+void AmporaEditor::setupQml() {
+  addImportPath(QStringLiteral(":/ColorSchemes"));
+  addImportPath(QStringLiteral(":/AmporaColorSchemes"));
+  addImportPath(QStringLiteral(":/imports"));
 
-    ObjectContextProperties properties;
-    properties.insert(QStringLiteral("editor"), this);
+  ObjectContextProperties properties;
+  properties.insert(QStringLiteral("editor"), this);
 
-    createView(mainDocument(), properties, QSize(kInitialWidth, kInitialHeight), QUrl());
-    setSamples(kSamples);
+  createView(mainDocument(), properties, QSize(kInitialWidth, kInitialHeight), QUrl());
+  setSamples(kSamples);
 
-    if (tickTimerId_ != 0) killTimer(tickTimerId_);
-    tickTimerId_ = startTimer(kTickMs, Qt::PreciseTimer);
+  if (tickTimerId_ != 0) killTimer(tickTimerId_);
+  tickTimerId_ = startTimer(kTickMs, Qt::PreciseTimer);
 }
 
-void AmporaEditor::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() != tickTimerId_) {
-        EditorQML::timerEvent(event);
-        return;
-    }
-    ++tickCount_;
-    if (auto* product = dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(instrument())) product->idle();
+void AmporaEditor::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != tickTimerId_) {
+    EditorQML::timerEvent(event);
+    return;
+  }
+  ++tickCount_;
+  if (auto* product = dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(instrument())) product->idle();
 }
 
 }  // namespace vl::ampora::gui

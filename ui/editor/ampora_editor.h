@@ -31,50 +31,50 @@ class IInstrument;
 namespace vl::ampora::gui {
 
 class AmporaEditor : public VL::AB::EditorQML {
-    Q_OBJECT
+  Q_OBJECT
 
-public:
-    // The main document and the size the window has until it reports its
-    // own.
-    static const QUrl& mainDocument();
-    static constexpr int kInitialWidth = 1000;
-    static constexpr int kInitialHeight = 700;
-    // The multisample count of the window's surface.
-    static constexpr int kSamples = 8;
-    // The period of the user-interface tick.
-    static constexpr int kTickMs = 33;
+ public:
+  // The main document and the size the window has until it reports its
+  // own.
+  static const QUrl& mainDocument();
+  static constexpr int kInitialWidth = 1000;
+  static constexpr int kInitialHeight = 700;
+  // The multisample count of the window's surface.
+  static constexpr int kSamples = 8;
+  // The period of the user-interface tick.
+  static constexpr int kTickMs = 33;
 
-    // Registers the QML resources and the development source overrides. No
-    // window exists yet.
-    explicit AmporaEditor(VL::AB::IInstrument* instrument);
-    ~AmporaEditor() override;
+  // Registers the QML resources and the development source overrides. No
+  // window exists yet.
+  explicit AmporaEditor(VL::AB::IInstrument* instrument);
+  ~AmporaEditor() override;
 
-    // Creates the view: import paths, the main document with its context
-    // properties and the initial size, multisampling, and starts the tick. A
-    // second call replaces the window and leaves one tick running.
-    void setupQml() override;
+  // Creates the view: import paths, the main document with its context
+  // properties and the initial size, multisampling, and starts the tick. A
+  // second call replaces the window and leaves one tick running.
+  void setupQml() override;
 
-    // Ticks since the view was created.
-    int tickCount() const { return tickCount_; }
-    bool tickRunning() const { return tickTimerId_ != 0; }
+  // Ticks since the view was created.
+  int tickCount() const { return tickCount_; }
+  bool tickRunning() const { return tickTimerId_ != 0; }
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
+ protected:
+  void timerEvent(QTimerEvent* event) override;
 
-    // One development source override: the resource prefix redirected and
-    // the folder, below the settings value's source root, it is read from.
-    struct SourceOverride {
-        const char* valueName;
-        const char* folder;
-        const char* prefix;
-    };
-    static const SourceOverride kSourceOverrides[4];
+  // One development source override: the resource prefix redirected and
+  // the folder, below the settings value's source root, it is read from.
+  struct SourceOverride {
+    const char* valueName;
+    const char* folder;
+    const char* prefix;
+  };
+  static const SourceOverride kSourceOverrides[4];
 
-private:
-    void addDevelopmentSourceOverrides();
+ private:
+  void addDevelopmentSourceOverrides();
 
-    int tickTimerId_ = 0;
-    int tickCount_ = 0;
+  int tickTimerId_ = 0;
+  int tickCount_ = 0;
 };
 
 }  // namespace vl::ampora::gui

@@ -4,9 +4,6 @@
 
 namespace vl::ampora::gui {
 
-VL::AB::Editor* createAmporaEditor(VL::AB::IInstrument* instrument)
-{
-    return new AmporaEditor(instrument);
-}
+VL::AB::Editor* createAmporaEditor(VL::AB::IInstrument* instrument) { return new AmporaEditor(instrument); }
 
 }  // namespace vl::ampora::gui

@@ -25,18 +25,18 @@ namespace vl::ampora::gui {
 // opaque handle), entry 1 destroys one, entries 2 to 18 are the operations
 // the effect wrappers call with the handle first. Copied by value.
 struct RodedorEffectEntry {
-    using Function = void (*)();
-    Function functions[19];
+  using Function = void (*)();
+  Function functions[19];
 };
 static_assert(sizeof(RodedorEffectEntry) == 152, "the library fills 152 bytes per effect");
 
 // Effect indices the rack uses.
 enum RodedorEffectIndex : int {
-    kRodedor1176 = 0,
-    kRodedorLA2A = 1,
-    kRodedorDBX160VU = 2,
-    kRodedorLex224 = 6,
-    kRodedorLex480 = 7,
+  kRodedor1176 = 0,
+  kRodedorLA2A = 1,
+  kRodedorDBX160VU = 2,
+  kRodedorLex224 = 6,
+  kRodedorLex480 = 7,
 };
 
 // The library's base name and the number of effect tables it supplies.
@@ -48,24 +48,24 @@ constexpr int kRodedorEffectCount = 8;
 using RodedorLoadFunction = bool (*)(intptr_t reserved, int32_t index, RodedorEffectEntry* table);
 
 class RodedorEffectLoader {
-public:
-    // Loads the library and fills the 8 tables. Throws std::runtime_error:
-    // "Cannot resolve plugin FX" when no library file exists in the searched
-    // folders, "Cannot load FX Library" when it cannot be loaded or has no
-    // export "load", "Cannot load FX from library" when "load" refuses an
-    // index (the library is unloaded again).
-    RodedorEffectLoader();
-    // Unloads the library.
-    ~RodedorEffectLoader();
+ public:
+  // Loads the library and fills the 8 tables. Throws std::runtime_error:
+  // "Cannot resolve plugin FX" when no library file exists in the searched
+  // folders, "Cannot load FX Library" when it cannot be loaded or has no
+  // export "load", "Cannot load FX from library" when "load" refuses an
+  // index (the library is unloaded again).
+  RodedorEffectLoader();
+  // Unloads the library.
+  ~RodedorEffectLoader();
 
-    RodedorEffectLoader(const RodedorEffectLoader&) = delete;
-    RodedorEffectLoader& operator=(const RodedorEffectLoader&) = delete;
+  RodedorEffectLoader(const RodedorEffectLoader&) = delete;
+  RodedorEffectLoader& operator=(const RodedorEffectLoader&) = delete;
 
-    const std::vector<RodedorEffectEntry>& entries() const { return entries_; }
+  const std::vector<RodedorEffectEntry>& entries() const { return entries_; }
 
-private:
-    std::vector<RodedorEffectEntry> entries_;
-    void* library_ = nullptr;
+ private:
+  std::vector<RodedorEffectEntry> entries_;
+  void* library_ = nullptr;
 };
 
 // The shared loader: the existing one while somebody holds it, else a new

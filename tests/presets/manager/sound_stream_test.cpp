@@ -202,8 +202,8 @@ TEST_F(SoundStreamTest, SoundInfoElementsFollowTheirRules) {
   ASSERT_TRUE(badBanks.readFromString("<soundinfo version=\"400\"><banks><x>a</x></banks></soundinfo>"));
   EXPECT_FALSE(VL::PM::readSoundInfoElement(out, badBanks.rootElement()));
   VL::GP::Document old;
-  ASSERT_TRUE(old.readFromString(
-      "<soundinfo version=\"321\"><components><component>X</component></components></soundinfo>"));
+  ASSERT_TRUE(
+      old.readFromString("<soundinfo version=\"321\"><components><component>X</component></components></soundinfo>"));
   VL::PM::SoundInfo legacy;
   EXPECT_TRUE(VL::PM::readSoundInfoElement(legacy, old.rootElement()));
   EXPECT_TRUE(legacy.legacy);
@@ -213,11 +213,11 @@ TEST_F(SoundStreamTest, SoundInfoElementsFollowTheirRules) {
 
 TEST_F(SoundStreamTest, RefreshingFromAStateDocumentTakesItsUserComponents) {
   VL::GP::Document state;
-  ASSERT_TRUE(state.readFromString(
-      "<aq-instrument-chunk><aq-rack><fix-components><fix-component><complete>"
-      "<component name=\"Metronome\"/></complete></fix-component></fix-components>"
-      "<non-fix-components><component name=\"Overdrive\"/><component name=\"Delay\"/>"
-      "</non-fix-components></aq-rack></aq-instrument-chunk>"));
+  ASSERT_TRUE(
+      state.readFromString("<aq-instrument-chunk><aq-rack><fix-components><fix-component><complete>"
+                           "<component name=\"Metronome\"/></complete></fix-component></fix-components>"
+                           "<non-fix-components><component name=\"Overdrive\"/><component name=\"Delay\"/>"
+                           "</non-fix-components></aq-rack></aq-instrument-chunk>"));
   VL::PM::SoundInfo info;
   info.name = "Kept";
   info.components = {"Old"};

@@ -33,10 +33,10 @@ TEST(MidiMessage, DecodesAndClassifiesMessages) {
     int32_t number;
   };
   const Case cases[] = {
-      {0x90, 60, 100, MidiMessageInfo::kNoteOn, 60},   {0x90, 60, 0, MidiMessageInfo::kNoteOff, 60},
-      {0x83, 61, 5, MidiMessageInfo::kNoteOff, 61},    {0xB0, 7, 127, MidiMessageInfo::kControlChange, 7},
+      {0x90, 60, 100, MidiMessageInfo::kNoteOn, 60},     {0x90, 60, 0, MidiMessageInfo::kNoteOff, 60},
+      {0x83, 61, 5, MidiMessageInfo::kNoteOff, 61},      {0xB0, 7, 127, MidiMessageInfo::kControlChange, 7},
       {0xB0, 32, 5, MidiMessageInfo::kListSelection, 5}, {0xC2, 12, 0, MidiMessageInfo::kProgramChange, 12},
-      {0xE0, 0, 64, MidiMessageInfo::kPitchBend, -1},  {0xF8, 0, 0, MidiMessageInfo::kOther, -1},
+      {0xE0, 0, 64, MidiMessageInfo::kPitchBend, -1},    {0xF8, 0, 0, MidiMessageInfo::kOther, -1},
       {0x45, 0, 0, MidiMessageInfo::kOther, -1},
   };
   for (const Case& c : cases) {

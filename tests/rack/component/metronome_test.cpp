@@ -48,8 +48,8 @@ class MetronomeTest : public ::testing::Test {
   // A chunk: the parameters' block, then a metronome block of the given tag
   // with the first `items` items.
   std::vector<uint8_t> chunk(uint32_t tag, int items, const std::string& first, const std::string& second,
-                             int32_t under = 8, int32_t upper = 7, uint32_t click = 1,
-                             float multiple = 2.0f, uint32_t silence = 41) {
+                             int32_t under = 8, int32_t upper = 7, uint32_t click = 1, float multiple = 2.0f,
+                             uint32_t silence = 41) {
     VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 256);
     MetronomAU source;
     source.initialize();
@@ -125,7 +125,9 @@ TEST_F(MetronomeTest, TheXmlReaderTakesThePresentAttributesThenTheParameters) {
   VL::GP::Document doc;
   ASSERT_TRUE(doc.readFromString(
       "<metronomau under=\"8\" upper=\"7\" click-bitmask=\"1\" multiple=\"2.0\" silence-bitmask=\"41\""
-      " click-file=\"" + clickFile.string() + "\" clack-file=\"/no/such/file\">"
+      " click-file=\"" +
+      clickFile.string() +
+      "\" clack-file=\"/no/such/file\">"
       "<component-audio version=\"2\"><parameters num-parameters=\"1\">"
       "<parameter name=\"Sync\" id=\"Sn\" value=\"0\"><base-parameters remote-min=\"0\" remote-max=\"1\"/>"
       "</parameter></parameters></component-audio></metronomau>"));
