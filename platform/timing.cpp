@@ -56,6 +56,21 @@ std::int64_t ticksToMilliseconds(std::int64_t start, std::int64_t stop) {
   return ticksToMilliseconds(start, stop, counterFrequency());
 }
 
+namespace {
+
+class SystemTickClock final : public TickClock {
+ public:
+  std::int64_t now() const override { return currentTicks(); }
+  std::int64_t frequency() const override { return counterFrequency(); }
+};
+
+}  // namespace
+
+const TickClock& systemTickClock() {
+  static const SystemTickClock clock;
+  return clock;
+}
+
 FloatControlState currentFloatControlState() {
   FloatControlState state;
   state.mxcsr = _mm_getcsr();

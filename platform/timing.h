@@ -68,6 +68,18 @@ class ScopedProcessingFloatMode {
   FloatControlState saved_;
 };
 
+// A source of counter readings for code that measures the time between
+// user actions (tap tempo). systemTickClock() reads the high-resolution
+// counter; tests hand such code a clock of their own. Readings and the
+// frequency are what ticksToMilliseconds() takes.
+class TickClock {
+ public:
+  virtual ~TickClock() = default;
+  virtual std::int64_t now() const = 0;
+  virtual std::int64_t frequency() const = 0;
+};
+const TickClock& systemTickClock();
+
 // Names under which other parts of the system know the same operations.
 inline std::int64_t readHighResolutionCounter() { return currentTicks(); }
 inline std::int32_t elapsedTicks32(std::uint32_t start, std::uint32_t stop) { return elapsedTicks(start, stop); }

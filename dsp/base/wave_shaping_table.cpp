@@ -1,0 +1,78 @@
+#include "dsp/base/wave_shaping_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace VL::DSP::WaveShapingTables {
+
+TableBase::TableBase(uint32_t pointCount) : pointCount_(pointCount) {
+  if (pointCount < 2) throw std::invalid_argument("a wave-shaping table needs at least two points");
+  values_.reset(new float[2 * std::size_t(pointCount)]());
+}
+
+TableBase::~TableBase() = default;
+
+namespace {
+
+// The integer part of x clamped to 0..last; a NaN gives 0.
+uint32_t clampedIndex(double x, uint32_t last) {
+  if (!(x > 0.0)) return 0;
+  if (x >= double(last)) return last;
+  return uint32_t(x);
+}
+
+}  // namespace
+
+void TableBase::setInputRange(bool solveOperatingPoint, float bias, float gain, float feedback,
+                              bool feedbackInOperatingPoint) {
+  const uint32_t n = pointCount_;
+  const uint32_t last = n - 1;
+  const double* T = curve();
+
+  inputGain_ = float(n) * gain;
+  const float b = feedbackInOperatingPoint ? inputGain_ * feedback : 0.0f;
+  const float u = float(n) * bias - b;
+
+  // The output at rest satisfies t = T(u + b t) with T interpolated
+  // linearly; solved segment by segment, moving on while the solution lies
+  // outside the segment tried.
+  double t = 0.0;
+  searchSteps_ = 0;
+  if (solveOperatingPoint) {
+    double w = 0.0;
+    uint32_t i = 0;
+    do {
+      i = clampedIndex(double(b) * t + double(u), last);
+      const double A = T[i];
+      const double B = i == last ? A - T[i - 1] : T[i + 1] - A;
+      const double denominator = 1.0 - double(b) * B;
+      ++searchSteps_;
+      w = (double(b) * A + double(u) - double(i)) / denominator;
+      if (!std::isfinite(w)) {
+        t = A;
+        break;
+      }
+      t = A + w * B;
+    } while (searchSteps_ < n && ((w < 0.0 && i != 0) || (w >= 1.0 && i != last)));
+  }
+
+  feedbackGain_ = inputGain_ * feedback;
+  operatingPoint_ = float(t);
+  const float offset = u + b * operatingPoint_;
+  // Rounded to the nearest point (truncating offset + 0.5); a position
+  // beyond the 32-bit range or not a number is cut to the range or 0.
+  const float rounded = offset + 0.5f;
+  indexOffset_ = std::isfinite(rounded) ? int32_t(std::clamp(rounded, -2147483648.0f, 2147483520.0f)) : 0;
+  fractionOffset_ = offset - float(indexOffset_);
+
+  float* v = values_.get();
+  for (uint32_t i = 0; i < last; ++i) {
+    v[2 * i] = float(T[i] - t);
+    v[2 * i + 1] = float(T[i + 1] - T[i]);
+  }
+  v[2 * last] = float(T[last] - t);
+  v[2 * last + 1] = float(T[last] - T[last - 1]);
+}
+
+}  // namespace VL::DSP::WaveShapingTables
