@@ -621,7 +621,7 @@ void AmporaInstrument::process() noexcept {
     info.cycleEnd = clock.cycleEnd;
     info.numerator = int32_t(clock.numerator);
     info.denominator = int32_t(clock.denominator);
-    database_->timeInfoHub().distributeTimeInfo(info);
+    database_->timeInfoDistributor().distributeTimeInfo(&info);
   }
 
   const int32_t channel = sound->midiChannel();

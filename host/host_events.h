@@ -15,39 +15,15 @@
 #include <cstring>
 #include <mutex>
 
+#include "dsp/base/time_info.h"
 #include "platform/block_pool.h"
 
 namespace VL::AB {
 
-// A musical position: whole quarter notes and ticks (240,000 per quarter
-// note), with the same position as a value in quarter notes.
-struct MusicalPosition {
-  static constexpr uint32_t kTicksPerQuarter = 240000;
-
-  int32_t beats = 0;
-  uint32_t ticks = 0;
-  double value = 0.0;
-
-  // Integer part as beats (rounded down for negative values), the fraction
-  // x 240,000 rounded to the nearest tick and carried into beats. Values at
-  // or beyond the 32-bit range give 2147483647 (or -2147483648) beats.
-  static MusicalPosition fromValue(double quarterNotes);
-  // From a tick count since position 0.
-  static MusicalPosition fromTicks(int64_t totalTicks);
-
-  int64_t totalTicks() const { return int64_t(beats) * kTicksPerQuarter + ticks; }
-  // Distance to another position in ticks (this - other).
-  int64_t ticksTo(const MusicalPosition& other) const { return totalTicks() - other.totalTicks(); }
-
-  friend bool operator==(const MusicalPosition& a, const MusicalPosition& b) {
-    return a.beats == b.beats && a.ticks == b.ticks;
-  }
-  friend bool operator!=(const MusicalPosition& a, const MusicalPosition& b) { return !(a == b); }
-  friend bool operator<(const MusicalPosition& a, const MusicalPosition& b) {
-    return a.beats != b.beats ? a.beats < b.beats : a.ticks < b.ticks;
-  }
-  friend bool operator<=(const MusicalPosition& a, const MusicalPosition& b) { return !(b < a); }
-};
+// A musical position and the host's transport record are the DSP layer's
+// (one record for the host interface, the rack and the effects).
+using MusicalPosition = VL::DSP::MusicalTime;
+using TransportInfo = VL::DSP::TimeInfo;
 
 // One event, 40 bytes.
 struct HostEvent {
@@ -251,26 +227,6 @@ class HostEventQueue {
   HostEventPool pool;
   PendingEventStack pending;
   HostEventList list;
-};
-
-// The host's transport for one block.
-struct TransportInfo {
-  enum Flags : int32_t {
-    kPlaying = 2,
-    kCycleActive = 4,
-    kBarStartValid = 0x800,
-    kCycleValid = 0x1000,
-    kTimeSignatureValid = 0x2000,
-  };
-
-  int32_t flags = 0;
-  MusicalPosition position;
-  float tempo = 120.0f;
-  MusicalPosition barStart;
-  MusicalPosition cycleStart;
-  MusicalPosition cycleEnd;
-  int32_t numerator = 4;
-  int32_t denominator = 4;
 };
 
 }  // namespace VL::AB

@@ -32,10 +32,13 @@ namespace VL::ORA::DB {
 class RackAccessLock;
 }
 
+namespace VL::DSP {
+class TimeInfoListener;
+}
+
 namespace VL::ORA::COMP {
 
 class Component;
-class TimeInfoListener;
 
 class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
  public:
@@ -111,7 +114,7 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
     (void)message;
   }
   // The object that receives the rack's time information, or null.
-  virtual TimeInfoListener* timeInfoListener() { return nullptr; }
+  virtual VL::DSP::TimeInfoListener* timeInfoListener() { return nullptr; }
 
   // --- Pending updates and background work -----------------------------------
 

@@ -35,20 +35,20 @@ void MetronomAudioData::recompute() {
 }
 
 void MetronomAudioData::sendTimeInfo(TimeInfoHub& hub) const noexcept {
-  VL::AB::TransportInfo info;
-  info.flags = running ? VL::AB::TransportInfo::kPlaying : 0;
+  VL::DSP::TimeInfo info;
+  info.flags = running ? VL::DSP::TimeInfo::kPlaying : 0;
   info.position =
-      VL::AB::MusicalPosition::fromValue(double(barCount) * double(upper) + double(beatIndex) +
-                                         (samplesPerBeat > 0 ? double(beatPhase) / double(samplesPerBeat) : 0.0));
+      VL::DSP::MusicalTime::fromValue(double(barCount) * double(upper) + double(beatIndex) +
+                                      (samplesPerBeat > 0 ? double(beatPhase) / double(samplesPerBeat) : 0.0));
   info.tempo = bpm;
   info.numerator = upper;
   info.denominator = under;
-  hub.distributeTimeInfo(info);
+  hub.distributeTimeInfo(&info);
 }
 
-void MetronomAudioData::onTimeInfo(const VL::AB::TransportInfo& info) noexcept {
-  if (!sync.load(std::memory_order_relaxed)) return;
-  if (info.tempo > 0.0 && std::isfinite(info.tempo)) bpm = float(info.tempo);
+void MetronomAudioData::timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept {
+  if (info == nullptr || !sync.load(std::memory_order_relaxed)) return;
+  if (info->tempo > 0.0 && std::isfinite(info->tempo)) bpm = float(info->tempo);
 }
 
 // ---------------------------------------------------------------------------

@@ -19,8 +19,9 @@
 
 namespace VL::ORA::COMP {
 
-// The metronome's DSP state.
-class MetronomAudioData : public TimeInfoListener {
+// The metronome's DSP state. It listens to the whole transport record and
+// follows its tempo while "Sync" is on.
+class MetronomAudioData : public VL::DSP::TimeInfoListener {
  public:
   MetronomAudioData();
 
@@ -29,7 +30,8 @@ class MetronomAudioData : public TimeInfoListener {
   // Audio thread: the metronome's own clock as time information (only
   // while it does not follow the host).
   void sendTimeInfo(TimeInfoHub& hub) const noexcept;
-  void onTimeInfo(const VL::AB::TransportInfo& info) noexcept override;
+  int32_t timeInfoNeeds() const override { return kNeedsTimeInfo; }
+  void timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept override;
 
   // Time signature: numerator ("upper"), denominator ("under").
   int32_t upper = 4;
@@ -55,7 +57,7 @@ class MetronomAU : public ComponentAudioBase {
   MetronomAU();
   void initialize() override;
   void* dspData() override { return &data_; }
-  TimeInfoListener* timeInfoListener() override { return &data_; }
+  VL::DSP::TimeInfoListener* timeInfoListener() override { return &data_; }
   void prepare(float sampleRate, int32_t blockSize) override;
 
   MetronomAudioData& data() { return data_; }

@@ -3,7 +3,6 @@
 #include "host/audio_worker.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
-#include "rack/component/time_info.h"
 
 namespace VL::ORA::COMP {
 
@@ -78,7 +77,7 @@ void buildProcessList(ProcessList& list, const std::vector<Component*>& componen
       list.midiEntries.push_back(entry);
       taken = true;
     }
-    TimeInfoListener* listener = audio->timeInfoListener();
+    VL::DSP::TimeInfoListener* listener = audio->timeInfoListener();
     if (listener != nullptr && hub != nullptr) {
       hub->addListener(listener);
       taken = true;

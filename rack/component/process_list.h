@@ -20,11 +20,12 @@
 #include <set>
 #include <vector>
 
+#include "rack/component/time_info.h"
+
 namespace VL::ORA::COMP {
 
 class Component;
 class ComponentAudioBase;
-class TimeInfoHub;
 
 // Two channel buffers of the rack (one internal block each).
 struct StereoPair {
@@ -79,7 +80,8 @@ class ProcessList {
   // and out of it.
   void collectComponents(std::set<Component*>& components) const;
   void removeComponents(std::set<Component*>& components) const;
-  // Removes the list's time-info listeners (each once) from the hub.
+  // Removes the time-info listeners of the list's components from the hub;
+  // afterwards the audio thread no longer calls them.
   void detachTimeInfo(TimeInfoHub& hub) const;
 
   // Components in processing order.
@@ -93,8 +95,8 @@ class ProcessList {
 // with an audio object contributes a process entry (when it has a process
 // function), an end-of-block entry (when it has one) and a MIDI entry (when
 // it receives MIDI), with the rack's buffers as the entry area; its time-info
-// listener, when it has one, is registered with the hub. Components without
-// any entry are left out.
+// listener, when it has one, is registered with the hub in the lists its
+// needs name. Components without any entry are left out.
 void buildProcessList(ProcessList& list, const std::vector<Component*>& components, const RackBuffers& buffers,
                       TimeInfoHub* hub);
 

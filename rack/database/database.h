@@ -3,7 +3,7 @@
 // The root of one plug-in instance's rack document. The instrument creates
 // it on activation; it owns the UI database, the sound database (with the
 // rack and the audio rack), the components database, the real-time control
-// database, the undo buffer and the time-information hub.
+// database, the undo buffer and the time distributor.
 
 #include <atomic>
 #include <cstdint>
@@ -56,7 +56,9 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber {
   RealTimeControlDatabase* realTimeControlDatabase() const { return realTimeControlDatabase_.get(); }
   VL::PM::UndoBuffer* ownUndoBuffer() const { return undoBuffer_.get(); }
   Database* subscriberDatabase() const override { return database_; }
-  VL::ORA::COMP::TimeInfoHub& timeInfoHub() { return timeInfoHub_; }
+  // The time distributor of this rack (also known as its time-info hub).
+  VL::DSP::TimeInfoDistributor& timeInfoDistributor() { return timeInfoDistributor_; }
+  VL::ORA::COMP::TimeInfoHub& timeInfoHub() { return timeInfoDistributor_; }
 
   void setInstrument(VL::ORA::AUDIO::AmporaInstrument* instrument) { instrument_ = instrument; }
   VL::ORA::AUDIO::AmporaInstrument* instrument() const { return instrument_; }
@@ -105,7 +107,7 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber {
   VL::ORA::AUDIO::AmporaInstrument* instrument_ = nullptr;
   std::atomic<int32_t> blockSize_{0};
   std::atomic<float> sampleRate_{-1.0f};
-  VL::ORA::COMP::TimeInfoHub timeInfoHub_;
+  VL::DSP::TimeInfoDistributor timeInfoDistributor_;
   std::atomic<bool> chunkLoading_{false};
   std::atomic<bool> initialised_{false};
   std::atomic<bool> undoClearRequested_{false};

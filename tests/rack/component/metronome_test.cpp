@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 #include "platform/stream.h"
@@ -252,16 +253,18 @@ TEST_F(MetronomeTest, WrittenStateReadsBackInBothForms) {
 }
 
 TEST_F(MetronomeTest, TheOwnClockIsDistributedOnlyWithoutSync) {
-  struct Listener : VL::ORA::COMP::TimeInfoListener {
-    void onTimeInfo(const VL::AB::TransportInfo& info) noexcept override {
+  struct Listener : VL::DSP::TimeInfoListener {
+    int32_t timeInfoNeeds() const override { return kNeedsTimeInfo; }
+    void timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept override {
+      if (info == nullptr) return;
       ++calls;
-      last = info;
+      last = *info;
     }
     int calls = 0;
-    VL::AB::TransportInfo last;
+    VL::DSP::TimeInfo last;
   } listener;
   VL::ORA::COMP::TimeInfoHub hub;
-  ASSERT_TRUE(hub.addListener(&listener));
+  ASSERT_EQ(hub.addListener(&listener), VL::DSP::TimeInfoListener::kNeedsTimeInfo);
   audio->findParameter("Sn")->setBool(true);
   audio->distributeOwnClock(hub);
   EXPECT_EQ(listener.calls, 0);
@@ -275,8 +278,26 @@ TEST_F(MetronomeTest, TheOwnClockIsDistributedOnlyWithoutSync) {
   audio->distributeOwnClock(hub);
   EXPECT_EQ(listener.calls, 1);
   EXPECT_NEAR(listener.last.position.value, 9.5, 1e-6);
-  EXPECT_EQ(listener.last.flags, VL::AB::TransportInfo::kPlaying);
+  EXPECT_EQ(listener.last.flags, VL::DSP::TimeInfo::kPlaying);
   EXPECT_EQ(listener.last.numerator, 4);
   hub.removeListener(&listener);
-  EXPECT_EQ(hub.listenerCount(), 0u);
+  audio->distributeOwnClock(hub);
+  EXPECT_EQ(listener.calls, 1);
+}
+
+TEST_F(MetronomeTest, WithSyncTheMetronomeFollowsTheDistributedTempo) {
+  VL::ORA::COMP::TimeInfoHub hub;
+  MetronomAudioData& data = audio->data();
+  EXPECT_EQ(hub.addListener(&data), VL::DSP::TimeInfoListener::kNeedsTimeInfo);
+  VL::DSP::TimeInfo info;
+  info.tempo = 90.0f;
+  hub.distributeTimeInfo(&info);
+  EXPECT_EQ(data.bpm, 90.0f);
+  // Tempos that are not positive and finite never reach it.
+  info.tempo = std::numeric_limits<float>::infinity();
+  hub.distributeTimeInfo(&info);
+  info.tempo = 0.0f;
+  hub.distributeTimeInfo(&info);
+  EXPECT_EQ(data.bpm, 90.0f);
+  hub.removeListener(&data);
 }
