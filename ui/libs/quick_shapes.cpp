@@ -1,27 +1,52 @@
 #include "ui/libs/quick_shapes.h"
 
+#include <QQmlEngine>
+
 #include <atomic>
+#include <mutex>
+
+#include "ui/libs/quick/flat_mesh.h"
+#include "ui/libs/quick/mouse_cursor_helper.h"
+#include "ui/libs/quick/shape_items.h"
+#include "ui/libs/quick/simple_shadow.h"
 
 namespace vl::quick {
 
 namespace {
 
-std::atomic<bool> g_shapesRegistered{false};
+std::once_flag g_shapesOnce;
+std::once_flag g_cursorHelperOnce;
+std::atomic<int> g_shapeTypeCount{0};
 std::atomic<bool> g_cursorHelperRegistered{false};
+
+constexpr const char* kShapesModule = "VLQuick.Shapes";
+constexpr const char* kSupportModule = "VLQuick.Support";
 
 }  // namespace
 
 void registerShapeItemTypes() {
-  // The shape items are not written yet; the registration is recorded so
-  // that the start-up order stays the same once they are.
-  g_shapesRegistered.store(true, std::memory_order_release);
+  std::call_once(g_shapesOnce, [] {
+    int count = 0;
+    count += qmlRegisterType<QQuickCircleItem>(kShapesModule, 0, 1, "Circle") >= 0;
+    count += qmlRegisterType<QQuickFlatMeshItem>(kShapesModule, 0, 1, "FlatMesh") >= 0;
+    count += qmlRegisterType<QQuickRectangleItem>(kShapesModule, 0, 1, "GradientRectangle") >= 0;
+    count += qmlRegisterType<QSimpleShadow>(kShapesModule, 0, 1, "SimpleShadow") >= 0;
+    g_shapeTypeCount.store(count, std::memory_order_release);
+  });
 }
 
-void registerMouseCursorHelper() { g_cursorHelperRegistered.store(true, std::memory_order_release); }
+void registerMouseCursorHelper() {
+  std::call_once(g_cursorHelperOnce, [] {
+    const int id = qmlRegisterSingletonType<support::QMouseCursorHelper>(
+        kSupportModule, 0, 1, "MouseCursorHelper",
+        [](QQmlEngine*, QJSEngine*) -> QObject* { return new support::QMouseCursorHelper; });
+    g_cursorHelperRegistered.store(id >= 0, std::memory_order_release);
+  });
+}
 
-int registeredShapeItemTypeCount() { return 0; }
+int registeredShapeItemTypeCount() { return g_shapeTypeCount.load(std::memory_order_acquire); }
 
-bool shapeItemTypesRegistered() { return g_shapesRegistered.load(std::memory_order_acquire); }
+bool shapeItemTypesRegistered() { return registeredShapeItemTypeCount() > 0; }
 
 bool mouseCursorHelperRegistered() { return g_cursorHelperRegistered.load(std::memory_order_acquire); }
 

@@ -1,20 +1,20 @@
 #pragma once
 
-// Registration of the QML support library's types: the scene-graph shape
-// items of the module "VLQuick.Shapes" and the mouse-cursor helper. The
-// application registers them once per process at start-up, before any QML
-// engine exists.
+// Registration of the QML shape library's types: the scene-graph shape items
+// of the module "VLQuick.Shapes" 0.1 (`Circle`, `FlatMesh`,
+// `GradientRectangle`, `SimpleShadow`) and the singleton `MouseCursorHelper`
+// of "VLQuick.Support" 0.1. The application registers them at start-up,
+// before any QML engine exists; further calls change nothing.
 
 namespace vl::quick {
 
-// Registers the shape item types of the QML shape library. Any number of
-// calls leave one registration.
+// Registers the four shape item types once per process.
 void registerShapeItemTypes();
-// Registers the library's mouse-cursor type.
+// Registers the cursor helper singleton once per process; every QML engine
+// gets an instance of its own, owned by the engine.
 void registerMouseCursorHelper();
 
-// Number of shape item types registered so far (the library's items are
-// added here as they are written).
+// Number of shape item types registered: 4 once registerShapeItemTypes ran.
 int registeredShapeItemTypeCount();
 bool shapeItemTypesRegistered();
 bool mouseCursorHelperRegistered();
