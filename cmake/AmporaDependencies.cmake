@@ -14,6 +14,8 @@ pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
 find_package(X11 REQUIRED)
 if(AMPORA_TESTS)
   find_package(GTest REQUIRED)
+  # Signal spies and the QML test runner of the QML library tests.
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Test QuickTest)
 endif()
 if(AMPORA_BENCH)
   find_package(benchmark REQUIRED)
