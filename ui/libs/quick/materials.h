@@ -173,13 +173,17 @@ class QSimpleTaggedMaterialShader : public QSGSimpleMaterialShader<State> {
   bool drawsNothing() const { return drawsNothing_; }
 
  protected:
-  void compile() override {
-    QSGMaterialShader::compile();
+  // Runs after the scene graph linked the program, whichever way it was
+  // compiled (the renderer rewrites the vertex shader of merged batches
+  // itself), with the program bound.
+  void initialize() override {
+    QSGMaterialShader::initialize();
     QOpenGLShaderProgram* program = this->program();
     const char* missing = nullptr;
     const char* message = nullptr;
     if (!program->isLinked()) {
-      message = "QSimpleTaggedMaterialShader: the shader program does not link; it draws nothing";
+      message = "QSimpleTaggedMaterialShader: the shader program does not link%s; it draws nothing";
+      missing = "";
     } else if (program->uniformLocation("qt_Matrix") < 0) {
       missing = "qt_Matrix";
       message = "QSimpleTaggedMaterialShader does not implement 'uniform highp mat4 %s;' in its vertex shader";
@@ -187,28 +191,13 @@ class QSimpleTaggedMaterialShader : public QSGSimpleMaterialShader<State> {
       missing = "qt_Opacity";
       message = "QSimpleTaggedMaterialShader does not implement 'uniform lowp float %s' in its fragment shader";
     }
-    if (!message) return;
-    qCritical(message, missing);
-    drawsNothing_ = true;
-    // Every vertex at one point: the triangles have no area and produce no
-    // fragment, whatever the blend state.
-    program->removeAllShaders();
-    program->addShaderFromSourceCode(QOpenGLShader::Vertex,
-                                     "attribute highp vec4 aVertex;\n"
-                                     "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n");
-    program->addShaderFromSourceCode(QOpenGLShader::Fragment, "void main() { gl_FragColor = vec4(0.0); }\n");
-    char const* const* names = this->attributeNames();
-    for (int i = 0; names[i]; ++i) {
-      if (*names[i]) program->bindAttributeLocation(names[i], i);
+    if (message) {
+      qCritical(message, missing);
+      replaceWithEmptyProgram();
+      return;
     }
-    program->link();
-  }
-
-  void initialize() override {
-    QSGMaterialShader::initialize();
-    if (drawsNothing_) return;
-    matrixLocation_ = this->program()->uniformLocation("qt_Matrix");
-    opacityLocation_ = Opaque == 0 ? this->program()->uniformLocation("qt_Opacity") : -1;
+    matrixLocation_ = program->uniformLocation("qt_Matrix");
+    opacityLocation_ = Opaque == 0 ? program->uniformLocation("qt_Opacity") : -1;
     resolveUniforms();
   }
 
@@ -219,6 +208,26 @@ class QSimpleTaggedMaterialShader : public QSGSimpleMaterialShader<State> {
   QList<QByteArray> attributes() const override = 0;
 
  private:
+  // Relinks the program (the same program object, so the renderer's
+  // attribute bindings stay) from shaders that place every vertex at one
+  // point: the triangles have no area and produce no fragment, whatever the
+  // blend state.
+  void replaceWithEmptyProgram() {
+    drawsNothing_ = true;
+    QOpenGLShaderProgram* program = this->program();
+    program->removeAllShaders();
+    program->addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                     "attribute highp vec4 aVertex;\n"
+                                     "void main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n");
+    program->addShaderFromSourceCode(QOpenGLShader::Fragment, "void main() { gl_FragColor = vec4(0.0); }\n");
+    char const* const* names = this->attributeNames();
+    for (int i = 0; names[i]; ++i) {
+      if (*names[i]) program->bindAttributeLocation(names[i], i);
+    }
+    program->link();
+    program->bind();
+  }
+
   int matrixLocation_ = -1;
   int opacityLocation_ = -1;
   bool drawsNothing_ = false;
