@@ -168,8 +168,9 @@ TEST_F(CursorHelperTest, NoPathLeavesThePointerHidden) {
   // A freeze that cannot see a release hides nothing.
   QMouseCursorHelper helper;
   QObject notAnItem;
-  for (const QVariant& value :
-       {QVariant::fromValue(&notAnItem), QVariant(QStringLiteral("area")), QVariant(), QVariant(42)}) {
+  QQuickItem noPressedState;
+  for (const QVariant& value : {QVariant::fromValue(&notAnItem), QVariant::fromValue(&noPressedState),
+                                QVariant(QStringLiteral("area")), QVariant(), QVariant(42)}) {
     EXPECT_FALSE(helper.freezeAndHideMousePointerWhilePressed(value));
     EXPECT_EQ(pointer.counter, 0);
   }

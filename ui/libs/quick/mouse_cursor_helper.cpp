@@ -38,10 +38,10 @@ QMouseCursorHelper::~QMouseCursorHelper() {
 bool QMouseCursorHelper::freezeAndHideMousePointerWhilePressed(const QVariant& mouseArea) {
   if (!g_hidingEnabled) return false;
   auto* item = qobject_cast<QQuickItem*>(objectOf(mouseArea));
-  if (!item) {
+  if (!item || item->metaObject()->indexOfSignal("pressedChanged()") < 0) {
     // Nothing would ever report the release: hiding now would leave the
     // pointer hidden for good.
-    qDebug("MouseCursorHelper: freezeAndHideMousePointerWhilePressed needs an item");
+    qDebug("MouseCursorHelper: freezeAndHideMousePointerWhilePressed needs an item with a pressed state");
     return false;
   }
   // A new freeze replaces the drag still recorded; the pointer is hidden

@@ -34,7 +34,8 @@ class QMouseCursorHelper : public QObject {
 
   // Freezes the pointer at its current position and hides it until the
   // mouse area's `pressed` turns false. False, with nothing hidden, when the
-  // switch is off or `mouseArea` is not an item.
+  // switch is off or `mouseArea` is not an item with a pressedChanged()
+  // signal (nothing would report its release).
   Q_INVOKABLE bool freezeAndHideMousePointerWhilePressed(const QVariant& mouseArea);
   // The offset (frozen - current) in logical pixels, putting the pointer
   // back at the frozen position: positive y when it moved up, positive x
