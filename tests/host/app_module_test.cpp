@@ -5,6 +5,8 @@
 #include "host/app/ampora_app_module.h"
 
 #include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,26 @@ intptr_t vst2Host(VL::VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, 
   return opcode == VL::VST2::audioMasterVersion ? VL::VST2::kVstVersion : 0;
 }
 
+// The shape library's QML types as the editor's documents use them, after
+// the application's start-up registered them: a document with a `Circle`
+// and the `MouseCursorHelper` singleton loads.
+void expectShapeLibraryUsable() {
+  EXPECT_EQ(vl::quick::registeredShapeItemTypeCount(), 4);
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(
+      "import QtQuick 2.15\nimport VLQuick.Shapes 0.1\nimport VLQuick.Support 0.1\n"
+      "Circle { width: 10; height: 10; color: \"red\"; property var helper: MouseCursorHelper;"
+      " property point pointer: MouseCursorHelper.getMouseCursorPosition() }\n",
+      QUrl());
+  std::unique_ptr<QObject> circle(component.create());
+  ASSERT_NE(circle, nullptr) << component.errorString().toStdString();
+  EXPECT_TRUE(circle->inherits("vl::quick::QQuickCircleItem"));
+  QObject* helper = circle->property("helper").value<QObject*>();
+  ASSERT_NE(helper, nullptr);
+  EXPECT_TRUE(helper->inherits("vl::quick::support::QMouseCursorHelper"));
+}
+
 class AppModuleTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(QCoreApplication::instance(), nullptr); }
@@ -151,8 +173,7 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   EXPECT_TRUE(VL::PM::MGR::presetDatabaseOpen());
   EXPECT_TRUE(vl::ampora::qml::compiledQmlDocumentsRegistered());
   EXPECT_TRUE(vl::ampora::gui::productQmlModulesRegistered());
-  EXPECT_TRUE(vl::quick::shapeItemTypesRegistered());
-  EXPECT_TRUE(vl::quick::mouseCursorHelperRegistered());
+  expectShapeLibraryUsable();
   EXPECT_TRUE(VL::ORA::COMP::cmajorHostStarted());
   EXPECT_TRUE(usageTrackingStarted());
   EXPECT_TRUE(vl::vadi::isStarted());
