@@ -23,6 +23,9 @@ PACKAGES=(
   qml-module-qtquick-controls2 qml-module-qtquick-layouts qml-module-qtqml-models2
   qml-module-qtgraphicaleffects qml-module-qtquick-shapes qml-module-qtquick-dialogs
   qml-module-qtquick-templates2
+  # Qt Quick Test cases of the QML libraries; Mesa's software OpenGL
+  # (llvmpipe) for the OpenGL scene graph the shape materials need under Xvfb
+  qml-module-qttest libgl1-mesa-dri
   # X11 embedding of the editor and headless display for tests
   libx11-dev libxcb1-dev libx11-xcb-dev xvfb xauth x11-utils
   # test fixtures: message catalogues, checksums, a packaged VST 2 plug-in
