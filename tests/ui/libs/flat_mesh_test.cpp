@@ -75,15 +75,19 @@ TEST_F(FlatMeshTest, ReaderTable) {
       {"index -1", kTriangle + "f 1 2 -1\n", -1},
       {"index past the last vertex", kTriangle + "f 1 2 4\n", -1},
       {"index past 32 bits", kTriangle + "f 1 2 4294967297\n", -1},
-      {"ignored lines", "# comment\nmtllib x.mtl\no Shape\ng group\ns off\nvt 0.5 0.5\nvn 0 0 1\n" + kTriangle +
-                            "usemtl red\n   # indented comment\nf 1 2 3\n",
+      {"ignored lines",
+       "# comment\nmtllib x.mtl\no Shape\ng group\ns off\nvt 0.5 0.5\nvn 0 0 1\n" + kTriangle +
+           "usemtl red\n   # indented comment\nf 1 2 3\n",
        1},
       {"CRLF", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1//1 2//2 3//3\r\n", 1},
       {"vertices only", kTriangle, 0},
       {"empty file", "", 0},
       {"blank lines and tabs", "\n\n\tv\t0 0 0\nv 1 0 0  \n  v 0 1 0\n\n f  1 2  3 \n", 1},
       {"text after NUL", QByteArray("v 0 0 0\0 1 2 3\n", 15) + "v 1 0 0\nv 0 1 0\nf 1 2 3\n", 1},
-      {"Unicode white space", "v\xc2\xa0" "0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 1},
+      {"Unicode white space",
+       "v\xc2\xa0"
+       "0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+       1},
       {"signs and exponents", "v +0.5 -0.5e0 .25\nv 1 0 0\nv 0 1 0\nf +1 2 3\n", 1},
       {"faces before vertices", "f 1 2 3\n" + kTriangle, 1},
   };
@@ -102,7 +106,8 @@ TEST_F(FlatMeshTest, ReaderTable) {
     item.setSource(file(QStringLiteral("table%1.obj").arg(index++), row.text));
     QSGGeometry* geometry = item.paint();
     EXPECT_EQ(geometry->vertexCount(), row.faces >= 0 ? 3 * row.faces : 0);
-    EXPECT_EQ(log.contains(QtDebugMsg, kLoadFailed), row.faces < 0) << log.messages(QtDebugMsg).join('\n').toStdString();
+    EXPECT_EQ(log.contains(QtDebugMsg, kLoadFailed), row.faces < 0)
+        << log.messages(QtDebugMsg).join('\n').toStdString();
   }
 
   const FlatMeshData normals = *vl::quick::parseFlatMesh(kTriangle + "f 1//1 2//2 3//3\n");

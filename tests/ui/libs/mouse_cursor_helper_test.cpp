@@ -86,16 +86,25 @@ TEST_F(CursorHelperTest, ScaleRule) {
     float expected;
   };
   const Row rows[] = {
-      {nullptr, nullptr, 150, 2.0f}, {nullptr, nullptr, 125, 1.0f}, {nullptr, nullptr, 250, 3.0f},
-      {nullptr, nullptr, 175, 2.0f}, {nullptr, nullptr, 100, 1.0f}, {nullptr, nullptr, 130, 1.0f},
-      {nullptr, nullptr, 0, 1.0f},   {nullptr, "1.5", 150, 1.5f},   {"0", "1.5", 300, 1.5f},
-      {"1", "1.5", 150, 2.0f},       {"yes", "1.5", 100, 1.5f},     {nullptr, "abc", 200, 2.0f},
+      {nullptr, nullptr, 150, 2.0f},
+      {nullptr, nullptr, 125, 1.0f},
+      {nullptr, nullptr, 250, 3.0f},
+      {nullptr, nullptr, 175, 2.0f},
+      {nullptr, nullptr, 100, 1.0f},
+      {nullptr, nullptr, 130, 1.0f},
+      {nullptr, nullptr, 0, 1.0f},
+      {nullptr, "1.5", 150, 1.5f},
+      {"0", "1.5", 300, 1.5f},
+      {"1", "1.5", 150, 2.0f},
+      {"yes", "1.5", 100, 1.5f},
+      {nullptr, "abc", 200, 2.0f},
       // A factor that would divide by zero or flip positions is not used.
-      {nullptr, "0", 100, 1.0f},     {nullptr, "-2", 300, 3.0f},
+      {nullptr, "0", 100, 1.0f},
+      {nullptr, "-2", 300, 3.0f},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << (row.autoScale ? row.autoScale : "-") << " "
-                                    << (row.scale ? row.scale : "-") << " " << row.percent);
+    SCOPED_TRACE(testing::Message() << (row.autoScale ? row.autoScale : "-") << " " << (row.scale ? row.scale : "-")
+                                    << " " << row.percent);
     ScopedEnvironment env;
     if (row.autoScale) env.set("QT_AUTO_SCREEN_SCALE_FACTOR", row.autoScale);
     if (row.scale) env.set("QT_SCALE_FACTOR", row.scale);
@@ -223,10 +232,11 @@ TEST(MouseCursorHelperType, EveryEngineGetsAnInstanceOfItsOwn) {
   for (int i = 0; i < 2; ++i) {
     engines[i] = std::make_unique<QQmlEngine>();
     QQmlComponent component(engines[i].get());
-    component.setData("import QtQuick 2.15\nimport VLQuick.Support 0.1\n"
-                      "QtObject { property var helper: MouseCursorHelper;"
-                      " property point at: MouseCursorHelper.getMouseCursorPosition() }\n",
-                      QUrl());
+    component.setData(
+        "import QtQuick 2.15\nimport VLQuick.Support 0.1\n"
+        "QtObject { property var helper: MouseCursorHelper;"
+        " property point at: MouseCursorHelper.getMouseCursorPosition() }\n",
+        QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_NE(object, nullptr) << component.errorString().toStdString();
     instances[i] = object->property("helper").value<QObject*>();

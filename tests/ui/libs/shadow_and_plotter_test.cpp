@@ -165,11 +165,14 @@ TEST(AbstractPlotter, FailedChecksWarnAndDrawNothing) {
   };
   const Row rows[] = {
       {"defaults", [](QAbstractPlotter&) {}, {}},
-      {"unknown x scale", [](QAbstractPlotter& p) { p.setScaleX(QStringLiteral("Log")); },
+      {"unknown x scale",
+       [](QAbstractPlotter& p) { p.setScaleX(QStringLiteral("Log")); },
        {QStringLiteral("scaleX has an unknown value")}},
-      {"unknown y scale", [](QAbstractPlotter& p) { p.setScaleY(QStringLiteral("exp")); },
+      {"unknown y scale",
+       [](QAbstractPlotter& p) { p.setScaleY(QStringLiteral("exp")); },
        {QStringLiteral("scaleY has an unknown value")}},
-      {"log x from 0", [](QAbstractPlotter& p) { p.setScaleX(QStringLiteral("log")); },
+      {"log x from 0",
+       [](QAbstractPlotter& p) { p.setScaleX(QStringLiteral("log")); },
        {QStringLiteral("scaleX is \"log\", but minX is negative")}},
       {"log y from -1",
        [](QAbstractPlotter& p) {
@@ -179,7 +182,8 @@ TEST(AbstractPlotter, FailedChecksWarnAndDrawNothing) {
        {QStringLiteral("scaleY is \"log\", but minY is negative")}},
       {"empty x range", [](QAbstractPlotter& p) { p.setMinX(1); }, {QStringLiteral("minX >= maxX")}},
       {"reversed y range", [](QAbstractPlotter& p) { p.setMaxY(-1); }, {QStringLiteral("minY >= maxY")}},
-      {"oversampling 0.05", [](QAbstractPlotter& p) { p.setOversampling(0.05f); },
+      {"oversampling 0.05",
+       [](QAbstractPlotter& p) { p.setOversampling(0.05f); },
        {QStringLiteral("oversampling < 0.1f")}},
       {"oversampling 0.1", [](QAbstractPlotter& p) { p.setOversampling(0.1f); }, {}},
       {"several at once",

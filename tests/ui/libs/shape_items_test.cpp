@@ -63,11 +63,11 @@ TEST(CircleItem, VertexCountFollowsTheLargerSideInPowersOfTwo) {
     int factor;
     int vertices;
   };
-  const Row rows[] = {
-      {100, 1, 513},   {128, 1, 513},       {129, 1, 1025},   {100, 2, 1025},
-      {100.9, 1, 513}, {1, 1, 5},           {0.9, 1, 0},      {0, 1, 0},
-      {100, 0, 0},     {100, -2, 0},        {1e12, 1, 65537}, {100, std::numeric_limits<int>::max(), 65537},
-      {-5, 1, 0},      {std::nan(""), 1, 0}};
+  const Row rows[] = {{100, 1, 513},  {128, 1, 513},       {129, 1, 1025},
+                      {100, 2, 1025}, {100.9, 1, 513},     {1, 1, 5},
+                      {0.9, 1, 0},    {0, 1, 0},           {100, 0, 0},
+                      {100, -2, 0},   {1e12, 1, 65537},    {100, std::numeric_limits<int>::max(), 65537},
+                      {-5, 1, 0},     {std::nan(""), 1, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "side " << row.side << " factor " << row.factor);
     EXPECT_EQ(QQuickCircleItem::circleVertexCount(row.side, row.factor), row.vertices);

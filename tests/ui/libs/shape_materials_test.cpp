@@ -32,9 +32,7 @@ struct ShaderAccess : QSGMaterialShader {
   using QSGMaterialShader::fragmentShader;
   using QSGMaterialShader::initialize;
 };
-QByteArray fragmentText(QSGMaterialShader* shader) {
-  return QByteArray((shader->*&ShaderAccess::fragmentShader)());
-}
+QByteArray fragmentText(QSGMaterialShader* shader) { return QByteArray((shader->*&ShaderAccess::fragmentShader)()); }
 void compileAndInitialize(QSGMaterialShader* shader) {
   (shader->*&ShaderAccess::compile)();
   shader->program()->bind();
@@ -125,26 +123,16 @@ TEST(ShapeNames, ParsersAreExactAndCaseSensitive) {
     int mapping;
   };
   const Row rows[] = {
-      {"alpha", 1, 4, 4},
-      {"alphaNotPremultiplied", 2, 4, 4},
-      {"multiplicative", 3, 4, 4},
-      {"multiply", 3, 4, 4},
-      {"additive", 4, 4, 4},
-      {"add", 4, 4, 4},
-      {"screen", 5, 4, 4},
-      {"orderedTransparency", 6, 4, 4},
-      {"none", 7, 0, 4},
-      {"linear", 7, 1, 0},
-      {"radial", 7, 2, 4},
-      {"conical", 7, 3, 4},
-      {"cubic", 7, 4, 1},
-      {"sine", 7, 4, 2},
-      {"smoothstep", 7, 4, 3},
-      {"Alpha", 7, 4, 4},
-      {"Cubic", 7, 4, 4},
-      {"Linear", 7, 4, 4},
-      {"Sine", 7, 4, 4},
-      {"", 7, 4, 4},
+      {"alpha", 1, 4, 4},          {"alphaNotPremultiplied", 2, 4, 4},
+      {"multiplicative", 3, 4, 4}, {"multiply", 3, 4, 4},
+      {"additive", 4, 4, 4},       {"add", 4, 4, 4},
+      {"screen", 5, 4, 4},         {"orderedTransparency", 6, 4, 4},
+      {"none", 7, 0, 4},           {"linear", 7, 1, 0},
+      {"radial", 7, 2, 4},         {"conical", 7, 3, 4},
+      {"cubic", 7, 4, 1},          {"sine", 7, 4, 2},
+      {"smoothstep", 7, 4, 3},     {"Alpha", 7, 4, 4},
+      {"Cubic", 7, 4, 4},          {"Linear", 7, 4, 4},
+      {"Sine", 7, 4, 4},           {"", 7, 4, 4},
       {" alpha", 7, 4, 4},
   };
   for (const Row& row : rows) {
@@ -191,8 +179,10 @@ TEST(ShapeMaterials, OneTypePerVariantAndFallbacksShareTheirVariant) {
   // Mode 2 and unknown values draw as 6; unknown mappings as smoothstep.
   EXPECT_EQ(typeOf(m::createFlatColorMaterial(2, false)), typeOf(m::createFlatColorMaterial(6, false)));
   EXPECT_EQ(typeOf(m::createFlatColorMaterial(7, true)), typeOf(m::createFlatColorMaterial(6, true)));
-  EXPECT_EQ(typeOf(m::createConicalGradientMaterial(9, 2, false)), typeOf(m::createConicalGradientMaterial(3, 6, false)));
-  EXPECT_NE(typeOf(m::createConicalGradientMaterial(0, 1, false)), typeOf(m::createConicalGradientMaterial(0, 1, true)));
+  EXPECT_EQ(typeOf(m::createConicalGradientMaterial(9, 2, false)),
+            typeOf(m::createConicalGradientMaterial(3, 6, false)));
+  EXPECT_NE(typeOf(m::createConicalGradientMaterial(0, 1, false)),
+            typeOf(m::createConicalGradientMaterial(0, 1, true)));
 }
 
 TEST(ShapeMaterials, EveryProgramLinksAndBlendModesShareTheirText) {
@@ -318,8 +308,8 @@ TEST(ShapeMaterials, AShaderWithoutTheSceneGraphUniformsIsReportedAndDrawsNothin
     if (c.message) {
       EXPECT_TRUE(log.contains(QtCriticalMsg, QString::fromLatin1(c.message)))
           << log.messages(QtCriticalMsg).join('\n').toStdString();
-      auto* base = static_cast<vl::quick::utility::QSimpleTaggedMaterialShader<m::detail::FlatColorState, 0>*>(
-          shader.get());
+      auto* base =
+          static_cast<vl::quick::utility::QSimpleTaggedMaterialShader<m::detail::FlatColorState, 0>*>(shader.get());
       EXPECT_TRUE(base->drawsNothing());
     } else {
       EXPECT_TRUE(log.messages(QtCriticalMsg).isEmpty());

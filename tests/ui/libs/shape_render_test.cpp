@@ -76,8 +76,8 @@ TEST_F(ShapeRender, BlendModesAndOpacityVariants) {
   // Opacity 0.5 over black halves every channel, flat and gradient alike.
   for (const char* fill : {"", "gradient: \"radial\"; gradientColor: \"#ff8040\";"}) {
     SCOPED_TRACE(fill);
-    Scene s(scene((std::string("GradientRectangle { anchors.fill: parent; opacity: 0.5; color: \"#ff8040\"; ") +
-                   fill + " }")
+    Scene s(scene((std::string("GradientRectangle { anchors.fill: parent; opacity: 0.5; color: \"#ff8040\"; ") + fill +
+                   " }")
                       .c_str()),
             64, 64);
     ASSERT_TRUE(s.ok());

@@ -177,8 +177,7 @@ std::optional<FlatMeshData> parseFlatMesh(const QByteArray& text) {
     if (tokens.empty()) continue;
     if (tokens[0] == "v") {
       FlatMeshVertex v;
-      if (tokens.size() != 4 || !readFloat(tokens[1], v.x) || !readFloat(tokens[2], v.y) ||
-          !readFloat(tokens[3], v.z))
+      if (tokens.size() != 4 || !readFloat(tokens[1], v.x) || !readFloat(tokens[2], v.y) || !readFloat(tokens[3], v.z))
         return std::nullopt;
       mesh.vertices.append(v);
     } else if (tokens[0] == "f") {

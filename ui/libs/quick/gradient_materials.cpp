@@ -76,7 +76,9 @@ class RadialGradientMaterialShader : public GradientMaterialShader<RadialGradien
 template <int Opaque>
 class ConicalGradientMaterialShader : public GradientMaterialShader<ConicalGradientState, Opaque> {
  public:
-  void resolveUniforms() override { this->resolveNames({"color", "color2", "dither", "angle", "curve", "numberOfCones"}); }
+  void resolveUniforms() override {
+    this->resolveNames({"color", "color2", "dither", "angle", "curve", "numberOfCones"});
+  }
   void updateState(const ConicalGradientState* s, const ConicalGradientState*) override {
     this->setColors(*s);
     this->program()->setUniformValue(this->location(3), s->angle);
@@ -190,8 +192,8 @@ QSGMaterial* createConicalGradientMaterial(int mapping, int blendMode, bool opaq
   return makeGradient<ConicalGradientState, ConicalGradientMaterial>(mapping, blendMode, opaque);
 }
 
-void setLinearGradientState(QSGMaterial* material, const QColor& color, const QColor& color2, float dither,
-                            float angle, float scale, QPointF p) {
+void setLinearGradientState(QSGMaterial* material, const QColor& color, const QColor& color2, float dither, float angle,
+                            float scale, QPointF p) {
   LinearGradientState* s = stateOf<LinearGradientState>(material);
   if (!s) return;
   s->color = color;

@@ -93,8 +93,8 @@ QSGMaterial* createConicalGradientMaterial(int mapping, int blendMode, bool opaq
 
 // State setters for materials of the matching kind. The linear setter stores
 // the pivot as (2 p.x - 0.5, 2 p.y - 0.5), the radial one p unchanged.
-void setLinearGradientState(QSGMaterial* material, const QColor& color, const QColor& color2, float dither,
-                            float angle, float scale, QPointF p);
+void setLinearGradientState(QSGMaterial* material, const QColor& color, const QColor& color2, float dither, float angle,
+                            float scale, QPointF p);
 void setRadialGradientState(QSGMaterial* material, const QColor& color, const QColor& color2, float dither,
                             float innerRadius, float outerRadius, QPointF p);
 void setConicalGradientState(QSGMaterial* material, const QColor& color, const QColor& color2, float dither,

@@ -68,9 +68,7 @@ QPointF QMouseCursorHelper::returnMousePointerToFrozenPosition(const QVariant&) 
   return offset;
 }
 
-QPointF QMouseCursorHelper::getMouseCursorPosition() {
-  return toLogical(pointerSystem().position(), pointerScale());
-}
+QPointF QMouseCursorHelper::getMouseCursorPosition() { return toLogical(pointerSystem().position(), pointerScale()); }
 
 void QMouseCursorHelper::setMouseCursorPosition(const QPointF& point) {
   const float scale = pointerScale();

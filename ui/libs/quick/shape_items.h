@@ -49,10 +49,10 @@ class QQuickGradientMaterialItem : public QQuickItem {
   Q_PROPERTY(QPointF gradientPoint READ gradientPoint WRITE setGradientPoint NOTIFY gradientPointChanged)
   Q_PROPERTY(float gradientAngle READ gradientAngle WRITE setGradientAngle NOTIFY gradientAngleChanged)
   Q_PROPERTY(float gradientScale READ gradientScale WRITE setGradientScale NOTIFY gradientScaleChanged)
-  Q_PROPERTY(float gradientInnerRadius READ gradientInnerRadius WRITE setGradientInnerRadius NOTIFY
-                 gradientInnerRadiusChanged)
-  Q_PROPERTY(float gradientOuterRadius READ gradientOuterRadius WRITE setGradientOuterRadius NOTIFY
-                 gradientOuterRadiusChanged)
+  Q_PROPERTY(
+      float gradientInnerRadius READ gradientInnerRadius WRITE setGradientInnerRadius NOTIFY gradientInnerRadiusChanged)
+  Q_PROPERTY(
+      float gradientOuterRadius READ gradientOuterRadius WRITE setGradientOuterRadius NOTIFY gradientOuterRadiusChanged)
   Q_PROPERTY(float gradientCones READ gradientCones WRITE setGradientCones NOTIFY gradientConesChanged)
 
  public:
@@ -140,8 +140,8 @@ class QQuickGradientMaterialItem : public QQuickItem {
 // in powers of two.
 class QQuickCircleItem : public QQuickGradientMaterialItem {
   Q_OBJECT
-  Q_PROPERTY(int oversamplingFactor READ oversamplingFactor WRITE setOversamplingFactor NOTIFY
-                 oversamplingFactorChanged)
+  Q_PROPERTY(
+      int oversamplingFactor READ oversamplingFactor WRITE setOversamplingFactor NOTIFY oversamplingFactorChanged)
 
  public:
   explicit QQuickCircleItem(QQuickItem* parent = nullptr);
