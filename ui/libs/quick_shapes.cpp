@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "ui/libs/quick/flat_mesh.h"
 #include "ui/libs/quick/mouse_cursor_helper.h"
@@ -22,24 +23,63 @@ std::atomic<bool> g_cursorHelperRegistered{false};
 constexpr const char* kShapesModule = "VLQuick.Shapes";
 constexpr const char* kSupportModule = "VLQuick.Support";
 
+// Takes the registrations back when this code goes (the plug-in module is
+// unloaded, or the process ends). Qt's type table outlives the module: the
+// singleton's factory is a std::function whose code lives here, and
+// destroying it after the module was unmapped would crash the host at exit.
+// Made after the first registration, so that it goes before Qt's table.
+class Registrations {
+ public:
+  static Registrations& instance() {
+    static Registrations registrations;
+    return registrations;
+  }
+  ~Registrations() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int id : types_) QQmlPrivate::qmlunregister(QQmlPrivate::TypeRegistration, quintptr(id));
+    for (int id : singletons_) QQmlPrivate::qmlunregister(QQmlPrivate::SingletonRegistration, quintptr(id));
+  }
+  void addType(int id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (id >= 0) types_.push_back(id);
+  }
+  void addSingleton(int id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (id >= 0) singletons_.push_back(id);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<int> types_;
+  std::vector<int> singletons_;
+};
+
+QObject* createMouseCursorHelper(QQmlEngine*, QJSEngine*) { return new support::QMouseCursorHelper; }
+
 }  // namespace
 
 void registerShapeItemTypes() {
   std::call_once(g_shapesOnce, [] {
+    const int ids[] = {
+        qmlRegisterType<QQuickCircleItem>(kShapesModule, 0, 1, "Circle"),
+        qmlRegisterType<QQuickFlatMeshItem>(kShapesModule, 0, 1, "FlatMesh"),
+        qmlRegisterType<QQuickRectangleItem>(kShapesModule, 0, 1, "GradientRectangle"),
+        qmlRegisterType<QSimpleShadow>(kShapesModule, 0, 1, "SimpleShadow"),
+    };
     int count = 0;
-    count += qmlRegisterType<QQuickCircleItem>(kShapesModule, 0, 1, "Circle") >= 0;
-    count += qmlRegisterType<QQuickFlatMeshItem>(kShapesModule, 0, 1, "FlatMesh") >= 0;
-    count += qmlRegisterType<QQuickRectangleItem>(kShapesModule, 0, 1, "GradientRectangle") >= 0;
-    count += qmlRegisterType<QSimpleShadow>(kShapesModule, 0, 1, "SimpleShadow") >= 0;
+    for (int id : ids) {
+      Registrations::instance().addType(id);
+      count += id >= 0;
+    }
     g_shapeTypeCount.store(count, std::memory_order_release);
   });
 }
 
 void registerMouseCursorHelper() {
   std::call_once(g_cursorHelperOnce, [] {
-    const int id = qmlRegisterSingletonType<support::QMouseCursorHelper>(
-        kSupportModule, 0, 1, "MouseCursorHelper",
-        [](QQmlEngine*, QJSEngine*) -> QObject* { return new support::QMouseCursorHelper; });
+    const int id = qmlRegisterSingletonType<support::QMouseCursorHelper>(kSupportModule, 0, 1, "MouseCursorHelper",
+                                                                         &createMouseCursorHelper);
+    Registrations::instance().addSingleton(id);
     g_cursorHelperRegistered.store(id >= 0, std::memory_order_release);
   });
 }
