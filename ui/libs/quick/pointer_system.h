@@ -48,7 +48,8 @@ float monitorScaleFactor(int percent);
 // sees, determined afresh on every call:
 // 1. "QT_AUTO_SCREEN_SCALE_FACTOR" reading as a decimal integer other than 0
 //    skips to step 3;
-// 2. "QT_SCALE_FACTOR" reading as a number gives s, unrounded;
+// 2. "QT_SCALE_FACTOR" reading as a finite number above 0 gives s,
+//    unrounded;
 // 3. otherwise the monitor factor rounded to the nearest integer (halves
 //    away from zero).
 float pointerScale();
