@@ -3,13 +3,12 @@
 #include <QDebug>
 #include <QFile>
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSGGeometry>
 #include <QString>
 
 #include <charconv>
 #include <cstring>
+#include <mutex>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -107,8 +106,9 @@ bool readCorner(std::string_view token, FlatMeshCorner& corner) {
 
 // --- Cache -------------------------------------------------------------------
 
+// std::mutex rather than QMutex: the thread checker sees through it.
 struct MeshCache {
-  QMutex mutex;
+  std::mutex mutex;
   QHash<QUrl, FlatMeshData> meshes;
 };
 
@@ -205,7 +205,7 @@ std::optional<FlatMeshData> parseFlatMesh(const QByteArray& text) {
 std::optional<FlatMeshData> loadFlatMeshCached(const QUrl& url) {
   MeshCache& cache = flatMeshCache();
   {
-    QMutexLocker lock(&cache.mutex);
+    std::lock_guard<std::mutex> lock(cache.mutex);
     const auto found = cache.meshes.constFind(url);
     if (found != cache.meshes.constEnd()) return *found;
   }
@@ -213,7 +213,7 @@ std::optional<FlatMeshData> loadFlatMeshCached(const QUrl& url) {
   // read it and store equal meshes.
   std::optional<FlatMeshData> mesh = readMeshFile(url);
   if (mesh) {
-    QMutexLocker lock(&cache.mutex);
+    std::lock_guard<std::mutex> lock(cache.mutex);
     cache.meshes.insert(url, *mesh);
   }
   return mesh;
