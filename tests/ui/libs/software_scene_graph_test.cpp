@@ -33,7 +33,9 @@ TEST(SoftwareSceneGraph, ShapesDrawNothingAndNeverCrash) {
   }
   // Where the window can be read back, the shapes left it empty.
   const QImage image = s.grab();
-  if (!image.isNull()) EXPECT_NE(image.pixelColor(20, 20), QColor(255, 0, 0));
+  if (!image.isNull()) {
+    EXPECT_NE(image.pixelColor(20, 20), QColor(255, 0, 0));
+  }
 }
 
 }  // namespace
