@@ -174,6 +174,8 @@ QUrl QrcUrlInterceptor::intercept(const QUrl& url, QQmlAbstractUrlInterceptor::D
 // Attaching
 
 void ForeignWindowHolder::reset() {
+  for (const QMetaObject::Connection& c : fitConnections) QObject::disconnect(c);
+  fitConnections.clear();
   QPointer<QWindow> held = window;
   window.clear();
   delete held.data();
@@ -194,11 +196,15 @@ void attachToNativeParentAndFit(ForeignWindowHolder& holder, uintptr_t nativePar
   window->setParent(foreign);
   if (fit) {
     QPointer<QWindow> guarded(window);
-    auto refit = [guarded, nativeParent]() {
-      if (guarded) fitNativeParentToWindow(guarded.data(), nativeParent);
+    QPointer<QWindow> parent(foreign);
+    // Only while the window is still this parent's child: attached
+    // elsewhere (through another holder too), it never resizes this one.
+    auto refit = [guarded, parent, nativeParent]() {
+      if (guarded && parent && guarded->parent() == parent.data())
+        fitNativeParentToWindow(guarded.data(), nativeParent);
     };
-    QObject::connect(window, &QWindow::widthChanged, window, refit);
-    QObject::connect(window, &QWindow::heightChanged, window, refit);
+    holder.fitConnections.push_back(QObject::connect(window, &QWindow::widthChanged, window, refit));
+    holder.fitConnections.push_back(QObject::connect(window, &QWindow::heightChanged, window, refit));
   }
   window->show();
   // The parent takes the window's present size at once, not only at the
