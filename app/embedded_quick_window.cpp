@@ -57,6 +57,35 @@ uintptr_t parentWindow(uintptr_t window) {
   return info.parent;
 }
 
+uintptr_t topLevelWindow(uintptr_t window) {
+  xcb_connection_t* c = connection();
+  if (!c || window == 0) return 0;
+  xcb_generic_error_t* error = nullptr;
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof "WM_STATE" - 1, "WM_STATE"), &error);
+  std::free(error);
+  const xcb_atom_t wmState = atom ? atom->atom : XCB_ATOM_NONE;
+  std::free(atom);
+  auto managed = [&](xcb_window_t w) {
+    if (wmState == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, wmState, XCB_ATOM_ANY, 0, 0), nullptr);
+    const bool has = reply && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
+    return has;
+  };
+  auto current = static_cast<xcb_window_t>(window);
+  // Window trees are shallow; the bound only guards against a broken server.
+  for (int depth = 0; depth < 64; ++depth) {
+    if (managed(current)) return current;
+    TreeInfo info;
+    if (!queryTree(c, current, info)) return 0;
+    if (info.parent == info.root || info.parent == XCB_WINDOW_NONE) return current;
+    current = info.parent;
+  }
+  return 0;
+}
+
 bool sendKeyEvent(uintptr_t target, bool press, uint32_t keyCode, uint32_t state) {
   xcb_connection_t* c = connection();
   if (!c || target == 0 || keyCode < 8 || keyCode > 255) return false;

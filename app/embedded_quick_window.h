@@ -137,6 +137,10 @@ bool available();
 // The X11 parent of a window; 0 when the parent is the root window or
 // unknown.
 uintptr_t parentWindow(uintptr_t window);
+// The top-level window a window lies in: the nearest ancestor (or the window
+// itself) that a window manager manages (it carries WM_STATE), else the
+// ancestor that is a child of the root window; 0 off X11 or when unknown.
+uintptr_t topLevelWindow(uintptr_t window);
 // Sends a synthetic key press or release to a window (key code = the X11
 // key code, state = the X11 modifier state). False off X11 or for a key code
 // outside 8 to 255.
