@@ -401,19 +401,12 @@ TEST(WindowImpl, PaintGoesThroughTheRepaintRectangle) {
   RecordingWindow window;
   ASSERT_TRUE(createQtWindow(window, sizedParams(64, 32), kWindowEditor));
   QT::QUIAPaintableItem* item = delegateOf(window)->contentItemDelegate();
-  QImage image(64, 32, QImage::Format_ARGB32);
-  {
-    QPainter painter(&image);
-    item->paint(&painter);  // nothing to repaint
-  }
+  EXPECT_FALSE(item->renderContent());  // nothing to repaint
   EXPECT_TRUE(window.only(kEventWindowPaint).empty());
 
   window.impl()->invalidateRect(PixelRect(2, 3, 10, 12));
   EXPECT_EQ(item->repaintRect(), QRect(QPoint(0, 0), QPoint(63, 31)));
-  {
-    QPainter painter(&image);
-    item->paint(&painter);
-  }
+  EXPECT_TRUE(item->renderContent());
   EXPECT_EQ(window.only(kEventWindowPaint).size(), 1u);
   EXPECT_TRUE(window.painted);
   EXPECT_EQ(item->repaintRect(), QRect());
