@@ -64,7 +64,7 @@ uintptr_t topLevelWindow(uintptr_t window) {
   xcb_intern_atom_reply_t* atom =
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof "WM_STATE" - 1, "WM_STATE"), &error);
   std::free(error);
-  const xcb_atom_t wmState = atom ? atom->atom : XCB_ATOM_NONE;
+  const xcb_atom_t wmState = atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   std::free(atom);
   auto managed = [&](xcb_window_t w) {
     if (wmState == XCB_ATOM_NONE) return false;
