@@ -61,9 +61,10 @@ struct AddressRange {
 };
 
 AddressRange ownModule;
-// The C and C++ run-time libraries and the unwinder: a crash inside them
-// belongs to whoever called them.
-constexpr std::size_t kMaxRuntimeModules = 4;
+// The C and C++ run-time libraries, the unwinder and a sanitizer's run-time
+// (whose interceptors stand between our code and the C library): a crash
+// inside them belongs to whoever called them.
+constexpr std::size_t kMaxRuntimeModules = 6;
 AddressRange runtimeModules[kMaxRuntimeModules];
 std::size_t runtimeModuleCount = 0;
 
@@ -101,8 +102,10 @@ void findModuleRanges() {
   ownModule = moduleRangeOf(reinterpret_cast<const void*>(&moduleRangeOf));
   runtimeModuleCount = 0;
   // Looked up by name, so that a call stub in our own module never stands
-  // for the library.
-  for (const char* symbol : {"abort", "_ZSt9terminatev", "_Unwind_RaiseException", "__cxa_throw"}) {
+  // for the library. The C library by a function no sanitizer intercepts
+  // (a sanitizer answers "abort" with its own), the sanitizer by "abort".
+  for (const char* symbol :
+       {"gnu_get_libc_version", "abort", "_ZSt9terminatev", "_Unwind_RaiseException", "__cxa_throw"}) {
     const AddressRange range = moduleRangeOf(dlsym(RTLD_DEFAULT, symbol));
     if (range.high == 0 || (range.low == ownModule.low && range.high == ownModule.high)) continue;
     bool known = false;

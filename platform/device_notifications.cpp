@@ -60,7 +60,9 @@ void forEachListener(Call call) {
   NotificationState& s = state();
   std::lock_guard<std::recursive_mutex> lock(s.listenerMutex);
   std::size_t i = 0;
-  while (i < s.listeners.size()) {
+  // Once the notifications stop, their listeners are forgotten: no further
+  // call, also in the middle of an event.
+  while (i < s.listeners.size() && s.started.load()) {
     DeviceNotificationListener* listener = s.listeners[i];
     call(listener, i);
     if (i < s.listeners.size() && s.listeners[i] == listener) ++i;
@@ -245,6 +247,7 @@ bool addDeviceNotificationListener(DeviceNotificationListener* listener) {
 bool removeDeviceNotificationListener(DeviceNotificationListener* listener) {
   NotificationState& s = state();
   std::lock_guard<std::recursive_mutex> lock(s.listenerMutex);
+  if (!s.started.load()) return false;  // forgotten when the notifications stopped
   const auto it = std::find(s.listeners.begin(), s.listeners.end(), listener);
   if (it == s.listeners.end()) return false;
   s.listeners.erase(it);
@@ -262,7 +265,8 @@ void dispatchDeviceEvent(const DeviceEvent& event) {
       forEachListener([&](DeviceNotificationListener* l, std::size_t i) {
         l->onDeviceChange(event.removed);
         const auto& list = state().listeners;
-        if (i < list.size() && list[i] == l) l->onDeviceInterfaceChange(event.removed, event.device);
+        if (i < list.size() && list[i] == l && state().started.load())
+          l->onDeviceInterfaceChange(event.removed, event.device);
       });
       break;
     case DeviceEvent::Kind::Other:
@@ -360,6 +364,13 @@ bool startDeviceNotifications() {
 
 bool startDeviceNotifications(std::unique_ptr<DeviceEventSource> source) {
   NotificationState& s = state();
+  {
+    // The listeners of an earlier run are forgotten. Not under the start
+    // lock: a listener's lock may be held around a stop, and the listener
+    // lock is held around a listener call.
+    std::lock_guard<std::recursive_mutex> listenerLock(s.listenerMutex);
+    if (!s.started.load()) s.listeners.clear();
+  }
   std::lock_guard<std::mutex> lock(s.startMutex);
   if (s.started.load()) return true;
   dropPending();
@@ -384,11 +395,12 @@ void stopDeviceNotifications() {
   }
   // Waits for the watching thread, holding no lock of ours: with a poster
   // that thread only queues and posts, so this cannot wait for a listener.
+  // The listeners are forgotten without taking their lock (which a listener
+  // call on the UI thread holds): none is called once `started` is clear,
+  // and the next start empties the list.
   source->stop();
   source.reset();
   dropPending();
-  std::lock_guard<std::recursive_mutex> listenerLock(s.listenerMutex);
-  s.listeners.clear();
 }
 
 bool deviceNotificationsRunning() { return state().started.load(); }

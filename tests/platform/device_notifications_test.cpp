@@ -362,8 +362,9 @@ TEST(DeviceNotificationDelivery, WithoutAPosterTheWatchingThreadCallsTheListener
     std::unique_lock<std::mutex> lock(mutex);
     ASSERT_TRUE(called.wait_for(lock, std::chrono::seconds(10), [&] { return caller != std::thread::id(); }));
   }
-  stopDeviceNotifications();
-  EXPECT_EQ(caller, source->sourceThread);
+  const std::thread::id sourceThread = source->sourceThread;
+  stopDeviceNotifications();  // deletes the source
+  EXPECT_EQ(caller, sourceThread);
 }
 
 TEST(SystemDeviceEvents, TheSystemSourceStartsAndStops) {
