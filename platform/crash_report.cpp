@@ -281,23 +281,23 @@ void restoreHostActionAndResend(int signal, const siginfo_t* info) {
 void handOnUntouched(int signal, siginfo_t* info, void* context) {
   struct sigaction* previous = previousActionOf(signal);
   if (!previous) return;
-  if (previous->sa_flags & SA_SIGINFO) {
-    void (*handler)(int, siginfo_t*, void*) = previous->sa_sigaction;
-    if (previous->sa_flags & SA_RESETHAND) {
-      previous->sa_handler = SIG_DFL;
-      previous->sa_flags &= ~SA_SIGINFO;
-    }
-    if (handler) handler(signal, info, context);
-    return;
-  }
-  void (*handler)(int) = previous->sa_handler;
-  if (handler == SIG_IGN && info && info->si_code <= 0) return;  // a sent signal that the host ignores
-  if (handler == SIG_DFL || handler == SIG_IGN) {
+  void (*simple)(int) = previous->sa_handler;
+  if (simple == SIG_IGN && info && info->si_code <= 0) return;  // a sent signal that the host ignores
+  if (simple == SIG_DFL || simple == SIG_IGN) {
     restoreHostActionAndResend(signal, info);
     return;
   }
-  if (previous->sa_flags & SA_RESETHAND) previous->sa_handler = SIG_DFL;
-  handler(signal);
+  const bool withInfo = (previous->sa_flags & SA_SIGINFO) != 0;
+  void (*full)(int, siginfo_t*, void*) = previous->sa_sigaction;
+  if (previous->sa_flags & SA_RESETHAND) {
+    // The kernel would have reset the host's disposition on delivery.
+    previous->sa_handler = SIG_DFL;
+    previous->sa_flags &= ~SA_SIGINFO;
+  }
+  if (withInfo)
+    full(signal, info, context);
+  else
+    simple(signal);
 }
 
 void onCrashSignal(int signal, siginfo_t* info, void* context) {
