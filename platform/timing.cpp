@@ -7,10 +7,10 @@ namespace VL::GP {
 
 namespace {
 
-// The counter ticks in 100-nanosecond units (10 MHz), the rate the
-// specified counter commonly runs at: the 32-bit tick differences of
-// elapsedTicks then span about 214 seconds, where nanoseconds would wrap
-// after about 2 seconds.
+// The counter ticks in 100-nanosecond units (10 MHz), the rate the Windows
+// performance counter commonly runs at and its callers were written for: the
+// 32-bit tick differences of elapsedTicks then span about 214 seconds, where
+// nanoseconds would wrap after about 2 seconds.
 constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr std::int64_t kNanosecondsPerTick = 1000000000 / kTicksPerSecond;
 
