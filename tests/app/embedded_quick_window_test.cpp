@@ -189,8 +189,13 @@ TEST_F(Embedding, AParentTheWindowLeftIsNeverResizedAgain) {
   settle();
   ASSERT_EQ(host_->size(), QSize(200, 100));
 
+  // The window's size changes (and its size signals come) only once the X
+  // server has reported the new geometry; wait for that, however busy the
+  // machine is.
   auto resizeAndSettle = [&](int width, int height) {
     window->resize(width, height);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (window->size() != QSize(width, height) && std::chrono::steady_clock::now() < deadline) settle();
     settle();
   };
 
