@@ -6,6 +6,7 @@
 #include "app/event_target.h"
 #include "app/input_codes.h"
 #include "app/qt_runtime.h"
+#include "platform/device_notifications.h"
 #include "platform/platform_library.h"
 #include "platform/registry.h"
 
@@ -18,6 +19,38 @@ namespace {
 std::atomic<AppModule*> g_module{nullptr};
 std::atomic<uint32_t> g_pluginFormat{0};
 bool g_uiFrameworkStarted = false;
+
+// Delivers the device notifications the watching thread queued, on the UI
+// thread, where their listeners belong.
+constexpr int kEventDeliverDeviceNotifications = 1;
+
+class DeviceNotificationDelivery : public EventTarget {
+ public:
+  bool handleEvent(int id, void*, int) override {
+    if (id != kEventDeliverDeviceNotifications) return false;
+    VL::GP::deliverPendingDeviceNotifications();
+    return true;
+  }
+};
+
+DeviceNotificationDelivery g_deviceDelivery;
+unsigned g_deviceDeliveryKey = 0;
+
+void startDeviceNotificationDelivery() {
+  g_deviceDeliveryKey = registerAsyncEventTarget(&g_deviceDelivery);
+  if (g_deviceDeliveryKey == 0) return;
+  const unsigned key = g_deviceDeliveryKey;
+  // Called on the watching thread: posting never blocks.
+  VL::GP::setDeviceNotificationPoster([key] { postAsyncEvent(key, kEventDeliverDeviceNotifications); });
+}
+
+void stopDeviceNotificationDelivery() {
+  // Removing the poster waits for a post in progress, so the receiver may
+  // go right after.
+  VL::GP::setDeviceNotificationPoster(nullptr);
+  if (g_deviceDeliveryKey != 0) unregisterAsyncEventTarget(g_deviceDeliveryKey);
+  g_deviceDeliveryKey = 0;
+}
 
 }  // namespace
 
@@ -89,10 +122,12 @@ bool startUiFramework() {
     stopUiFramework();
     return false;
   }
+  startDeviceNotificationDelivery();
   return true;
 }
 
 void stopUiFramework() {
+  stopDeviceNotificationDelivery();
   stopAsyncEvents();
   destroyStockCursors();
   g_uiFrameworkStarted = false;

@@ -68,11 +68,14 @@ bool startApplication();
 // On the process-wide module: destroys the application.
 void stopApplication();
 
-// Starts the UI layer: the start mark, then the asynchronous event service.
+// Starts the UI layer: the start mark, then the asynchronous event service,
+// which from then on carries the device notifications to the UI thread (their
+// listeners are called there, not on the thread that watches the devices).
 // A second start while started does nothing and answers true. When a step
 // fails, everything is undone and false is returned.
 bool startUiFramework();
-// Stops the UI layer: the asynchronous event service, then the start mark.
+// Stops the UI layer: the device notifications' delivery, the asynchronous
+// event service, then the start mark.
 void stopUiFramework();
 // True between startUiFramework and stopUiFramework.
 bool uiFrameworkStarted();

@@ -57,6 +57,35 @@ uintptr_t parentWindow(uintptr_t window) {
   return info.parent;
 }
 
+uintptr_t topLevelWindow(uintptr_t window) {
+  xcb_connection_t* c = connection();
+  if (!c || window == 0) return 0;
+  xcb_generic_error_t* error = nullptr;
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof "WM_STATE" - 1, "WM_STATE"), &error);
+  std::free(error);
+  const xcb_atom_t wmState = atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(atom);
+  auto managed = [&](xcb_window_t w) {
+    if (wmState == XCB_ATOM_NONE) return false;
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, wmState, XCB_ATOM_ANY, 0, 0), nullptr);
+    const bool has = reply && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
+    return has;
+  };
+  auto current = static_cast<xcb_window_t>(window);
+  // Window trees are shallow; the bound only guards against a broken server.
+  for (int depth = 0; depth < 64; ++depth) {
+    if (managed(current)) return current;
+    TreeInfo info;
+    if (!queryTree(c, current, info)) return 0;
+    if (info.parent == info.root || info.parent == XCB_WINDOW_NONE) return current;
+    current = info.parent;
+  }
+  return 0;
+}
+
 bool sendKeyEvent(uintptr_t target, bool press, uint32_t keyCode, uint32_t state) {
   xcb_connection_t* c = connection();
   if (!c || target == 0 || keyCode < 8 || keyCode > 255) return false;
@@ -174,6 +203,8 @@ QUrl QrcUrlInterceptor::intercept(const QUrl& url, QQmlAbstractUrlInterceptor::D
 // Attaching
 
 void ForeignWindowHolder::reset() {
+  for (const QMetaObject::Connection& c : fitConnections) QObject::disconnect(c);
+  fitConnections.clear();
   QPointer<QWindow> held = window;
   window.clear();
   delete held.data();
@@ -194,11 +225,15 @@ void attachToNativeParentAndFit(ForeignWindowHolder& holder, uintptr_t nativePar
   window->setParent(foreign);
   if (fit) {
     QPointer<QWindow> guarded(window);
-    auto refit = [guarded, nativeParent]() {
-      if (guarded) fitNativeParentToWindow(guarded.data(), nativeParent);
+    QPointer<QWindow> parent(foreign);
+    // Only while the window is still this parent's child: attached
+    // elsewhere (through another holder too), it never resizes this one.
+    auto refit = [guarded, parent, nativeParent]() {
+      if (guarded && parent && guarded->parent() == parent.data())
+        fitNativeParentToWindow(guarded.data(), nativeParent);
     };
-    QObject::connect(window, &QWindow::widthChanged, window, refit);
-    QObject::connect(window, &QWindow::heightChanged, window, refit);
+    holder.fitConnections.push_back(QObject::connect(window, &QWindow::widthChanged, window, refit));
+    holder.fitConnections.push_back(QObject::connect(window, &QWindow::heightChanged, window, refit));
   }
   window->show();
   // The parent takes the window's present size at once, not only at the

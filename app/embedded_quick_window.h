@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include <QMap>
 #include <QPointer>
@@ -95,18 +96,22 @@ struct ForeignWindowHolder {
   ForeignWindowHolder(const ForeignWindowHolder&) = delete;
   ForeignWindowHolder& operator=(const ForeignWindowHolder&) = delete;
 
-  // Deletes the held window.
+  // Ends the size following, then deletes the held window.
   void reset();
 
   QPointer<QWindow> window;
+  // The connections that make the held window follow its child's size.
+  std::vector<QMetaObject::Connection> fitConnections;
 };
 
 // Wraps the native parent (an X11 window id) as a foreign window held by the
-// holder (deleting the one it held before), makes it the window's parent and
-// shows the window.
+// holder (deleting the one it held before, and ending its size following),
+// makes it the window's parent and shows the window.
 void attachToNativeParent(ForeignWindowHolder& holder, uintptr_t nativeParent, QWindow* window);
 // The same; with `fit`, the parent follows the window's size from then on
-// (see fitNativeParentToWindow), before the window is shown.
+// (see fitNativeParentToWindow), before the window is shown. The following
+// lasts only while the window is that parent's child: a parent the window
+// has left is never resized again.
 void attachToNativeParentAndFit(ForeignWindowHolder& holder, uintptr_t nativeParent, QWindow* window, bool fit);
 // Resizes the native parent so that it is as large as the window's content:
 // the first child item of a Qt Quick window's content item (its size times
@@ -132,6 +137,10 @@ bool available();
 // The X11 parent of a window; 0 when the parent is the root window or
 // unknown.
 uintptr_t parentWindow(uintptr_t window);
+// The top-level window a window lies in: the nearest ancestor (or the window
+// itself) that a window manager manages (it carries WM_STATE), else the
+// ancestor that is a child of the root window; 0 off X11 or when unknown.
+uintptr_t topLevelWindow(uintptr_t window);
 // Sends a synthetic key press or release to a window (key code = the X11
 // key code, state = the X11 modifier state). False off X11 or for a key code
 // outside 8 to 255.

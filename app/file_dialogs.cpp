@@ -6,8 +6,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QtGlobal>
 
+#include "app/embedded_quick_window.h"
 #include "platform/file_types.h"
 
 namespace VL::UIA {
@@ -99,13 +102,35 @@ void FileDialogRequest::configureDialog(QFileDialog& dialog, int32_t dialogKind)
   if (dialogKind != ChooseFolder && !filters.empty()) dialog.setNameFilters(nameFilters());
 }
 
-bool FileDialogRequest::run(int32_t dialogKind, const void* /*owner*/) {
+QWindow* FileDialogRequest::transientParentFor(QWindow* owner, std::unique_ptr<QWindow>& made) {
+  if (!owner) return nullptr;
+  QWindow* top = owner;
+  while (top->parent()) top = top->parent();
+  if (top->type() != Qt::ForeignWindow) return top;
+  // The editor's window lies in a window of the host, which is usually a
+  // child inside the host's own top-level window; the window manager keeps
+  // a dialog above the top-level window it is transient for.
+  const uintptr_t hostTop = vl::qt::x11::topLevelWindow(static_cast<uintptr_t>(top->winId()));
+  if (hostTop == 0 || hostTop == static_cast<uintptr_t>(top->winId())) return top;
+  made.reset(QWindow::fromWinId(static_cast<WId>(hostTop)));
+  return made ? made.get() : top;
+}
+
+bool FileDialogRequest::run(int32_t dialogKind, QWindow* owner) {
   resultPath.clear();
   kind = dialogKind;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
 
+  // Declared first, so that a host window wrapped here outlives the dialog.
+  std::unique_ptr<QWindow> hostTopLevel;
   auto dialog = std::make_unique<QFileDialog>(nullptr, QString(), QString(), QString());
   configureDialog(*dialog, dialogKind);
+  if (QWindow* parent = transientParentFor(owner ? owner : QGuiApplication::focusWindow(), hostTopLevel)) {
+    // The dialog's own native window exists from here on, so the transient
+    // parent is set before it is shown.
+    dialog->winId();
+    if (QWindow* handle = dialog->windowHandle()) handle->setTransientParent(parent);
+  }
   if (dialog->exec() != QDialog::Accepted) return false;
   const QStringList selected = dialog->selectedFiles();
   if (selected.isEmpty()) return false;

@@ -12,6 +12,7 @@
 //   if (request.run(FileDialogRequest::OpenFile)) load(request.resultPath);
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include <QStringList>
 
 class QFileDialog;
+class QWindow;
 
 namespace VL::GP {
 class FileFilterGroup;
@@ -46,10 +48,20 @@ class FileDialogRequest {
 
   // Shows the dialog modally on the UI thread. True when the user accepted
   // it with at least one path; resultPath then holds the first one. Every
-  // call starts with an empty resultPath. `owner` is accepted for callers
-  // that name one; the dialog is shown without a parent. False without a
-  // QApplication.
-  bool run(int32_t kind, const void* owner = nullptr);
+  // call starts with an empty resultPath. False without a QApplication.
+  //
+  // The dialog is transient for the top-level window its owner lies in (the
+  // window with the focus when no owner is named), so the window manager
+  // keeps it above that window: for the editor embedded in a host that is
+  // the host's own top-level window, not the editor's child window.
+  bool run(int32_t kind, QWindow* owner = nullptr);
+
+  // The window a dialog of `owner` is transient for: the top-level Qt
+  // window above it, or, when that is a foreign window (a host's window the
+  // editor is embedded in), the host's top-level X11 window. Null when there
+  // is none. A foreign window made here is handed to `made`, which the
+  // caller keeps while the dialog is shown.
+  static QWindow* transientParentFor(QWindow* owner, std::unique_ptr<QWindow>& made);
 
   // A folder dialog with a title and an optional start folder.
   static bool runFolderDialog(const std::string& title, const std::u16string& startFolder, std::u16string& chosenPath);

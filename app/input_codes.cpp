@@ -132,21 +132,37 @@ const QCursor* stockCursor(int id) {
   return &(*table)[static_cast<std::size_t>(id)];
 }
 
+namespace {
+
+// The application whose override-cursor stack holds the one entry of ours
+// (null when we hold none). Inside a host the stack may also hold the host's
+// own entries: we change or pop only ours. UI thread only.
+QCoreApplication* g_overrideOwner = nullptr;
+
+bool ownOverrideActive() {
+  return g_overrideOwner && g_overrideOwner == QCoreApplication::instance() && QGuiApplication::overrideCursor();
+}
+
+}  // namespace
+
 void setOverrideCursor(const QCursor* cursor) {
   if (!haveGuiApplication()) return;
   if (!cursor) {
-    QGuiApplication::restoreOverrideCursor();
+    restoreOverrideCursor();
     return;
   }
-  if (QGuiApplication::overrideCursor())
+  if (ownOverrideActive()) {
     QGuiApplication::changeOverrideCursor(*cursor);
-  else
+  } else {
     QGuiApplication::setOverrideCursor(*cursor);
+    g_overrideOwner = QCoreApplication::instance();
+  }
 }
 
 void restoreOverrideCursor() {
   if (!haveGuiApplication()) return;
-  QGuiApplication::restoreOverrideCursor();
+  if (ownOverrideActive()) QGuiApplication::restoreOverrideCursor();
+  g_overrideOwner = nullptr;
 }
 
 // ---------------------------------------------------------------------------

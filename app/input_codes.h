@@ -116,11 +116,13 @@ void destroyStockCursors();
 // is outside 0-16.
 const QCursor* stockCursor(int id);
 
-// Null restores (pops) the application's override cursor; otherwise the
-// active override cursor is replaced, or, when none is active, the cursor
-// becomes the override cursor. Does nothing without a QGuiApplication.
+// The UI layer holds at most one entry on the application's override-cursor
+// stack. Null restores (pops) that entry; otherwise our active entry is
+// replaced, or, when we hold none, the cursor is pushed as ours. Entries that
+// others pushed (a host's own Qt code) are never changed or popped. Does
+// nothing without a QGuiApplication.
 void setOverrideCursor(const QCursor* cursor);
-// Pops the application's override cursor.
+// Pops our entry of the override-cursor stack; nothing when we hold none.
 void restoreOverrideCursor();
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "app/quick_window_delegate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCursor>
@@ -72,13 +73,49 @@ QUIAPaintableItem::QUIAPaintableItem(WindowImplBase* impl, QQuickItem* parent)
   setAntialiasing(false);
 }
 
-void QUIAPaintableItem::paint(QPainter* painter) {
-  if (repaintRect_.right() < repaintRect_.left() || repaintRect_.bottom() < repaintRect_.top()) return;
-  DETAIL::DeviceContextQtQuick context(painter);
-  context.setClipRect(
-      PixelRect(repaintRect_.left(), repaintRect_.top(), repaintRect_.right() + 1, repaintRect_.bottom() + 1));
+bool QUIAPaintableItem::renderContent() {
+  if (repaintRect_.right() < repaintRect_.left() || repaintRect_.bottom() < repaintRect_.top()) return false;
+  // The image covers the item in device pixels; what was drawn before stays
+  // where it was when the item changes size.
+  const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  const QSize pixels(std::max(1, static_cast<int>(std::ceil(width() * ratio))),
+                     std::max(1, static_cast<int>(std::ceil(height() * ratio))));
+  if (content_.size() != pixels || content_.devicePixelRatio() != ratio) {
+    QImage resized(pixels, QImage::Format_ARGB32_Premultiplied);
+    resized.setDevicePixelRatio(ratio);
+    resized.fill(fillColor());
+    if (!content_.isNull()) {
+      QPainter copy(&resized);
+      copy.setCompositionMode(QPainter::CompositionMode_Source);
+      copy.drawImage(QPointF(0, 0), content_);
+    }
+    content_ = resized;
+  }
+  const QRect area = repaintRect_;
   repaintRect_ = QRect();
-  if (impl_) impl_->dispatchWindowEvent(kEventWindowPaint, static_cast<DeviceContext*>(&context), false);
+  QPointer<QUIAPaintableItem> self(this);
+  {
+    QPainter painter(&content_);
+    DETAIL::DeviceContextQtQuick context(&painter);
+    context.setClipRect(PixelRect(area.left(), area.top(), area.right() + 1, area.bottom() + 1));
+    if (impl_) impl_->dispatchWindowEvent(kEventWindowPaint, static_cast<DeviceContext*>(&context), false);
+  }
+  // The handler may have closed the window.
+  if (self) update(area);
+  return true;
+}
+
+void QUIAPaintableItem::updatePolish() { renderContent(); }
+
+QSGNode* QUIAPaintableItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) {
+  // The UI thread is blocked here, so reading its image is safe; the copy
+  // shares the pixels until the UI thread paints again (it then detaches).
+  sceneContent_ = content_;
+  return QQuickPaintedItem::updatePaintNode(oldNode, data);
+}
+
+void QUIAPaintableItem::paint(QPainter* painter) {
+  if (!sceneContent_.isNull()) painter->drawImage(QPointF(0, 0), sceneContent_);
 }
 
 // ---------------------------------------------------------------------------
@@ -126,6 +163,15 @@ QQuickWindowDelegate::QQuickWindowDelegate(WindowImplBase* impl, const WindowCre
   setFormat(surface);
 
   connect(this, &QWindow::visibilityChanged, this, &QQuickWindowDelegate::onVisibilityChanged);
+  // Emitted on the UI thread at the start of every frame, before the scene
+  // graph synchronises: the UI-layer window paints what it has to now, so
+  // the frame shows it.
+  connect(
+      this, &QQuickWindow::afterAnimating, this,
+      [this] {
+        if (content_) content_->renderContent();
+      },
+      Qt::DirectConnection);
   constructed_ = true;
 }
 
@@ -183,7 +229,10 @@ void QQuickWindowDelegate::resizeWindow(const QSize& newSize) {
 
 void QQuickWindowDelegate::invalidateContent(const QRect& rect) {
   if (!content_) return;
-  if (!rect.isNull()) content_->update(rect);
+  if (!rect.isNull()) {
+    content_->update(rect);
+    content_->polish();  // paints on the UI thread before the next frame
+  }
   content_->setRepaintRect(
       QRect(QPoint(0, 0), QPoint(static_cast<int>(content_->width()) - 1, static_cast<int>(content_->height()) - 1)));
 }

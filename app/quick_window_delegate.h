@@ -11,6 +11,7 @@
 //
 // User-interface thread only.
 
+#include <QImage>
 #include <QPointer>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
@@ -31,13 +32,25 @@ Qt::WindowFlags windowFlagsFor(int kind, int32_t style);
 int32_t roundCoordinate(qreal value);
 
 // The full-size item through which the UI-layer window paints.
+//
+// The UI-layer window draws on the UI thread only: its paint handler (event
+// 1000002) draws into an image of the item's content, at the start of a
+// frame (when the scene graph asks for the window's frame, or when the item
+// is polished). The scene graph's own paint call, which runs on its render
+// thread under the threaded render loop, only draws that image; it takes
+// the image while the UI thread waits for the scene graph's synchronisation.
 class QUIAPaintableItem : public QQuickPaintedItem {
   Q_OBJECT
  public:
   QUIAPaintableItem(WindowImplBase* impl, QQuickItem* parent);
 
-  // Event 1000002 with a drawing context over the painter and the repaint
-  // rectangle as its area; nothing when the repaint rectangle is empty.
+  // UI thread. When the repaint rectangle is not empty: event 1000002 with a
+  // drawing context over the content image and the repaint rectangle as its
+  // area, then the rectangle is reset and the scene graph is asked to show
+  // the new content. Answers whether the handler was called.
+  bool renderContent();
+  // The scene graph's paint (any thread): draws the content image it took at
+  // its last synchronisation.
   void paint(QPainter* painter) override;
 
   // The rectangle to repaint, inclusive; the null rectangle (QRect(): left 0,
@@ -46,9 +59,17 @@ class QUIAPaintableItem : public QQuickPaintedItem {
   void setRepaintRect(const QRect& rect) { repaintRect_ = rect; }
   void detachImpl() { impl_ = nullptr; }
 
+ protected:
+  void updatePolish() override;
+  // Runs on the scene graph's thread while the UI thread waits: takes the
+  // content image for the paint calls that follow.
+  QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+
  private:
   WindowImplBase* impl_;
   QRect repaintRect_;
+  QImage content_;       // UI thread
+  QImage sceneContent_;  // the scene graph's thread
 };
 
 class QQuickWindowDelegate : public QQuickWindow {

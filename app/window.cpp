@@ -1,6 +1,8 @@
 #include "app/window.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -28,6 +30,29 @@ std::unordered_map<uint64_t, WindowBase*>& windowsById() {
 }
 
 uint64_t g_nextWindowId = 1;
+
+// Windows that set a cursor and have not restored it, in the order they set
+// it; the last one's cursor is the one shown (UI thread only).
+std::vector<std::pair<const QT::WindowImplBase*, const QCursor*>>& windowCursors() {
+  static std::vector<std::pair<const QT::WindowImplBase*, const QCursor*>> list;
+  return list;
+}
+
+void forgetWindowCursor(const QT::WindowImplBase* impl) {
+  auto& list = windowCursors();
+  list.erase(std::remove_if(list.begin(), list.end(), [impl](const auto& entry) { return entry.first == impl; }),
+             list.end());
+}
+
+// Shows the cursor of the window that set one last, or gives the override
+// back when no window has one.
+void showLatestWindowCursor() {
+  const auto& list = windowCursors();
+  if (list.empty())
+    VL::UIA::restoreOverrideCursor();
+  else
+    VL::UIA::setOverrideCursor(list.back().second);
+}
 
 // A placement's size is applied only when it is given and fits the monitors.
 bool placementSizeFits(const WindowPlacement& placement) {
@@ -161,7 +186,11 @@ namespace QT {
 
 WindowImplBase::WindowImplBase(WindowBase* owner) : owner_(owner) {}
 
-WindowImplBase::~WindowImplBase() { window_.clear(); }
+WindowImplBase::~WindowImplBase() {
+  // A window that goes gives back the cursor it set.
+  restoreOverrideCursor();
+  window_.clear();
+}
 
 bool WindowImplBase::isVisible() const { return window_ && window_->isVisible(); }
 
@@ -177,14 +206,23 @@ void WindowImplBase::setIcon(int resourceId) {
 
 void WindowImplBase::setOverrideCursor(const QCursor* cursor) {
   if (!window_) return;
+  if (!cursor) {
+    restoreOverrideCursor();
+    return;
+  }
+  forgetWindowCursor(this);
+  windowCursors().emplace_back(this, cursor);
   cursor_ = cursor;
   VL::UIA::setOverrideCursor(cursor);
 }
 
 void WindowImplBase::restoreOverrideCursor() {
-  if (!window_) return;
+  // Only the cursor this window set is given back (also once its Qt window
+  // is gone); another window's or the host's stays.
+  if (!cursor_) return;
   cursor_ = nullptr;
-  VL::UIA::restoreOverrideCursor();
+  forgetWindowCursor(this);
+  showLatestWindowCursor();
 }
 
 void WindowImplBase::setShown(bool shown) {
@@ -328,6 +366,8 @@ bool WindowImplBase::killFocus() {
 bool WindowImplBase::isAlive() const { return !window_.isNull(); }
 
 bool WindowImplBase::dispatchWindowEvent(int id, void* data, bool mayBubble) {
+  // A closed window gives back the cursor it set.
+  if (id == kEventWindowDestroyed) restoreOverrideCursor();
   // Crashes inside handlers are caught by the process-wide crash report's
   // signal handlers; nothing is needed per call here.
   if (owner_ && owner_->sendEvent(id, data, 0)) return true;

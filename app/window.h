@@ -186,7 +186,12 @@ class WindowImpl {
   virtual bool isVisible() const = 0;
   virtual void setTitle(const std::string& title) = 0;
   virtual void setIcon(int resourceId) = 0;
+  // Shows `cursor` as the application's override cursor for this window
+  // (null restores). With several windows, the last one set is shown.
   virtual void setOverrideCursor(const QCursor* cursor) = 0;
+  // Gives back the cursor this window set, showing the cursor another window
+  // still has set, or none; nothing when this window set none. A window that
+  // closes or is deleted gives its cursor back.
   virtual void restoreOverrideCursor() = 0;
   virtual void setShown(bool shown) = 0;
   virtual void raiseWindow() = 0;

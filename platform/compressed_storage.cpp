@@ -563,8 +563,10 @@ uint64_t CompressedStorage::read(void* buffer, uint64_t count) {
   uint64_t delivered = 0;
   while (delivered < count) {
     if (!chunkValid_ && !nextChunk()) {
-      // No further chunk: the data ends before what was asked for.
-      state_ = StorageState::Failed;
+      // No further chunk: the document ends before what was asked for. That
+      // is a short read, not a failure (a chunk whose layer cannot be set
+      // up has failed the storage inside nextChunk). Typed stream readers
+      // turn their own short reads into a failure.
       break;
     }
     const uint64_t chunkEnd = chunkStartLogical_ + currentLogical_;

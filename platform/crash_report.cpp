@@ -1,8 +1,11 @@
 #include "platform/crash_report.h"
 
+#include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
 #include <locale.h>
+#include <ucontext.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -35,9 +38,10 @@ struct Prepared {
 
 Prepared prepared;
 std::atomic<int> armed{kCrashReportNotArmed};
-// Value of the armed word while the texts are being prepared: a crash then
-// finds the report not armed.
-constexpr int kPreparing = 3;
+// Serialises preparing, arming and disarming. The texts are written only
+// while the report is not armed, so a crash (which reads them only after it
+// turned the armed word from 1 to 2) never sees them half written.
+std::mutex prepareMutex;
 
 constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
@@ -45,6 +49,107 @@ std::mutex installMutex;  // guards installation and the base-folder override
 bool handlersInstalled = false;
 struct sigaction previousActions[kCrashSignals.size()];
 std::string baseFolderOverride;
+
+// Address ranges of loaded modules, found at arming so that the handler only
+// compares numbers. Inside a host, only a crash in our own module is ours to
+// report; the host's crashes (and faults it handles itself, such as the guard
+// pages of a script engine) go on to its handler untouched.
+struct AddressRange {
+  std::uintptr_t low = 0;
+  std::uintptr_t high = 0;
+  bool contains(std::uintptr_t address) const { return address >= low && address < high; }
+};
+
+AddressRange ownModule;
+// The C and C++ run-time libraries, the unwinder and a sanitizer's run-time
+// (whose interceptors stand between our code and the C library): a crash
+// inside them belongs to whoever called them.
+constexpr std::size_t kMaxRuntimeModules = 6;
+AddressRange runtimeModules[kMaxRuntimeModules];
+std::size_t runtimeModuleCount = 0;
+
+struct RangeQuery {
+  std::uintptr_t address = 0;
+  AddressRange found;
+};
+
+int findLoadedRange(dl_phdr_info* info, std::size_t, void* data) {
+  auto* query = static_cast<RangeQuery*>(data);
+  AddressRange range{UINTPTR_MAX, 0};
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+    if (segment.p_type != PT_LOAD) continue;
+    const std::uintptr_t low = info->dlpi_addr + segment.p_vaddr;
+    range.low = std::min(range.low, low);
+    range.high = std::max(range.high, low + segment.p_memsz);
+  }
+  if (range.high == 0 || !range.contains(query->address)) return 0;
+  query->found = range;
+  return 1;
+}
+
+// The address range of the loaded module that holds `address`; empty when
+// none does.
+AddressRange moduleRangeOf(const void* address) {
+  RangeQuery query;
+  query.address = reinterpret_cast<std::uintptr_t>(address);
+  if (!address) return {};
+  dl_iterate_phdr(findLoadedRange, &query);
+  return query.found;
+}
+
+void findModuleRanges() {
+  ownModule = moduleRangeOf(reinterpret_cast<const void*>(&moduleRangeOf));
+  runtimeModuleCount = 0;
+  // Looked up by name, so that a call stub in our own module never stands
+  // for the library. The C library by a function no sanitizer intercepts
+  // (a sanitizer answers "abort" with its own), the sanitizer by "abort".
+  for (const char* symbol :
+       {"gnu_get_libc_version", "abort", "_ZSt9terminatev", "_Unwind_RaiseException", "__cxa_throw"}) {
+    const AddressRange range = moduleRangeOf(dlsym(RTLD_DEFAULT, symbol));
+    if (range.high == 0 || (range.low == ownModule.low && range.high == ownModule.high)) continue;
+    bool known = false;
+    for (std::size_t i = 0; i < runtimeModuleCount; ++i)
+      known = known || (runtimeModules[i].low == range.low && runtimeModules[i].high == range.high);
+    if (!known && runtimeModuleCount < kMaxRuntimeModules) runtimeModules[runtimeModuleCount++] = range;
+  }
+}
+
+bool inRuntime(std::uintptr_t address) {
+  for (std::size_t i = 0; i < runtimeModuleCount; ++i)
+    if (runtimeModules[i].contains(address)) return true;
+  return false;
+}
+
+// Whether a signal is a crash of our own module. The faulting instruction
+// decides: inside our module it is ours, inside another module or in code of
+// no module it is not. Inside the run-time libraries (a fault in memcpy,
+// abort) the first caller outside them decides. A signal another process
+// sent is never ours. Without a known range of our own, every crash counts,
+// as before the ranges existed.
+bool crashIsOurs(const siginfo_t* info, const void* context) {
+  if (ownModule.high == 0) return true;
+  if (info && info->si_code <= 0 && info->si_pid != ::getpid()) return false;
+  if (!context) return false;
+  const auto* uc = static_cast<const ucontext_t*>(context);
+  const auto pc = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+  if (ownModule.contains(pc)) return true;
+  if (!inRuntime(pc)) return false;
+  // Walk out of the run-time libraries: the back-trace from here runs
+  // through this handler and the signal frame to the faulting instruction,
+  // then on through its callers (return addresses: the byte before one lies
+  // inside the calling function).
+  void* frames[64];
+  const int count = ::backtrace(frames, 64);
+  int i = 0;
+  while (i < count && reinterpret_cast<std::uintptr_t>(frames[i]) != pc) ++i;
+  for (++i; i < count; ++i) {
+    const std::uintptr_t caller = reinterpret_cast<std::uintptr_t>(frames[i]) - 1;
+    if (inRuntime(caller)) continue;
+    return ownModule.contains(caller);
+  }
+  return false;
+}
 
 // The alternate signal stack of the arming thread; static so that it never
 // goes away while a thread may still have it set.
@@ -154,20 +259,56 @@ void writeMemoryMap(SafeWriter& out, int fd) {
   ::close(maps);
 }
 
-void restoreHostAction(int signal) {
+struct sigaction* previousActionOf(int signal) {
   for (std::size_t i = 0; i < kCrashSignals.size(); ++i)
-    if (kCrashSignals[i] == signal) ::sigaction(signal, &previousActions[i], nullptr);
+    if (kCrashSignals[i] == signal) return &previousActions[i];
+  return nullptr;
+}
+
+// Gives the signal to the disposition the host had: restores it, and sends
+// the signal again when it came from kill, raise or abort (it stays blocked
+// until this handler returns). A fault raised by an instruction simply
+// happens again when the handler returns, now under the host's disposition.
+void restoreHostActionAndResend(int signal, const siginfo_t* info) {
+  if (struct sigaction* previous = previousActionOf(signal)) ::sigaction(signal, previous, nullptr);
+  if (!info || info->si_code <= 0) ::raise(signal);
+}
+
+// Passes a signal that is not ours to the host's handler as if ours were not
+// there: the same signal, information and context, and our handler stays in
+// place for later crashes. A default or ignored disposition is restored and
+// takes its course, which for these signals ends the process.
+void handOnUntouched(int signal, siginfo_t* info, void* context) {
+  struct sigaction* previous = previousActionOf(signal);
+  if (!previous) return;
+  void (*simple)(int) = previous->sa_handler;
+  if (simple == SIG_IGN && info && info->si_code <= 0) return;  // a sent signal that the host ignores
+  if (simple == SIG_DFL || simple == SIG_IGN) {
+    restoreHostActionAndResend(signal, info);
+    return;
+  }
+  const bool withInfo = (previous->sa_flags & SA_SIGINFO) != 0;
+  void (*full)(int, siginfo_t*, void*) = previous->sa_sigaction;
+  if (previous->sa_flags & SA_RESETHAND) {
+    // The kernel would have reset the host's disposition on delivery.
+    previous->sa_handler = SIG_DFL;
+    previous->sa_flags &= ~SA_SIGINFO;
+  }
+  if (withInfo)
+    full(signal, info, context);
+  else
+    simple(signal);
 }
 
 void onCrashSignal(int signal, siginfo_t* info, void* context) {
   const int savedErrno = errno;
+  if (!crashIsOurs(info, context)) {
+    handOnUntouched(signal, info, context);
+    errno = savedErrno;
+    return;
+  }
   crashExceptionFilter(signal, info, context);
-  // Hand the signal to the host's handler: restore it, and send the signal
-  // again when it came from kill, raise or abort (it stays blocked until this
-  // handler returns). A fault raised by an instruction simply happens again
-  // when the handler returns, now under the host's handler.
-  restoreHostAction(signal);
-  if (!info || info->si_code <= 0) ::raise(signal);
+  restoreHostActionAndResend(signal, info);
   errno = savedErrno;
 }
 
@@ -177,6 +318,7 @@ void installHandlersLocked() {
   // crashing.
   void* frames[4];
   ::backtrace(frames, 4);
+  findModuleRanges();
 
   stack_t current{};
   if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
@@ -270,10 +412,14 @@ std::string crashReportBaseName(const std::string& dateTime, const std::string& 
   return name;
 }
 
-void prepareCrashReport(const std::string& applicationName, const std::string& version, int dumpKind) {
+namespace {
+
+// Writes the texts and paths; the caller holds prepareMutex and the report
+// is not armed.
+void prepareTexts(const std::string& applicationName, const std::string& version, int dumpKind) {
   prepared.kind = dumpKind;
   copyCut(prepared.caption, sizeof prepared.caption, applicationName);
-  if (!version.empty()) copyCut(prepared.version, sizeof prepared.version, version);
+  copyCut(prepared.version, sizeof prepared.version, version);
 
   const std::filesystem::path folder = baseFolder() / applicationName / "Crashlogs";
   std::filesystem::create_directories(folder);
@@ -292,39 +438,45 @@ void prepareCrashReport(const std::string& applicationName, const std::string& v
   copyCut(prepared.message, sizeof prepared.message, message);
 }
 
+}  // namespace
+
+bool prepareCrashReport(const std::string& applicationName, const std::string& version, int dumpKind) {
+  std::lock_guard<std::mutex> lock(prepareMutex);
+  if (armed.load() != kCrashReportNotArmed) return false;
+  prepareTexts(applicationName, version, dumpKind);
+  return true;
+}
+
 bool installCrashReport(const std::string& applicationName, int dumpKind) {
   {
     std::lock_guard<std::mutex> lock(installMutex);
     installHandlersLocked();
   }
-  const int before = armed.exchange(kPreparing);
-  if (before != kCrashReportNotArmed) {
-    armed.store(kCrashReportArmed);
-    return true;
-  }
-  try {
-    prepareCrashReport(applicationName, std::string(), dumpKind);
-  } catch (...) {
-    armed.store(kCrashReportArmed);
-    throw;
+  std::lock_guard<std::mutex> lock(prepareMutex);
+  if (armed.load() == kCrashReportNotArmed) {
+    try {
+      prepareTexts(applicationName, std::string(), dumpKind);
+    } catch (...) {
+      armed.store(kCrashReportArmed);
+      throw;
+    }
   }
   armed.store(kCrashReportArmed);
   return true;
 }
 
 int uninstallCrashReport() {
-  const int before = armed.exchange(kCrashReportNotArmed);
+  int before;
   {
-    std::lock_guard<std::mutex> lock(installMutex);
-    uninstallHandlersLocked();
+    std::lock_guard<std::mutex> lock(prepareMutex);
+    before = armed.exchange(kCrashReportNotArmed);
   }
-  return before == kPreparing ? kCrashReportNotArmed : before;
+  std::lock_guard<std::mutex> lock(installMutex);
+  uninstallHandlersLocked();
+  return before;
 }
 
-int crashReportState() {
-  const int s = armed.load();
-  return s == kPreparing ? kCrashReportNotArmed : s;
-}
+int crashReportState() { return armed.load(); }
 
 bool writeMiniDump(const char* path, int dump, int signal, const siginfo_t* info) {
   if (!path || !*path) return false;

@@ -11,6 +11,13 @@
 // prepared at arming, so that nothing is allocated or formatted while the
 // process is crashing. Only the first crash writes a report; afterwards the
 // signal goes on to whatever handler the host had before.
+//
+// The handlers are process-wide, but only a crash of our own module is ours
+// to report: the faulting instruction lies in the module that holds this
+// code (or in the C or C++ run-time library called from it). Any other
+// fatal signal (the host's own crashes, faults a host handles itself, signals
+// other processes send) goes to the host's handler untouched, with the same
+// information and context, and our handler stays in place.
 
 #include <csignal>
 #include <cstdint>
@@ -49,8 +56,11 @@ int crashReportState();
 // the temporary folder followed by "Velorine"), then the application name,
 // then "Crashlogs" (created with its parents); base name "<date time> -
 // <name>" or "<date time> - <name> (<version>)" with the characters that
-// cannot be in a file name replaced by "_".
-void prepareCrashReport(const std::string& applicationName, const std::string& version, int dumpKind);
+// cannot be in a file name replaced by "_". Only while the report is not
+// armed: an armed (or used) report keeps its texts, which a crash on another
+// thread may be reading, and the answer is false. Raises the error when the
+// folder cannot be created or the local time cannot be read.
+bool prepareCrashReport(const std::string& applicationName, const std::string& version, int dumpKind);
 
 // The handler's work: when armed, marks the report used and writes the
 // report files and the crash message (to standard error). Async-signal-safe.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -26,12 +27,23 @@ namespace {
 
 constexpr const char* kChannel = "+GP.DeviceNotifications";
 
+// Events queued for the poster's thread beyond this many are dropped (a
+// thread that delivers nothing for that long has stopped listening).
+constexpr std::size_t kMaxPendingEvents = 1024;
+
 struct NotificationState {
   std::mutex startMutex;  // start and stop
   std::atomic<bool> started{false};
   std::unique_ptr<DeviceEventSource> source;
   std::recursive_mutex listenerMutex;
   std::vector<DeviceNotificationListener*> listeners;
+  // Held while the poster is called or replaced; never while a listener runs.
+  std::mutex posterMutex;
+  DeviceNotificationPoster poster;
+  // Events waiting for the poster's thread; only held to move events.
+  std::mutex queueMutex;
+  std::deque<DeviceEvent> pending;
+  std::size_t dropped = 0;
 };
 
 NotificationState& state() {
@@ -48,7 +60,9 @@ void forEachListener(Call call) {
   NotificationState& s = state();
   std::lock_guard<std::recursive_mutex> lock(s.listenerMutex);
   std::size_t i = 0;
-  while (i < s.listeners.size()) {
+  // Once the notifications stop, their listeners are forgotten: no further
+  // call, also in the middle of an event.
+  while (i < s.listeners.size() && s.started.load()) {
     DeviceNotificationListener* listener = s.listeners[i];
     call(listener, i);
     if (i < s.listeners.size() && s.listeners[i] == listener) ++i;
@@ -233,6 +247,7 @@ bool addDeviceNotificationListener(DeviceNotificationListener* listener) {
 bool removeDeviceNotificationListener(DeviceNotificationListener* listener) {
   NotificationState& s = state();
   std::lock_guard<std::recursive_mutex> lock(s.listenerMutex);
+  if (!s.started.load()) return false;  // forgotten when the notifications stopped
   const auto it = std::find(s.listeners.begin(), s.listeners.end(), listener);
   if (it == s.listeners.end()) return false;
   s.listeners.erase(it);
@@ -250,12 +265,83 @@ void dispatchDeviceEvent(const DeviceEvent& event) {
       forEachListener([&](DeviceNotificationListener* l, std::size_t i) {
         l->onDeviceChange(event.removed);
         const auto& list = state().listeners;
-        if (i < list.size() && list[i] == l) l->onDeviceInterfaceChange(event.removed, event.device);
+        if (i < list.size() && list[i] == l && state().started.load())
+          l->onDeviceInterfaceChange(event.removed, event.device);
       });
       break;
     case DeviceEvent::Kind::Other:
       forEachListener([&](DeviceNotificationListener* l, std::size_t) { l->onDeviceChange(event.removed); });
       break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Delivery
+
+namespace {
+
+bool takePending(DeviceEvent& event) {
+  NotificationState& s = state();
+  std::lock_guard<std::mutex> lock(s.queueMutex);
+  if (s.pending.empty()) return false;
+  event = std::move(s.pending.front());
+  s.pending.pop_front();
+  return true;
+}
+
+void dropPending() {
+  NotificationState& s = state();
+  std::lock_guard<std::mutex> lock(s.queueMutex);
+  s.pending.clear();
+}
+
+// The sources' sink, on the watching thread: with a poster, queue the event
+// and post its delivery; without one, deliver here (after anything still
+// queued from a poster that was removed, so the order holds).
+void receiveDeviceEvent(const DeviceEvent& event) {
+  NotificationState& s = state();
+  {
+    std::lock_guard<std::mutex> posterLock(s.posterMutex);
+    if (s.poster) {
+      bool queued = false;
+      {
+        std::lock_guard<std::mutex> lock(s.queueMutex);
+        if (s.pending.size() < kMaxPendingEvents) {
+          s.pending.push_back(event);
+          queued = true;
+        } else {
+          ++s.dropped;
+        }
+      }
+      if (queued) {
+        s.poster();
+      } else if (debugChannelEnabled(kChannel)) {
+        debugLog(kChannel, "the user-interface thread delivers no events; an event was dropped");
+      }
+      return;
+    }
+  }
+  deliverPendingDeviceNotifications();
+  if (s.started.load()) dispatchDeviceEvent(event);
+}
+
+}  // namespace
+
+void setDeviceNotificationPoster(DeviceNotificationPoster poster) {
+  NotificationState& s = state();
+  std::lock_guard<std::mutex> lock(s.posterMutex);
+  s.poster = std::move(poster);
+}
+
+void deliverPendingDeviceNotifications() {
+  NotificationState& s = state();
+  DeviceEvent event;
+  while (takePending(event)) {
+    if (!s.started.load()) {
+      dropPending();
+      return;
+    }
+    dispatchDeviceEvent(event);
   }
 }
 
@@ -278,23 +364,43 @@ bool startDeviceNotifications() {
 
 bool startDeviceNotifications(std::unique_ptr<DeviceEventSource> source) {
   NotificationState& s = state();
+  {
+    // The listeners of an earlier run are forgotten. Not under the start
+    // lock: a listener's lock may be held around a stop, and the listener
+    // lock is held around a listener call.
+    std::lock_guard<std::recursive_mutex> listenerLock(s.listenerMutex);
+    if (!s.started.load()) s.listeners.clear();
+  }
   std::lock_guard<std::mutex> lock(s.startMutex);
   if (s.started.load()) return true;
-  if (!source || !source->start([](const DeviceEvent& event) { dispatchDeviceEvent(event); })) return false;
-  s.source = std::move(source);
+  dropPending();
+  // Marked started before the source runs, so its first event counts.
   s.started.store(true);
+  if (!source || !source->start(receiveDeviceEvent)) {
+    s.started.store(false);
+    return false;
+  }
+  s.source = std::move(source);
   return true;
 }
 
 void stopDeviceNotifications() {
   NotificationState& s = state();
-  std::lock_guard<std::mutex> lock(s.startMutex);
-  if (!s.started.load()) return;
-  s.started.store(false);
-  s.source->stop();
-  s.source.reset();
-  std::lock_guard<std::recursive_mutex> listenerLock(s.listenerMutex);
-  s.listeners.clear();
+  std::unique_ptr<DeviceEventSource> source;
+  {
+    std::lock_guard<std::mutex> lock(s.startMutex);
+    if (!s.started.load()) return;
+    s.started.store(false);
+    source = std::move(s.source);
+  }
+  // Waits for the watching thread, holding no lock of ours: with a poster
+  // that thread only queues and posts, so this cannot wait for a listener.
+  // The listeners are forgotten without taking their lock (which a listener
+  // call on the UI thread holds): none is called once `started` is clear,
+  // and the next start empties the list.
+  source->stop();
+  source.reset();
+  dropPending();
 }
 
 bool deviceNotificationsRunning() { return state().started.load(); }

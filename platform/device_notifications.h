@@ -11,10 +11,16 @@
 //   - the mount table (/proc/self/mountinfo, which the kernel flags on every
 //     change): a volume that appears or disappears is a volume event with its
 //     mount point.
-// Listener calls run on that thread, one event after another, while the
-// listener mutex (recursive) is held: a listener may add or remove listeners
-// from inside its call, and once removeDeviceNotificationListener returns the
-// listener is not called again.
+// Listeners are called on the user-interface thread: the UI layer installs a
+// poster (setDeviceNotificationPoster) that hands a delivery to that thread,
+// and the watching thread only queues each event and posts; it never calls a
+// listener and never waits for the UI thread, so stopping the notifications
+// (which waits for the watching thread) cannot deadlock with a listener.
+// Without a poster (a program without a UI loop) the listeners are called on
+// the watching thread itself. Either way the calls come one event after
+// another while the listener mutex (recursive) is held: a listener may add or
+// remove listeners from inside its call, and once
+// removeDeviceNotificationListener returns the listener is not called again.
 //
 // Tests start the notifications with a source of their own.
 
@@ -95,5 +101,19 @@ bool removeDeviceNotificationListener(DeviceNotificationListener* listener);
 // Calls the listeners for one event as the notifications do (the sources
 // call it; tests may too).
 void dispatchDeviceEvent(const DeviceEvent& event);
+
+// Asks for one call of deliverPendingDeviceNotifications on the thread the
+// listeners belong to. Called from the watching thread, so it must neither
+// block nor wait for that thread; it is called once per queued event.
+using DeviceNotificationPoster = std::function<void()>;
+// Installs the poster (null removes it). While one is installed, events are
+// queued and delivered by deliverPendingDeviceNotifications; removing it
+// waits until a post in progress has finished, so the poster's target may go
+// right after.
+void setDeviceNotificationPoster(DeviceNotificationPoster poster);
+// Calls the listeners for every queued event, oldest first (the poster's
+// thread calls it). Events queued while the notifications were stopped or
+// that were left when they stopped are dropped.
+void deliverPendingDeviceNotifications();
 
 }  // namespace VL::GP

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,37 +22,27 @@ namespace VL::GP {
 
 namespace {
 
-// Open-file-description locks over the whole file (start 0, length 0 = to
-// the end and beyond). They belong to the open file, not to the process, so
-// two opens of one file conflict even within this process. A write lock
-// needs a file open for writing; a file open only for reading takes a read
-// lock, which still excludes every writer's lock.
-bool setWholeFileLock(std::FILE* file, short type, bool wait) {
+// Whole-file locks are flock() locks. They belong to the open file
+// description, not to the process, so two opens of one file conflict even
+// within this process, as they do between processes. flock() takes an
+// exclusive lock on a descriptor opened only for reading too (an fcntl write
+// lock would need write access), so every lock of this kind excludes every
+// other, whatever the modes of the opens.
+bool setWholeFileLock(std::FILE* file, int operation) {
   if (!file) return false;
   const int fd = ::fileno(file);
   if (fd < 0) return false;
-  if (type != F_UNLCK) {
-    const int accessMode = ::fcntl(fd, F_GETFL) & O_ACCMODE;
-    if (accessMode < 0) return false;
-    if (accessMode == O_RDONLY) type = F_RDLCK;
-  }
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 0;
-  fl.l_pid = 0;
   for (;;) {
-    if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
+    if (::flock(fd, operation) == 0) return true;
     if (errno != EINTR) return false;
   }
 }
 
 }  // namespace
 
-bool lockFileNoWait(std::FILE* file) { return setWholeFileLock(file, F_WRLCK, false); }
-bool lockFileWait(std::FILE* file) { return setWholeFileLock(file, F_WRLCK, true); }
-bool unlockFile(std::FILE* file) { return setWholeFileLock(file, F_UNLCK, false); }
+bool lockFileNoWait(std::FILE* file) { return setWholeFileLock(file, LOCK_EX | LOCK_NB); }
+bool lockFileWait(std::FILE* file) { return setWholeFileLock(file, LOCK_EX); }
+bool unlockFile(std::FILE* file) { return setWholeFileLock(file, LOCK_UN); }
 
 // ---------------------------------------------------------------------------
 // FileStorage
@@ -436,6 +427,11 @@ void RangeLimitingStorage::setRange(IStorage* inner, bool ownsInner, uint64_t st
   length_ = length;
   mode_ = inner ? mode : StorageMode::Closed;
   state_ = inner ? state : StorageState::Closed;
+  // Every position of the range, its end included, must be a position the
+  // inner storage can name (a signed 64-bit offset); a range beyond that is
+  // refused, so no offset sum below can wrap.
+  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  if (inner && (start > limit || length > limit - start)) state_ = StorageState::Failed;
 }
 
 void RangeLimitingStorage::reset() {
@@ -448,24 +444,30 @@ void RangeLimitingStorage::reset() {
   state_ = StorageState::Closed;
 }
 
+bool RangeLimitingStorage::rangeValid() const {
+  const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  return start_ <= limit && length_ <= limit - start_;
+}
+
 uint64_t RangeLimitingStorage::read(void* buffer, uint64_t count) {
-  if (!inner_ || !good()) return 0;
+  if (!inner_ || !good() || !rangeValid()) return 0;
   if (length_) {
     const int64_t p = inner_->tell();
-    if (p < 0 || static_cast<uint64_t>(p) < start_ || static_cast<uint64_t>(p) > start_ + length_) return 0;
-    count = std::min<uint64_t>(count, start_ + length_ - static_cast<uint64_t>(p));
+    const uint64_t end = start_ + length_;
+    if (p < 0 || static_cast<uint64_t>(p) < start_ || static_cast<uint64_t>(p) > end) return 0;
+    count = std::min<uint64_t>(count, end - static_cast<uint64_t>(p));
     if (count == 0) return 0;
   }
   return inner_->read(buffer, count);
 }
 
 uint64_t RangeLimitingStorage::write(const void* buffer, uint64_t count) {
-  if (!inner_ || !good()) return 0;
+  if (!inner_ || !good() || !rangeValid()) return 0;
   return inner_->write(buffer, count);
 }
 
 int64_t RangeLimitingStorage::tell() {
-  if (!inner_) return -1;
+  if (!inner_ || !rangeValid()) return -1;
   const int64_t p = inner_->tell();
   if (p < 0 || static_cast<uint64_t>(p) < start_) return -1;
   if (length_ && static_cast<uint64_t>(p) > start_ + length_) return -1;
@@ -474,13 +476,18 @@ int64_t RangeLimitingStorage::tell() {
 
 void RangeLimitingStorage::seek(int64_t offset, int whence) {
   if (!inner_) return;
-  if (offset < 0 && whence != 1) {
+  if ((offset < 0 && whence != 1) || !rangeValid()) {
     state_ = StorageState::Failed;
     return;
   }
+  const auto start = static_cast<int64_t>(start_);
   switch (whence) {
     case 0:
-      inner_->seek(static_cast<int64_t>(start_) + offset, 0);
+      if (offset > std::numeric_limits<int64_t>::max() - start) {
+        state_ = StorageState::Failed;
+        return;
+      }
+      inner_->seek(start + offset, 0);
       break;
     case 1:
       inner_->seek(offset, 1);
@@ -514,7 +521,7 @@ void RangeLimitingStorage::seek(int64_t offset, int whence) {
 }
 
 int64_t RangeLimitingStorage::size() {
-  if (!inner_) return -1;
+  if (!inner_ || !rangeValid()) return -1;
   if (length_) return static_cast<int64_t>(length_);
   const int64_t innerSize = inner_->size();
   if (innerSize < 0 || static_cast<uint64_t>(innerSize) < start_) return -1;

@@ -80,10 +80,10 @@ class IStorage {
   int32_t flags_ = 0;
 };
 
-// Whole-file locks on an open C file: an exclusive lock over the whole file
-// (a shared one when the file is open for reading only). Locks are held by the
-// open file, so a second open of the same file conflicts even inside this
-// process. Each returns false when the file is null or the call fails.
+// Whole-file locks on an open C file: an exclusive lock over the whole file,
+// also when the file is open for reading only. Locks are held by the open
+// file, so a second open of the same file conflicts even inside this process.
+// Each returns false when the file is null or the call fails.
 bool lockFileNoWait(std::FILE* file);
 bool lockFileWait(std::FILE* file);
 bool unlockFile(std::FILE* file);
@@ -198,6 +198,8 @@ class RangeLimitingStorage final : public IStorage {
   RangeLimitingStorage() = default;
   ~RangeLimitingStorage() override;
 
+  // A range whose start or end lies beyond the largest signed 64-bit offset
+  // is refused: its state is failed, and it reads, writes and seeks nothing.
   void setRange(IStorage* inner, bool ownsInner, uint64_t start, uint64_t length, int32_t mode,
                 int32_t state = StorageState::Good);
   // Deletes an owned inner storage and closes the range.
@@ -221,6 +223,9 @@ class RangeLimitingStorage final : public IStorage {
   uint64_t length() const { return length_; }
 
  private:
+  // The range's end fits a signed 64-bit offset.
+  bool rangeValid() const;
+
   IStorage* inner_ = nullptr;
   bool ownsInner_ = false;
   uint64_t start_ = 0;

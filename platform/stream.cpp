@@ -41,7 +41,14 @@ template <typename T>
 T Stream::readWord() {
   static_assert(std::is_unsigned_v<T>);
   T v = 0;
-  if (!storage_ || storage_->read(&v, sizeof v) != sizeof v) return 0;
+  if (!storage_) return 0;
+  if (storage_->read(&v, sizeof v) != sizeof v) {
+    // Some storages report running out of data as a short read only (a
+    // compressed document at its last chunk, a byte range at its end); a
+    // value that did not arrive whole is a failure of the stream's reading.
+    storage_->markFailed();
+    return 0;
+  }
   return byteOrder_ == 1 ? v : swapBytes(v);
 }
 
@@ -103,6 +110,7 @@ bool Stream::readPayload(uint64_t count, Str& out) {
     out.resize(static_cast<std::size_t>(count));
     if (storage_->read(out.data(), count * unit) != count * unit) {
       out.clear();
+      storage_->markFailed();
       return false;
     }
     return true;
@@ -118,6 +126,7 @@ bool Stream::readPayload(uint64_t count, Str& out) {
     if (n != piece * unit) {
       out.clear();
       out.shrink_to_fit();
+      storage_->markFailed();
       return false;
     }
     got += piece;
@@ -153,7 +162,10 @@ std::string Stream::readWideString() {
   char16_t* units = stackUnits;
   if (n < kWideStackUnits) {
     const uint64_t bytes = static_cast<uint64_t>(n) * 2;
-    if (storage_->read(stackUnits, bytes) != bytes) return out;
+    if (storage_->read(stackUnits, bytes) != bytes) {
+      storage_->markFailed();
+      return out;
+    }
   } else {
     if (!readPayload(n, heap)) return out;
     units = heap.data();

@@ -51,7 +51,9 @@ class Stream {
   uint64_t writeBytes(const void* buffer, uint64_t count) { return storage_ ? storage_->write(buffer, count) : 0; }
 
   // Each typed reader makes one storage read of the value's width; after a
-  // short read the result is 0 and the storage's state records the failure.
+  // short read the result is 0 and the storage's state records the failure
+  // (the reader marks it, as storages that end in a short read, such as a
+  // compressed document past its last chunk, do not).
   uint8_t readUInt8();
   uint16_t readUInt16();
   int32_t readInt32();

@@ -2,14 +2,18 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <link.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -455,18 +459,54 @@ std::string systemProductName() {
   }
 }
 
-fs::path moduleFilePath() {
-  fs::path path;
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&moduleFilePath), &info) != 0 && info.dli_fname && info.dli_fname[0] == '/') {
-    path = info.dli_fname;
-  } else {
-    // The code lies in the program itself.
-    char buffer[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n > 0) path = std::string(buffer, static_cast<std::size_t>(n));
+namespace {
+
+// The file mapped at `address` in this process, from /proc/self/maps (the
+// kernel names it by its absolute path whatever path the loader was given);
+// empty when no file is mapped there.
+fs::path mappedFile(const void* address) {
+  const auto where = reinterpret_cast<std::uintptr_t>(address);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    // "start-end perms offset dev inode   path"
+    std::istringstream fields(line);
+    std::string range, perms, offset, device, inode;
+    if (!(fields >> range >> perms >> offset >> device >> inode)) continue;
+    const std::size_t dash = range.find('-');
+    if (dash == std::string::npos) continue;
+    const auto low = static_cast<std::uintptr_t>(std::strtoull(range.c_str(), nullptr, 16));
+    const auto high = static_cast<std::uintptr_t>(std::strtoull(range.c_str() + dash + 1, nullptr, 16));
+    if (where < low || where >= high) continue;
+    std::string path;
+    std::getline(fields >> std::ws, path);
+    if (path.empty() || path[0] != '/') return {};
+    return path;
   }
-  return path;
+  return {};
+}
+
+}  // namespace
+
+fs::path moduleFilePath() {
+  const void* self = reinterpret_cast<const void*>(&moduleFilePath);
+  Dl_info info{};
+  link_map* object = nullptr;
+  if (dladdr1(self, &info, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) != 0 && object) {
+    // The program itself has an empty name in the loader's list; its
+    // dli_fname is only argv[0].
+    if (object->l_name && object->l_name[0] != '\0') {
+      if (info.dli_fname && info.dli_fname[0] == '/') return info.dli_fname;
+      // Loaded by a relative path: the loader's name depends on the folder
+      // that was current then, so ask the kernel which file is mapped here.
+      // Never the program's path: that is the host, not this module.
+      return mappedFile(self);
+    }
+  }
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n > 0) return std::string(buffer, static_cast<std::size_t>(n));
+  return {};
 }
 
 // ---------------------------------------------------------------------------

@@ -106,8 +106,10 @@ const std::string& deviceTypeName(std::int32_t code);
 // The computer's vendor and product name ("<vendor> <name>"), or "unknown".
 std::string systemProductName();
 
-// The full path of the module file that holds this code (the plug-in's
-// shared object when a host loaded it, else the program).
+// The full path of the module file that holds this code: the plug-in's
+// shared object when a host loaded it (whatever path the host loaded it by),
+// the program only when this code is part of the program itself; empty when
+// it cannot be found.
 std::filesystem::path moduleFilePath();
 
 // The machine-management queries the system makes, answered from the

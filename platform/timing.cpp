@@ -7,7 +7,12 @@ namespace VL::GP {
 
 namespace {
 
-constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+// The counter ticks in 100-nanosecond units (10 MHz), the rate the Windows
+// performance counter commonly runs at and its callers were written for: the
+// 32-bit tick differences of elapsedTicks then span about 214 seconds, where
+// nanoseconds would wrap after about 2 seconds.
+constexpr std::int64_t kTicksPerSecond = 10000000;
+constexpr std::int64_t kNanosecondsPerTick = 1000000000 / kTicksPerSecond;
 
 // x87 control word fields: exception masks (bits 0-5), precision control
 // (bits 8-9), rounding control (bits 10-11).
@@ -28,12 +33,11 @@ inline void writeX87Control(std::uint16_t control) { __asm__ __volatile__("fldcw
 std::int64_t currentTicks() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
+  return static_cast<std::int64_t>(now.tv_sec) * kTicksPerSecond + now.tv_nsec / kNanosecondsPerTick;
 }
 
 std::int64_t counterFrequency() {
-  // CLOCK_MONOTONIC is read in nanoseconds whatever its resolution.
-  static const std::int64_t frequency = kNanosecondsPerSecond;
+  static const std::int64_t frequency = kTicksPerSecond;
   return frequency;
 }
 

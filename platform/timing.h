@@ -2,8 +2,9 @@
 
 // High-resolution timing and the floating-point mode of signal processing.
 //
-// The counter is CLOCK_MONOTONIC in nanoseconds, so its frequency is
-// 1,000,000,000 ticks per second.
+// The counter is CLOCK_MONOTONIC in 100-nanosecond ticks, so its frequency
+// is 10,000,000 ticks per second and a 32-bit tick difference (elapsedTicks)
+// covers about 214 seconds.
 
 #include <cstdint>
 

@@ -17,6 +17,7 @@
 #include "app/event_target.h"
 #include "app/qt_runtime.h"
 #include "null_application.h"
+#include "platform/device_notifications.h"
 #include "platform/platform_library.h"
 #include "platform/registry.h"
 #include "support/scoped_environment.h"
@@ -235,6 +236,55 @@ TEST(UiFramework, StartsTheAsynchronousEventsOnceAndStopsThem) {
   EXPECT_FALSE(uiFrameworkStarted());
   EXPECT_FALSE(asyncEventsRunning());
   EXPECT_EQ(asyncEventType(), -1);
+}
+
+// A device event source whose events come from a thread of their own, as
+// the system's watching thread sends them.
+class ThreadedDeviceSource : public VL::GP::DeviceEventSource {
+ public:
+  bool start(Sink sink) override {
+    sink_ = std::move(sink);
+    return true;
+  }
+  void stop() override { sink_ = nullptr; }
+  void sendFromAnotherThread() {
+    std::thread([this] {
+      VL::GP::DeviceEvent event;
+      event.kind = VL::GP::DeviceEvent::Kind::Other;
+      sink_(event);
+    }).join();
+  }
+
+ private:
+  Sink sink_;
+};
+
+TEST(UiFramework, CarriesDeviceNotificationsToTheUiThread) {
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QtRuntime runtime(QtRuntimeSettings{QStringLiteral("Ampora 6"), false, {}});
+  ASSERT_TRUE(startUiFramework());
+  auto owned = std::make_unique<ThreadedDeviceSource>();
+  ThreadedDeviceSource* source = owned.get();
+  ASSERT_TRUE(VL::GP::startDeviceNotifications(std::move(owned)));
+  struct Listener : VL::GP::DeviceNotificationListener {
+    std::vector<std::thread::id> callers;
+    void onDeviceChange(bool) override { callers.push_back(std::this_thread::get_id()); }
+  } listener;
+  ASSERT_TRUE(VL::GP::addDeviceNotificationListener(&listener));
+
+  source->sendFromAnotherThread();
+  EXPECT_TRUE(listener.callers.empty());  // not called on the sending thread
+  runApplicationIdle(nullptr);            // the UI thread's next turn delivers it
+  EXPECT_EQ(listener.callers, std::vector<std::thread::id>{std::this_thread::get_id()});
+
+  // Once the UI layer is stopped, nothing is posted to it any more: the
+  // watching thread calls the listeners itself.
+  stopUiFramework();
+  listener.callers.clear();
+  source->sendFromAnotherThread();
+  ASSERT_EQ(listener.callers.size(), 1u);
+  EXPECT_NE(listener.callers[0], std::this_thread::get_id());
+  VL::GP::stopDeviceNotifications();
 }
 
 }  // namespace

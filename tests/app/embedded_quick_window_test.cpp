@@ -179,6 +179,55 @@ TEST_F(Embedding, WindowBecomesAnXChildAndTheParentFitsTheContent) {
   EXPECT_TRUE(host_->children().empty());
 }
 
+TEST_F(Embedding, AParentTheWindowLeftIsNeverResizedAgain) {
+  HostWindow other;
+  ASSERT_TRUE(other.ok());
+  vl::qt::ForeignWindowHolder holder;
+  auto* window = new vl::qt::QuickWindow;
+  window->resize(200, 100);
+  vl::qt::attachToNativeParentAndFit(holder, host_->id(), window, true);
+  settle();
+  ASSERT_EQ(host_->size(), QSize(200, 100));
+
+  // The window's size changes (and its size signals come) only once the X
+  // server has reported the new geometry; wait for that, however busy the
+  // machine is.
+  auto resizeAndSettle = [&](int width, int height) {
+    window->resize(width, height);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (window->size() != QSize(width, height) && std::chrono::steady_clock::now() < deadline) settle();
+    settle();
+  };
+
+  // Re-attached through the same holder: only the new parent follows.
+  vl::qt::attachToNativeParentAndFit(holder, other.id(), window, true);
+  settle();
+  resizeAndSettle(260, 160);
+  EXPECT_EQ(other.size(), QSize(260, 160));
+  EXPECT_EQ(host_->size(), QSize(200, 100));
+
+  // Re-attached without fitting: nobody follows any more.
+  vl::qt::attachToNativeParent(holder, other.id(), window);
+  settle();
+  resizeAndSettle(280, 170);
+  EXPECT_EQ(other.size(), QSize(260, 160));
+  EXPECT_EQ(host_->size(), QSize(200, 100));
+
+  // Fitted to the first host again, then taken to another holder: the first
+  // holder's following ends with the move.
+  vl::qt::attachToNativeParentAndFit(holder, host_->id(), window, true);
+  settle();
+  EXPECT_EQ(host_->size(), QSize(280, 170));
+  vl::qt::ForeignWindowHolder second;
+  window->setParent(nullptr);
+  vl::qt::attachToNativeParent(second, other.id(), window);
+  settle();
+  resizeAndSettle(300, 180);
+  EXPECT_EQ(host_->size(), QSize(280, 170));
+  EXPECT_EQ(other.size(), QSize(260, 160));
+  second.reset();
+}
+
 TEST_F(Embedding, UnwantedKeysGoBackToTheHost) {
   vl::qt::ForeignWindowHolder holder;
   auto* window = new vl::qt::QuickWindow;

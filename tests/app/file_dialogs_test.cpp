@@ -9,10 +9,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
+#include <QWindow>
 
+#include "app/embedded_quick_window.h"
 #include "platform/file_types.h"
 #include "platform/text.h"
 #include "support/qt_test_main.h"
+#include "support/x11_test_window.h"
 
 using VL::UIA::FileDialogRequest;
 
@@ -122,9 +125,67 @@ TEST_F(FileDialogs, RunAcceptsOrCancels) {
   std::filesystem::remove_all(folder);
 }
 
+// What the dialog that run() shows is transient for: its Qt transient
+// parent's window id and the WM_TRANSIENT_FOR its X11 window carries.
+struct Transience {
+  uintptr_t qtParent = 0;
+  uintptr_t x11Property = 0;
+};
+
+void recordTransienceAndCancel(Transience& seen, ampora_test::X11TestWindow& x11) {
+  QTimer::singleShot(0, [&seen, &x11] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed()) {
+      recordTransienceAndCancel(seen, x11);  // not shown yet
+      return;
+    }
+    if (QWindow* parent = dialog->windowHandle()->transientParent())
+      seen.qtParent = static_cast<uintptr_t>(parent->winId());
+    seen.x11Property = x11.transientFor(static_cast<xcb_window_t>(dialog->winId()));
+    dialog->reject();
+  });
+}
+
+TEST_F(FileDialogs, ADialogIsTransientForItsOwnersTopLevelWindow) {
+  if (!vl::qt::x11::available()) GTEST_SKIP() << "needs an X server (DISPLAY)";
+  // The host: a top-level window with a child area the editor is embedded in.
+  ampora_test::X11TestWindow host;
+  ASSERT_TRUE(host.ok());
+  const xcb_window_t area = host.addChild(300, 200);
+  vl::qt::ForeignWindowHolder holder;
+  auto* editor = new vl::qt::QuickWindow;
+  editor->resize(300, 200);
+  vl::qt::attachToNativeParent(holder, area, editor);
+  // A window of our own at the top level.
+  QWindow own;
+  own.resize(100, 100);
+  own.show();
+  QCoreApplication::processEvents();
+
+  struct Case {
+    const char* name;
+    QWindow* owner;
+    uintptr_t expected;
+  };
+  const Case cases[] = {
+      {"the editor embedded in the host", editor, host.id()},
+      {"a top-level window of ours", &own, static_cast<uintptr_t>(own.winId())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileDialogRequest request;
+    Transience seen;
+    recordTransienceAndCancel(seen, host);
+    EXPECT_FALSE(request.run(FileDialogRequest::OpenFile, c.owner));
+    EXPECT_EQ(seen.qtParent, c.expected);
+    EXPECT_EQ(seen.x11Property, c.expected);
+  }
+  holder.reset();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  return ampora_test::runQtTests<QApplication>(argc, argv, ampora_test::QtTestScreen::OffscreenUnlessSet,
+  return ampora_test::runQtTests<QApplication>(argc, argv, ampora_test::QtTestScreen::X11WhenAvailable,
                                                ampora_test::QuickRendering::Default);
 }

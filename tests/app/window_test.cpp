@@ -401,22 +401,69 @@ TEST(WindowImpl, PaintGoesThroughTheRepaintRectangle) {
   RecordingWindow window;
   ASSERT_TRUE(createQtWindow(window, sizedParams(64, 32), kWindowEditor));
   QT::QUIAPaintableItem* item = delegateOf(window)->contentItemDelegate();
-  QImage image(64, 32, QImage::Format_ARGB32);
-  {
-    QPainter painter(&image);
-    item->paint(&painter);  // nothing to repaint
-  }
+  EXPECT_FALSE(item->renderContent());  // nothing to repaint
   EXPECT_TRUE(window.only(kEventWindowPaint).empty());
 
   window.impl()->invalidateRect(PixelRect(2, 3, 10, 12));
   EXPECT_EQ(item->repaintRect(), QRect(QPoint(0, 0), QPoint(63, 31)));
-  {
-    QPainter painter(&image);
-    item->paint(&painter);
-  }
+  EXPECT_TRUE(item->renderContent());
   EXPECT_EQ(window.only(kEventWindowPaint).size(), 1u);
   EXPECT_TRUE(window.painted);
   EXPECT_EQ(item->repaintRect(), QRect());
+}
+
+// The depth of the application's override-cursor stack and the shape on
+// top; empties the stack.
+std::pair<int, Qt::CursorShape> popOverrideCursors() {
+  int depth = 0;
+  Qt::CursorShape top = Qt::ArrowCursor;
+  while (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+    if (depth == 0) top = cursor->shape();
+    ++depth;
+    QGuiApplication::restoreOverrideCursor();
+  }
+  return {depth, top};
+}
+
+// The shape of the override cursor on top; -1 when there is none.
+int topCursorShape() {
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  return cursor ? static_cast<int>(cursor->shape()) : -1;
+}
+
+TEST(WindowImpl, AWindowGivesBackOnlyTheCursorItSet) {
+  const QCursor cross(Qt::CrossCursor), hand(Qt::PointingHandCursor);
+  // The host's own override cursor is under ours and stays.
+  QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  RecordingWindow a, b, quiet;
+  for (RecordingWindow* w : {&a, &b, &quiet}) ASSERT_TRUE(createQtWindow(*w, sizedParams(40, 40), kWindowEditor));
+
+  a.setCursor(&cross);
+  b.setCursor(&hand);
+  EXPECT_EQ(topCursorShape(), Qt::PointingHandCursor);
+  quiet.restoreCursor();  // set nothing, gives back nothing
+  EXPECT_EQ(topCursorShape(), Qt::PointingHandCursor);
+  b.restoreCursor();  // a's cursor is shown again
+  EXPECT_EQ(topCursorShape(), Qt::CrossCursor);
+  b.restoreCursor();
+  EXPECT_EQ(topCursorShape(), Qt::CrossCursor);
+  a.restoreCursor();
+  EXPECT_EQ(popOverrideCursors(), std::make_pair(1, Qt::WaitCursor));
+
+  // Closing or deleting a window gives its cursor back.
+  b.setCursor(&hand);
+  b.impl()->destroyWindow();
+  EXPECT_EQ(popOverrideCursors().first, 0);
+  a.setCursor(&cross);
+  delete dynamic_cast<QT::WindowImpl*>(a.impl())->delegate();  // the Qt window goes first
+  EXPECT_EQ(popOverrideCursors().first, 0);
+  {
+    RecordingWindow gone;
+    ASSERT_TRUE(createQtWindow(gone, sizedParams(40, 40), kWindowEditor));
+    gone.setCursor(&cross);
+  }
+  EXPECT_EQ(popOverrideCursors().first, 0);
+  processEvents();
 }
 
 TEST(WindowImpl, OwnerAndWindowLifetimes) {

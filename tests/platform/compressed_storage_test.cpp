@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -195,10 +196,52 @@ TEST(CompressedStorage, ReadsAcrossChunksAndReportsTheEnd) {
   EXPECT_EQ(r.storage.state(), StorageState::Good);
   EXPECT_EQ(r.storage.chunkType(), ChunkCode::None);
 
-  // Asking for more than the document holds returns what is there and fails.
+  // Asking for more than the document holds returns what is there: a short
+  // read, not a failure, and so is every read after the last chunk.
   Reader past(writeDocument(chunks));
   EXPECT_EQ(past.read(31).size(), 30u);
-  EXPECT_EQ(past.storage.state(), StorageState::Failed);
+  EXPECT_EQ(past.storage.state(), StorageState::Good);
+  EXPECT_EQ(past.read(5).size(), 0u);
+  EXPECT_EQ(past.storage.state(), StorageState::Good);
+  EXPECT_EQ(past.storage.tell(), 30);
+  EXPECT_EQ(past.storage.chunkType(), ChunkCode::None);
+  // The document can still be read again from any place.
+  past.storage.seek(12, 0);
+  EXPECT_EQ(past.read(3), Bytes(chunks[1].data.begin() + 2, chunks[1].data.begin() + 5));
+}
+
+TEST(CompressedStream, AValueCutByTheEndOfTheDocumentFailsTheStream) {
+  // A typed value needs all its bytes: where the document ends in a short
+  // read, the stream's reader records the failure.
+  MemoryStream target(StorageMode::ReadWrite, 0, 1024);
+  {
+    CompressedMemoryStream w;
+    ASSERT_TRUE(w.open(target, kName, 3));
+    w.writeUInt32(7);
+    w.writeUInt16(9);  // two bytes where a 32-bit value will be read
+    ASSERT_TRUE(w.close());
+  }
+  const Bytes doc = target.writtenBytes();
+  struct Case {
+    const char* name;
+    std::function<void(CompressedMemoryStream&)> readPast;
+  };
+  const Case cases[] = {
+      {"32-bit value", [](CompressedMemoryStream& r) { EXPECT_EQ(r.readUInt32(), 0u); }},
+      {"string", [](CompressedMemoryStream& r) { EXPECT_EQ(r.readString(), ""); }},
+      {"wide string", [](CompressedMemoryStream& r) { EXPECT_EQ(r.readWideString(), ""); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryStream source;
+    source.attach(StorageMode::Read, static_cast<const void*>(doc.data()), doc.size());
+    CompressedMemoryStream r;
+    ASSERT_TRUE(r.open(source, kName, 3));
+    EXPECT_EQ(r.readUInt32(), 7u);
+    EXPECT_TRUE(r.good());
+    c.readPast(r);
+    EXPECT_EQ(r.state(), StorageState::Failed);
+  }
 }
 
 TEST(CompressedStorage, SeekSkipsWholeChunksWithoutDecompressing) {
@@ -332,7 +375,7 @@ TEST(CompressedStorage, OlderChunkHeaders) {
     Bytes twice = data;
     twice.insert(twice.end(), data.begin(), data.end());
     EXPECT_EQ(r.read(900), twice);
-    EXPECT_EQ(r.storage.state(), StorageState::Failed);
+    EXPECT_EQ(r.storage.state(), StorageState::Good);  // a short read
     EXPECT_EQ(r.storage.chunkType(), ChunkCode::None);
   }
 }

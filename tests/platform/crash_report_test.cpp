@@ -1,6 +1,7 @@
 #include "platform/crash_report.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,6 +82,34 @@ int runInChild(Body body) {
   *nowhere = 7;
 }
 
+// A fault inside the C library, called from this program's code.
+[[gnu::noinline]] void crashInTheCLibrary() {
+  // Called through a pointer the compiler cannot see through, so the call
+  // really reaches the C library.
+  void* (*volatile fill)(void*, int, std::size_t) = std::memset;
+  void* volatile nowhere = nullptr;
+  fill(nowhere, 0, 4096);
+}
+
+// Machine code outside every module (anonymous executable memory): the
+// stand-in for a host's own code. It loads the 32-bit value at its argument
+// (mov (%rdi), %eax; ret).
+using ForeignLoad = int (*)(const volatile void*);
+ForeignLoad foreignLoad() {
+  static const unsigned char code[] = {0x8B, 0x07, 0xC3};
+  void* page = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page == MAP_FAILED) return nullptr;
+  std::memcpy(page, code, sizeof code);
+  if (::mprotect(page, 4096, PROT_READ | PROT_EXEC) != 0) return nullptr;
+  return reinterpret_cast<ForeignLoad>(page);
+}
+
+[[gnu::noinline]] void crashInForeignCode() {
+  ForeignLoad load = foreignLoad();
+  if (!load) ::_exit(77);
+  load(nullptr);
+}
+
 TEST(CrashReportName, BaseNameReplacesCharactersFileNamesCannotHold) {
   EXPECT_EQ(crashReportBaseName("16/12/2025 20:13:05", "Ampora 6", ""), "16_12_2025 20_13_05 - Ampora 6");
   EXPECT_EQ(crashReportBaseName("16.12.2025 20:13:05", "Ampora 6", "6.3.0"), "16.12.2025 20_13_05 - Ampora 6 (6.3.0)");
@@ -136,6 +165,95 @@ TEST(CrashReport, CrashingChildWritesExactlyOneReportAndDiesOfTheSignal) {
   EXPECT_NE(report.find("Address: 0x0000000000000000"), std::string::npos) << report;
   EXPECT_NE(report.find("Back-trace:\n"), std::string::npos);
   EXPECT_EQ(report.find("Memory map:"), std::string::npos);
+}
+
+TEST(CrashReport, OnlyCrashesOfThisModuleAreReported) {
+  struct Case {
+    const char* name;
+    void (*crash)();
+    bool reported;
+  };
+  const Case cases[] = {
+      {"null write in this module", crashWithNullWrite, true},
+      {"fault in the C library called from this module", crashInTheCLibrary, true},
+      {"fault in code of no module (the host's)", crashInForeignCode, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp("crash-report");
+    const int status = runInChild([&] {
+      ScopedEnvironment environment;  // the child ends without restoring
+      redirectDocuments(temp.path(), environment);
+      installCrashReport("Ampora 6", kCrashDumpMini);
+      c.crash();
+    });
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no executable memory here";
+    // The process dies of the signal either way.
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_EQ(filesIn(crashFolderUnder(temp.path())).size(), c.reported ? 1u : 0u);
+  }
+}
+
+// The host's handler: a fault on its guard page is part of its normal work
+// (a script engine or a garbage collector does this): it opens the page and
+// returns. Any other fault ends the process with 43.
+char* guardPage = nullptr;
+int guardFaults = 0;
+void hostGuardHandler(int, siginfo_t* info, void*) {
+  if (info && info->si_addr == guardPage && info->si_code == SEGV_ACCERR) {
+    ++guardFaults;
+    ::mprotect(guardPage, 4096, PROT_READ | PROT_WRITE);
+    return;
+  }
+  ::_exit(43);
+}
+
+TEST(CrashReport, AFaultTheHostHandlesReachesItUntouchedAndLeavesTheReportArmed) {
+  TempFolder temp("crash-report");
+  const int status = runInChild([&] {
+    guardPage = static_cast<char*>(::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    struct sigaction host {};
+    host.sa_sigaction = hostGuardHandler;
+    host.sa_flags = SA_SIGINFO;
+    ::sigaction(SIGSEGV, &host, nullptr);
+    ScopedEnvironment environment;  // the child ends without restoring
+    redirectDocuments(temp.path(), environment);
+    installCrashReport("Ampora 6", kCrashDumpMini);
+
+    ForeignLoad load = foreignLoad();
+    if (!load || guardPage == MAP_FAILED) ::_exit(77);
+    if (load(guardPage) != 0) ::_exit(2);  // the host opened its page; the load went on
+    if (guardFaults != 1) ::_exit(3);
+    if (crashReportState() != kCrashReportArmed) ::_exit(4);  // nothing was reported
+    struct sigaction now {};
+    ::sigaction(SIGSEGV, nullptr, &now);
+    if (now.sa_sigaction == hostGuardHandler) ::_exit(5);  // ours is still in place
+
+    crashWithNullWrite();  // a real crash of ours: reported, then the host's handler
+  });
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no executable memory here";
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 43);
+  EXPECT_EQ(filesIn(crashFolderUnder(temp.path())).size(), 1u);
+}
+
+TEST(CrashReport, TheTextsCannotBeRewrittenWhileArmed) {
+  TempFolder temp("crash-report");
+  setCrashReportBaseFolder(temp.path().string());
+  ASSERT_TRUE(installCrashReport("Ampora 6", kCrashDumpMini));
+  const std::string message = crashReportMessage();
+  const std::string mini = crashReportMiniDumpPath();
+  EXPECT_FALSE(prepareCrashReport("Other", "9.9", kCrashDumpFull));
+  EXPECT_EQ(crashReportMessage(), message);
+  EXPECT_EQ(crashReportMiniDumpPath(), mini);
+  EXPECT_FALSE(fs::exists(temp.path() / "Other"));
+
+  // Not armed, the texts may be prepared again.
+  EXPECT_EQ(uninstallCrashReport(), kCrashReportArmed);
+  EXPECT_TRUE(prepareCrashReport("Other", "9.9", kCrashDumpFull));
+  EXPECT_NE(crashReportFullDumpPath().find(" - Other (9.9)-full.vlcrash"), std::string::npos);
+  setCrashReportBaseFolder("");
 }
 
 TEST(CrashReport, TheHostsHandlerGetsTheSignalAfterTheReport) {

@@ -9,9 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/system_info.h"
 #include "platform/volumes.h"
@@ -221,6 +223,148 @@ TEST_F(DeviceNotificationsTest, VolumeEventsReachTheVolumeList) {
   shutdownVolumeInfo();
   source->send(volumeEvent(true, {"/media/me/STICK"}));
   EXPECT_EQ(seen.changes.size(), 2u);
+}
+
+namespace {
+
+// A source with a thread of its own that sends one interface event after
+// another until it is stopped, as the system's watching thread would.
+class ThreadedSource : public DeviceEventSource {
+ public:
+  bool start(Sink sink) override {
+    thread_ = std::thread([this, sink = std::move(sink)] {
+      sourceThread = std::this_thread::get_id();
+      while (!stopping_.load()) {
+        sink(interfaceEvent(false, "/dev/hidraw7"));
+        ++sent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    return true;
+  }
+  void stop() override {
+    stopping_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+  std::atomic<int> sent{0};
+  std::thread::id sourceThread;
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+// Ends the test program when a scope does not finish in time (a deadlock
+// would otherwise hang the run).
+class Watchdog {
+ public:
+  explicit Watchdog(const char* what) : what_(what), thread_([this] { watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    finished_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  void watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!finished_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) {
+      std::fprintf(stderr, "deadlock: %s did not finish\n", what_);
+      std::fflush(stderr);
+      std::_Exit(1);
+    }
+  }
+  const char* what_;
+  std::mutex mutex_;
+  std::condition_variable finished_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST(DeviceNotificationDelivery, ListenersRunOnThePostersThreadAndStoppingNeverWaitsForThem) {
+  // The poster stands for the UI thread's queue: it only counts the posts,
+  // and this thread (the "UI thread") delivers.
+  std::atomic<int> posts{0};
+  setDeviceNotificationPoster([&] { ++posts; });
+  auto owned = std::make_unique<ThreadedSource>();
+  ThreadedSource* source = owned.get();
+  ASSERT_TRUE(startDeviceNotifications(std::move(owned)));
+  auto waitForPosts = [&](int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (posts.load() < count && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+
+  // The listener takes a lock of the UI thread's state.
+  const std::thread::id uiThread = std::this_thread::get_id();
+  std::mutex uiState;
+  std::atomic<bool> calledElsewhere{false};
+  int calls = 0;
+  struct Listener : DeviceNotificationListener {
+    std::function<void()> call;
+    void onDeviceChange(bool) override { call(); }
+  } listener;
+  listener.call = [&] {
+    if (std::this_thread::get_id() != uiThread) calledElsewhere = true;
+    std::lock_guard<std::mutex> lock(uiState);
+    ++calls;
+  };
+  ASSERT_TRUE(addDeviceNotificationListener(&listener));
+
+  waitForPosts(3);
+  ASSERT_GE(posts.load(), 3);
+  EXPECT_EQ(calls, 0);  // nothing is called before the UI thread delivers
+  deliverPendingDeviceNotifications();
+  EXPECT_GE(calls, 3);
+  EXPECT_NE(source->sourceThread, uiThread);
+
+  {
+    // The UI thread is busy holding its state while events keep coming, and
+    // then stops the notifications. A listener called on the watching thread
+    // would wait for that lock while the UI thread waits for the watching
+    // thread to end.
+    std::lock_guard<std::mutex> lock(uiState);
+    waitForPosts(posts.load() + 3);
+    Watchdog watchdog("stopping the notifications while a listener waits for the UI thread");
+    stopDeviceNotifications();
+  }
+  EXPECT_FALSE(calledElsewhere.load());
+  // What was queued when they stopped is never delivered.
+  const int before = calls;
+  deliverPendingDeviceNotifications();
+  EXPECT_EQ(calls, before);
+  setDeviceNotificationPoster(nullptr);
+}
+
+TEST(DeviceNotificationDelivery, WithoutAPosterTheWatchingThreadCallsTheListeners) {
+  auto owned = std::make_unique<ThreadedSource>();
+  ThreadedSource* source = owned.get();
+  ASSERT_TRUE(startDeviceNotifications(std::move(owned)));
+  std::mutex mutex;
+  std::condition_variable called;
+  std::thread::id caller;
+  struct Listener : DeviceNotificationListener {
+    std::function<void()> call;
+    void onDeviceChange(bool) override { call(); }
+  } listener;
+  listener.call = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    caller = std::this_thread::get_id();
+    called.notify_all();
+  };
+  ASSERT_TRUE(addDeviceNotificationListener(&listener));
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(called.wait_for(lock, std::chrono::seconds(10), [&] { return caller != std::thread::id(); }));
+  }
+  const std::thread::id sourceThread = source->sourceThread;
+  stopDeviceNotifications();  // deletes the source
+  EXPECT_EQ(caller, sourceThread);
 }
 
 TEST(SystemDeviceEvents, TheSystemSourceStartsAndStops) {

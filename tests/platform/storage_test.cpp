@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/temp_folder.h"
@@ -198,6 +200,50 @@ TEST(RangeLimitingStorage, RangeOfAThousandBytes) {
   EXPECT_EQ(r.size(), 10);
 }
 
+TEST(RangeLimitingStorage, RangesAndSeeksBeyondSignedOffsetsAreRefused) {
+  const auto data = bytes(100);
+  MemoryStorage inner;
+  ASSERT_TRUE(inner.attach(StorageMode::Read, data.data(), data.size()));
+  constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  struct Case {
+    const char* name;
+    uint64_t start;
+    uint64_t length;
+  };
+  const Case refused[] = {
+      {"end wraps around", UINT64_MAX - 5, 10},
+      {"start beyond signed offsets", kMax + 1, 0},
+      {"end one past the largest offset", kMax, 1},
+      {"length wraps a small start", 10, UINT64_MAX},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    inner.seek(3, 0);
+    RangeLimitingStorage r;
+    r.setRange(&inner, false, c.start, c.length, StorageMode::Read);
+    EXPECT_EQ(r.state(), StorageState::Failed);
+    uint8_t out[8];
+    EXPECT_EQ(r.read(out, sizeof out), 0u);
+    EXPECT_EQ(r.tell(), -1);
+    EXPECT_EQ(r.size(), -1);
+    r.seek(0, 0);
+    r.seek(1, 2);
+    EXPECT_EQ(r.state(), StorageState::Failed);
+    EXPECT_EQ(inner.tell(), 3);  // the inner storage never moved
+  }
+
+  // A valid range refuses an offset whose sum with its start would wrap.
+  RangeLimitingStorage r;
+  r.setRange(&inner, false, 40, 0, StorageMode::Read);
+  inner.seek(50, 0);
+  r.seek(std::numeric_limits<int64_t>::max() - 10, 0);
+  EXPECT_EQ(r.state(), StorageState::Failed);
+  EXPECT_EQ(inner.tell(), 50);
+  r.seek(2, 0);
+  EXPECT_EQ(r.state(), StorageState::Good);
+  EXPECT_EQ(r.tell(), 2);
+}
+
 TEST(RangeLimitingStorage, UnboundedRangeRunsToTheInnerEnd) {
   const auto data = bytes(50);
   MemoryStorage inner;
@@ -306,6 +352,46 @@ TEST_F(FileStorageTest, LockIsRefusedToASecondOpenInTheSameProcess) {
   EXPECT_EQ(second.write("new", 3), 3u);
   second.close();
   EXPECT_EQ(readFile(p), "new");
+}
+
+TEST_F(FileStorageTest, ALockIsExclusiveWhateverTheModesOfTheOpens) {
+  const std::string p = path("exclusive.bin");
+  writeFile(p, "shared?");
+  struct Case {
+    int32_t holder;
+    int32_t second;
+  };
+  const Case cases[] = {
+      {StorageMode::Read, StorageMode::Read},
+      {StorageMode::Read, StorageMode::ReadWrite},
+      {StorageMode::ReadWrite, StorageMode::Read},
+      {StorageMode::Read, StorageMode::Write},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "holder mode " << c.holder << ", second mode " << c.second);
+    FileStorage holder;
+    ASSERT_TRUE(holder.open(p, c.holder, FileLock::NoWait));
+    FileStorage second;
+    EXPECT_FALSE(second.open(p, c.second, FileLock::NoWait));
+    EXPECT_EQ(second.state(), StorageState::Failed);
+    EXPECT_EQ(readFile(p), "shared?");
+
+    // Another process is refused the same way.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FileStorage other;
+      ::_exit(other.open(p, c.second, FileLock::NoWait) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    holder.close();
+    EXPECT_TRUE(second.open(p, c.second, FileLock::NoWait));
+    second.close();
+    writeFile(p, "shared?");
+  }
 }
 
 TEST_F(FileStorageTest, WaitingLockProceedsWhenTheHolderCloses) {

@@ -1,5 +1,6 @@
 #include "platform/system_info.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -194,6 +195,28 @@ TEST(SystemInfoModule, ModuleFilePathIsThisProgram) {
   ASSERT_GT(n, 0);
   const fs::path self(std::string(buffer, static_cast<std::size_t>(n)));
   EXPECT_EQ(fs::weakly_canonical(moduleFilePath()), fs::weakly_canonical(self));
+}
+
+TEST(SystemInfoModule, AModuleLoadedByARelativePathNamesItsOwnFile) {
+  // Hosts may load a plug-in by a relative path (from their working folder,
+  // or a search path with "." in it); the module must still name its own
+  // file, never the host's program.
+  const fs::path probe = fs::canonical(AMPORA_MODULE_PROBE);
+  const ampora_test::TempFolder temp("module-path");
+  const fs::path copy = temp.path() / "probe_x64.so";
+  fs::copy_file(probe, copy);
+  const fs::path previous = fs::current_path();
+  fs::current_path(temp.path());
+  void* module = dlopen("./probe_x64.so", RTLD_NOW | RTLD_LOCAL);
+  fs::current_path(previous);  // the module must not depend on it later
+  ASSERT_NE(module, nullptr) << dlerror();
+  using Query = int (*)(char*, int);
+  auto query = reinterpret_cast<Query>(dlsym(module, "amporaProbeModuleFilePath"));
+  ASSERT_NE(query, nullptr);
+  char buffer[4096];
+  ASSERT_GT(query(buffer, sizeof buffer), 0);
+  EXPECT_EQ(fs::path(buffer), fs::canonical(copy));
+  dlclose(module);
 }
 
 TEST(SystemInfoLive, ProbingThisMachineNeverThrows) {

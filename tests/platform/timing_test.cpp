@@ -26,8 +26,7 @@ TEST(Timing, TicksToMilliseconds) {
     SCOPED_TRACE(testing::Message() << c.start << " .. " << c.stop << " at " << c.frequency);
     EXPECT_EQ(ticksToMilliseconds(c.start, c.stop, c.frequency), c.expected);
   }
-  EXPECT_EQ(counterFrequency(), 1000000000);
-  EXPECT_EQ(ticksToMilliseconds(0, 3000000000), 3000);
+  EXPECT_EQ(ticksToMilliseconds(0, 3 * counterFrequency()), 3000);
 }
 
 TEST(Timing, ElapsedTicksWrapsOnLow32Bits) {
@@ -39,6 +38,19 @@ TEST(Timing, ElapsedTicksWrapsOnLow32Bits) {
   EXPECT_EQ(elapsedTicks(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(stop)), 32);
 }
 
+TEST(Timing, ElapsedTicksSpansMinutesOfTheRealCounter) {
+  // Durations measured with the low 32 bits of the counter stay right up to
+  // about 214 seconds, as on the counter the callers were written for.
+  const std::int64_t now = currentTicks();
+  for (const std::int64_t seconds : {1, 60, 200, 214}) {
+    SCOPED_TRACE(seconds);
+    const std::int64_t later = now + seconds * counterFrequency();
+    const std::int32_t ticks = elapsedTicks(static_cast<std::uint32_t>(now), static_cast<std::uint32_t>(later));
+    EXPECT_EQ(ticksToMilliseconds(0, ticks), seconds * 1000);
+  }
+  EXPECT_GE(counterFrequency(), 1000000);  // still fine enough for block timing
+}
+
 TEST(Timing, CounterIsMonotonicAndPerfTimerMeasures) {
   const std::int64_t a = currentTicks();
   const std::int64_t b = readHighResolutionCounter();
@@ -48,7 +60,7 @@ TEST(Timing, CounterIsMonotonicAndPerfTimerMeasures) {
   EXPECT_EQ(started, timer.startTicks);
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   timer.stop();
-  EXPECT_GE(timer.stopTicks - timer.startTicks, 5000000);
+  EXPECT_GE(timer.stopTicks - timer.startTicks, counterFrequency() / 200);
   EXPECT_GE(timer.elapsedMilliseconds(), 5);
 }
 

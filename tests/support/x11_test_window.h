@@ -61,6 +61,31 @@ class X11TestWindow {
     return out;
   }
 
+  // A mapped child window at 10, 10 (a host's area for the editor inside
+  // its top-level window); destroyed with this window.
+  xcb_window_t addChild(int width, int height) {
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    const xcb_window_t child = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, child, window_, 10, 10, static_cast<uint16_t>(width),
+                      static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_map_window(connection_, child);
+    sync();
+    return child;
+  }
+
+  // The WM_TRANSIENT_FOR property of any window; 0 when it has none.
+  xcb_window_t transientFor(xcb_window_t window) {
+    sync();
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t value = 0;
+    if (reply && xcb_get_property_value_length(reply) >= 4)
+      value = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+  }
+
   QSize size() {
     sync();
     xcb_get_geometry_reply_t* reply =
