@@ -11,6 +11,10 @@ find_package(Boost 1.74 REQUIRED COMPONENTS filesystem system thread locale rege
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Qml Quick QuickControls2 Svg Network DBus)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
+# Single-precision FFT plans of the convolution engine; the threads library
+# gives FFTW's planner its own lock.
+pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+find_library(FFTW3F_THREADS_LIBRARY fftw3f_threads REQUIRED)
 find_package(X11 REQUIRED)
 if(AMPORA_TESTS)
   find_package(GTest REQUIRED)

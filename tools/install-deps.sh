@@ -16,6 +16,8 @@ PACKAGES=(
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
   libboost-locale-dev libboost-regex-dev libboost-program-options-dev
   libboost-date-time-dev libboost-random-dev libboost-math-dev
+  # DSP: single-precision FFT plans behind the convolution engine
+  libfftw3-dev
   # Qt 5.15
   qtbase5-dev qtbase5-private-dev qtdeclarative5-dev qtdeclarative5-private-dev
   qtquickcontrols2-5-dev libqt5svg5-dev
