@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dsp/base/convolution/partition_schemes.h"
@@ -514,4 +515,33 @@ TEST(Convolver, Lifecycle) {
   EXPECT_LE(blocks, 15);
   c.release();
   EXPECT_FALSE(c.hasImpulse());
+}
+
+// Loader threads of several engines set up at the same time (the transform
+// plans are made under one lock) and every engine plays its own impulse.
+TEST(Convolver, EnginesSetUpOnSeveralThreadsAtOnce) {
+  const int64_t lengths[4] = {50000, 120000, 260000, 90000};
+  std::vector<float> impulses[4];
+  Convolver engines[4];
+  bool results[4] = {};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    impulses[i].assign(size_t(lengths[i]), 0.0f);
+    impulses[i][size_t(lengths[i] - 1)] = 1.0f;
+    threads.emplace_back([&, i] {
+      engines[i].initialize();
+      const float* h[1] = {impulses[i].data()};
+      results[i] = engines[i].setImpulseResponse(h, 1, lengths[i]);
+      engines[i].prepare(88200.0f, 128, 1);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(results[i]) << i;
+    const std::vector<float> x = noise(size_t(lengths[i]) + 300, unsigned(i));
+    const auto out = run(engines[i], x, x, {512});
+    const size_t d = size_t(lengths[i] - 1);
+    for (size_t n = d; n < x.size(); ++n) ASSERT_NEAR(out[0][n], x[n - d], 2e-6f) << i << " " << n;
+    engines[i].release();
+  }
 }

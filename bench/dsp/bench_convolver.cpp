@@ -1,0 +1,162 @@
+// The convolution engine at the rack's rate of 88,200 Hz with 128-frame
+// blocks, on one core.
+//   BM_ConvolverMono/Stereo<taps>   one block; "pct_realtime" is the share of
+//                                   one core the engine takes at real time
+//   BM_ConvolverBlockSpread         20 s of audio block by block with the
+//                                   thread's CPU clock around every block:
+//                                   median and slowest block and their ratio
+//                                   (the transforms of the long partitions
+//                                   are spread, so no block pays for one
+//                                   whole)
+//   BM_ConvolverSetUp               setting up a 4 s stereo impulse on a
+//                                   fresh engine (a new working block and new
+//                                   plans), as the loader thread does
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "dsp/base/convolution/convolver.h"
+
+namespace {
+
+constexpr double kRate = 88200.0;
+constexpr int32_t kBlock = 128;
+
+std::vector<float> noise(size_t n, unsigned seed, float amplitude) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> d(-amplitude, amplitude);
+  std::vector<float> v(n);
+  for (float& x : v) x = d(rng);
+  return v;
+}
+
+// A decaying noise impulse, like a room or cabinet response.
+std::vector<float> impulse(size_t taps, unsigned seed) {
+  std::vector<float> h = noise(taps, seed, 0.5f);
+  for (size_t i = 0; i < taps; ++i) h[i] *= float(std::exp(-3.0 * double(i) / double(taps)));
+  return h;
+}
+
+std::unique_ptr<VL::DSP::Convolver> makeEngine(int32_t channels, size_t taps) {
+  auto engine = std::make_unique<VL::DSP::Convolver>();
+  engine->initialize();
+  const std::vector<float> left = impulse(taps, 1), right = impulse(taps, 2);
+  const float* h[2] = {left.data(), right.data()};
+  engine->setImpulseResponse(h, channels, int64_t(taps));
+  engine->prepare(float(kRate), kBlock, 1);
+  engine->activate(false);
+  return engine;
+}
+
+void setRealtimeCounter(benchmark::State& state, int frames) {
+  const double blockSeconds = frames / kRate;
+  state.counters["pct_realtime"] = benchmark::Counter(
+      blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void convolverBlock(benchmark::State& state, int32_t channels) {
+  const size_t taps = size_t(state.range(0));
+  auto engine = makeEngine(channels, taps);
+  // A long stretch of input, so the blocks run through whole cycles of the
+  // longest partitions.
+  const std::vector<float> left = noise(1 << 20, 3, 1.0f), right = noise(1 << 20, 4, 1.0f);
+  std::vector<float> outL(kBlock), outR(kBlock);
+  size_t at = 0;
+  for (auto _ : state) {
+    const float* in[2] = {left.data() + at, right.data() + at};
+    float* out[2] = {outL.data(), outR.data()};
+    engine->process(in, out, kBlock);
+    engine->advanceBypassFade();
+    benchmark::DoNotOptimize(outL.data());
+    benchmark::DoNotOptimize(outR.data());
+    at = (at + kBlock) & ((1 << 20) - 1);
+  }
+  setRealtimeCounter(state, kBlock);
+  engine->release();
+}
+
+void BM_ConvolverMono(benchmark::State& state) { convolverBlock(state, 1); }
+void BM_ConvolverStereo(benchmark::State& state) { convolverBlock(state, 2); }
+
+// CPU time of the calling thread: time the thread was not scheduled (other
+// programs on a busy machine) does not count as a slow block.
+double threadMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
+}
+
+void BM_ConvolverBlockSpread(benchmark::State& state) {
+  const int32_t channels = int32_t(state.range(1));
+  auto engine = makeEngine(channels, size_t(state.range(0)));
+  const size_t blocks = size_t(20.0 * kRate) / kBlock;
+  const std::vector<float> left = noise(blocks * kBlock, 5, 1.0f), right = noise(blocks * kBlock, 6, 1.0f);
+  std::vector<float> outL(kBlock), outR(kBlock);
+  // The same 20 s run five times from a reset, so every pass does the same
+  // work in the same blocks; a block's time is its fastest pass, which
+  // leaves out what other programs on the machine cost it (a preempted or
+  // cache-starved pass) but keeps any block the engine itself makes slow.
+  constexpr int kPasses = 5;
+  std::vector<double> times(blocks, 1e30), first(blocks, 0.0);
+  for (auto _ : state) {
+    for (int pass = 0; pass < kPasses; ++pass) {
+      engine->onReset();
+      for (size_t b = 0; b < blocks; ++b) {
+        const float* in[2] = {left.data() + b * kBlock, right.data() + b * kBlock};
+        float* out[2] = {outL.data(), outR.data()};
+        const double t0 = threadMicroseconds();
+        engine->process(in, out, kBlock);
+        engine->advanceBypassFade();
+        const double t = threadMicroseconds() - t0;
+        times[b] = std::min(times[b], t);
+        if (pass == 0) first[b] = t;
+        benchmark::DoNotOptimize(outL.data());
+      }
+    }
+  }
+  if (std::getenv("AMPORA_BENCH_DUMP") != nullptr) {
+    std::vector<size_t> order(blocks);
+    for (size_t i = 0; i < blocks; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return times[a] > times[b]; });
+    for (size_t i = 0; i < 20; ++i) std::fprintf(stderr, "block %zu: %.1f us\n", order[i], times[order[i]]);
+  }
+  std::sort(times.begin(), times.end());
+  std::sort(first.begin(), first.end());
+  const double median = times[blocks / 2];
+  state.counters["median_us"] = median;
+  state.counters["max_us"] = times.back();
+  state.counters["max_over_median"] = times.back() / median;
+  // One pass alone, with whatever the machine did meanwhile.
+  state.counters["single_pass_max_over_median"] = first.back() / first[blocks / 2];
+  engine->release();
+}
+
+void BM_ConvolverSetUp(benchmark::State& state) {
+  const size_t taps = size_t(state.range(0));
+  const std::vector<float> left = impulse(taps, 7), right = impulse(taps, 8);
+  const float* h[2] = {left.data(), right.data()};
+  for (auto _ : state) {
+    VL::DSP::Convolver engine;
+    engine.initialize();
+    const bool ok = engine.setImpulseResponse(h, 2, int64_t(taps));
+    benchmark::DoNotOptimize(ok);
+    state.PauseTiming();
+    engine.release();
+    state.ResumeTiming();
+  }
+}
+
+}  // namespace
+
+// 2 s at 88.2 kHz (176,400 taps); 4 s (352,800 taps) for comparison.
+BENCHMARK(BM_ConvolverMono)->Arg(176400)->Arg(352800);
+BENCHMARK(BM_ConvolverStereo)->Arg(176400)->Arg(352800);
+BENCHMARK(BM_ConvolverBlockSpread)->Args({176400, 1})->Args({176400, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvolverSetUp)->Arg(352800)->Unit(benchmark::kMillisecond);
