@@ -28,19 +28,19 @@
 
 namespace VL::DSP {
 
-// The buffers of one channel that a stepwise transform touches. Real and
-// imaginary parts of the work and product arrays lie in one buffer each, a
-// fixed distance apart (FFTW's plans are bound to that distance).
+// The buffers of one channel that a stepwise transform touches.
 struct FftChannel {
   const float* inputRing = nullptr;  // forward source: the engine's input ring
   float* outputRing = nullptr;       // inverse destination: results are added
-  // 2 × workStride(B) floats: real parts from work, imaginary parts from
-  // work + workStride(B).
+  // 2 × workStride(B) floats of the transform's own, kept from step to step
+  // (our transform puts real parts in the first half and imaginary parts in
+  // the second; FFTW's uses it interleaved).
   float* work = nullptr;
   float* spectrumRe = nullptr;  // forward destination: B floats each
   float* spectrumIm = nullptr;
-  // Inverse source, 2 × productStride(B) floats laid out like `work`; the
-  // inverse may overwrite it.
+  // Inverse source: 2 × productStride(B) floats, real parts from product,
+  // imaginary parts from product + productStride(B); the inverse may
+  // overwrite it.
   float* product = nullptr;
 };
 
@@ -61,9 +61,8 @@ struct FftJob {
 
 class ConvolutionFft {
  public:
-  // Distance of the imaginary from the real parts in a channel's work and
-  // product buffers (multiples of 16 floats, so both halves are 64-byte
-  // aligned in a 64-byte aligned buffer).
+  // Half the length of a channel's work and product buffers (multiples of 16
+  // floats, so both halves are 64-byte aligned in a 64-byte aligned buffer).
   static constexpr int32_t workStride(int32_t b) noexcept { return 2 * b + 64; }
   static constexpr int32_t productStride(int32_t b) noexcept { return b + 16; }
 
@@ -95,7 +94,7 @@ class ConvolutionFft {
   void transformPartition(const float* samples, int32_t count, float* re, float* im, float* scratch) noexcept;
 
  protected:
-  ConvolutionFft(int32_t partitionSize) noexcept : b_(partitionSize) {}
+  explicit ConvolutionFft(int32_t partitionSize) noexcept : b_(partitionSize) {}
   void setStepCounts(int32_t forwardSteps, int32_t inverseSteps) noexcept {
     forwardSteps_ = forwardSteps;
     inverseSteps_ = inverseSteps;
@@ -113,8 +112,9 @@ enum class FftBackend {
   Fftw,        // FFTW single-precision plans
 };
 
-// The implementation the engine uses for partition size B (see
-// docs/decisions.md for the measurements behind the choice).
+// The implementation the engine uses for partition size B: FFTW at every
+// size, measured two to six times faster than ours behind this interface
+// (bench/dsp/bench_convolution_fft.cpp).
 FftBackend preferredFftBackend(int32_t partitionSize) noexcept;
 
 // Builds the transform for partition size B (a power of two, 32 …

@@ -253,6 +253,11 @@ Convolver::Layout* Convolver::buildLayout(int32_t row, int32_t channels) noexcep
     }
   }
 
+  if (at > static_cast<float*>(layout->block) + floats) {  // the sizes above and the buffers must agree
+    freeLayout(layout);
+    return nullptr;
+  }
+
   // The transforms (FFTW plans are made here, on the loader thread).
   for (int32_t j = 0; j < scheme.segmentCount; ++j) {
     Segment& s = layout->segments[j];
