@@ -27,6 +27,7 @@
 // hook being called.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "dsp/base/parameter_ramp.h"
 #include "dsp/base/time_info.h"
@@ -103,6 +104,10 @@ class alignas(64) EffectBase : public TimeInfoListener {
     if (ramp.rampState == ParameterRamp<N>::kFinished) finishFadeOut();
   }
 
+  // An owner's reset of a member effect (a stereo pair resets both of its
+  // models): the member's onReset, without a prepare.
+  static void resetMember(EffectBase& member) { member.onReset(); }
+
  private:
   float sampleRate_ = 1.0f;
   int32_t blockSize_ = 1;
@@ -110,5 +115,18 @@ class alignas(64) EffectBase : public TimeInfoListener {
   InitState initState_ = Uninitialised;
   EffectState state_ = Off;
 };
+
+// Whether a DSP object may be copied as an image: the rack keeps a private
+// copy of every processed object and copies it back (and the edit copy in)
+// with the object's own copy operations, never with memcpy. A class with
+// virtual operations is never trivially copyable in C++, so that cannot be
+// asserted; what is asserted is what the copy relies on: an effect whose
+// copy construction and assignment exist and cannot throw, which rules out
+// members that own memory through containers or owning smart pointers
+// (they either cannot be copied or may throw). A model that allocates
+// keeps raw pointers and its owner copies its state explicitly instead.
+template <class T>
+inline constexpr bool isImageCopyable =
+    std::is_base_of_v<EffectBase, T>&& std::is_nothrow_copy_constructible_v<T>&& std::is_nothrow_copy_assignable_v<T>;
 
 }  // namespace VL::DSP

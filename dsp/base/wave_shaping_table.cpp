@@ -39,32 +39,48 @@ void TableBase::setInputRange(bool solveOperatingPoint, float bias, float gain, 
   // outside the segment tried.
   double t = 0.0;
   searchSteps_ = 0;
+  searchSettled_ = true;
   if (solveOperatingPoint) {
-    double w = 0.0;
-    uint32_t i = 0;
-    do {
-      i = clampedIndex(double(b) * t + double(u), last);
+    bool searching = true;
+    while (searching) {
+      if (searchSteps_ == n) {
+        searchSettled_ = false;
+        break;
+      }
+      const uint32_t i = clampedIndex(double(b) * t + double(u), last);
       const double A = T[i];
       const double B = i == last ? A - T[i - 1] : T[i + 1] - A;
       const double denominator = 1.0 - double(b) * B;
       ++searchSteps_;
-      w = (double(b) * A + double(u) - double(i)) / denominator;
+      const double w = (double(b) * A + double(u) - double(i)) / denominator;
       if (!std::isfinite(w)) {
         t = A;
+        searchSettled_ = false;
         break;
       }
       t = A + w * B;
-    } while (searchSteps_ < n && ((w < 0.0 && i != 0) || (w >= 1.0 && i != last)));
+      searching = (w < 0.0 && i != 0) || (w >= 1.0 && i != last);
+    }
   }
 
   feedbackGain_ = inputGain_ * feedback;
   operatingPoint_ = float(t);
   const float offset = u + b * operatingPoint_;
-  // Rounded to the nearest point (truncating offset + 0.5); a position
-  // beyond the 32-bit range or not a number is cut to the range or 0.
+  // Rounded to the nearest point (truncating offset + 0.5). An offset that
+  // is not a number gives point 0; one beyond the 32-bit range (gains or
+  // biases far outside any stage's) is cut to the range. Both leave a
+  // fraction of 0, so every field stays finite.
   const float rounded = offset + 0.5f;
-  indexOffset_ = std::isfinite(rounded) ? int32_t(std::clamp(rounded, -2147483648.0f, 2147483520.0f)) : 0;
-  fractionOffset_ = offset - float(indexOffset_);
+  if (std::isnan(rounded)) {
+    indexOffset_ = 0;
+    fractionOffset_ = 0.0f;
+  } else if (!(rounded > -2147483648.0f && rounded < 2147483520.0f)) {
+    indexOffset_ = rounded > 0.0f ? 2147483520 : INT32_MIN;
+    fractionOffset_ = 0.0f;
+  } else {
+    indexOffset_ = int32_t(rounded);
+    fractionOffset_ = offset - float(indexOffset_);
+  }
 
   float* v = values_.get();
   for (uint32_t i = 0; i < last; ++i) {

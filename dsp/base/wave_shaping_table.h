@@ -40,7 +40,9 @@ class TableBase {
   //   feedbackInOperatingPoint: whether the search takes the feedback into
   //             account (feedbackGain is stored either way)
   // The search visits at most n segments; a segment whose equation has no
-  // finite solution ends it on that segment's first point.
+  // finite solution ends it on that segment's first point. Either way it
+  // ends: operatingPointSettled() then tells the caller it did not find a
+  // solution on a segment of its own.
   void setInputRange(bool solveOperatingPoint, float bias, float gain, float feedback, bool feedbackInOperatingPoint);
 
   uint32_t pointCount() const { return pointCount_; }
@@ -53,6 +55,10 @@ class TableBase {
   const float* values() const { return values_.get(); }
   // Segments the last operating-point search visited (0 without a search).
   uint32_t searchSteps() const { return searchSteps_; }
+  // False when the last search stopped at its bound of n segments or on a
+  // segment without a finite solution; true otherwise (and without a
+  // search).
+  bool operatingPointSettled() const { return searchSettled_; }
 
  private:
   uint32_t pointCount_;
@@ -63,6 +69,7 @@ class TableBase {
   float operatingPoint_ = 0.0f;
   std::unique_ptr<float[]> values_;
   uint32_t searchSteps_ = 0;
+  bool searchSettled_ = true;
 };
 
 }  // namespace VL::DSP::WaveShapingTables

@@ -1,0 +1,21 @@
+#pragma once
+
+// The sampled transfer curves of the stage tables: 256 doubles per stage,
+// point i being the stage's output for the input that maps to table
+// position i. The data is computed at build time by tools/stagecurves from
+// circuit models of the stages and compiled from the build tree; it is
+// constant for the life of the program.
+
+#include <cstdint>
+
+namespace VL::DSP::WaveShapingTables::StageCurveData {
+
+inline constexpr uint32_t kStagePoints = 256;
+
+extern const double kAC30IntoA1a[kStagePoints];
+extern const double kAC30A1atoK2a[kStagePoints];
+extern const double kAC30MixtoA5B[kStagePoints];
+extern const double kAC30MixtoA5A[kStagePoints];
+extern const double kAC30G89toI89[kStagePoints];
+
+}  // namespace VL::DSP::WaveShapingTables::StageCurveData

@@ -1,0 +1,89 @@
+#pragma once
+
+// The wave-shaping stage tables of the amplifier and drive models: one
+// class per circuit stage, named after the nodes between which its curve
+// is taken (AC30IntoA1a: from the input to node A1a). Each supplies its
+// 256-point curve to TableBase, which positions it on the input axis
+// (setInputRange) and stores the value and slope pairs the kernels read.
+//
+// The tables of a model do not depend on the model's settings, so each
+// model's set is built once per process, positioned with the model's input
+// ranges, and shared read-only by every instance: the first call of the
+// accessor builds it (thread-safe; a failed allocation throws out of that
+// call and the next call tries again), later calls only return it. A model
+// keeps const pointers into the set, so initialising a model allocates
+// nothing and releasing it frees nothing, and a byte copy of a model shares
+// nothing it could free.
+
+#include <cstdint>
+
+#include "dsp/base/wave_shaping_table.h"
+#include "dsp/models/shared/ac30_stage_ranges.h"
+#include "dsp/models/shared/stage_curve_data.h"
+
+namespace VL::DSP::WaveShapingTables {
+
+inline constexpr uint32_t kStagePoints = StageCurveData::kStagePoints;
+
+// Input triode of the AC30 model, grid to plate; falls from 0.849077 to
+// 0.260216, flat over both end pairs.
+class AC30IntoA1a final : public TableBase {
+ public:
+  AC30IntoA1a() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kAC30IntoA1a; }
+};
+
+// Bright channel of the AC30 model: second triode into its cathode
+// follower; falls.
+class AC30A1atoK2a final : public TableBase {
+ public:
+  AC30A1atoK2a() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kAC30A1atoK2a; }
+};
+
+// Phase splitter of the AC30 model, the side that follows its input
+// (rises).
+class AC30MixtoA5B final : public TableBase {
+ public:
+  AC30MixtoA5B() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kAC30MixtoA5B; }
+};
+
+// Phase splitter of the AC30 model, the inverting side (falls).
+class AC30MixtoA5A final : public TableBase {
+ public:
+  AC30MixtoA5A() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kAC30MixtoA5A; }
+};
+
+// Output pentodes of the AC30 model, grid to plate current: exactly 0 at
+// cut-off, rising to 0.8.
+class AC30G89toI89 final : public TableBase {
+ public:
+  AC30G89toI89() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kAC30G89toI89; }
+};
+
+// Positions a table with the arguments of one stage.
+inline void applyInputRange(TableBase& table, const InputRange& range) {
+  table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
+}
+
+// The AC30 model's five tables, positioned with its input ranges
+// (ac30_stage_ranges.h).
+struct AC30StageTables {
+  AC30StageTables();
+  AC30StageTables(const AC30StageTables&) = delete;
+  AC30StageTables& operator=(const AC30StageTables&) = delete;
+
+  AC30IntoA1a intoA1a;    // preamp lane 0
+  AC30A1atoK2a a1aToK2a;  // preamp lane 1
+  AC30MixtoA5B mixToA5B;  // preamp lane 2, push side
+  AC30MixtoA5A mixToA5A;  // preamp lane 3, pull side
+  AC30G89toI89 g89ToI89;  // both power lanes
+};
+
+// The process-wide set, built on first use.
+const AC30StageTables& ac30StageTables();
+
+}  // namespace VL::DSP::WaveShapingTables

@@ -1,0 +1,242 @@
+#include "dsp/base/effect_base_stereo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "support/alloc_counter.h"
+
+using VL::DSP::EffectBase;
+using VL::DSP::EffectBaseStereo;
+using VL::DSP::ParameterRamp;
+
+namespace {
+
+// Buffers a test model holds; counted so that a leak shows without a
+// sanitizer too.
+int gLiveBuffers = 0;
+
+// A mono model in the shape of the amplifiers: sums its two inputs to
+// mono, "processes" it unchanged, crossfades with the dry mono input by
+// lane 3 of its ramp (the bypass gain) and writes the result to both
+// outputs. It allocates a buffer in its initialisation, as models with
+// delay lines do, and can be told to fail there.
+class PassThroughModel : public EffectBase {
+ public:
+  enum class Failure { None, Refuse, Throw };
+  Failure failure = Failure::None;
+  float* buffer = nullptr;
+  int64_t processCalls = 0;
+  ParameterRamp<4> ramp;
+
+  void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
+    ++processCalls;
+    for (int32_t i = 0; i < frames; ++i) {
+      ramp.addIncrements();
+      const float dry = (inputs[0][i] + inputs[1][i]) * 0.5f;
+      const float wet = dry;
+      const float out = dry + ramp.current[3] * (wet - dry);
+      outputs[0][i] = out;
+      outputs[1][i] = out;
+    }
+  }
+  void advanceBypassFade() noexcept { EffectBase::advanceBypassFade(ramp); }
+
+ protected:
+  bool onInitialize() override {
+    buffer = new float[256]();
+    ++gLiveBuffers;
+    if (failure == Failure::Throw) throw std::bad_alloc();
+    return failure == Failure::None;
+  }
+  void onRelease() override {
+    if (buffer != nullptr) --gLiveBuffers;
+    delete[] buffer;
+    buffer = nullptr;
+  }
+  void onPrepare(float rate, int32_t blockSize, int32_t) override { ramp.setRampLength(rate, blockSize); }
+  void onReset() override {}
+  void onActivate(bool fade) noexcept override { ramp.applyBypassGain(3, 1.0f, fade); }
+  void onDeactivate(bool fade) noexcept override { ramp.applyBypassGain(3, 0.0f, fade); }
+};
+
+using Pair = EffectBaseStereo<PassThroughModel>;
+static_assert(VL::DSP::isImageCopyable<Pair>);
+
+constexpr int32_t kFrames = 128;
+
+// Four channels processed in place, refilled with a fixed signal before
+// every block: left pair (L, R) and right pair (R, R).
+struct Channels {
+  std::array<std::vector<float>, 4> data;
+  float* pointers[4];
+  Channels() {
+    for (int c = 0; c < 4; ++c) {
+      data[c].resize(kFrames);
+      pointers[c] = data[c].data();
+    }
+  }
+  static float left(int32_t i) { return 0.5f + 0.001f * float(i); }
+  static float right(int32_t i) { return -0.25f - 0.002f * float(i); }
+  void fill() {
+    for (int32_t i = 0; i < kFrames; ++i) {
+      data[0][size_t(i)] = left(i);
+      data[1][size_t(i)] = right(i);
+      data[2][size_t(i)] = right(i);
+      data[3][size_t(i)] = right(i);
+    }
+  }
+};
+
+void runBlock(Pair& pair, Channels& ch) {
+  ch.fill();
+  pair.process(ch.pointers, ch.pointers, kFrames);
+  pair.advanceBlock();
+}
+
+class EffectBaseStereoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pair.initialize());
+    pair.prepare(88200.0f, kFrames, 1);
+    pair.activate(false);
+  }
+  void TearDown() override { pair.release(); }
+
+  Pair pair;
+  Channels ch;
+};
+
+TEST_F(EffectBaseStereoTest, SwitchingStereoOnFadesTheRightSideInOverTheRampAndEndsAtOne) {
+  runBlock(pair, ch);
+  EXPECT_EQ(pair.right().state(), EffectBase::Off);
+  EXPECT_EQ(pair.gainRamp().rampBlocks, 14);
+
+  pair.setStereo(true);
+  EXPECT_TRUE(pair.stereo());
+  EXPECT_EQ(pair.state(), EffectBase::Active);
+  EXPECT_EQ(pair.right().state(), EffectBase::Active);
+  // The block after the switch still plays the right side at gain 0; the
+  // ramp starts at its end and lands 14 blocks later.
+  std::vector<float> gains;  // right output / right input at every frame
+  for (int block = 0; block < 17; ++block) {
+    runBlock(pair, ch);
+    for (int32_t i = 0; i < kFrames; ++i) gains.push_back(ch.data[2][size_t(i)] / Channels::right(i));
+  }
+  for (int32_t i = 0; i < kFrames; ++i) ASSERT_EQ(gains[size_t(i)], 0.0f) << i;
+  for (size_t i = kFrames + 1; i < 15u * kFrames; ++i) ASSERT_GT(gains[i], gains[i - 1]) << i;
+  EXPECT_NEAR(gains[15 * kFrames - 1], 1.0f, 1e-4f);
+  for (size_t i = 15 * kFrames; i < gains.size(); ++i) ASSERT_FLOAT_EQ(gains[i], 1.0f) << i;
+  EXPECT_EQ(pair.gainRamp().current[0], 1.0f);
+  EXPECT_EQ(pair.gainRamp().rampState, ParameterRamp<4>::kIdle);
+  // Both sides play: the left model on the left pair, the right on the
+  // right pair.
+  for (int32_t i = 0; i < kFrames; ++i) {
+    ASSERT_FLOAT_EQ(ch.data[0][size_t(i)], (Channels::left(i) + Channels::right(i)) * 0.5f);
+    ASSERT_FLOAT_EQ(ch.data[3][size_t(i)], Channels::right(i));
+  }
+}
+
+TEST_F(EffectBaseStereoTest, SwitchingStereoOffStopsTheRightModelOnceItsFadeEnds) {
+  pair.setStereo(true);
+  for (int block = 0; block < 20; ++block) runBlock(pair, ch);
+
+  pair.setStereo(false);
+  EXPECT_EQ(pair.right().state(), EffectBase::FadingOut);
+  int blocks = 0;
+  while (pair.right().isProcessing() && blocks < 100) {
+    runBlock(pair, ch);
+    ++blocks;
+  }
+  EXPECT_EQ(blocks, 15);  // the switch's own block, then the 14 of the fade
+  EXPECT_EQ(pair.gainRamp().current[0], 0.0f);
+  EXPECT_EQ(pair.state(), EffectBase::Active);
+
+  const int64_t rightCalls = pair.right().processCalls;
+  const int64_t leftCalls = pair.left().processCalls;
+  for (int block = 0; block < 10; ++block) {
+    runBlock(pair, ch);
+    for (int32_t i = 0; i < kFrames; ++i) {
+      // The left model on (L + R) / 2; the right pair is left as it was.
+      ASSERT_FLOAT_EQ(ch.data[0][size_t(i)], (Channels::left(i) + Channels::right(i)) * 0.5f);
+      ASSERT_FLOAT_EQ(ch.data[1][size_t(i)], (Channels::left(i) + Channels::right(i)) * 0.5f);
+      ASSERT_EQ(ch.data[2][size_t(i)], Channels::right(i));
+    }
+  }
+  EXPECT_EQ(pair.right().processCalls, rightCalls);
+  EXPECT_EQ(pair.left().processCalls, leftCalls + 10);
+}
+
+TEST_F(EffectBaseStereoTest, ThePairFadesOutWithItsModelsAndNeverAllocatesInItsBlockLoop) {
+  pair.setStereo(true);
+  {
+    ampora::test::ScopedAllocationCounter counter;
+    for (int block = 0; block < 20; ++block) runBlock(pair, ch);
+    pair.deactivate(true);
+    for (int block = 0; block < 14; ++block) {
+      runBlock(pair, ch);
+      EXPECT_EQ(pair.state(), EffectBase::FadingOut) << block;
+    }
+    runBlock(pair, ch);
+    EXPECT_EQ(counter.allocations(), 0u);
+  }
+  EXPECT_EQ(pair.state(), EffectBase::Off);
+  EXPECT_EQ(pair.left().state(), EffectBase::Off);
+  EXPECT_EQ(pair.right().state(), EffectBase::Off);
+}
+
+TEST_F(EffectBaseStereoTest, StereoChosenWhileOffStartsTheRightModelWithTheNextActivation) {
+  pair.deactivate(false);
+  pair.setStereo(true);
+  EXPECT_EQ(pair.right().state(), EffectBase::Off);
+  pair.activate(false);
+  EXPECT_EQ(pair.right().state(), EffectBase::Active);
+  EXPECT_EQ(pair.left().state(), EffectBase::Active);
+  // The models were activated without fade: every lane on its target.
+  EXPECT_EQ(pair.right().ramp.current[3], 1.0f);
+  pair.setStereo(true);  // no change: nothing happens
+  EXPECT_EQ(pair.gainRamp().rampState, ParameterRamp<4>::kRequested);
+}
+
+TEST(EffectBaseStereoFailureTest, AModelThatFailsToInitialiseFailsThePairAndLeavesNothingBehind) {
+  const struct {
+    const char* name;
+    bool leftFails;
+    PassThroughModel::Failure failure;
+  } cases[] = {{"left refuses", true, PassThroughModel::Failure::Refuse},
+               {"left throws", true, PassThroughModel::Failure::Throw},
+               {"right refuses", false, PassThroughModel::Failure::Refuse},
+               {"right throws", false, PassThroughModel::Failure::Throw}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pair = std::make_unique<Pair>();
+    (c.leftFails ? pair->left() : pair->right()).failure = c.failure;
+    EXPECT_FALSE(pair->initialize());
+    EXPECT_FALSE(pair->modelsReady());
+    EXPECT_EQ(gLiveBuffers, 0);
+    EXPECT_EQ(pair->left().initState(), EffectBase::Uninitialised);
+    EXPECT_EQ(pair->right().initState(), EffectBase::Uninitialised);
+    // A failed pair runs nothing, whatever its owner asks.
+    pair->prepare(88200.0f, kFrames, 1);
+    pair->activate(false);
+    Channels ch;
+    runBlock(*pair, ch);
+    EXPECT_EQ(pair->left().processCalls, 0);
+    EXPECT_EQ(pair->left().initState(), EffectBase::Uninitialised);
+    pair->release();
+    EXPECT_EQ(gLiveBuffers, 0);
+  }
+  // A pair that initialised frees both models' buffers on release.
+  Pair good;
+  ASSERT_TRUE(good.initialize());
+  EXPECT_EQ(gLiveBuffers, 2);
+  good.release();
+  EXPECT_EQ(gLiveBuffers, 0);
+}
+
+}  // namespace

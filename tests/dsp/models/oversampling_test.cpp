@@ -1,0 +1,70 @@
+#include "dsp/models/shared/oversampling.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using VL::DSP::cubicTapWeight;
+
+namespace {
+
+TEST(OversamplingTest, CubicWeightsPickOneSampleAtTheEndsAndAlwaysSumToOne) {
+  // Taps -2, -1, 0, 1.
+  const struct {
+    float fraction;
+    float weights[4];
+  } ends[] = {{0.0f, {0.0f, 0.0f, 1.0f, 0.0f}}, {1.0f, {0.0f, 1.0f, 0.0f, 0.0f}}};
+  for (const auto& c : ends) {
+    for (int tap = -2; tap <= 1; ++tap) EXPECT_EQ(cubicTapWeight(tap, c.fraction), c.weights[tap + 2]) << tap;
+  }
+  for (int k = 0; k <= 64; ++k) {
+    const float x = float(k) / 64.0f;
+    float sum = 0.0f;
+    for (int tap = -2; tap <= 1; ++tap) sum += cubicTapWeight(tap, x);
+    EXPECT_NEAR(sum, 1.0f, 1e-6f) << x;
+    EXPECT_EQ(cubicTapWeight(2, x), 0.0f);
+    EXPECT_EQ(cubicTapWeight(-3, x), 0.0f);
+  }
+  // Halfway, the Catmull-Rom weights -1/16, 9/16, 9/16, -1/16.
+  EXPECT_FLOAT_EQ(cubicTapWeight(-2, 0.5f), -0.0625f);
+  EXPECT_FLOAT_EQ(cubicTapWeight(-1, 0.5f), 0.5625f);
+  EXPECT_FLOAT_EQ(cubicTapWeight(0, 0.5f), 0.5625f);
+  EXPECT_FLOAT_EQ(cubicTapWeight(1, 0.5f), -0.0625f);
+}
+
+TEST(OversamplingTest, TheDecimationKernelHasTheSixteenTapsOfTheCubic) {
+  float kernel[VL::DSP::kOversamplingTaps];
+  VL::DSP::buildDecimationKernel(kernel);
+  // From the newest oversampled output to the oldest.
+  const float expected[16] = {-0.005859f, -0.015625f, -0.017578f, 0.0f, 0.056641f,  0.140625f,  0.216797f,  0.25f,
+                              0.216797f,  0.140625f,  0.056641f,  0.0f, -0.017578f, -0.015625f, -0.005859f, 0.0f};
+  float sum = 0.0f;
+  for (int k = 0; k < 16; ++k) {
+    EXPECT_NEAR(kernel[k], expected[k], 1e-6f) << k;
+    sum += kernel[k];
+  }
+  EXPECT_NEAR(sum, 1.0f, 1e-6f);
+}
+
+TEST(OversamplingTest, InterpolationRunsFromTheThirdToTheSecondNewestSample) {
+  float kernel[VL::DSP::kOversamplingTaps];
+  VL::DSP::buildInterpolationKernel(kernel, 1.0f);
+  // Inputs newest first: a straight line, which the cubic reproduces.
+  const float history[4] = {4.0f, 3.0f, 2.0f, 1.0f};
+  for (int phase = 1; phase <= 4; ++phase) {
+    float out = 0.0f;
+    for (int lane = 0; lane < 4; ++lane) out += kernel[4 * (phase - 1) + lane] * history[lane];
+    EXPECT_NEAR(out, 2.0f + float(phase) / 4.0f, 1e-6f) << phase;
+  }
+  // The last phase reproduces the second-newest sample exactly.
+  EXPECT_EQ(kernel[12], 0.0f);
+  EXPECT_EQ(kernel[13], 1.0f);
+  EXPECT_EQ(kernel[14], 0.0f);
+  EXPECT_EQ(kernel[15], 0.0f);
+  // The gain scales every weight.
+  float scaled[VL::DSP::kOversamplingTaps];
+  VL::DSP::buildInterpolationKernel(scaled, 0.5f);
+  for (int k = 0; k < 16; ++k) EXPECT_EQ(scaled[k], kernel[k] * 0.5f);
+}
+
+}  // namespace

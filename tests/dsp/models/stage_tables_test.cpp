@@ -1,0 +1,197 @@
+#include "dsp/models/shared/stage_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dsp/models/shared/stage_lookup.h"
+#include "support/temp_folder.h"
+
+using namespace VL::DSP::WaveShapingTables;
+
+namespace {
+
+// The curve interpolated at table position x (inside the table).
+double interpolate(const TableBase& table, double x) {
+  const double* c = table.curve();
+  const int i = std::min(int(x), int(kStagePoints) - 2);
+  return c[i] + (x - i) * (c[i + 1] - c[i]);
+}
+
+struct StageCase {
+  const char* name;
+  const TableBase& table;
+  double zeroPosition;    // where the model expects a zero input
+  double operatingPoint;  // the curve there, NaN where not given
+};
+
+std::vector<StageCase> ac30Stages() {
+  const AC30StageTables& t = ac30StageTables();
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  return {
+      {"AC30IntoA1a", t.intoA1a, 134.45, 0.608902}, {"AC30A1atoK2a", t.a1aToK2a, 106.34, 0.604886},
+      {"AC30MixtoA5B", t.mixToA5B, 125.44, none},   {"AC30MixtoA5A", t.mixToA5A, 128.0, none},
+      {"AC30G89toI89", t.g89ToI89, 118.02, none},
+  };
+}
+
+TEST(StageTablesTest, TheAC30TablesPutAZeroInputWhereTheModelExpectsIt) {
+  for (const StageCase& c : ac30Stages()) {
+    SCOPED_TRACE(c.name);
+    const TableBase& table = c.table;
+    EXPECT_EQ(table.pointCount(), 256u);
+    const double zero = double(table.indexOffset()) + double(table.fractionOffset());
+    EXPECT_NEAR(zero, c.zeroPosition, 0.01);
+    EXPECT_GE(table.fractionOffset(), -0.5f);
+    EXPECT_LE(table.fractionOffset(), 0.5f);
+    EXPECT_TRUE(table.operatingPointSettled());
+    EXPECT_LE(table.searchSteps(), 4u);
+    if (!std::isnan(c.operatingPoint)) {
+      // The anchor of the curve and the operating point the search finds.
+      EXPECT_NEAR(interpolate(table, c.zeroPosition), c.operatingPoint, 1e-4);
+      EXPECT_NEAR(table.operatingPoint(), c.operatingPoint, 1e-4);
+    }
+  }
+  // Without feedback the operating point is the curve at the zero input.
+  const AC30StageTables& t = ac30StageTables();
+  EXPECT_NEAR(t.mixToA5B.operatingPoint(), interpolate(t.mixToA5B, 125.44), 1e-6);
+  EXPECT_NEAR(t.mixToA5A.operatingPoint(), interpolate(t.mixToA5A, 128.0), 1e-6);
+  EXPECT_EQ(t.g89ToI89.operatingPoint(), 0.0f);
+}
+
+TEST(StageTablesTest, TheCurvesHaveTheShapesOfTheirStages) {
+  const AC30StageTables& t = ac30StageTables();
+  const double* input = t.intoA1a.curve();
+  EXPECT_EQ(input[0], 0.849077);
+  EXPECT_EQ(input[255], 0.260216);
+  EXPECT_EQ(input[0], input[1]);
+  EXPECT_EQ(input[254], input[255]);
+
+  const double* power = t.g89ToI89.curve();
+  EXPECT_EQ(power[0], 0.0);
+  EXPECT_EQ(power[255], 0.8);
+
+  // Direction of each curve (1 rising, -1 falling), never turning back,
+  // and every point a normalised voltage or current in 0..1.
+  const struct {
+    const TableBase& table;
+    int direction;
+  } shapes[] = {{t.intoA1a, -1}, {t.a1aToK2a, -1}, {t.mixToA5B, 1}, {t.mixToA5A, -1}, {t.g89ToI89, 1}};
+  for (const auto& s : shapes) {
+    const double* c = s.table.curve();
+    EXPECT_GT(s.direction * (c[255] - c[0]), 0.1);
+    for (int i = 0; i < 256; ++i) {
+      ASSERT_GE(c[i], 0.0) << i;
+      ASSERT_LE(c[i], 1.0) << i;
+      if (i > 0) {
+        ASSERT_GE(s.direction * (c[i] - c[i - 1]), 0.0) << i;
+      }
+    }
+  }
+}
+
+TEST(StageTablesTest, AStageIsSilentAtRestAndFollowsItsEndSlopesBeyondTheTable) {
+  const AC30StageTables& t = ac30StageTables();
+  // Searched stages give 0 for a zero input (and no feedback yet) up to
+  // single-precision rounding.
+  for (const TableBase* table :
+       {static_cast<const TableBase*>(&t.intoA1a), static_cast<const TableBase*>(&t.a1aToK2a),
+        static_cast<const TableBase*>(&t.mixToA5B), static_cast<const TableBase*>(&t.mixToA5A)}) {
+    EXPECT_NEAR(StageLookup::of(*table).evaluate(0.0f), 0.0f, 2e-7f);
+  }
+
+  // Both ends of the input stage are flat: any input beyond them gives the
+  // end value.
+  const StageLookup input = StageLookup::of(t.intoA1a);
+  const float t0 = t.intoA1a.operatingPoint();
+  for (float x : {-1.0f, -10.0f, -1e6f, -1e30f}) EXPECT_FLOAT_EQ(input.evaluate(x), float(0.849077 - double(t0))) << x;
+  for (float x : {1.0f, 10.0f, 1e6f, 1e30f}) EXPECT_FLOAT_EQ(input.evaluate(x), float(0.260216 - double(t0))) << x;
+
+  // The power stage is cut off (0) below and keeps rising along its last
+  // segment above.
+  const StageLookup power = StageLookup::of(t.g89ToI89);
+  const float* v = t.g89ToI89.values();
+  EXPECT_EQ(power.evaluate(-1.0f), 0.0f);
+  EXPECT_EQ(power.evaluate(-1e30f), 0.0f);
+  const float top = 255.0f - float(t.g89ToI89.indexOffset());
+  for (float beyond : {1.0f, 10.0f, 300.0f})
+    EXPECT_NEAR(power.at(top + beyond), v[2 * 255] + v[2 * 255 + 1] * beyond, 1e-5f * (1.0f + beyond)) << beyond;
+  EXPECT_EQ(v[2 * 255 + 1], v[2 * 254 + 1]);
+
+  // Not a number: a defined index, no read outside the table.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(input.evaluate(nan)));
+  EXPECT_TRUE(std::isnan(power.at(nan)));
+}
+
+TEST(StageTablesTest, WithoutTheSearchTheRawCurveIsStored) {
+  // The power stage as the model builds it, and the input stage built with
+  // the search off: the values are the raw curve and a zero input gives
+  // the curve at its position, not 0.
+  AC30IntoA1a raw;
+  raw.setInputRange(false, kAC30IntoA1aRange.zeroPosition, kAC30IntoA1aRange.gain, kAC30IntoA1aRange.feedback, true);
+  for (const TableBase* table :
+       {static_cast<const TableBase*>(&ac30StageTables().g89ToI89), static_cast<const TableBase*>(&raw)}) {
+    EXPECT_EQ(table->operatingPoint(), 0.0f);
+    EXPECT_EQ(table->searchSteps(), 0u);
+    const double* c = table->curve();
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(table->values()[2 * i], float(c[i])) << i;
+    const double zero = double(table->indexOffset()) + double(table->fractionOffset());
+    EXPECT_NEAR(StageLookup::of(*table).evaluate(0.0f), interpolate(*table, zero), 1e-6);
+  }
+}
+
+TEST(StageTablesTest, ThePowerStageRestsAtTheResetSeeds) {
+  const TableBase& table = ac30StageTables().g89ToI89;
+  const StageLookup power = StageLookup::of(table);
+  const float v0 = AC30PowerRest::kSupply;
+  const float cathodeCurrent = AC30PowerRest::kCathodeCurrent * v0;
+  const float reservoir = AC30PowerRest::kReservoir * v0;
+  const float grid = -AC30PowerRest::kBias * cathodeCurrent;
+  const float position =
+      ac30PowerTablePosition(grid, AC30PowerRest::kChokeNode * v0, reservoir, power.scale, power.fraction);
+  EXPECT_NEAR(double(table.indexOffset()) + position, 138.40, 0.01);
+  const float current = power.at(position);
+  EXPECT_NEAR(current, 0.2750f, 1e-4f);
+  // Push and pull each draw the curve times the reservoir; their sum is
+  // the seeded cathode current.
+  EXPECT_NEAR(2.0f * current * reservoir, cathodeCurrent, 1e-4f * cathodeCurrent);
+}
+
+TEST(StageTablesTest, TheSetIsBuiltOnceAndSharedByEveryCaller) {
+  std::vector<const AC30StageTables*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&seen, i] { seen[i] = &ac30StageTables(); });
+  for (std::thread& thread : threads) thread.join();
+  for (const AC30StageTables* tables : seen) EXPECT_EQ(tables, &ac30StageTables());
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(StageTablesTest, TheGeneratorWritesTheSameBytesOnEveryRun) {
+  ampora_test::TempFolder folder("stagecurves");
+  const std::filesystem::path first = folder.path() / "first.cpp";
+  const std::filesystem::path second = folder.path() / "second.cpp";
+  for (const std::filesystem::path& out : {first, second}) {
+    const std::string command = std::string("\"") + AMPORA_STAGECURVES + "\" \"" + out.string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  const std::string written = readFile(first);
+  EXPECT_GT(written.size(), 5u * 256u * 10u);
+  EXPECT_EQ(written, readFile(second));
+  // The build compiled the same curves.
+  EXPECT_EQ(written, readFile(AMPORA_STAGE_CURVES_SOURCE));
+  EXPECT_FALSE(std::filesystem::exists(first.string() + ".tmp"));
+}
+
+}  // namespace

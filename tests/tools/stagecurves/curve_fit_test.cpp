@@ -1,0 +1,129 @@
+#include "tools/stagecurves/curve_fit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tools/stagecurves/ac30_curves.h"
+#include "tools/stagecurves/table_checks.h"
+#include "tools/stagecurves/tube_stages.h"
+
+using namespace StageCurves;
+
+namespace {
+
+const Triode kTriode{100.0, 1.4, 1.0 / 1060.0};
+
+bool mentions(const std::vector<std::string>& findings, const std::string& text) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [&](const std::string& f) { return f.find(text) != std::string::npos; });
+}
+
+// A falling curve with both ends flat: a gain stage between cut-off and
+// grid current.
+CurveSpec inputStage() {
+  CurveSpec s;
+  s.name = "Stage";
+  s.stage = [](double grid) { return gainStagePlate(kTriode, grid, 0.0, 300.0, 220e3); };
+  s.step = 0.015;
+  s.anchored = true;
+  s.anchorPosition = 134.45;
+  s.anchorValue = 0.608902;
+  s.offsetLow = -8.0;
+  s.offsetHigh = 0.0;
+  s.first = {false, 300.0, 0.849077};
+  s.last = {false, gainStagePlate(kTriode, 0.0, 0.0, 300.0, 220e3), 0.260216};
+  s.direction = -1;
+  s.flatStart = s.flatEnd = s.exactEnds = true;
+  return s;
+}
+
+TEST(CurveFitTest, TheTubeStagesBehaveAsTheirCircuits) {
+  // Cut off: the plate sits exactly at the supply; grid current holds the
+  // stage at its 0 V state above that.
+  EXPECT_EQ(gainStagePlate(kTriode, -5.0, 0.0, 300.0, 220e3), 300.0);
+  EXPECT_EQ(gainStagePlate(kTriode, 0.5, 0.0, 300.0, 220e3), gainStagePlate(kTriode, 0.0, 0.0, 300.0, 220e3));
+  // On its load line: supply = plate + load x current.
+  const double plate = gainStagePlate(kTriode, -1.5, 0.0, 300.0, 220e3);
+  EXPECT_NEAR(plate + 220e3 * kTriode.plateCurrent(-1.5, plate), 300.0, 1e-9);
+  // A follower's cathode carries its current through the cathode load.
+  const double cathode = followerCathode(kTriode, 150.0, 300.0, 470e3);
+  EXPECT_LT(cathode, 300.0);
+  EXPECT_NEAR(kTriode.plateCurrent(150.0 - cathode, 300.0 - cathode), cathode / 470e3, 1e-12);
+  // A balanced pair has equal plates; driving grid A moves them apart.
+  const PairPlates balanced = longTailedPair(kTriode, 0.0, 300.0, 100e3, 1e3, 22e3);
+  EXPECT_NEAR(balanced.plateA, balanced.plateB, 1e-9);
+  const PairPlates driven = longTailedPair(kTriode, 0.5, 300.0, 100e3, 1e3, 22e3);
+  EXPECT_LT(driven.plateA, balanced.plateA);
+  EXPECT_GT(driven.plateB, balanced.plateB);
+  EXPECT_EQ(Pentode({1.5, 1.0}).plateCurrent(-1.0), 0.0);
+}
+
+TEST(CurveFitTest, AFittedCurveMeetsItsAnchorAndEnds) {
+  std::vector<std::string> findings;
+  const FittedCurve fitted = fitCurve(inputStage(), findings);
+  EXPECT_TRUE(findings.empty()) << findings.front();
+  EXPECT_NEAR(interpolate(fitted.points, 134.45), 0.608902, 1e-9);
+  EXPECT_EQ(fitted.points.front(), 0.849077);
+  EXPECT_EQ(fitted.points.back(), 0.260216);
+  EXPECT_LE(fitted.offsetSteps, 200);
+}
+
+TEST(CurveFitTest, EveryMissIsReportedByName) {
+  struct Case {
+    const char* what;
+    void (*change)(CurveSpec&);
+    const char* finding;
+  } cases[] = {
+      {"unreachable anchor", [](CurveSpec& s) { s.anchorValue = 0.95; }, "Stage: no input offset"},
+      {"table too narrow for flat ends", [](CurveSpec& s) { s.step = 0.005; }, "Stage: first two points differ"},
+      {"end value not met", [](CurveSpec& s) { s.last.physical = 120.0; }, "Stage: ends at"},
+      {"wrong direction", [](CurveSpec& s) { s.direction = 1; }, "Stage: is not monotone"},
+      {"outside the range", [](CurveSpec& s) { s.highest = 0.8; }, "lies outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CurveSpec spec = inputStage();
+    c.change(spec);
+    std::vector<std::string> findings;
+    fitCurve(spec, findings);
+    EXPECT_TRUE(mentions(findings, c.finding)) << (findings.empty() ? std::string("no finding") : findings.front());
+  }
+}
+
+TEST(CurveFitTest, TableChecksReportASearchThatDoesNotSettleOrLandsElsewhere) {
+  // Flat up to point 100, then steep: with strong feedback the segment
+  // solutions point at each other and the search never settles; the
+  // check reports it instead of hanging.
+  Curve curve{};
+  for (int i = 0; i < kPoints; ++i) curve[size_t(i)] = i <= 100 ? 0.0 : 2.0 * (double(i) - 100.0);
+  const TableCheck check{"Oscillating", {true, 111.0f / 256.0f, 1.0f / 256.0f, 1.0f, true}, 111.0};
+  std::vector<std::string> findings;
+  const TableFacts facts = checkTable(check, curve, findings);
+  EXPECT_FALSE(facts.settled);
+  EXPECT_TRUE(mentions(findings, "Oscillating: the operating-point search did not settle"));
+  EXPECT_TRUE(mentions(findings, "Oscillating: a zero input lands at"));
+}
+
+TEST(CurveFitTest, TheAC30CurvesPassEveryCheck) {
+  const PowerRest rest = ac30PowerRest();
+  EXPECT_NEAR(rest.position, 138.40, 0.01);
+  EXPECT_NEAR(rest.value, 0.2750, 1e-4);
+  const std::vector<CurveSpec> specs = ac30CurveSpecs(rest);
+  const std::vector<TableCheck> checks = ac30TableChecks();
+  ASSERT_EQ(specs.size(), checks.size());
+  std::vector<std::string> findings;
+  for (size_t k = 0; k < specs.size(); ++k) {
+    EXPECT_EQ(specs[k].name, checks[k].name);
+    const FittedCurve fitted = fitCurve(specs[k], findings);
+    const TableFacts facts = checkTable(checks[k], fitted.points, findings);
+    EXPECT_LE(facts.searchSteps, 4u);
+    if (k + 1 == specs.size()) checkPowerRest(fitted.points, rest, findings);
+  }
+  EXPECT_TRUE(findings.empty()) << findings.front();
+}
+
+}  // namespace
