@@ -1,11 +1,13 @@
 // Speed of the shared DSP building blocks at the rack's rate of 88,200 Hz:
 // the core adapter's block (plain, and during its dry/wet crossfade), a
-// model-sized parameter ramp stepped per sample, the per-frame step of a
-// core ramp, and exp2-table lookups as setters use them. Blocks of 64 and
-// 512 frames. The counter "pct_realtime" is the share of one core the work
-// takes at real time (time per block / block duration x 100).
+// model-sized parameter ramp stepped per sample, the per-block step of the
+// largest model ramp, the per-frame step of a core ramp, and exp2-table
+// lookups as setters use them. Blocks of 64 and 512 frames. The counter
+// "pct_realtime" is the share of one core the work takes at real time
+// (time per block / block duration x 100).
 
 #include <benchmark/benchmark.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <random>
@@ -19,6 +21,10 @@
 namespace {
 
 constexpr double kRate = 88200.0;
+
+// Flush-to-zero and denormals-are-zero, as the host interface sets them
+// around every block.
+void setFlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
 
 void setRealtimeCounter(benchmark::State& state, int frames) {
   const double blockSeconds = frames / kRate;
@@ -116,6 +122,35 @@ void BM_ParameterRamp12(benchmark::State& state) {
   setRealtimeCounter(state, frames);
 }
 BENCHMARK(BM_ParameterRamp12)->Arg(64)->Arg(512);
+
+// The per-block step of a 28-lane model ramp (the largest the amplifier
+// models use) that takes new targets in every block: every lane's
+// increment is computed, squared and compared. The worst case of the step.
+void BM_ParameterRamp28AdvancePending(benchmark::State& state) {
+  setFlushToZero();
+  VL::DSP::ParameterRamp<28> ramp;
+  ramp.setRampLength(kRate * 4.0, 4 * 128);
+  for (int i = 0; i < 28; ++i) ramp.setTarget(i, 0.5f + float(i));
+  for (auto _ : state) {
+    ramp.pending = true;  // the same targets again: the same work each time
+    ramp.advance();
+    benchmark::DoNotOptimize(ramp.increment);
+  }
+}
+BENCHMARK(BM_ParameterRamp28AdvancePending);
+
+// The same step while a ramp counts down (no new targets).
+void BM_ParameterRamp28AdvanceCounting(benchmark::State& state) {
+  setFlushToZero();
+  VL::DSP::ParameterRamp<28> ramp;
+  ramp.setRampLength(kRate * 4.0, 4 * 128);
+  for (auto _ : state) {
+    ramp.blocksLeft = 1000;
+    ramp.advance();
+    benchmark::DoNotOptimize(ramp.blocksLeft);
+  }
+}
+BENCHMARK(BM_ParameterRamp28AdvanceCounting);
 
 // The per-frame step of a core's 8-value ramp while it moves.
 void BM_RampedValueArray8(benchmark::State& state) {

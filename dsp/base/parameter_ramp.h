@@ -55,8 +55,16 @@ struct ParameterRamp {
   };
 
   // Squared per-sample increments below this are dropped: the lane jumps to
-  // its target, so an unchanged parameter costs nothing.
+  // its target, so an unchanged parameter costs nothing. The square is
+  // formed in single precision and compared in double; kNegligibleSquareF
+  // is the float bound that gives the same answer for every float (the
+  // nearest float to 1e-15 lies above it, the float below it under it), so
+  // the step compares floats only and the compiler can use vectors.
   static constexpr double kNegligibleSquare = 1e-15;
+  static constexpr float kNegligibleSquareF = float(kNegligibleSquare);
+  static_assert(double(kNegligibleSquareF) >= kNegligibleSquare && double(0x1.203af8p-50f) < kNegligibleSquare &&
+                    kNegligibleSquareF == 0x1.203afap-50f,
+                "the float bound must split the floats exactly where the double bound does");
 
   alignas(16) float current[N] = {};    // the values the kernel uses
   alignas(16) float increment[N] = {};  // added to `current` per sample
@@ -117,19 +125,18 @@ struct ParameterRamp {
     if (pending) {
       pending = false;
       rampState = kStarted;
-      float sum = 0.0f;
+      // Lanes whose step is negligible land at once; the ramp runs when
+      // any lane still moves (its square, at least the bound, makes the
+      // sum of the squares positive). No branch per lane.
+      int32_t moving = 0;
       for (int i = 0; i < N; ++i) {
         const float step = (target[i] - current[i]) * stepFactor;
-        const float square = step * step;
-        if (double(square) < kNegligibleSquare) {
-          increment[i] = 0.0f;
-          current[i] = target[i];
-        } else {
-          increment[i] = step;
-          sum += square;
-        }
+        const bool negligible = step * step < kNegligibleSquareF;
+        increment[i] = negligible ? 0.0f : step;
+        current[i] = negligible ? target[i] : current[i];
+        moving |= negligible ? 0 : 1;
       }
-      if (sum > 0.0f) {
+      if (moving != 0) {
         blocksLeft = rampBlocks;
         ramping = true;
       } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace VL::DSP::WaveShapingTables {
@@ -53,12 +54,14 @@ void TableBase::setInputRange(bool solveOperatingPoint, float bias, float gain, 
       const double denominator = 1.0 - double(b) * B;
       ++searchSteps_;
       const double w = (double(b) * A + double(u) - double(i)) / denominator;
-      if (!std::isfinite(w)) {
+      const double next = A + w * B;
+      if (!std::isfinite(w) || !(std::fabs(next) <= double(std::numeric_limits<float>::max()))) {
+        // No solution on this segment that a float can hold.
         t = A;
         searchSettled_ = false;
         break;
       }
-      t = A + w * B;
+      t = next;
       searching = (w < 0.0 && i != 0) || (w >= 1.0 && i != last);
     }
   }

@@ -40,7 +40,8 @@ class TableBase {
   //   feedbackInOperatingPoint: whether the search takes the feedback into
   //             account (feedbackGain is stored either way)
   // The search visits at most n segments; a segment whose equation has no
-  // finite solution ends it on that segment's first point. Either way it
+  // finite solution (or none within the float range) ends it on that
+  // segment's first point. Either way it
   // ends: operatingPointSettled() then tells the caller it did not find a
   // solution on a segment of its own.
   void setInputRange(bool solveOperatingPoint, float bias, float gain, float feedback, bool feedbackInOperatingPoint);

@@ -388,4 +388,39 @@ TEST(EffectBaseTest, ActivatingWhileFadingOutTurnsTheFadeRoundFromTheGainReached
   EXPECT_EQ(model.state(), EffectBase::Active);
 }
 
+// A model whose initialisation leaves its smoothed values as ramp targets
+// (eleven parameter lanes and the bypass gain on lane 11), as setters do
+// while a ramp is running.
+class DefaultsModel : public EffectBase {
+ public:
+  ParameterRamp<12> ramp;
+
+ protected:
+  bool onInitialize() override {
+    for (int i = 0; i < 11; ++i) ramp.setTarget(i, 0.1f * float(i + 1));
+    return true;
+  }
+  void onRelease() override {}
+  void onPrepare(float rate, int32_t blockSize, int32_t) override { ramp.setRampLength(rate, blockSize); }
+  void onReset() override {}
+  void onActivate(bool fade) noexcept override { ramp.applyBypassGain(11, 1.0f, fade); }
+  void onDeactivate(bool fade) noexcept override { ramp.applyBypassGain(11, 0.0f, fade); }
+};
+
+TEST(EffectBaseTest, AnActivationWithoutFadeAfterInitialisePutsEveryLaneOnItsTarget) {
+  DefaultsModel model;
+  ASSERT_TRUE(model.initialize());
+  // Initialisation ends bypassed, every lane already on its target.
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(model.ramp.current[i], 0.1f * float(i + 1)) << i;
+  EXPECT_EQ(model.ramp.current[11], 0.0f);
+  model.prepare(88200, 128, 1);
+  model.activate(false);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(model.ramp.current[i], model.ramp.target[i]) << i;
+  EXPECT_EQ(model.ramp.current[11], 1.0f);
+  // Nothing is left to ramp: the next step finds every lane in place.
+  model.ramp.advance();
+  EXPECT_EQ(model.ramp.rampState, ParameterRamp<12>::kFinished);
+  EXPECT_FALSE(model.ramp.ramping);
+}
+
 }  // namespace

@@ -39,6 +39,13 @@ TEST(Exp2TableTest, LookupsAtTheEdgesAndBetweenEntries) {
       {-1000.0f, 0.0f},
       {-40000.0f, 0.0f},
       {nan, 0.0f},
+      // Beyond any 16-bit index: defined results, no undefined conversion.
+      {std::numeric_limits<float>::infinity(), 1048576.0f},
+      {-std::numeric_limits<float>::infinity(), 0.0f},
+      {1e30f, 1048576.0f},
+      {-1e30f, 0.0f},
+      {32768.0f, 1048576.0f},
+      {-32769.0f, 0.0f},
       // Between -1 and 0 the index truncates to 0 and extrapolates.
       {-0.5f, table.entries[0].value - 0.5f * table.entries[0].slope},
       {2399.5f, table.entries[2399].value + 0.5f * table.entries[2399].slope},

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "support/alloc_counter.h"
+
 using VL::DSP::ParameterRamp;
 using VL::DSP::rampBlockCount;
 using VL::DSP::rampStepFactor;
@@ -158,16 +160,18 @@ TEST(ParameterRampTest, RampLengthIsTwentyMillisecondsInWholeBlocks) {
     double seconds;
     int32_t blocks;
   } cases[] = {
-      {88200, 128, 0.02, 14}, {176400, 128, 0.02, 28},      {44100, 128, 0.02, 7},
-      {96000, 128, 0.02, 15}, {88200, 4096, 0.02, 1},       {88200, 128, 0.2, 138},
-      {0, 128, 0.02, 1},      {-88200, 128, 0.02, 1},       {88200, 0, 0.02, 1},
-      {88200, -5, 0.02, 1},   {std::nan(""), 128, 0.02, 1}, {1e300, 1, 0.02, INT32_MAX},
+      // The oversampled models count 4 x rate and 4 x block: the same 14.
+      {88200, 128, 0.02, 14},      {352800, 512, 0.02, 14}, {176400, 128, 0.02, 28}, {44100, 128, 0.02, 7},
+      {96000, 128, 0.02, 15},      {88200, 4096, 0.02, 1},  {88200, 128, 0.2, 138},  {0, 128, 0.02, 1},
+      {-88200, 128, 0.02, 1},      {88200, 0, 0.02, 1},     {88200, -5, 0.02, 1},    {std::nan(""), 128, 0.02, 1},
+      {1e300, 1, 0.02, INT32_MAX},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     EXPECT_EQ(rampBlockCount(c.rate, c.blockSize, c.seconds), c.blocks);
   }
   EXPECT_FLOAT_EQ(rampStepFactor(14, 128), 1.0f / 1792.0f);
+  EXPECT_FLOAT_EQ(rampStepFactor(14, 512), 1.0f / 7168.0f);
   EXPECT_EQ(rampStepFactor(0, 128), 0.0f);
 }
 
@@ -187,6 +191,21 @@ TEST(ParameterRampTest, TheBlockCountRestsAtZeroWhileIdle) {
   EXPECT_EQ(ramp.blocksLeft, 0);
   EXPECT_EQ(ramp.rampState, ParameterRamp<4>::kIdle);
   EXPECT_EQ(ramp.current[0], 1.0f);
+}
+
+TEST(ParameterRampTest, SettingStepsAndPerSampleIncrementsNeverAllocate) {
+  ParameterRamp<28> ramp;
+  ramp.setRampLength(352800, 512);
+  ampora::test::ScopedAllocationCounter counter;
+  for (int block = 0; block < 40; ++block) {
+    if (block % 10 == 0)
+      for (int i = 0; i < 28; ++i) ramp.setTarget(i, float(block + i));
+    for (int n = 0; n < 512; ++n) ramp.addIncrements();
+    ramp.advance();
+  }
+  ramp.applyBypassGain(27, 0.0f, false);
+  EXPECT_EQ(counter.allocations(), 0u);
+  EXPECT_EQ(ramp.current[0], 30.0f);
 }
 
 }  // namespace

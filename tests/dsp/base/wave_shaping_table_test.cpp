@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -120,6 +122,7 @@ TEST(WaveShapingTableTest, TheSearchIsBoundedOnCurvesWithoutAFixedPoint) {
   const float gain = 1.0f / 256.0f;  // input gain 1
   table.setInputRange(true, 111.0f / 256.0f, gain, 1.0f, true);
   EXPECT_EQ(table.searchSteps(), kPoints);
+  EXPECT_FALSE(table.operatingPointSettled());
   EXPECT_TRUE(std::isfinite(table.operatingPoint()));
 
   // A segment whose equation has no solution (b x slope = 1) ends the
@@ -128,17 +131,43 @@ TEST(WaveShapingTableTest, TheSearchIsBoundedOnCurvesWithoutAFixedPoint) {
   for (uint32_t i = 0; i < kPoints; ++i) unit[i] = double(i);
   PointsTable parallel(unit);
   parallel.setInputRange(true, 0.5f, gain, 1.0f, true);
+  EXPECT_FALSE(parallel.operatingPointSettled());
   EXPECT_TRUE(std::isfinite(parallel.operatingPoint()));
   EXPECT_TRUE(std::isfinite(parallel.fractionOffset()));
+
+  // A search that finds its segment reports that it settled; so does a
+  // table without a search.
+  TanhTable settled;
+  settled.setInputRange(true, 0.5f, 1.0f, 0.008f, true);
+  EXPECT_TRUE(settled.operatingPointSettled());
+  table.setInputRange(false, 0.5f, gain, 1.0f, true);
+  EXPECT_TRUE(table.operatingPointSettled());
+  EXPECT_EQ(table.searchSteps(), 0u);
 }
 
 TEST(WaveShapingTableTest, TablesNeedTwoPointsAndSurviveNonsenseRanges) {
   EXPECT_THROW(PointsTable({1.0}), std::invalid_argument);
-  TanhTable table;
-  table.setInputRange(true, std::nanf(""), 1.0f, 0.0f, false);
-  EXPECT_EQ(table.indexOffset(), 0);
-  table.setInputRange(true, 1e30f, 1.0f, 0.0f, false);
-  EXPECT_GT(table.indexOffset(), 2000000000);
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  // Ranges no stage uses: every offset and the operating point stay
+  // finite and defined (no conversion of a value out of range).
+  const struct {
+    float bias, gain, feedback;
+    int32_t indexOffset;
+  } cases[] = {
+      {nan, 1.0f, 0.0f, 0},          {1e30f, 1.0f, 0.0f, 2147483520}, {-1e30f, 1.0f, 0.0f, INT32_MIN},
+      {inf, 1.0f, 0.0f, 2147483520}, {0.5f, nan, 0.01f, 0},           {0.5f, inf, 0.01f, 0},
+      {0.5f, 1.0f, nan, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bias << " " << c.gain << " " << c.feedback);
+    TanhTable table;
+    table.setInputRange(true, c.bias, c.gain, c.feedback, true);
+    EXPECT_EQ(table.indexOffset(), c.indexOffset);
+    EXPECT_TRUE(std::isfinite(table.fractionOffset()));
+    EXPECT_TRUE(std::isfinite(table.operatingPoint()));
+    EXPECT_LE(table.searchSteps(), kPoints);
+  }
 }
 
 }  // namespace
