@@ -123,8 +123,9 @@ class alignas(64) EffectBase : public TimeInfoListener {
 // asserted; what is asserted is what the copy relies on: an effect whose
 // copy construction and assignment exist and cannot throw, which rules out
 // members that own memory through containers or owning smart pointers
-// (they either cannot be copied or may throw). A model that allocates
-// keeps raw pointers and its owner copies its state explicitly instead.
+// (they either cannot be copied or may throw). Memory behind a raw pointer
+// is the model's to account for: the amplifier models point only at
+// process-wide read-only data, such as their stage tables.
 template <class T>
 inline constexpr bool isImageCopyable =
     std::is_base_of_v<EffectBase, T>&& std::is_nothrow_copy_constructible_v<T>&& std::is_nothrow_copy_assignable_v<T>;
