@@ -12,8 +12,8 @@
 // accessor builds it (thread-safe; a failed allocation throws out of that
 // call and the next call tries again), later calls only return it. A model
 // keeps const pointers into the set, so initialising a model allocates
-// nothing and releasing it frees nothing, and a byte copy of a model shares
-// nothing it could free.
+// nothing and releasing it frees nothing, and an image copy of a model
+// shares only read-only data.
 
 #include <cstdint>
 
