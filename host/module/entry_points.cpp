@@ -1,10 +1,10 @@
 // The two functions the plug-in module exports, and the module's static
 // application module object.
 
-#include "host/app/ampora_app_module.h"
-#include "host/app/plugin_entry.h"
-#include "host/app/product_identity.h"
-#include "host/vst/vst2_abi.h"
+#include "host/shell/app/ampora_app_module.h"
+#include "host/shell/app/plugin_entry.h"
+#include "host/shell/app/product_identity.h"
+#include "host/shell/vst/vst2_abi.h"
 
 namespace {
 

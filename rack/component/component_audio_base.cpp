@@ -3,8 +3,7 @@
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/component.h"
-#include "rack/database/chunk_block.h"
-#include "rack/database/rack_lock.h"
+#include "rack/component/chunk_block.h"
 
 namespace VL::ORA::COMP {
 

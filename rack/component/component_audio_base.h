@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/audio_worker.h"
+#include "host/core/audio_worker.h"
 #include "rack/component/parameter.h"
 #include "rack/component/process_list.h"
 #include "rack/database/database_owner.h"

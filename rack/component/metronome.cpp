@@ -5,13 +5,12 @@
 
 #include <cmath>
 
-#include "host/ampora_instrument.h"
+#include "host/shell/ampora_instrument.h"
 #include "platform/stream.h"
 #include "platform/text.h"
 #include "platform/xml.h"
-#include "rack/database/chunk_block.h"
+#include "rack/component/chunk_block.h"
 #include "rack/database/database.h"
-#include "rack/database/rack_lock.h"
 
 namespace VL::ORA::COMP {
 

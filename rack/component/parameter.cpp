@@ -5,7 +5,7 @@
 
 #include "platform/stream.h"
 #include "platform/xml.h"
-#include "rack/database/chunk_block.h"
+#include "rack/component/chunk_block.h"
 
 namespace VL::ORA::COMP {
 

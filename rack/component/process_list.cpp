@@ -1,6 +1,6 @@
 #include "rack/component/process_list.h"
 
-#include "host/audio_worker.h"
+#include "host/core/audio_worker.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 

@@ -1,7 +1,7 @@
 #include "rack/database/database.h"
 
-#include "host/ampora_instrument.h"
-#include "host/interface_base.h"
+#include "host/shell/ampora_instrument.h"
+#include "host/shell/interface_base.h"
 #include "platform/xml.h"
 #include "rack/database/components_database.h"
 #include "rack/database/realtime_control_database.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/audio_rack.h"
+#include "rack/database/audio_rack.h"
 #include "rack/database/database_owner.h"
 #include "rack/database/rack_lock.h"
 

@@ -1,7 +1,7 @@
 #include "rack/database/sound_database.h"
 
-#include "host/ampora_instrument.h"
-#include "host/interface_base.h"
+#include "host/shell/ampora_instrument.h"
+#include "host/shell/interface_base.h"
 #include "platform/xml.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/database/database.h"

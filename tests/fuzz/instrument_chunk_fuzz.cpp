@@ -1,4 +1,4 @@
-// fuzz-deps: host
+// fuzz-deps: host_shell
 // The instrument's state chunk reader over untrusted bytes: every input must
 // either load, or fail cleanly and leave the rack and the program state
 // exactly as they were (the instrument's own chunk is then unchanged).
@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "host/ampora_instrument.h"
-#include "host/interface_base.h"
+#include "host/shell/ampora_instrument.h"
+#include "host/shell/interface_base.h"
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/component.h"

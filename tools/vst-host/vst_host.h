@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "host/vst/vst2_abi.h"
+#include "host/shell/vst/vst2_abi.h"
 
 namespace vsthost {
 

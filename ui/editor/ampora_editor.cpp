@@ -5,7 +5,7 @@
 #include <QTimerEvent>
 #include <QtDebug>
 
-#include "host/ampora_instrument.h"
+#include "host/shell/ampora_instrument.h"
 #include "platform/registry.h"
 #include "ui/qml/ampora_qml_resources.h"
 

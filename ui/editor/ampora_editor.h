@@ -22,7 +22,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "host/editor_qml.h"
+#include "host/shell/editor_qml.h"
 
 namespace VL::AB {
 class IInstrument;

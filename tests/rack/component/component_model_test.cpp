@@ -10,7 +10,7 @@
 #include "rack/component/midi_message.h"
 #include "rack/component/parameter.h"
 #include "rack/component/process_list.h"
-#include "rack/database/chunk_block.h"
+#include "rack/component/chunk_block.h"
 
 using VL::GP::XmlNode;
 using VL::ORA::COMP::decodeMidiBytes;

@@ -11,7 +11,7 @@
 #include "platform/stream.h"
 #include "platform/text.h"
 #include "platform/xml.h"
-#include "rack/database/chunk_block.h"
+#include "rack/component/chunk_block.h"
 #include "support/temp_folder.h"
 
 using VL::GP::XmlNode;

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/stream.h"
-#include "rack/database/chunk_block.h"
+#include "rack/component/chunk_block.h"
 #include "rack/database/rack_lock.h"
 #include "rack/database/undo.h"
 

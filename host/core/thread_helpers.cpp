@@ -1,0 +1,48 @@
+#include "host/core/thread_helpers.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
+
+#include "platform/system_functions.h"
+#include "platform/timing.h"
+#include "platform/text.h"
+
+namespace VL::AB {
+
+void setCurrentThreadName(std::string name) {
+  if (VL::GP::SetThreadDescriptionFunction describe = VL::GP::setThreadDescriptionFunction()) {
+    const std::u16string wide = VL::GP::utf8ToWide(name);
+    if (describe(VL::GP::currentThreadPseudoHandle(), wide.c_str()) < 0)
+      throw std::runtime_error("Call to SetThreadDescription failed for unknown reason.");
+    return;
+  }
+  // Without the description function: name the thread directly, cut to
+  // what the system keeps (at a character boundary).
+  size_t n = std::min(name.size(), VL::GP::kMaxThreadNameBytes);
+  while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  name.resize(n);
+  pthread_setname_np(pthread_self(), name.c_str());
+}
+
+void setThreadPriorityLowest(pthread_t thread) {
+  sched_param param{};
+  param.sched_priority = 0;
+  const int error = pthread_setschedparam(thread, SCHED_IDLE, &param);
+  if (error != 0) std::cerr << "Could not set thread priority! error: " << error << std::endl;
+}
+
+void setCurrentThreadPriorityLowest() { setThreadPriorityLowest(pthread_self()); }
+
+uint64_t microsecondsFromCounter(uint64_t counter, uint64_t frequency) {
+  if (frequency == 0) return 0;
+  return (counter / frequency) * 1000000u + (counter % frequency) * 1000000u / frequency;
+}
+
+uint64_t microsecondsNow() {
+  return microsecondsFromCounter(uint64_t(VL::GP::currentTicks()), uint64_t(VL::GP::counterFrequency()));
+}
+
+}  // namespace VL::AB

@@ -1,0 +1,275 @@
+#pragma once
+
+// The product's instrument: the host-facing audio object behind the
+// plug-in. The host interface owns one per plug-in instance and calls it on
+// the host's audio thread (process) and on its user-interface thread
+// (activation, state, programs, parameters).
+//
+// The instrument owns the rack database (created on activation), turns the
+// host's MIDI and automation events into rack events at their frames,
+// chooses the rack's sample rate and block size (128 frames; hosts from
+// 88,200 to 176,399 Hz run directly, others are resampled by a power of
+// two), runs the audio rack once per slice of a host block, and reads and
+// writes the whole plug-in state as one chunk.
+//
+// Threads: process(), the event dispatch and the drain of the event queue
+// run on the audio thread and never allocate, block, log or throw. The
+// event queue (257 nodes, lock-free, multiple producers, one consumer at a
+// time) is the only path from the foot-controller threads to the audio
+// thread. Everything else runs on the user-interface thread.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/shell/instrument.h"
+#include "presets/manager/sound_info.h"
+#include "rack/database/database_owner.h"
+
+namespace VL::GP {
+class Document;
+class Stream;
+}  // namespace VL::GP
+
+namespace VL::ORA::DB {
+class SoundDatabase;
+}
+
+namespace VL::ORA::AUDIO {
+
+class Event;
+class Rack;
+
+// The preset browser's side of the host's program list (the editor's
+// browser controller implements it): the current program, the names of
+// the listed programs, selection and the browser's saved state.
+class ProgramBrowser {
+ public:
+  virtual ~ProgramBrowser() = default;
+  // The current program number, or -1.
+  virtual int32_t currentProgram() const = 0;
+  // The current preset's name ("" when there is none).
+  virtual std::string currentPresetName() const = 0;
+  // The name of the listed preset with this program number.
+  virtual bool programName(int32_t program, std::string& name) const = 0;
+  // Selects (and with load, loads) the program.
+  virtual void selectProgram(int32_t program, bool load) = 0;
+  // Selects the entry at the index of the current list; does nothing when
+  // the browser is busy.
+  virtual void selectListEntry(int32_t index) = 0;
+  virtual std::vector<uint8_t> writeState() const = 0;
+  virtual void readState(const std::vector<uint8_t>& state) = 0;
+  // Loads a rack preset file; false when it is not one.
+  virtual bool loadRackPresetFile(const std::string& path) = 0;
+};
+
+// An event record for the instrument's queue (foot-controller threads post
+// them; the audio thread dispatches them).
+struct InstrumentEvent {
+  enum Kind : int32_t { kMidi = 1, kAutomation = 4 };
+  int32_t kind = -1;
+  // MIDI: status in bits 16 to 23, data bytes below.
+  uint32_t midiWord = 0;
+  // Automation: host parameter and value.
+  int32_t parameter = 0;
+  float value = 0.0f;
+};
+
+class alignas(64) AmporaInstrument : public VL::AB::IInstrument, public VL::ORA::DB::DatabaseCreator {
+ public:
+  static constexpr int32_t kParameterCount = 512;
+  static constexpr int32_t kBlockSize = 128;
+  static constexpr uint32_t kQueueNodes = 257;
+  // The host chunk a state read accepts at most.
+  static constexpr uint64_t kMaxChunkBytes = 64ull << 20;
+
+  explicit AmporaInstrument(VL::AB::InterfaceBase* host);
+  ~AmporaInstrument() override;
+
+  // --- IInstrument ------------------------------------------------------------
+
+  bool activate() override;
+  void deactivate() override;
+  void process() noexcept override;
+  void setSampleRate(uint32_t rate) override;
+  bool getInputProperties(int32_t group, VL::AB::ChannelInfo& info) override;
+  bool getOutputProperties(int32_t group, VL::AB::ChannelInfo& info) override;
+  int32_t getProgram() override;
+  void setProgram(int32_t program) override;
+  void getProgramName(int32_t program, std::string& name) override;
+  void getParameterName(int32_t index, std::string& name) override;
+  void getParameterProperties(int32_t index, VL::AB::ParameterInfo& info) override;
+  float getParameter(int32_t index) override;
+  void setParameter(int32_t index, float value, int32_t flags = 0) override;
+  bool getParameterDisplay(int32_t index, float value, std::string& text) override;
+  bool getChunk(VL::GP::Stream& stream, bool preset) override;
+  bool setChunk(VL::GP::Stream& stream, bool preset, uint64_t size) override;
+  int32_t openFile(VL::GP::Stream& stream, const void* data, uint64_t size) override;
+  void suspendComponents() override;
+  void resumeComponents() override;
+  bool componentsAreSuspended() const override { return componentsSuspended_.load(); }
+
+  // --- Set-up -------------------------------------------------------------------
+
+  // Called once by the application after it created the plug-in and this
+  // instrument: from now on a host rate outside 88,200 .. 176,399 Hz is
+  // resampled.
+  void applySampleRatePolicy();
+  // The host record of the bridge's host detection: kind 3 and the
+  // side-chain sanitising of an unrecognised host named "WaveLab" (kind 99).
+  void setHostRecord(int32_t kind, const std::string& product);
+  int32_t hostKind() const { return hostKind_; }
+  bool hostIsKind3() const { return hostIsKind3_; }
+  bool sideChainSanitise() const { return sideChainSanitise_.load(); }
+  void setProgramBrowser(std::unique_ptr<ProgramBrowser> browser);
+  ProgramBrowser* browserController() const { return browser_.get(); }
+
+  // --- Events -------------------------------------------------------------------
+
+  // Any thread: queues the event for the audio thread while activated; a
+  // full queue drops it (false).
+  bool postEvent(const InstrumentEvent& event) noexcept;
+  // Audio thread (or the user-interface thread while the rack does not
+  // run): dispatches every queued event.
+  void drainEventQueue() noexcept;
+  bool eventQueueEmpty() const noexcept;
+
+  // User-interface thread, every editor tick.
+  void idle();
+
+  // --- Host display ---------------------------------------------------------------
+
+  void updateHostDisplay();
+  void requestHostDisplayUpdate();
+  void markHostUpdatePending() { hostUpdatePending_.store(true); }
+
+  // --- Sound info -----------------------------------------------------------------
+
+  using SoundInfoListener = std::function<void(const VL::PM::SoundInfo&)>;
+  int32_t addSoundInfoListener(SoundInfoListener listener);
+  void removeSoundInfoListener(int32_t handle);
+  void setSoundInfo(const VL::PM::SoundInfo& info);
+  // The same as an undo step "Set Sound Info".
+  void setEditBufferSoundInfo(const VL::PM::SoundInfo& info);
+  VL::PM::SoundInfo soundInfo() const;
+  void notifySoundInfoChanged();
+
+  // --- State document ---------------------------------------------------------------
+
+  // Builds the state document ("aq-instrument-chunk") and refreshes the edit
+  // buffer's sound info from it.
+  void writeStateXml(VL::GP::Document& document);
+  // False only when the document has no root element; a foreign root reads
+  // nothing and answers true.
+  bool readInstrumentStateXml(const VL::GP::Document& document, bool readUserInterface, bool fullLoad);
+  // The "time" attribute's text; the C library's asctime of the local time
+  // without its line end unless a source is set (tests).
+  void setTimeStampSource(std::function<std::string()> source) { timeStamp_ = std::move(source); }
+
+  // --- Queries -----------------------------------------------------------------------
+
+  bool isActivated() const { return activated_.load(); }
+  VL::ORA::DB::SoundDatabase* soundDatabase() const;
+  Rack* audioRack() const;
+  void setTimeInfoEnabled(bool on) { timeInfoEnabled_.store(on); }
+  bool timeInfoEnabled() const { return timeInfoEnabled_.load(); }
+  // 1: input channel 0 to every output; 2: channel 1 (0 for mono); 3: each
+  // channel to itself; 0: silence. Used while the rack is in state 0.
+  void setPassThroughMode(int32_t mode) { passThroughMode_.store(mode < 0 || mode > 3 ? 0 : mode); }
+  int32_t passThroughMode() const { return passThroughMode_.load(); }
+  bool loading() const { return loading_.load(); }
+  int32_t holdCount() const { return holdCount_.load(); }
+
+  int32_t mainInputChannels() const { return mainInputChannels_.load(); }
+  int32_t sideChainChannels() const { return sideChainChannels_.load(); }
+  int32_t outputChannels() const { return outputChannels_.load(); }
+  int64_t lastBlockFrames() const { return blockFrames_.load(); }
+  size_t usedParameterCount() const;
+  size_t usedControllerCount() const;
+  size_t usedNoteCount() const;
+  uint64_t droppedEvents() const { return droppedEvents_.load(std::memory_order_relaxed); }
+  int32_t pendingSkip() const { return pendingSkip_; }
+
+  // Live instruments in the process.
+  static size_t liveInstruments();
+
+ private:
+  struct alignas(64) QueueNode {
+    std::atomic<uint32_t> next{0};
+    InstrumentEvent event;
+  };
+
+  // Lock-free queue primitives (indexes with 16-bit counters).
+  static constexpr uint32_t kNone = kQueueNodes;
+  static uint32_t pack(uint32_t index, uint32_t tag) { return (tag << 16) | (index & 0xFFFFu); }
+  static uint32_t indexOf(uint32_t word) { return word & 0xFFFFu; }
+  static uint32_t tagOf(uint32_t word) { return word >> 16; }
+  uint32_t takeFreeNode() noexcept;
+  void giveFreeNode(uint32_t index) noexcept;
+  bool dequeue(InstrumentEvent& out) noexcept;
+
+  void dispatchEvent(const Event& event) noexcept;
+  void dispatchQueued(const InstrumentEvent& event) noexcept;
+  void setComponentsSuspendedFromAudioThread(bool suspended) noexcept;
+  bool onAudioThread() const noexcept;
+  void applyRate(uint32_t rate);
+  std::string timeStamp() const;
+
+  mutable std::recursive_mutex mutex_;
+  std::map<int32_t, SoundInfoListener> listeners_;
+  int32_t nextListener_ = 1;
+
+  std::array<QueueNode, kQueueNodes> nodes_;
+  alignas(64) std::atomic<uint32_t> head_{0};
+  alignas(64) std::atomic<uint32_t> tail_{0};
+  alignas(64) std::atomic<uint32_t> freeList_{0};
+  std::atomic<bool> draining_{false};
+
+  int32_t pendingSkip_ = 0;
+  std::atomic<int32_t> holdCount_{0};
+  std::atomic<bool> activated_{false};
+  std::atomic<bool> timeInfoEnabled_{true};
+  std::atomic<int32_t> mainInputChannels_{-1};
+  std::atomic<int32_t> sideChainChannels_{-1};
+  std::atomic<int32_t> outputChannels_{-1};
+  std::atomic<int64_t> blockFrames_{0};
+  std::array<std::atomic<bool>, kParameterCount> parameterUsed_{};
+  std::array<std::atomic<bool>, 128> controllerUsed_{};
+  std::array<std::atomic<bool>, 128> noteUsed_{};
+  std::atomic<bool> hostUpdatePending_{false};
+  std::atomic<bool> hostCallsAllowed_{true};
+  std::atomic<bool> processingSeen_{false};
+  std::atomic<int32_t> idleTicks_{0};
+  std::atomic<bool> loading_{false};
+  std::atomic<bool> componentsSuspended_{false};
+  std::atomic<int32_t> passThroughMode_{3};
+  // Program changes and list selections that arrived as MIDI on the audio
+  // thread, performed on the next user-interface tick (-1: none).
+  std::atomic<int32_t> pendingProgram_{-1};
+  std::atomic<int32_t> pendingListEntry_{-1};
+  VL::PM::SoundInfo soundInfo_;
+  int64_t chunkLoadTime_ = 0;
+  bool chunkLoadTimeValid_ = false;
+  int32_t hostKind_ = 0;
+  bool hostIsKind3_ = false;
+  std::atomic<bool> sideChainSanitise_{false};
+  bool rateChosen_ = false;
+  uint32_t lastRate_ = 0;
+  std::unique_ptr<ProgramBrowser> browser_;
+  std::function<std::string()> timeStamp_;
+  std::atomic<uint64_t> droppedEvents_{0};
+
+ public:
+  // The undo command of setEditBufferSoundInfo: swaps its record with the
+  // edit buffer's in both directions.
+  class SetEditBufferSoundInfoCmd;
+};
+
+}  // namespace VL::ORA::AUDIO

@@ -1,0 +1,69 @@
+#pragma once
+
+// The product's application: created once per process with the first
+// plug-in instance, it starts the product's own services (preset database,
+// QML registrations, Cmajor host, usage tracking, effects library) and
+// answers the events through which the VST bridge asks for a plug-in object
+// (110001) and an editor (101001).
+
+#include <memory>
+#include <string>
+
+#include "host/shell/app/vst2_app.h"
+
+class AmporaPlugIn;
+
+namespace VL::ORA::AUDIO {
+class AmporaInstrument;
+}
+
+namespace vl::ampora::gui {
+class RodedorEffectLoader;
+}
+
+namespace VL::ORA::APP {
+
+class AmporaApp : public VL::VST2::App<VL::QT::App, VL::ORA::AUDIO::AmporaInstrument, AmporaPlugIn> {
+ public:
+  using Base = VL::VST2::App<VL::QT::App, VL::ORA::AUDIO::AmporaInstrument, AmporaPlugIn>;
+
+  // The names of the registry values of the product's two feature
+  // switches (indexes 0 and 1).
+  static const char* const kFeatureSwitchNames[2];
+
+  AmporaApp();
+  // Releases the effects library, then the base application.
+  ~AmporaApp() override;
+
+  // The start-up steps in their fixed order; false only when the base
+  // application's initialisation fails.
+  bool initialise() override;
+  // Base de-initialisation, then usage tracking and the preset database
+  // are stopped (their errors are swallowed).
+  void deinitialise(bool created) override;
+
+  // 110001: plug-in and instrument with the sample-rate policy; 101001:
+  // an editor (possibly none); others: the base application.
+  bool handleEvent(int id, void* data, int extra) override;
+  VL::AB::Editor* createEditor(VL::VST2::CreateEditorRequest& request) override;
+
+  // True from the end of a successful initialise until deinitialise.
+  bool isInitialised() const { return initialised_; }
+  // The convolution content folder read at start-up (empty when unset).
+  const std::string& convolutionContentFolder() const { return convolutionContentFolder_; }
+  // The effects library's loader; null when the library is not available.
+  const std::shared_ptr<vl::ampora::gui::RodedorEffectLoader>& effectLoader() const { return effectLoader_; }
+  // Why the effects library is not available (empty when it is).
+  const std::string& effectLoaderError() const { return effectLoaderError_; }
+
+ protected:
+  bool createPlugIn(VL::VST2::CreatePlugInRequest& request, bool applyRatePolicy) override;
+
+ private:
+  bool initialised_ = false;
+  std::string convolutionContentFolder_;
+  std::shared_ptr<vl::ampora::gui::RodedorEffectLoader> effectLoader_;
+  std::string effectLoaderError_;
+};
+
+}  // namespace VL::ORA::APP

@@ -1,0 +1,165 @@
+#include "host/shell/instrument_state.h"
+
+#include <ctime>
+
+#include "host/shell/ampora_instrument.h"
+#include "host/shell/app/usage_events.h"
+#include "rack/database/audio_rack.h"
+#include "host/shell/interface_base.h"
+#include "platform/stream.h"
+#include "platform/timing.h"
+#include "platform/xml.h"
+#include "presets/manager/sound_stream.h"
+#include "rack/database/database.h"
+#include "rack/database/sound_database.h"
+#include "rack/database/ui_database.h"
+
+namespace VL::ORA::AUDIO {
+
+using VL::GP::Document;
+using VL::GP::XmlNode;
+using VL::GP::XmlValue;
+
+void stampInstrumentChunkVersion(XmlNode& root, uint32_t major, uint32_t minor, uint32_t micro, uint32_t build,
+                                 const std::string& time) {
+  root.setAttribute("major-version", XmlValue::fromUInt(major));
+  root.setAttribute("minor-version", XmlValue::fromUInt(minor));
+  root.setAttribute("micro-version", XmlValue::fromUInt(micro));
+  root.setAttribute("build-number", XmlValue::fromUInt(build));
+  root.setAttribute("time", time);
+}
+
+std::string asctimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64] = {};
+  if (asctime_r(&local, text) == nullptr) return std::string();
+  std::string result(text);
+  while (!result.empty() && (result.back() == '\n' || result.back() == '\r')) result.pop_back();
+  return result;
+}
+
+std::string AmporaInstrument::timeStamp() const { return timeStamp_ ? timeStamp_() : asctimeNow(); }
+
+void AmporaInstrument::writeStateXml(Document& document) {
+  if (!document.create(kStateRootName)) return;
+  XmlNode root = document.rootElement();
+  stampInstrumentChunkVersion(root, 6, 3, 0, 0, timeStamp());
+  if (database_ != nullptr) {
+    database_->writeXml(root);
+    if (database_->uiDatabase() != nullptr) database_->uiDatabase()->writeXml(root);
+  }
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  VL::PM::refreshFromStateXml(soundInfo_, document);
+}
+
+bool AmporaInstrument::readInstrumentStateXml(const Document& document, bool readUserInterface, bool fullLoad) {
+  XmlNode root;
+  if (!document.getRootElement(root)) return false;
+  if (root.getName() == kStateRootName && database_ != nullptr) {
+    loading_.store(true);
+    try {
+      database_->readXml(root, fullLoad);
+      if (readUserInterface && database_->uiDatabase() != nullptr) database_->uiDatabase()->readXml(root);
+    } catch (...) {
+      loading_.store(false);
+      throw;
+    }
+    loading_.store(false);
+  }
+  if (VL::ORA::DB::SoundDatabase* sound = soundDatabase()) sound->clearModified();
+  if (!loading_.load() && (database_ == nullptr || !database_->chunkLoading())) updateHostDisplay();
+  return true;
+}
+
+bool AmporaInstrument::getChunk(VL::GP::Stream& stream, bool preset) {
+  (void)preset;
+  if (stream.storage() == nullptr) return false;
+  try {
+    Document state;
+    writeStateXml(state);
+    if (state.isEmpty()) return false;
+
+    VL::PM::LegacySoundStream sound;
+    // The preset part is a copy of the state document, read back from its
+    // serialised block.
+    VL::GP::MemoryStream copy(VL::GP::StorageMode::ReadWrite, 0, 1024);
+    if (!state.write(copy, true)) return false;
+    copy.seek(0, 0);
+    if (!sound.presetDocument.readFromStream(copy)) return false;
+    sound.setPackIds(0, kUserPackId, kUserPackId);
+
+    sound.soundInfo = soundInfo();
+    VL::PM::refreshFromStateXml(sound.soundInfo, state);
+    VL::PM::addSoundInfoProperty(sound.soundInfo, "Effect");
+    if (browser_) sound.guiState = browser_->writeState();
+
+    if (sound.write(*stream.storage(), 0) != VL::PM::LegacySoundStream::kWriteOk) return false;
+  } catch (...) {
+    return false;
+  }
+  VL::ORA::APP::trackChunkSave(database_);
+  return true;
+}
+
+bool AmporaInstrument::setChunk(VL::GP::Stream& stream, bool preset, uint64_t size) {
+  (void)preset;
+  if (stream.storage() == nullptr || size > kMaxChunkBytes) return false;
+  if (database_ != nullptr) database_->setChunkLoading(true);
+  struct ClearChunkLoading {
+    VL::ORA::DB::Database* db;
+    ~ClearChunkLoading() {
+      if (db != nullptr) db->setChunkLoading(false);
+    }
+  } clearLoading{database_};
+
+  // Everything is parsed before anything is applied: a chunk that cannot be
+  // read leaves the rack and the program state as they were.
+  VL::PM::LegacySoundStream sound;
+  try {
+    if (sound.read(*stream.storage()) != VL::PM::LegacySoundStream::kReadOk) return false;
+  } catch (...) {
+    return false;
+  }
+  if (!sound.hasPreset && !sound.hasSoundInfo && !sound.hasGuiState) return false;
+  if (sound.hasPreset && !sound.presetDocument.isEmpty()) {
+    XmlNode root;
+    if (!sound.presetDocument.getRootElement(root)) return false;
+  }
+
+  holdCount_.store(1);
+  try {
+    if (sound.hasPreset && !sound.presetDocument.isEmpty()) {
+      std::string& name = sound.soundInfo.name;
+      if (!name.empty() && name.front() != '[' && name.back() != ']') name = "[" + name + "]";
+      if (readInstrumentStateXml(sound.presetDocument, true, true)) {
+        VL::PM::SoundInfo info = sound.soundInfo;
+        VL::PM::refreshFromStateXml(info, sound.presetDocument);
+        setSoundInfo(info);
+      }
+    } else if (sound.hasSoundInfo) {
+      VL::PM::SoundInfo info = sound.soundInfo;
+      {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        for (const std::string& a : soundInfo_.attributes)
+          if (soundInfo_.userSetAttributes.count(a) == 0) info.attributes.insert(a);
+        soundInfo_ = info;
+      }
+      notifySoundInfoChanged();
+    }
+    if (sound.hasGuiState && browser_) browser_->readState(sound.guiState);
+  } catch (...) {
+    // A component that throws while it reads leaves what was applied so far;
+    // the host is told the chunk was not taken.
+    return false;
+  }
+  if (database_ != nullptr) database_->setChunkLoading(false);
+  if (!loading_.load()) requestHostDisplayUpdate();
+  chunkLoadTime_ = VL::GP::currentTicks();
+  chunkLoadTimeValid_ = true;
+  VL::ORA::APP::trackChunkLoad(database_);
+  return true;
+}
+
+}  // namespace VL::ORA::AUDIO

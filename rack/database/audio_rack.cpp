@@ -1,0 +1,364 @@
+#include "rack/database/audio_rack.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "host/shell/ampora_instrument.h"
+#include "rack/component/component.h"
+#include "rack/component/component_audio_base.h"
+#include "rack/component/in_out_processor.h"
+#include "rack/component/metronome.h"
+#include "rack/database/database.h"
+#include "rack/database/rack.h"
+#include "rack/database/realtime_control_database.h"
+#include "rack/database/sound_database.h"
+#include "rack/database/ui_database.h"
+#include "rack/database/undo.h"
+
+namespace VL::ORA::AUDIO {
+
+using VL::ORA::COMP::AudioSystemData;
+using VL::ORA::COMP::ProcessList;
+
+Rack::Rack(VL::ORA::DB::Rack* model, AudioBackgroundThread::Gate gate)
+    : model_(model), active_(&lists_[0]), prepared_(&lists_[1]) {
+  worker_ = std::make_unique<AudioBackgroundThread>(this, gate);
+}
+
+Rack::~Rack() {
+  backgroundStopped_.store(true);
+  worker_.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Audio thread
+
+void Rack::applyGainRamp(float* const* channels, int32_t channelCount, uint64_t disconnected, int32_t offset,
+                         int32_t frames, float start, float end) noexcept {
+  if (channels == nullptr || frames <= 0) return;
+  const bool constant = start == end || frames == 1;
+  const int32_t n = frames < 3 ? 2 : frames;
+  const float step = constant ? 0.0f : (end - start) / float(n - 1);
+  for (int32_t c = 0; c < channelCount; ++c) {
+    if (c < 64 && ((disconnected >> c) & 1u) != 0) continue;
+    float* x = channels[c];
+    if (x == nullptr) continue;
+    x += offset;
+    if (constant) {
+      for (int32_t i = 0; i < frames; ++i) x[i] *= end;
+    } else {
+      for (int32_t i = 0; i < frames; ++i) x[i] *= start + step * float(i);
+    }
+  }
+}
+
+void Rack::writeSilence(const AudioSystemData& slice) const noexcept {
+  if (slice.output == nullptr || slice.frames <= 0) return;
+  for (int32_t c = 0; c < slice.outputChannels; ++c) {
+    if (c < 64 && ((slice.outputDisconnected >> c) & 1u) != 0) continue;
+    if (float* x = slice.output[c]) std::memset(x + slice.offset, 0, size_t(slice.frames) * sizeof(float));
+  }
+}
+
+bool Rack::bypassed() const noexcept {
+  VL::ORA::COMP::InOutProcessorCompAU* system = system_.load(std::memory_order_acquire);
+  return system != nullptr && system->isVst3Bypassed();
+}
+
+VL::ORA::COMP::RackBuffers Rack::buffers() const {
+  VL::ORA::COMP::RackBuffers b;
+  auto ptr = [this](int i) { return buffers_[i].empty() ? nullptr : const_cast<float*>(buffers_[i].data()); };
+  b.mainInput = {ptr(0), ptr(1)};
+  b.sideChainInput = {ptr(2), ptr(3)};
+  b.output = {ptr(4), ptr(5)};
+  return b;
+}
+
+void Rack::swapProcessLists() noexcept {
+  swapRequested_.store(false);
+  ProcessList* active = active_.load();
+  active_.store(prepared_.load());
+  prepared_.store(active);
+  fadeFrames_.store(-int32_t(sampleRate_.load() * 0.01f));
+  swaps_.fetch_add(1);
+}
+
+void Rack::process(AudioSystemData& slice) noexcept {
+  std::unique_lock<std::recursive_mutex> lock(processMutex_, std::try_to_lock);
+  if (!lock.owns_lock()) {
+    busySlices_.fetch_add(1, std::memory_order_relaxed);
+    writeSilence(slice);
+    return;
+  }
+  if (slice.frames <= 0) return;
+  if (blockSize_ <= 0) {
+    writeSilence(slice);
+    return;
+  }
+
+  // Host bypass: the input goes straight to the output (a mono input feeds
+  // every output channel), also while the lists are being rebuilt.
+  if (bypassed()) {
+    for (int32_t c = 0; c < slice.outputChannels; ++c) {
+      if (c < 64 && ((slice.outputDisconnected >> c) & 1u) != 0) continue;
+      float* out = slice.output != nullptr ? slice.output[c] : nullptr;
+      if (out == nullptr) continue;
+      const float* in = nullptr;
+      if (slice.mainInput != nullptr && slice.mainInputChannels == 1)
+        in = slice.mainInput[0];
+      else if (slice.mainInput != nullptr && c < slice.mainInputChannels)
+        in = slice.mainInput[c];
+      if (in != nullptr)
+        std::memmove(out + slice.offset, in + slice.offset, size_t(slice.frames) * sizeof(float));
+      else
+        std::memset(out + slice.offset, 0, size_t(slice.frames) * sizeof(float));
+    }
+    return;
+  }
+
+  if (swapRequested_.load() && fadeFrames_.load() == 0) {
+    swapProcessLists();
+    swapped_.store(true);
+    swapDone_.set();
+  }
+
+  // The metronome's own clock, when it does not follow the host.
+  if (model_ != nullptr) {
+    if (VL::ORA::COMP::Metronom* metronome = model_->metronome()) {
+      if (auto* audio = metronome->metronomAudio()) {
+        if (VL::ORA::DB::Database* db = database_) audio->distributeOwnClock(db->timeInfoHub());
+      }
+    }
+  }
+
+  const int32_t offset = slice.offset;
+  const int32_t frames = slice.frames;
+  processChunks(slice);
+  slice.offset = offset;
+  slice.frames = frames;
+
+  const int32_t r = fadeFrames_.load();
+  if (r != 0) {
+    const float perFrame = 100.0f / sampleRate_.load();
+    if (r > 0) {
+      const int32_t rest = r - std::min(r, frames);
+      fadeFrames_.store(rest);
+      applyGainRamp(slice.output, slice.outputChannels, slice.outputDisconnected, offset, frames, float(r) * perFrame,
+                    float(rest) * perFrame);
+    } else {
+      const int32_t rest = r + std::min(-r, frames);
+      fadeFrames_.store(rest);
+      applyGainRamp(slice.output, slice.outputChannels, slice.outputDisconnected, offset, frames,
+                    1.0f - float(-r) * perFrame, 1.0f - float(-rest) * perFrame);
+    }
+  }
+  slice.skippedFrames = 0;
+}
+
+void Rack::processChunks(AudioSystemData& slice) noexcept {
+  VL::ORA::COMP::InOutProcessorCompAU* system = system_.load(std::memory_order_acquire);
+  InOutProcessor& stage = system != nullptr ? system->processor() : fallbackStage_;
+  VL::ORA::DB::UIDatabase* ui = database_ != nullptr ? database_->uiDatabase() : nullptr;
+  ProcessList* active = active_.load();
+  int32_t n = slice.frames;
+  while (n > 0) {
+    const int32_t b = std::min(blockSize_ - blockPosition_, n);
+    if (b > 0) {
+      stage.processInput(slice, slice.offset, b);
+      active->runProcess(b);
+      if (secondary_) {
+        std::unique_lock<std::recursive_mutex> secondary(secondaryMutex_, std::try_to_lock);
+        if (secondary.owns_lock()) secondary_->runProcess(b);
+      }
+      float peaks[2];
+      stage.processOutput(slice, slice.offset, b, peaks);
+      if (ui != nullptr) ui->setMeters(peaks[0], peaks[1]);
+      n -= b;
+      blockPosition_ += b;
+      slice.offset += b;
+      slice.skippedFrames = 0;
+    } else {
+      endOfBlock();
+    }
+  }
+}
+
+void Rack::endOfBlock() noexcept {
+  active_.load()->runEndOfBlock();
+  if (database_ != nullptr) {
+    database_->endOfBlockUpdate();
+    if (AmporaInstrument* instrument = database_->instrument()) {
+      if (!instrument->eventQueueEmpty()) instrument->drainEventQueue();
+    }
+  }
+  blockPosition_ = 0;
+  if (secondary_) {
+    std::unique_lock<std::recursive_mutex> secondary(secondaryMutex_, std::try_to_lock);
+    if (secondary.owns_lock()) secondary_->runEndOfBlock();
+  }
+}
+
+void Rack::sendMidi(uint32_t message) noexcept {
+  active_.load()->runMidi(message);
+  if (secondary_) {
+    std::unique_lock<std::recursive_mutex> secondary(secondaryMutex_, std::try_to_lock);
+    if (secondary.owns_lock()) secondary_->runMidi(message);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// User-interface thread
+
+int32_t Rack::rackState() const {
+  const int32_t forced = runningOverride_.load();
+  if (forced >= 0) return forced;
+  if (database_ != nullptr && database_->soundDatabase() != nullptr) return database_->soundDatabase()->state();
+  return 3;
+}
+
+void Rack::setBlockSize(float sampleRate, int32_t frames) {
+  if (frames < 0) frames = 0;
+  std::lock_guard<std::recursive_mutex> lock(processMutex_);
+  for (auto& buffer : buffers_) buffer.assign(size_t(frames), 0.0f);
+  blockSize_ = frames;
+  blockPosition_ = (frames % 2 != 0) ? frames - 1 : frames;
+  if (sampleRate > 0.0f) sampleRate_.store(sampleRate);
+  const VL::ORA::COMP::RackBuffers b = buffers();
+  if (VL::ORA::COMP::InOutProcessorCompAU* system = system_.load())
+    system->processor().setBuffers(b.mainInput, b.output, b.sideChainInput);
+  fallbackStage_.setBuffers(b.mainInput, b.output, b.sideChainInput);
+  // The lists hold pointers into the buffers: point their entries at the
+  // new ones.
+  const VL::ORA::COMP::EntryArea area{b.mainInput.left,       b.mainInput.right, b.sideChainInput.left,
+                                      b.sideChainInput.right, b.output.left,     b.output.right};
+  for (ProcessList* list : {&lists_[0], &lists_[1], secondary_.get()}) {
+    if (list == nullptr) continue;
+    for (auto* entries : {&list->processEntries, &list->endOfBlockEntries, &list->midiEntries})
+      for (auto& e : *entries) e.area = area;
+  }
+}
+
+void Rack::setSystemComponent(VL::ORA::COMP::InOutProcessorCompAU* audio) {
+  std::lock_guard<std::recursive_mutex> lock(processMutex_);
+  if (audio != nullptr) {
+    const VL::ORA::COMP::RackBuffers b = buffers();
+    audio->processor().setBuffers(b.mainInput, b.output, b.sideChainInput);
+  }
+  system_.store(audio, std::memory_order_release);
+}
+
+void Rack::synchroniseComponents() {
+  std::lock_guard<std::mutex> rebuild(rebuildMutex_);
+  std::lock_guard<std::recursive_mutex> build(buildMutex_);
+  synchroniseList(*active_.load());
+  if (secondary_) synchroniseList(*secondary_);
+}
+
+void Rack::rebuildProcessLists(std::chrono::milliseconds wait) {
+  if (model_ == nullptr) return;
+  rebuildProcessLists(model_->components(), wait);
+}
+
+void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& components,
+                               std::chrono::milliseconds wait) {
+  std::lock_guard<std::mutex> rebuild(rebuildMutex_);
+  VL::ORA::COMP::TimeInfoHub* hub = database_ != nullptr ? &database_->timeInfoHub() : nullptr;
+
+  // The components processed now; those not in the new lists are told
+  // afterwards that they are no longer processed.
+  std::set<VL::ORA::COMP::Component*> dropped;
+  active_.load()->collectComponents(dropped);
+  if (secondary_) secondary_->collectComponents(dropped);
+  if (hub != nullptr) {
+    active_.load()->detachTimeInfo(*hub);
+    if (secondary_) secondary_->detachTimeInfo(*hub);
+  }
+
+  {
+    std::lock_guard<std::recursive_mutex> build(buildMutex_);
+    synchroniseList(*active_.load());
+    if (secondary_) synchroniseList(*secondary_);
+    VL::ORA::COMP::buildProcessList(*prepared_.load(), components, buffers(), hub);
+    const std::vector<VL::ORA::COMP::Component*> global =
+        model_ != nullptr ? model_->globalEffectsComponents() : std::vector<VL::ORA::COMP::Component*>();
+    if (!global.empty()) {
+      auto list = std::make_unique<ProcessList>();
+      VL::ORA::COMP::buildProcessList(*list, global, buffers(), hub);
+      std::lock_guard<std::recursive_mutex> secondary(secondaryMutex_);
+      secondary_ = std::move(list);
+    }
+  }
+  prepared_.load()->removeComponents(dropped);
+  if (secondary_) secondary_->removeComponents(dropped);
+
+  bool swappedInTime = false;
+  if (rackState() == 1) {
+    swapDone_.tryWait();
+    swapped_.store(false);
+    fadeFrames_.store(int32_t(sampleRate_.load() * 0.01f));
+    swapRequested_.store(true);
+    swappedInTime = swapDone_.waitFor(wait);
+  }
+  if (!swappedInTime) {
+    // Not running, or the audio thread did not swap in time: swap here,
+    // under the processing mutex, unless the audio thread did it meanwhile.
+    std::lock_guard<std::recursive_mutex> lock(processMutex_);
+    if (!swapped_.load())
+      swapProcessLists();
+    else
+      swapRequested_.store(false);
+  }
+  // Every later rebuild starts from a clear request and a clear swap mark.
+  swapRequested_.store(false);
+  swapped_.store(false);
+
+  for (VL::ORA::COMP::Component* c : dropped) c->noLongerProcessed();
+}
+
+// ---------------------------------------------------------------------------
+// Background work
+
+void Rack::registerBackgroundComponent(VL::ORA::COMP::ComponentAudioBase* audio) {
+  if (audio == nullptr) return;
+  std::lock_guard<std::recursive_mutex> build(buildMutex_);
+  backgroundComponents_.insert(audio);
+}
+
+void Rack::unregisterBackgroundComponent(VL::ORA::COMP::ComponentAudioBase* audio) {
+  std::lock_guard<std::recursive_mutex> build(buildMutex_);
+  backgroundComponents_.erase(audio);
+}
+
+void Rack::wakeWorker() noexcept {
+  if (!backgroundStopped_.load() && worker_) worker_->wake();
+}
+
+void Rack::stopBackgroundWork() {
+  backgroundStopped_.store(true);
+  // Wait for a pass in progress to leave the component set.
+  std::lock_guard<std::recursive_mutex> build(buildMutex_);
+}
+
+void Rack::runBackgroundPass(const std::atomic<bool>& stopRequested) {
+  auto stopping = [&] { return stopRequested.load() || backgroundStopped_.load(); };
+  if (stopping()) return;
+  // The tape decks' loads run first; this rack has none of them yet (their
+  // components belong to the media layer), so the undo buffer's lock that
+  // guards their look-up is not taken.
+  for (;;) {
+    bool more = false;
+    {
+      std::lock_guard<std::recursive_mutex> build(buildMutex_);
+      for (VL::ORA::COMP::ComponentAudioBase* audio : backgroundComponents_) {
+        runGuarded(audio->guard, [audio, &more] { more = audio->runBackgroundStep() || more; });
+        if (stopping()) return;
+      }
+    }
+    if (!more) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (stopping()) return;
+  }
+}
+
+}  // namespace VL::ORA::AUDIO

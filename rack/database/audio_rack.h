@@ -1,0 +1,160 @@
+#pragma once
+
+// The audio side of the rack. The instrument calls process() once per slice
+// of a host block on the audio thread; the rack cuts the slice into its
+// internal blocks (128 frames), runs the active process list on each section,
+// runs the end-of-block steps whenever an internal block is complete, and
+// delivers the result through its system component's output stage.
+//
+// Structural changes arrive from the user-interface thread through
+// rebuildProcessLists(): a new list is built beside the active one and
+// swapped in at the start of a slice after a 10 ms fade-out, followed by a
+// 10 ms fade-in. The user-interface thread waits up to 349 ms for that swap
+// and swaps under the processing mutex itself when it times out; a rack
+// that is not running swaps at once.
+//
+// The audio thread only try-locks (the processing mutex: silence when it is
+// busy; the secondary mutex: the secondary chain is skipped), never
+// allocates and never lets an exception out.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "host/core/audio_worker.h"
+#include "rack/component/audio_system_data.h"
+#include "rack/component/in_out_processor.h"
+#include "rack/component/process_list.h"
+#include "rack/database/database_owner.h"
+
+namespace VL::ORA::COMP {
+class Component;
+class ComponentAudioBase;
+class InOutProcessorCompAU;
+}  // namespace VL::ORA::COMP
+
+namespace VL::ORA::DB {
+class Rack;
+}
+
+namespace VL::ORA::AUDIO {
+
+class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
+ public:
+  static constexpr std::chrono::milliseconds kSwapWait{349};
+
+  // `model` is the rack document this audio rack belongs to (may be null
+  // in tests that drive the audio rack alone).
+  explicit Rack(VL::ORA::DB::Rack* model,
+                AudioBackgroundThread::Gate gate = &AudioBackgroundThread::applicationAllowsWork);
+  // Stops the background worker first.
+  ~Rack() override;
+  Rack(const Rack&) = delete;
+  Rack& operator=(const Rack&) = delete;
+
+  // --- Audio thread -----------------------------------------------------------
+
+  void process(VL::ORA::COMP::AudioSystemData& slice) noexcept;
+  // Runs the MIDI entries of the active and the secondary list.
+  void sendMidi(uint32_t message) noexcept;
+
+  // --- User-interface thread ----------------------------------------------------
+
+  // Builds the prepared list from the rack's components and swaps it in
+  // (see above). `wait` is how long the thread waits for the audio thread's
+  // swap before it swaps itself.
+  void rebuildProcessLists(std::chrono::milliseconds wait = kSwapWait);
+  // Builds the prepared list from the given components instead of the rack
+  // model's (the model's compile uses the first form).
+  void rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& components,
+                           std::chrono::milliseconds wait = kSwapWait);
+  // Resizes the six buffers to `frames` floats and sets the block position
+  // so that the next section starts with an end-of-block step.
+  void setBlockSize(float sampleRate, int32_t frames);
+  void setSystemComponent(VL::ORA::COMP::InOutProcessorCompAU* audio);
+  // The running state the rebuild uses (normally the sound database's
+  // state 1); a rack without a model is running when this says so.
+  void setRunningOverride(int32_t state) { runningOverride_.store(state); }
+  // The pending-update synchronisation over the active and secondary list.
+  void synchroniseComponents();
+
+  // --- Background work ----------------------------------------------------------
+
+  void registerBackgroundComponent(VL::ORA::COMP::ComponentAudioBase* audio);
+  void unregisterBackgroundComponent(VL::ORA::COMP::ComponentAudioBase* audio);
+  // Any thread: wakes the worker (nothing after stopBackgroundWork).
+  void wakeWorker() noexcept;
+  // Ends the background work for good: wakes do nothing, a pass in
+  // progress ends after the component in hand.
+  void stopBackgroundWork();
+  void runBackgroundPass(const std::atomic<bool>& stopRequested) override;
+  const AudioBackgroundThread& backgroundWorker() const { return *worker_; }
+
+  // Linear gain ramp over `frames` frames from `offset` of every channel
+  // not flagged as disconnected: from `start` at the first frame in steps
+  // of (end - start) / (frames - 1), frames below 3 counting as 2; equal
+  // gains or a single frame apply `end` as a constant.
+  static void applyGainRamp(float* const* channels, int32_t channelCount, uint64_t disconnected, int32_t offset,
+                            int32_t frames, float start, float end) noexcept;
+
+  // --- State (tests and diagnostics) ---------------------------------------------
+
+  int32_t blockSize() const { return blockSize_; }
+  int32_t blockPosition() const { return blockPosition_; }
+  int32_t fadeFrames() const { return fadeFrames_.load(); }
+  bool swapRequested() const { return swapRequested_.load(); }
+  bool swappedByAudioThread() const { return swapped_.load(); }
+  float sampleRate() const { return sampleRate_.load(); }
+  uint64_t swapCount() const { return swaps_.load(); }
+  uint64_t busySlices() const { return busySlices_.load(std::memory_order_relaxed); }
+  const VL::ORA::COMP::ProcessList& activeList() const { return *active_.load(); }
+  std::recursive_mutex& processMutex() { return processMutex_; }
+  std::recursive_mutex& buildMutex() { return buildMutex_; }
+
+ private:
+  void swapProcessLists() noexcept;
+  void processChunks(VL::ORA::COMP::AudioSystemData& slice) noexcept;
+  void endOfBlock() noexcept;
+  void writeSilence(const VL::ORA::COMP::AudioSystemData& slice) const noexcept;
+  bool bypassed() const noexcept;
+  int32_t rackState() const;
+  VL::ORA::COMP::RackBuffers buffers() const;
+
+  VL::ORA::DB::Rack* model_;
+  VL::ORA::COMP::ProcessList lists_[2];
+  std::atomic<VL::ORA::COMP::ProcessList*> active_;
+  std::atomic<VL::ORA::COMP::ProcessList*> prepared_;
+  std::unique_ptr<VL::ORA::COMP::ProcessList> secondary_;
+  int32_t blockPosition_ = 0;
+  int32_t blockSize_ = 0;
+  std::atomic<float> sampleRate_{88200.0f};
+  std::vector<float> buffers_[6];
+  AutoResetEvent swapDone_;
+  std::atomic<bool> swapRequested_{false};
+  std::atomic<int32_t> fadeFrames_{0};
+  std::atomic<bool> swapped_{false};
+  std::atomic<uint64_t> swaps_{0};
+  std::atomic<uint64_t> busySlices_{0};
+  std::recursive_mutex processMutex_;
+  std::recursive_mutex secondaryMutex_;
+  std::recursive_mutex buildMutex_;
+  // Serialises whole rebuilds (the host's and the editor's threads).
+  std::mutex rebuildMutex_;
+  std::atomic<VL::ORA::COMP::InOutProcessorCompAU*> system_{nullptr};
+  // The input and output stage while the rack has no system component
+  // (before its fixed components exist, or in tests), so an empty rack
+  // passes its main input through in every case.
+  InOutProcessor fallbackStage_;
+  std::set<VL::ORA::COMP::ComponentAudioBase*> backgroundComponents_;
+  std::atomic<bool> backgroundStopped_{false};
+  std::atomic<int32_t> runningOverride_{-1};
+  // Declared last: constructed when everything it uses exists, destroyed
+  // (stopped and joined) first.
+  std::unique_ptr<AudioBackgroundThread> worker_;
+};
+
+}  // namespace VL::ORA::AUDIO

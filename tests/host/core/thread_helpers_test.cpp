@@ -1,0 +1,47 @@
+#include "host/core/thread_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <thread>
+
+using VL::AB::microsecondsFromCounter;
+
+TEST(ThreadHelpers, NamingNeverFailsAndCutsLongNames) {
+  std::string seen, seenShort;
+  std::thread t([&] {
+    EXPECT_NO_THROW(VL::AB::setCurrentThreadName("Audio Background Worker"));
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    seen = name;
+    VL::AB::setCurrentThreadName("VADI_Worker");
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    seenShort = name;
+  });
+  t.join();
+  EXPECT_EQ(seen, "Audio Backgroun");
+  EXPECT_EQ(seenShort, "VADI_Worker");
+}
+
+TEST(ThreadHelpers, LoweringThePriorityDoesNotThrow) {
+  std::thread t([] { EXPECT_NO_THROW(VL::AB::setCurrentThreadPriorityLowest()); });
+  t.join();
+}
+
+TEST(ThreadHelpers, MicrosecondsDoNotOverflowForLargeCounterValues) {
+  EXPECT_EQ(microsecondsFromCounter(2500000, 10000000), 250000u);
+  EXPECT_EQ(microsecondsFromCounter(0, 1000000000), 0u);
+  // Near 2^63 at a nanosecond counter: c x 10^6 would overflow 64 bits.
+  const uint64_t c = (uint64_t(1) << 63) - 1;
+  EXPECT_EQ(microsecondsFromCounter(c, 1000000000), c / 1000u);
+  EXPECT_EQ(microsecondsFromCounter(c, 3), (c / 3) * 1000000u + (c % 3) * 1000000u / 3);
+  EXPECT_EQ(microsecondsFromCounter(5, 0), 0u);
+
+  uint64_t last = VL::AB::microsecondsNow();
+  for (int i = 0; i < 1000; ++i) {
+    const uint64_t now = VL::AB::microsecondsNow();
+    EXPECT_GE(now, last);
+    last = now;
+  }
+}

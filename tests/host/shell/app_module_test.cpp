@@ -1,0 +1,476 @@
+// The product's application module and application started in-process the
+// way the plug-in shell starts them (Qt runtime, then the module's start-up
+// callback), with every folder redirected to a temporary one.
+
+#include "host/shell/app/ampora_app_module.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_module.h"
+#include "app/application.h"
+#include "app/event_target.h"
+#include "host/shell/app/ampora_app.h"
+#include "host/shell/editor.h"
+#include "host/shell/app/maker_settings.h"
+#include "host/shell/app/plugin_entry.h"
+#include "host/shell/app/plugin_requests.h"
+#include "host/shell/app/product_file_types.h"
+#include "host/shell/app/product_identity.h"
+#include "host/shell/app/temp_folder.h"
+#include "host/shell/app/usage_tracking.h"
+#include "media/audio_format_registry.h"
+#include "platform/crash_report.h"
+#include "platform/file_types.h"
+#include "platform/platform_library.h"
+#include "platform/registry.h"
+#include "platform/registry_key.h"
+#include "platform/xml.h"
+#include "plugin_test_environment.h"
+#include "presets/container/sound_library.h"
+#include "presets/manager/preset_manager_start.h"
+#include "rack/component/cmajor_host.h"
+#include "tracking/vadi.h"
+#include "ui/editor/product_qml_modules.h"
+#include "ui/libs/quick_shapes.h"
+#include "ui/qml/compiled_qml_registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace VL::ORA::APP;
+using ampora_test::PluginTestEnvironment;
+
+// The module with its start and stop steps recorded, each with the state of
+// the services that the fixed order puts before and after it.
+class RecordingModule : public AmporaAppModule {
+ public:
+  std::vector<std::string> log;
+
+  bool registerPlatformAndFileTypes() override {
+    log.push_back("platform");
+    const bool ok = AmporaAppModule::registerPlatformAndFileTypes();
+    EXPECT_TRUE(VL::GP::isGPStarted());
+    EXPECT_TRUE(VL::GP::registryIsInitialised());
+    EXPECT_NE(productFileTypes().rackPreset, nullptr);
+    return ok;
+  }
+  bool initUserInterfaceLayer() override {
+    log.push_back("ui");
+    EXPECT_FALSE(VL::GP::isXmlInitialised());
+    return AmporaAppModule::initUserInterfaceLayer();
+  }
+  bool initialiseHook() override {
+    log.push_back("hook");
+    EXPECT_TRUE(VL::UIA::uiFrameworkStarted());
+    EXPECT_TRUE(VL::GP::isXmlInitialised());
+    return AmporaAppModule::initialiseHook();
+  }
+  bool registerMediaCodecs() override {
+    log.push_back("codecs");
+    EXPECT_FALSE(VL::SOUND::soundContainerLibraryStarted());
+    return AmporaAppModule::registerMediaCodecs();
+  }
+  bool prepareTempFolder() override {
+    log.push_back("temp");
+    // The module's initialisation is complete before the folder.
+    EXPECT_TRUE(isInitialised());
+    EXPECT_TRUE(VL::SOUND::soundContainerLibraryStarted());
+    EXPECT_EQ(VL::GP::crashReportState(), VL::GP::kCrashReportArmed);
+    EXPECT_EQ(application(), nullptr);
+    return AmporaAppModule::prepareTempFolder();
+  }
+  void releaseTempFolder() override {
+    log.push_back("release temp");
+    EXPECT_EQ(application(), nullptr) << "the application goes before the temporary folder";
+    EXPECT_TRUE(isInitialised());
+    AmporaAppModule::releaseTempFolder();
+  }
+  void shutdownHook() override {
+    log.push_back("shutdown hook");
+    EXPECT_EQ(VL::GP::crashReportState(), VL::GP::kCrashReportNotArmed);
+    EXPECT_FALSE(VL::SOUND::soundContainerLibraryStarted());
+    EXPECT_TRUE(VL::GP::isXmlInitialised());
+  }
+  void shutdownUserInterfaceLayer() override {
+    log.push_back("shutdown ui");
+    EXPECT_FALSE(VL::GP::isXmlInitialised());
+    AmporaAppModule::shutdownUserInterfaceLayer();
+  }
+  void unregisterPlatformAndFileTypes() override {
+    log.push_back("shutdown platform");
+    EXPECT_FALSE(VL::UIA::uiFrameworkStarted());
+    AmporaAppModule::unregisterPlatformAndFileTypes();
+  }
+
+  std::unique_ptr<VL::UIA::IApplication> makeApplication() override {
+    log.push_back("application");
+    if (applicationFactory) return applicationFactory();
+    return AmporaAppModule::makeApplication();
+  }
+  std::function<std::unique_ptr<VL::UIA::IApplication>()> applicationFactory;
+};
+
+intptr_t vst2Host(VL::VST2::AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+  return opcode == VL::VST2::audioMasterVersion ? VL::VST2::kVstVersion : 0;
+}
+
+// The shape library's QML types as the editor's documents use them, after
+// the application's start-up registered them: a document with a `Circle`
+// and the `MouseCursorHelper` singleton loads.
+void expectShapeLibraryUsable() {
+  EXPECT_EQ(vl::quick::registeredShapeItemTypeCount(), 4);
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(
+      "import QtQuick 2.15\nimport VLQuick.Shapes 0.1\nimport VLQuick.Support 0.1\n"
+      "Circle { width: 10; height: 10; color: \"red\"; property var helper: MouseCursorHelper;"
+      " property point pointer: MouseCursorHelper.getMouseCursorPosition() }\n",
+      QUrl());
+  std::unique_ptr<QObject> circle(component.create());
+  ASSERT_NE(circle, nullptr) << component.errorString().toStdString();
+  EXPECT_TRUE(circle->inherits("vl::quick::QQuickCircleItem"));
+  QObject* helper = circle->property("helper").value<QObject*>();
+  ASSERT_NE(helper, nullptr);
+  EXPECT_TRUE(helper->inherits("vl::quick::support::QMouseCursorHelper"));
+}
+
+class AppModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(QCoreApplication::instance(), nullptr); }
+  void TearDown() override {
+    while (pluginInstanceCount() > 0) releasePluginRuntime();
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    VL::GP::setPlatformStepObserver(nullptr);
+  }
+
+  AmporaApp* app() const { return dynamic_cast<AmporaApp*>(module.application()); }
+
+  PluginTestEnvironment environment;
+  RecordingModule module;
+};
+
+TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
+  ASSERT_TRUE(acquirePluginRuntime());
+  EXPECT_EQ(module.log, (std::vector<std::string>{"platform", "ui", "hook", "codecs", "temp", "application"}));
+
+  // The application is attached, initialised and has started its own
+  // services.
+  ASSERT_NE(app(), nullptr);
+  EXPECT_TRUE(app()->isInitialised());
+  EXPECT_EQ(VL::UIA::pluginFormatName(VL::UIA::pluginFormat()), "VST");
+  EXPECT_EQ(app()->applicationType(), "");
+  EXPECT_TRUE(VL::PM::MGR::presetDatabaseOpen());
+  EXPECT_TRUE(vl::ampora::qml::compiledQmlDocumentsRegistered());
+  EXPECT_TRUE(vl::ampora::gui::productQmlModulesRegistered());
+  expectShapeLibraryUsable();
+  EXPECT_TRUE(VL::ORA::COMP::cmajorHostStarted());
+  EXPECT_TRUE(usageTrackingStarted());
+  EXPECT_TRUE(vl::vadi::isStarted());
+  EXPECT_EQ(vl::vadi::applicationName(), "Ampora 6");
+  EXPECT_TRUE(fs::exists(userDataFilePath()));
+  EXPECT_TRUE(tempFolderUsable());
+  EXPECT_EQ(tempFolder(), environment.root() / "data" / "Velorine" / "Ampora 6" / "Temp");
+  // No effects library here: the application runs without it and says why.
+  EXPECT_EQ(app()->effectLoader(), nullptr);
+  EXPECT_EQ(app()->effectLoaderError(), "Cannot resolve plugin FX");
+  EXPECT_EQ(VL::SOUND::soundContainerLibraryIdentity().version.major, 6u);
+  EXPECT_EQ(VL::SOUND::soundContainerLibraryIdentity().version.minor, 3u);
+  EXPECT_TRUE(VL::SOUND::soundContainerLibraryIdentity().version.hasBuild);
+
+  module.log.clear();
+  releasePluginRuntime();
+  EXPECT_EQ(module.log,
+            (std::vector<std::string>{"release temp", "shutdown hook", "shutdown ui", "shutdown platform"}));
+  EXPECT_EQ(module.application(), nullptr);
+  EXPECT_FALSE(module.isInitialised());
+  EXPECT_FALSE(VL::GP::isGPStarted());
+  EXPECT_FALSE(VL::GP::registryIsInitialised());
+  EXPECT_FALSE(VL::PM::MGR::presetDatabaseOpen());
+  EXPECT_FALSE(vl::vadi::isStarted());
+  EXPECT_FALSE(tempFolderUsable());
+}
+
+TEST_F(AppModuleTest, SecondInitialiseAnswersFalseAndChangesNothing) {
+  ASSERT_TRUE(acquirePluginRuntime());
+  const size_t types = VL::GP::fileTypeCount();
+  module.log.clear();
+  EXPECT_FALSE(module.initialise(false));
+  EXPECT_TRUE(module.log.empty());
+  EXPECT_EQ(VL::GP::fileTypeCount(), types);
+  EXPECT_TRUE(module.isInitialised());
+}
+
+TEST_F(AppModuleTest, ModuleStartsAgainAfterShutdownInTheSameProcess) {
+  ASSERT_TRUE(acquirePluginRuntime());
+  const size_t types = VL::GP::fileTypeCount();
+  const auto extensionEntries = VL::MEDIA::AudioFormatRegistry::entries(true).size();
+  releasePluginRuntime();
+
+  ASSERT_TRUE(acquirePluginRuntime());
+  EXPECT_TRUE(module.isInitialised());
+  EXPECT_TRUE(app()->isInitialised());
+  EXPECT_EQ(VL::GP::fileTypeCount(), types);
+  // The codec lists do not grow with each start.
+  EXPECT_EQ(VL::MEDIA::AudioFormatRegistry::entries(true).size(), extensionEntries);
+}
+
+// An application whose initialisation fails: the module de-initialises it
+// at once but still reports success.
+class FailingApplication : public VL::QT::App {
+ public:
+  explicit FailingApplication(std::vector<std::string>& log) : log_(log) {}
+  bool initialise() override {
+    log_.push_back("initialise");
+    return false;
+  }
+  void deinitialise(bool created) override {
+    log_.push_back("deinitialise");
+    VL::QT::App::deinitialise(created);
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(AppModuleTest, FailedApplicationInitialiseIsDeinitialisedButStartUpGoesOn) {
+  std::vector<std::string> appLog;
+  module.applicationFactory = [&appLog] { return std::make_unique<FailingApplication>(appLog); };
+  ASSERT_TRUE(acquirePluginRuntime());
+  EXPECT_EQ(appLog, (std::vector<std::string>{"initialise", "deinitialise"}));
+  EXPECT_NE(module.application(), nullptr);
+  EXPECT_TRUE(module.isInitialised());
+  releasePluginRuntime();
+}
+
+TEST_F(AppModuleTest, ApplicationAnswersItsEvents) {
+  ASSERT_TRUE(acquirePluginRuntime());
+  VL::UIA::EventTarget* target = VL::UIA::getApplicationEventTarget();
+  ASSERT_NE(target, nullptr);
+
+  // The editor event is handled whether an editor could be made or not;
+  // the editor made belongs to the caller.
+  VL::VST2::CreateEditorRequest editor;
+  editor.editor = reinterpret_cast<VL::AB::Editor*>(0x1);
+  EXPECT_TRUE(target->sendEvent(VL::UIA::kEventOpenEditor, &editor, 0));
+  EXPECT_NE(editor.editor, reinterpret_cast<VL::AB::Editor*>(0x1));
+  delete editor.editor;
+
+  // A plug-in of the product's shape, whatever the request says about
+  // channels.
+  VL::VST2::CreatePlugInRequest create;
+  create.hostCallback = &vst2Host;
+  create.uniqueId = kProductUniqueId;
+  create.inputCount = 1;
+  create.outputCount = 1;
+  ASSERT_TRUE(target->sendEvent(VL::UIA::kEventCreatePlugIn, &create, 0));
+  ASSERT_NE(create.plugIn, nullptr);
+  ASSERT_NE(create.effect, nullptr);
+  EXPECT_EQ(create.effect->numPrograms, 128);
+  EXPECT_EQ(create.effect->numParams, 512);
+  EXPECT_EQ(create.effect->numInputs, 1);
+  EXPECT_EQ(create.effect->numOutputs, 1);
+  EXPECT_EQ(create.effect->uniqueID, kProductUniqueId);
+  // Not handed out through the entry point: closing deletes it directly.
+  create.effect->dispatcher(create.effect, VL::VST2::effClose, 0, 0, nullptr, 0.0f);
+
+  // Other events go to the base application: the quit command only.
+  int32_t notQuit = 30001;
+  EXPECT_FALSE(target->sendEvent(VL::UIA::kEventCommand, &notQuit, 0));
+  EXPECT_FALSE(target->sendEvent(4711, nullptr, 0));
+  int32_t quit = VL::UIA::kQuitCommand;
+  EXPECT_TRUE(target->sendEvent(VL::UIA::kEventCommand, &quit, 0));
+  EXPECT_TRUE(app()->quitRequested());
+}
+
+// --- File types registered at start-up --------------------------------------
+
+std::vector<std::string> memberNames(const VL::GP::FileFilterGroup* group) {
+  std::vector<std::string> names;
+  if (group) {
+    for (const VL::GP::FileType* type : group->members()) names.push_back(type->name());
+  }
+  return names;
+}
+
+TEST_F(AppModuleTest, ProductFileTypesAndGroupsAreRegistered) {
+  size_t platformTypes = 0;
+  VL::GP::setPlatformStepObserver([&](const char* step) {
+    // The platform library's last start step: its own types exist, the
+    // product's do not yet.
+    if (std::string(step) == "volumes" && VL::GP::isFileTypeRegistryInitialised() && platformTypes == 0)
+      platformTypes = VL::GP::fileTypeCount();
+  });
+  ASSERT_TRUE(acquirePluginRuntime());
+  EXPECT_EQ(VL::GP::fileTypeCount(), platformTypes + 19);
+
+  const ProductFileTypes& t = productFileTypes();
+  const std::vector<std::pair<VL::GP::FileType*, std::vector<std::string>>> rows = {
+      {t.eventLayerScheme, {"abstract event layer scheme", "shm", "Ashm"}},
+      {t.mp3, {"MP3 Audio", "mp3", "aMP3"}},
+      {t.loopMachine, {"Loop Machine File", "ls", "aLsF"}},
+      {t.presetBanksOrder, {"Preset Banks Order File", "pm", "apmo"}},
+      {t.impulseResponse, {"Ampora IR File", "aqir", "aqir"}},
+      {t.spaceDesignerImpulseResponse, {"Space Designer IR File", "sdir", "sdir"}},
+      {t.rackPreset, {"vaqr rack preset", "vaqr", "VAQR"}},
+      {t.legacyPreset, {"Ampora 4 Sound", "pmsd", "VlSh"}},
+  };
+  for (const auto& row : rows) {
+    ASSERT_NE(row.first, nullptr) << row.second[0];
+    EXPECT_EQ(row.first->name(), row.second[0]);
+    ASSERT_EQ(row.first->extensions().size(), 1u);
+    EXPECT_EQ(row.first->extensions()[0], row.second[1]);
+    const std::string& c = row.second[2];
+    EXPECT_EQ(row.first->typeCodes(),
+              (std::vector<uint32_t>{static_cast<uint32_t>(VL::VST2::fourCharCode(c[0], c[1], c[2], c[3]))}));
+  }
+  EXPECT_EQ(t.impulseResponse->pluralName(), "AQIR File");
+
+  EXPECT_EQ(memberNames(t.rackPresets), (std::vector<std::string>{"vaqr rack preset"}));
+  EXPECT_EQ(memberNames(t.componentPresets),
+            (std::vector<std::string>{"Local presets database", "vaqc component preset"}));
+  EXPECT_EQ(memberNames(t.audioFiles), (std::vector<std::string>{"MP3 Audio", "AIFF File", "WAV File", "OGG Vorbis"}));
+  EXPECT_EQ(memberNames(t.impulseResponses),
+            (std::vector<std::string>{"AIFF File", "WAV File", "Ampora IR File", "Space Designer IR File"}));
+  EXPECT_EQ(memberNames(t.irLoaderImpulseResponses), (std::vector<std::string>{"AIFF File", "WAV File"}));
+  EXPECT_EQ(memberNames(t.banks), (std::vector<std::string>{"Preset Bank File", "Preset Banks Order File"}));
+  EXPECT_EQ(t.audioFiles->pluralName(), "Audio Files");
+  // The platform's WAV type object is shared by the groups, not copied.
+  EXPECT_EQ(t.impulseResponses->members()[1], VL::GP::registeredFileType(VL::GP::kFileTypeWav));
+
+  // An ".aqir" file is an impulse response, but not one the IR loader takes.
+  EXPECT_TRUE(t.impulseResponse->matchesPath("/x/Room.aqir"));
+  EXPECT_TRUE(t.impulseResponses->matchesPath("/x/Room.aqir"));
+  EXPECT_FALSE(t.irLoaderImpulseResponses->matchesPath("/x/Room.aqir"));
+  EXPECT_TRUE(t.irLoaderImpulseResponses->matchesPath("/x/Room.wav"));
+
+  // At shut-down the product's types go first; the platform's own stay
+  // until the platform library stops.
+  bool checked = false;
+  VL::GP::setPlatformStepObserver([&](const char* step) {
+    if (std::string(step) != "settings-store" || checked) return;
+    checked = true;
+    EXPECT_EQ(VL::GP::fileTypeCount(), platformTypes);
+    EXPECT_NE(VL::GP::registeredFileType(VL::GP::kFileTypeWav), nullptr);
+    EXPECT_EQ(productFileTypes().rackPreset, nullptr);
+    EXPECT_EQ(VL::PM::MGR::legacyPresetFileType(), nullptr);
+  });
+  releasePluginRuntime();
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(AppModuleTest, MediaCodecsAndTheImpulseResponseTypeAreRegistered) {
+  ASSERT_TRUE(acquirePluginRuntime());
+  using VL::MEDIA::AudioFormatRegistry;
+  for (const char* key : {"wav", "mp3", "ogg", "aif", "aiff"})
+    EXPECT_TRUE(AudioFormatRegistry::find(true, key, true).has_value()) << key;
+  EXPECT_TRUE(AudioFormatRegistry::find(true, "WAV", false).has_value());
+  EXPECT_TRUE(AudioFormatRegistry::find(false, "audio/mpeg", true).has_value());
+  // The impulse-response type sits in the type-name list only.
+  for (bool decoder : {true, false}) {
+    const auto entry = AudioFormatRegistry::find(false, "aqir", decoder);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->description, "Ampora IR File");
+    EXPECT_EQ(entry->priority, 128);
+    EXPECT_FALSE(AudioFormatRegistry::find(true, "aqir", decoder).has_value());
+  }
+}
+
+// --- Settings read at start-up -----------------------------------------------
+
+TEST_F(AppModuleTest, ConvolutionContentFolderFromUserThenMachineHive) {
+  environment.setMachineStrings("SOFTWARE\\Velorine\\Ampora 6", {{"MirrovanContentDir", "/opt/mirrovan"}});
+  ASSERT_TRUE(acquirePluginRuntime());
+  // Only the machine hive has it: found by the second attempt.
+  EXPECT_EQ(app()->convolutionContentFolder(), "/opt/mirrovan");
+  releasePluginRuntime();
+
+  // The user's own value wins over the machine's.
+  VL::GP::RegistryKey key;
+  ASSERT_TRUE(openMakerRegistryKey(key, "Ampora 6", VL::GP::RegistryKey::Create | VL::GP::RegistryKey::User));
+  ASSERT_TRUE(key.writeString("MirrovanContentDir", "/home/me/mirrovan"));
+  key.close();
+  ASSERT_TRUE(acquirePluginRuntime());
+  EXPECT_EQ(app()->convolutionContentFolder(), "/home/me/mirrovan");
+}
+
+class ContentVersionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VL::GP::registryInit(kProductName);
+    setInstalledContentPacks({{kFactory, "Factory", "Ampora 6 Factory"}, {kBass, "Bass", "Ampora 6 Bass"}});
+  }
+  void TearDown() override {
+    setInstalledContentPacks({});
+    VL::GP::registryShutdown();
+  }
+
+  std::string stored(const std::string& name) {
+    std::string value = "<absent>";
+    VL::GP::registryReadString("ContentVersion " + name, "<absent>", value);
+    return value;
+  }
+
+  static constexpr uint32_t kFactory = 0x66616374;  // 'fact'
+  static constexpr uint32_t kBass = 0x62617373;     // 'bass'
+  PluginTestEnvironment environment;
+};
+
+TEST_F(ContentVersionTest, ChangedPacksAreReportedOnce) {
+  environment.setMachineStrings("SOFTWARE\\Velorine\\Ampora 6 Factory", {{"ContentVersion", "1.2"}});
+  // Installed for the first time: true once, then false.
+  EXPECT_TRUE(contentVersionChanged(kFactory));
+  EXPECT_EQ(stored("Factory"), "1.2");
+  EXPECT_FALSE(contentVersionChanged(kFactory));
+  // Updated by its installer.
+  environment.setMachineStrings("SOFTWARE\\Velorine\\Ampora 6 Factory", {{"ContentVersion", "1.3"}});
+  EXPECT_TRUE(contentVersionChanged(kFactory));
+  EXPECT_EQ(stored("Factory"), "1.3");
+}
+
+TEST_F(ContentVersionTest, MissingKeyAndUnknownPack) {
+  // Neither installed nor stored: nothing changed.
+  EXPECT_FALSE(contentVersionChanged(kBass));
+  EXPECT_EQ(stored("Bass"), "<absent>");
+  // Key gone while a stored value exists: changed, and the empty text is
+  // stored.
+  ASSERT_TRUE(VL::GP::registryWriteString("ContentVersion Bass", "2.0"));
+  EXPECT_TRUE(contentVersionChanged(kBass));
+  EXPECT_EQ(stored("Bass"), "");
+  EXPECT_FALSE(contentVersionChanged(kBass));
+  EXPECT_FALSE(contentVersionChanged(0x12345678));
+}
+
+TEST_F(ContentVersionTest, PresetDatabaseAsksForARescanWhenAnyPackChanged) {
+  environment.setMachineStrings("SOFTWARE\\Velorine\\Ampora 6 Factory", {{"ContentVersion", "1.0"}});
+  environment.setMachineStrings("SOFTWARE\\Velorine\\Ampora 6 Bass", {{"ContentVersion", "4.1"}});
+  ASSERT_TRUE(VL::PM::MGR::openPresetDatabase(installedContentPackIds(), &contentVersionChanged));
+  // Every pack was checked, not only the first that changed.
+  EXPECT_EQ(stored("Factory"), "1.0");
+  EXPECT_EQ(stored("Bass"), "4.1");
+  bool rescan = false;
+  VL::GP::registryReadBool("RescanDatabase", false, rescan);
+  EXPECT_TRUE(rescan);
+  EXPECT_FALSE(VL::PM::MGR::openPresetDatabase({}, nullptr)) << "already open";
+  VL::PM::MGR::closePresetDatabase();
+}
+
+TEST(ProductIdentityTest, Values) {
+  EXPECT_EQ(productUniqueId(), 0x566C2441);
+  EXPECT_EQ(productUniqueIdText(), "Vl$A");
+  EXPECT_EQ(productCreatorCode(), 0x566C2441u);
+  EXPECT_EQ(productName(), "Ampora 6");
+  EXPECT_EQ(productYear(), "2023");
+}
+
+}  // namespace

@@ -1,0 +1,323 @@
+#include "host/shell/instrument_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "ampora_instrument_fixture.h"
+#include "platform/stream.h"
+#include "presets/manager/sound_stream.h"
+#include "rack/component/in_out_processor.h"
+#include "rack/component/metronome.h"
+#include "rack/database/ui_database.h"
+
+using ampora_test::HostBuffers;
+using ampora_test::InstrumentFixture;
+using VL::GP::Document;
+using VL::GP::XmlNode;
+using VL::ORA::AUDIO::AmporaInstrument;
+
+namespace {
+
+std::vector<uint8_t> chunkOf(AmporaInstrument& instrument) {
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
+  EXPECT_TRUE(instrument.getChunk(stream, false));
+  return stream.writtenBytes();
+}
+
+bool setChunk(AmporaInstrument& instrument, const std::vector<uint8_t>& bytes, uint64_t size = 0) {
+  VL::GP::MemoryStream stream;
+  if (bytes.empty())
+    stream.allocate(VL::GP::StorageMode::Read, 1, 1);
+  else
+    stream.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+  return instrument.setChunk(stream, false, size != 0 ? size : bytes.size());
+}
+
+VL::PM::LegacySoundStream decode(const std::vector<uint8_t>& bytes) {
+  VL::PM::LegacySoundStream sound;
+  VL::GP::MemoryStorage storage;
+  storage.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+  EXPECT_EQ(sound.read(storage), 0);
+  return sound;
+}
+
+std::vector<std::string> childNames(XmlNode node) {
+  std::vector<std::string> names;
+  if (!node.firstChildElement()) return names;
+  do {
+    names.push_back(node.getName());
+  } while (node.nextSiblingElement());
+  return names;
+}
+
+XmlNode child(XmlNode node, const char* name) {
+  if (!node.firstChildElement()) return XmlNode();
+  do {
+    if (node.hasName(name)) return node;
+  } while (node.nextSiblingElement());
+  return XmlNode();
+}
+
+class RecordingBrowser : public VL::ORA::AUDIO::ProgramBrowser {
+ public:
+  int32_t currentProgram() const override { return current; }
+  std::string currentPresetName() const override { return "Factory Clean"; }
+  bool programName(int32_t program, std::string& name) const override {
+    name = "Program " + std::to_string(program);
+    return true;
+  }
+  void selectProgram(int32_t program, bool) override { selected.push_back(program); }
+  void selectListEntry(int32_t) override {}
+  std::vector<uint8_t> writeState() const override { return state; }
+  void readState(const std::vector<uint8_t>& s) override { state = s; }
+  bool loadRackPresetFile(const std::string&) override { return false; }
+  int32_t current = 0;
+  std::vector<int32_t> selected;
+  std::vector<uint8_t> state{'b', 'r', 'o', 'w', 's', 'e', 'r'};
+};
+
+class InstrumentStateTest : public InstrumentFixture {
+ protected:
+  void SetUp() override {
+    InstrumentFixture::SetUp();
+    instrument->setTimeStampSource([] { return std::string("Mon Jan  5 10:00:00 2026"); });
+  }
+
+  // A rack worth saving: a probe with a gain, a MIDI channel, a metronome
+  // signature and an editor view size.
+  void shapeRack() {
+    ampora_test::Probe* probe = addProbe();
+    probe->audio()->findParameter("Gn")->setFloat(0.375f);
+    sound()->setMidiChannel(5);
+    database()->uiDatabase()->setViewSize(2);
+    auto* metronome = rack().metronome()->metronomAudio();
+    metronome->editDsp([](void* d) {
+      auto* data = static_cast<VL::ORA::COMP::MetronomAudioData*>(d);
+      data->upper = 7;
+      data->under = 8;
+      data->clickMask = 1;
+      data->multiple = 2.0f;
+      data->silenceMask = 41;
+      data->current = VL::ORA::timeSignatureTable()[24];
+    });
+    rack().headerComponent()->audio()->findParameter("RC")->setBool(true);
+  }
+};
+
+}  // namespace
+
+TEST_F(InstrumentStateTest, AChunkSetOnAFreshInstrumentGivesTheSameBytesBack) {
+  shapeRack();
+  const std::vector<uint8_t> first = chunkOf(*instrument);
+  ASSERT_FALSE(first.empty());
+
+  ampora_test::InstrumentRig other;
+  other.start(88200);
+  other.instrument->setTimeStampSource([] { return std::string("Mon Jan  5 10:00:00 2026"); });
+  ASSERT_TRUE(setChunk(*other.instrument, first));
+  EXPECT_EQ(chunkOf(*other.instrument), first);
+
+  // What the chunk carried is in place.
+  EXPECT_EQ(other.sound()->midiChannel(), 5);
+  EXPECT_EQ(other.database()->uiDatabase()->viewSize(), 2);
+  EXPECT_EQ(other.rack().userComponentCount(), 1);
+  const auto& m = other.rack().metronome()->metronomAudio()->data();
+  EXPECT_EQ(m.upper, 7);
+  EXPECT_EQ(m.under, 8);
+  EXPECT_EQ(m.silenceMask, 41u);
+  EXPECT_EQ(m.current.name, "7/8 (3+4)");
+  EXPECT_TRUE(other.sound()->stereoInput());
+  auto* probe = static_cast<ampora_test::Probe*>(
+      other.rack().components()[0]->typeId() == ampora_test::kProbeType ? other.rack().components()[0] : nullptr);
+  for (auto* c : other.rack().components())
+    if (c->typeId() == ampora_test::kProbeType) probe = static_cast<ampora_test::Probe*>(c);
+  ASSERT_NE(probe, nullptr);
+  EXPECT_FLOAT_EQ(probe->audio()->findParameter("Gn")->asFloat(), 0.375f);
+  EXPECT_FALSE(other.sound()->modified());
+}
+
+TEST_F(InstrumentStateTest, AFreshRackRoundTripsToo) {
+  const std::vector<uint8_t> first = chunkOf(*instrument);
+  ampora_test::InstrumentRig other;
+  other.start(88200);
+  other.instrument->setTimeStampSource([] { return std::string("Mon Jan  5 10:00:00 2026"); });
+  other.sound()->setRunState(0);  // not running: the lists swap at once
+  ASSERT_TRUE(setChunk(*other.instrument, first));
+  EXPECT_EQ(chunkOf(*other.instrument), first);
+}
+
+TEST_F(InstrumentStateTest, TheStateDocumentHasTheRootVersionsAndChildrenInOrder) {
+  shapeRack();
+  VL::PM::LegacySoundStream stored = decode(chunkOf(*instrument));
+  ASSERT_TRUE(stored.hasPreset);
+  ASSERT_TRUE(stored.hasSoundInfo);
+  XmlNode root;
+  ASSERT_TRUE(stored.presetDocument.getRootElement(root));
+  EXPECT_EQ(root.getName(), "aq-instrument-chunk");
+  const std::pair<const char*, const char*> attributes[] = {{"major-version", "6"},
+                                                            {"minor-version", "3"},
+                                                            {"micro-version", "0"},
+                                                            {"build-number", "0"},
+                                                            {"time", "Mon Jan  5 10:00:00 2026"},
+                                                            {"framework-id", "0"},
+                                                            {"component-pack-id", "1970496882"},
+                                                            {"preset-pack-id", "1970496882"}};
+  for (const auto& a : attributes) EXPECT_EQ(root.getAttributeText(a.first).str(), a.second) << a.first;
+  EXPECT_EQ(childNames(root),
+            (std::vector<std::string>{"sound-database", "aq-rack", "realtimecontroldb", "uidatabase"}));
+  XmlNode soundDb = child(root, "sound-database");
+  EXPECT_EQ(soundDb.getAttributeText("midi-channel").str(), "5");
+  EXPECT_EQ(soundDb.getAttributeText("global-metronom").str(), "0");
+  XmlNode rackNode = child(root, "aq-rack");
+  EXPECT_EQ(rackNode.getAttributeText("version").str(), "1");
+  EXPECT_EQ(childNames(rackNode), (std::vector<std::string>{"fix-components", "non-fix-components"}));
+  XmlNode fixed = child(rackNode, "fix-components");
+  EXPECT_EQ(fixed.getAttributeText("num-items").str(), "2");
+  XmlNode rt = child(root, "realtimecontroldb");
+  EXPECT_EQ(rt.getAttributeText("version").str(), "1");
+  EXPECT_EQ(childNames(rt),
+            (std::vector<std::string>{"aelayer", "modulationdb", "remotecontroldb", "host-automationdb"}));
+  EXPECT_EQ(childNames(child(rt, "remotecontroldb")), (std::vector<std::string>{"snapshots"}));
+  XmlNode ui = child(root, "uidatabase");
+  EXPECT_EQ(ui.getAttributeText("viewsize").str(), "2");
+  EXPECT_EQ(ui.getAttributeText("browservisible").str(), "true");
+
+  // The sound info: the rack's user components, the sound type, and what
+  // every stored sound carries.
+  EXPECT_EQ(stored.soundInfo.components.count("Probe"), 1u);
+  EXPECT_EQ(stored.soundInfo.properties.count("Effect"), 1u);
+  EXPECT_EQ(stored.soundInfo.attributes.count("Effect"), 1u);
+  EXPECT_EQ(stored.soundInfo.modules.count("Ampora 4"), 1u);
+}
+
+TEST_F(InstrumentStateTest, TwoChunksOfAnUnchangedRackDifferOnlyInTheirTime) {
+  shapeRack();
+  int calls = 0;
+  instrument->setTimeStampSource([&calls] { return "Tue Feb  3 0" + std::to_string(++calls) + ":00:00 2026"; });
+  VL::PM::LegacySoundStream a = decode(chunkOf(*instrument));
+  VL::PM::LegacySoundStream b = decode(chunkOf(*instrument));
+  XmlNode ra, rb;
+  ASSERT_TRUE(a.presetDocument.getRootElement(ra));
+  ASSERT_TRUE(b.presetDocument.getRootElement(rb));
+  EXPECT_NE(ra.getAttributeText("time").str(), rb.getAttributeText("time").str());
+  ra.setAttribute("time", "");
+  rb.setAttribute("time", "");
+  EXPECT_EQ(a.presetDocument.toString(), b.presetDocument.toString());
+  EXPECT_TRUE(a.soundInfo == b.soundInfo);
+}
+
+TEST_F(InstrumentStateTest, BadChunksFailCleanlyAndLeaveTheRackAsItWas) {
+  shapeRack();
+  const std::vector<uint8_t> good = chunkOf(*instrument);
+  const int32_t holdBefore = instrument->holdCount();
+
+  std::vector<std::vector<uint8_t>> bad;
+  for (size_t cut :
+       {size_t(0), size_t(4), size_t(59), size_t(60), size_t(84), good.size() / 3, good.size() / 2, good.size() - 1})
+    bad.emplace_back(good.begin(), good.begin() + std::ptrdiff_t(cut));
+  bad.emplace_back(std::vector<uint8_t>(1000, 0xA5));
+  std::vector<uint8_t> flipped = good;
+  flipped[flipped.size() / 2] ^= 0x40;  // inside a compressed payload
+  bad.push_back(flipped);
+  std::vector<uint8_t> hugeLength = good;
+  // The first chunk's stored length (after the 60-byte document header).
+  hugeLength[60 + 16] = 0xFF;
+  hugeLength[60 + 17] = 0xFF;
+  hugeLength[60 + 18] = 0xFF;
+  hugeLength[60 + 19] = 0x7F;
+  bad.push_back(hugeLength);
+
+  for (size_t i = 0; i < bad.size(); ++i) {
+    EXPECT_FALSE(setChunk(*instrument, bad[i])) << "case " << i;
+    EXPECT_FALSE(database()->chunkLoading()) << "case " << i;
+    EXPECT_EQ(instrument->holdCount(), holdBefore) << "case " << i;
+  }
+  // An oversized chunk is refused before it is read.
+  EXPECT_FALSE(setChunk(*instrument, good, AmporaInstrument::kMaxChunkBytes + 1));
+  EXPECT_EQ(chunkOf(*instrument), good) << "the rack and its state are unchanged";
+  EXPECT_EQ(rack().userComponentCount(), 1);
+}
+
+TEST_F(InstrumentStateTest, TheRestoredNameIsBracketedOnceAndShownWithoutBrackets) {
+  struct Case {
+    const char* stored;
+    const char* editBuffer;
+  };
+  const Case cases[] = {{"Crunch", "[Crunch]"}, {"[Lead", "[Lead"}, {"Lead]", "Lead]"}, {"", ""}};
+  for (const Case& c : cases) {
+    VL::PM::LegacySoundStream stored;
+    stored.presetDocument.create("aq-instrument-chunk");
+    stored.soundInfo.name = c.stored;
+    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
+    ASSERT_EQ(stored.write(*stream.storage()), 0);
+    ASSERT_TRUE(setChunk(*instrument, stream.writtenBytes())) << c.stored;
+    EXPECT_EQ(instrument->soundInfo().name, c.editBuffer) << c.stored;
+  }
+  VL::PM::SoundInfo info;
+  info.name = "[Crunch]";
+  instrument->setSoundInfo(info);
+  std::string name;
+  instrument->getProgramName(instrument->getProgram(), name);
+  EXPECT_EQ(name, "Crunch");
+}
+
+TEST_F(InstrumentStateTest, AForeignRootLoadsNothingButCountsAsRead) {
+  shapeRack();
+  const std::vector<uint8_t> before = chunkOf(*instrument);
+  VL::PM::LegacySoundStream stored;
+  stored.presetDocument.create("something-else");
+  XmlNode root = stored.presetDocument.rootElement();
+  root.appendChildElement("sound-database").setAttribute("midi-channel", "9");
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
+  ASSERT_EQ(stored.write(*stream.storage()), 0);
+  EXPECT_TRUE(setChunk(*instrument, stream.writtenBytes()));
+  EXPECT_EQ(sound()->midiChannel(), 5);
+  EXPECT_EQ(rack().userComponentCount(), 1);
+  (void)before;
+}
+
+TEST_F(InstrumentStateTest, AHostsProgramChangeRightAfterARestoreDoesNotReplaceTheRack) {
+  auto browser = std::make_unique<RecordingBrowser>();
+  RecordingBrowser* recording = browser.get();
+  instrument->setProgramBrowser(std::move(browser));
+  shapeRack();
+  const std::vector<uint8_t> chunk = chunkOf(*instrument);
+  recording->state = {'x'};
+  ASSERT_TRUE(setChunk(*instrument, chunk));
+  EXPECT_EQ(recording->state, (std::vector<uint8_t>{'b', 'r', 'o', 'w', 's', 'e', 'r'}))
+      << "the browser's state travels in the chunk";
+  instrument->setProgram(3);  // the first one after a restore is always ignored
+  instrument->setProgram(4);  // within 2 s of the restore
+  EXPECT_TRUE(recording->selected.empty());
+  EXPECT_EQ(rack().userComponentCount(), 1);
+
+  std::string name;
+  instrument->getProgramName(-1, name);
+  EXPECT_EQ(name, "Factory Clean");
+  instrument->getProgramName(7, name);
+  EXPECT_EQ(name, "Program 7");
+}
+
+// Writes real chunks as seeds of the chunk reader's fuzz target when
+// AMPORA_WRITE_FUZZ_SEEDS names the corpus folder.
+TEST_F(InstrumentStateTest, WritesFuzzSeedsOnRequest) {
+  const char* folder = std::getenv("AMPORA_WRITE_FUZZ_SEEDS");
+  if (folder == nullptr) GTEST_SKIP() << "set AMPORA_WRITE_FUZZ_SEEDS to write the seeds";
+  std::filesystem::create_directories(folder);
+  auto save = [&](const char* name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(std::filesystem::path(folder) / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  save("empty-rack", chunkOf(*instrument));
+  shapeRack();
+  save("probe-and-metronome", chunkOf(*instrument));
+  VL::PM::LegacySoundStream infoOnly;
+  infoOnly.soundInfo.name = "Only Info";
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
+  ASSERT_EQ(infoOnly.write(*stream.storage()), 0);
+  save("sound-info-only", stream.writtenBytes());
+}

@@ -1,0 +1,352 @@
+#include "rack/database/audio_rack.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "support/host_buffers.h"
+#include "rack/component/component.h"
+#include "rack/component/component_audio_base.h"
+#include "rack/component/in_out_processor.h"
+#include "support/alloc_counter.h"
+
+using namespace std::chrono_literals;
+using VL::ORA::AUDIO::Rack;
+using VL::ORA::COMP::AudioSystemData;
+using VL::ORA::COMP::Component;
+using VL::ORA::COMP::ComponentAudioBase;
+
+namespace {
+
+bool allowAll() { return true; }
+
+// A component that records the pieces it processes and its end-of-block
+// steps, and multiplies the signal by a gain.
+struct RecorderData {
+  std::vector<int32_t> events;  // > 0: a piece of that many frames; 0: end of block
+  float gain = 1.0f;
+  std::atomic<int> moreWork{0};
+  std::atomic<int> steps{0};
+};
+
+class RecorderAudio : public ComponentAudioBase {
+ public:
+  void* dspData() override { return &data; }
+  VL::ORA::COMP::ProcessCallback processFunction() const override {
+    return [](void* user, int32_t frames, VL::ORA::COMP::EntryArea& area) noexcept {
+      auto* d = static_cast<RecorderData*>(user);
+      if (d->events.size() < d->events.capacity()) d->events.push_back(frames);
+      for (int32_t i = 0; i < frames; ++i) {
+        area[0][i] *= d->gain;
+        area[1][i] *= d->gain;
+      }
+    };
+  }
+  VL::ORA::COMP::EndOfBlockCallback endOfBlockFunction() const override {
+    return [](void* user) noexcept {
+      auto* d = static_cast<RecorderData*>(user);
+      if (d->events.size() < d->events.capacity()) d->events.push_back(0);
+    };
+  }
+  bool runBackgroundStep() override {
+    data.steps.fetch_add(1);
+    return data.moreWork.load() != 0;
+  }
+  RecorderData data;
+};
+
+class Recorder : public Component {
+ public:
+  Recorder() { createAudioHalf(); }
+  uint32_t typeId() const override { return 901000; }
+  RecorderData& data() { return static_cast<RecorderAudio*>(audio())->data; }
+
+ protected:
+  std::unique_ptr<ComponentAudioBase> createAudio() override {
+    auto a = std::make_unique<RecorderAudio>();
+    a->data.events.reserve(4096);
+    return a;
+  }
+};
+
+// Host buffers of one block: as many outputs as inputs, every input at
+// `value`.
+struct Buffers : ampora_test::HostBuffers {
+  Buffers(int32_t channels, int32_t frames, float value) : HostBuffers(channels, channels, frames) {
+    for (auto& c : in) std::fill(c.begin(), c.end(), value);
+  }
+  AudioSystemData slice(int32_t frames, int32_t offset = 0) {
+    AudioSystemData s;
+    s.mainInput = inPtr.data();
+    s.mainInputChannels = int32_t(inPtr.size());
+    s.output = outPtr.data();
+    s.outputChannels = int32_t(outPtr.size());
+    s.frames = frames;
+    s.offset = offset;
+    return s;
+  }
+};
+
+class AudioRackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rack = std::make_unique<Rack>(nullptr, &allowAll);
+    rack->setBlockSize(88200.0f, 128);
+  }
+  void process(Buffers& b, int32_t frames) {
+    AudioSystemData s = b.slice(frames);
+    rack->process(s);
+  }
+  // Processes blocks on the audio side until the rack is no longer fading
+  // (a rebuild of a stopped rack starts a fade-in).
+  void settle(Buffers& b) {
+    for (int i = 0; i < 40 && rack->fadeFrames() != 0; ++i) process(b, 64);
+  }
+  std::unique_ptr<Rack> rack;
+};
+
+}  // namespace
+
+TEST_F(AudioRackTest, AnEmptyRackPassesTheMainInputToTheOutput) {
+  Buffers stereo(2, 256, 0.25f);
+  stereo.in[1].assign(256, -0.5f);
+  process(stereo, 256);
+  EXPECT_EQ(stereo.out[0], stereo.in[0]);
+  EXPECT_EQ(stereo.out[1], stereo.in[1]);
+
+  // A mono input feeds both rack channels; a mono output gets the left one.
+  Buffers mono(1, 64, 0.75f);
+  process(mono, 64);
+  EXPECT_EQ(mono.out[0], mono.in[0]);
+}
+
+TEST_F(AudioRackTest, SlicesAreCutIntoInternalBlocksWithEndOfBlockStepsBetween) {
+  Recorder recorder;
+  rack->rebuildProcessLists({&recorder}, 0ms);
+  Buffers b(2, 512, 1.0f);
+  RecorderData& d = recorder.data();
+  // setBlockSize put the position at the block end: the first piece begins
+  // with an end-of-block step.
+  process(b, 100);
+  EXPECT_EQ(d.events, (std::vector<int32_t>{0, 100}));
+  EXPECT_EQ(rack->blockPosition(), 100);
+  d.events.clear();
+  process(b, 300);
+  EXPECT_EQ(d.events, (std::vector<int32_t>{28, 0, 128, 0, 128, 0, 16}));
+  EXPECT_EQ(rack->blockPosition(), 16);
+  d.events.clear();
+  // A slice that ends on a block boundary leaves the step to the next call.
+  process(b, 112);
+  EXPECT_EQ(d.events, (std::vector<int32_t>{112}));
+  process(b, 1);
+  EXPECT_EQ(d.events, (std::vector<int32_t>{112, 0, 1}));
+}
+
+TEST_F(AudioRackTest, OddBlockSizesStartOneFrameShortOfTheEnd) {
+  rack->setBlockSize(88200.0f, 127);
+  EXPECT_EQ(rack->blockPosition(), 126);
+  rack->setBlockSize(88200.0f, 128);
+  EXPECT_EQ(rack->blockPosition(), 128);
+}
+
+TEST_F(AudioRackTest, AStoppedRackSwapsAtOnceAndTheNextSliceFadesIn) {
+  Recorder recorder;
+  const auto start = std::chrono::steady_clock::now();
+  rack->rebuildProcessLists({&recorder});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms) << "no wait when not running";
+  EXPECT_EQ(rack->swapCount(), 1u);
+  EXPECT_EQ(rack->fadeFrames(), -882);
+  EXPECT_TRUE(recorder.inProcessingList());
+
+  Buffers b(2, 64, 1.0f);
+  process(b, 64);
+  // Fade-in from 0 towards 64/882 over the slice.
+  EXPECT_FLOAT_EQ(b.out[0][0], 0.0f);
+  EXPECT_NEAR(b.out[0][63], 64.0f / 882.0f, 1e-5f);
+  EXPECT_EQ(rack->fadeFrames(), -818);
+  settle(b);
+  process(b, 64);
+  EXPECT_FLOAT_EQ(b.out[0][10], 1.0f);
+}
+
+TEST_F(AudioRackTest, ARunningRackFadesOutAndSwapsAtTheFifteenthBlock) {
+  Recorder recorder;
+  recorder.data().gain = 0.5f;
+  rack->setRunningOverride(1);
+  Buffers b(2, 64, 1.0f);
+  std::thread ui([&] { rack->rebuildProcessLists({&recorder}); });
+  while (!rack->swapRequested()) std::this_thread::sleep_for(100us);
+  EXPECT_EQ(rack->fadeFrames(), 882);
+
+  // Blocks 1 to 14 fade out with the old (empty) chain.
+  float previousEnd = 1.0f;
+  for (int block = 1; block <= 14; ++block) {
+    process(b, 64);
+    EXPECT_EQ(rack->swapCount(), 0u) << "block " << block;
+    const float expectedEnd = float(std::max(882 - 64 * block, 0)) / 882.0f;
+    EXPECT_NEAR(b.out[0][63], expectedEnd, 1e-5f) << "block " << block;
+    EXPECT_NEAR(b.out[0][0], previousEnd, 1e-5f);
+    previousEnd = expectedEnd;
+  }
+  EXPECT_EQ(rack->fadeFrames(), 0);
+  // The 15th block swaps at its start and begins the fade-in with the new
+  // chain (gain 0.5).
+  process(b, 64);
+  EXPECT_EQ(rack->swapCount(), 1u);
+  EXPECT_NEAR(b.out[0][63], 0.5f * 64.0f / 882.0f, 1e-5f);
+  ui.join();
+  EXPECT_FALSE(rack->swapRequested());
+  settle(b);
+  process(b, 64);
+  EXPECT_FLOAT_EQ(b.out[0][20], 0.5f);
+}
+
+TEST_F(AudioRackTest, TheUserInterfaceSwapsItselfWhenTheAudioThreadDoesNotWithin349Ms) {
+  Recorder recorder;
+  rack->setRunningOverride(1);
+  const auto start = std::chrono::steady_clock::now();
+  rack->rebuildProcessLists({&recorder});
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 340ms);
+  EXPECT_LT(waited, 1000ms);
+  EXPECT_EQ(rack->swapCount(), 1u);
+  EXPECT_EQ(rack->fadeFrames(), -882) << "the fallback swap starts the fade-in too";
+  EXPECT_FALSE(rack->swapRequested());
+}
+
+TEST_F(AudioRackTest, EveryLaterRebuildStillReachesTheAudioThread) {
+  // The first rebuild is swapped by the audio thread; the second one finds
+  // no processing and must still be swapped (by the user interface).
+  Recorder first, second;
+  rack->setRunningOverride(1);
+  Buffers b(2, 64, 1.0f);
+  std::atomic<bool> stop{false};
+  std::thread ui([&] {
+    rack->rebuildProcessLists({&first});
+    stop.store(true);
+  });
+  while (!stop.load()) {
+    process(b, 64);
+    std::this_thread::sleep_for(200us);
+  }
+  ui.join();
+  EXPECT_EQ(rack->swapCount(), 1u);
+  EXPECT_TRUE(rack->swappedByAudioThread() == false) << "the swap mark is cleared after a rebuild";
+
+  rack->rebuildProcessLists({&first, &second}, 20ms);
+  EXPECT_EQ(rack->swapCount(), 2u);
+  ASSERT_EQ(rack->activeList().processEntries.size(), 2u);
+  EXPECT_EQ(rack->activeList().processEntries[1].component, &second);
+}
+
+TEST_F(AudioRackTest, ABusyProcessingMutexGivesSilence) {
+  Buffers b(2, 64, 1.0f);
+  b.out[0].assign(64, 9.0f);
+  std::atomic<bool> locked{false}, done{false};
+  std::thread holder([&] {
+    std::lock_guard<std::recursive_mutex> lock(rack->processMutex());
+    locked.store(true);
+    while (!done.load()) std::this_thread::sleep_for(100us);
+  });
+  while (!locked.load()) std::this_thread::sleep_for(100us);
+  process(b, 64);
+  done.store(true);
+  holder.join();
+  for (float x : b.out[0]) EXPECT_EQ(x, 0.0f);
+  EXPECT_EQ(rack->busySlices(), 1u);
+}
+
+TEST_F(AudioRackTest, TheHostBypassCopiesTheInputEvenWhileTheListsAreRebuilt) {
+  VL::ORA::COMP::InOutProcessorComp header;
+  header.createAudioHalf();
+  rack->setSystemComponent(header.inOutAudio());
+  header.audio()->findParameter("VBP")->setBool(true);
+  ASSERT_TRUE(header.inOutAudio()->isVst3Bypassed());
+
+  Recorder recorder;
+  recorder.data().gain = 0.0f;
+  rack->setRunningOverride(1);
+  std::thread ui([&] { rack->rebuildProcessLists({&recorder}, 100ms); });
+  while (!rack->swapRequested()) std::this_thread::sleep_for(100us);
+  // A mono input feeds every output channel, unfaded.
+  Buffers mono(1, 64, 0.3f);
+  std::vector<float> outL(64), outR(64);
+  float* outs[2] = {outL.data(), outR.data()};
+  AudioSystemData s = mono.slice(64);
+  s.output = outs;
+  s.outputChannels = 2;
+  rack->process(s);
+  EXPECT_EQ(outL, mono.in[0]);
+  EXPECT_EQ(outR, mono.in[0]);
+  ui.join();
+  rack->setSystemComponent(nullptr);
+}
+
+TEST(AudioRackGainRamp, RampsAndConstants) {
+  struct Case {
+    int32_t frames;
+    float start, end;
+    std::vector<float> expected;
+  };
+  const Case cases[] = {
+      {5, 1.0f, 0.0f, {1.0f, 0.75f, 0.5f, 0.25f, 0.0f}},
+      {2, 0.0f, 1.0f, {0.0f, 1.0f}},
+      {1, 0.0f, 0.5f, {0.5f}},              // one frame: the end gain
+      {3, 0.4f, 0.4f, {0.4f, 0.4f, 0.4f}},  // equal gains: constant
+  };
+  for (const Case& c : cases) {
+    std::vector<float> left(size_t(c.frames) + 2, 1.0f), right(size_t(c.frames) + 2, 1.0f);
+    float* channels[2] = {left.data(), right.data()};
+    // Channel 1 is disconnected and stays untouched; the ramp starts at
+    // offset 1.
+    Rack::applyGainRamp(channels, 2, 0b10, 1, c.frames, c.start, c.end);
+    EXPECT_EQ(left[0], 1.0f);
+    for (int32_t i = 0; i < c.frames; ++i) EXPECT_NEAR(left[size_t(i) + 1], c.expected[size_t(i)], 1e-6f);
+    EXPECT_EQ(left.back(), 1.0f);
+    for (float x : right) EXPECT_EQ(x, 1.0f);
+  }
+}
+
+TEST_F(AudioRackTest, ProcessingDoesNotTouchTheHeap) {
+  Recorder recorder;
+  rack->rebuildProcessLists({&recorder}, 0ms);
+  Buffers b(2, 300, 0.5f);
+  process(b, 300);  // first use
+  recorder.data().events.clear();
+  {
+    ampora::test::ScopedAllocationCounter counter;
+    for (int i = 0; i < 1000; ++i) {
+      AudioSystemData s = b.slice(i % 2 == 0 ? 300 : 77);
+      rack->process(s);
+      recorder.data().events.clear();
+    }
+    EXPECT_EQ(counter.allocations(), 0u);
+  }
+}
+
+TEST_F(AudioRackTest, ABackgroundPassRepeatsWhileWorkRemainsAndStopsAtTheComponentInHand) {
+  Recorder a, b;
+  a.data().moreWork.store(1);
+  rack->registerBackgroundComponent(a.audio());
+  rack->registerBackgroundComponent(b.audio());
+  std::atomic<bool> stop{false};
+  std::thread pass([&] { rack->runBackgroundPass(stop); });
+  while (a.data().steps.load() < 3) std::this_thread::sleep_for(1ms);
+  stop.store(true);
+  pass.join();
+  const int stepsA = a.data().steps.load();
+  const int stepsB = b.data().steps.load();
+  EXPECT_LE(std::abs(stepsA - stepsB), 1) << "each pass visits every registered component once";
+
+  a.data().moreWork.store(0);
+  std::atomic<bool> noStop{false};
+  rack->runBackgroundPass(noStop);
+  EXPECT_EQ(a.data().steps.load(), stepsA + 1) << "a pass without more work runs once";
+  rack->unregisterBackgroundComponent(a.audio());
+  rack->unregisterBackgroundComponent(b.audio());
+}
