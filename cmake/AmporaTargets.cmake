@@ -14,7 +14,7 @@ function(ampora_library name)
   list(FILTER cpp_srcs INCLUDE REGEX "\\.(cpp|c)$")
   if(NOT cpp_srcs)
     # Nothing to compile yet: an empty static library, so that dependants
-    # link and libraries may depend on each other in a cycle.
+    # link before the first source exists.
     set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     if(NOT EXISTS ${empty})
       file(WRITE ${empty} "// intentionally empty\n")
@@ -27,6 +27,40 @@ function(ampora_library name)
   if(A_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   endif()
+  ampora_record_library(${name})
+endfunction()
+
+# ampora_record_library(<target>)
+# Adds a product library (or the module) to the library graph that
+# ampora_write_library_graph writes, with its folder below the source root.
+function(ampora_record_library name)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_property(TARGET ${name} PROPERTY AMPORA_FOLDER ${folder})
+  set_property(GLOBAL APPEND PROPERTY AMPORA_LIBRARIES ${name})
+endfunction()
+
+# ampora_write_library_graph(<file>)
+# Writes one line per recorded library: its name, its folder and the
+# recorded libraries it links directly. The layering test reads it to check
+# that the graph has no cycle and that every library links only libraries
+# of the layers below it.
+function(ampora_write_library_graph file)
+  get_property(libraries GLOBAL PROPERTY AMPORA_LIBRARIES)
+  set(text "")
+  foreach(lib ${libraries})
+    get_target_property(folder ${lib} AMPORA_FOLDER)
+    get_target_property(links ${lib} LINK_LIBRARIES)
+    set(line "${lib} ${folder}")
+    if(links)
+      foreach(dep ${links})
+        if(dep IN_LIST libraries)
+          string(APPEND line " ${dep}")
+        endif()
+      endforeach()
+    endif()
+    string(APPEND text "${line}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${file} CONTENT "${text}")
 endfunction()
 
 # ampora_test_suite(<folder> DEPS <targets...> [QT])

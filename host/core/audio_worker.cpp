@@ -13,8 +13,6 @@
 #include "app/application.h"
 #include "host/core/thread_helpers.h"
 #include "platform/debug_log.h"
-#include "rack/component/component_audio_base.h"
-#include "rack/component/process_list.h"
 
 namespace VL::ORA::AUDIO {
 
@@ -106,23 +104,6 @@ GuardHold::~GuardHold() { guard_.holding.fetch_sub(1); }
 void runGuarded(CallbackGuard& guard, const std::function<void()>& work) {
   GuardHold hold(guard);
   if (work) work();
-}
-
-void synchroniseList(VL::ORA::COMP::ProcessList& list) {
-  std::set<VL::ORA::COMP::ComponentAudioBase*> done;
-  auto synchronise = [&done](VL::ORA::COMP::ProcessEntry& entry) {
-    VL::ORA::COMP::ComponentAudioBase* audio = entry.audio;
-    if (audio == nullptr || done.count(audio) != 0 || !audio->hasPendingAudioUpdate()) return;
-    void* userData = entry.userData;
-    do {
-      runGuarded(audio->guard, [audio, userData] { audio->applyPendingUpdate(userData); });
-    } while (audio->guard.ranCallback.load());
-    audio->pendingAudioUpdateDone();
-    done.insert(audio);
-  };
-  for (auto& e : list.processEntries) synchronise(e);
-  for (auto& e : list.endOfBlockEntries) synchronise(e);
-  for (auto& e : list.midiEntries) synchronise(e);
 }
 
 // ---------------------------------------------------------------------------

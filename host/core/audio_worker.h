@@ -37,10 +37,6 @@
 #include <functional>
 #include <thread>
 
-namespace VL::ORA::COMP {
-class ProcessList;
-}
-
 namespace VL::ORA::AUDIO {
 
 // An auto-reset event on a Linux futex. set() is lock-free and never
@@ -130,14 +126,6 @@ class GuardHold {
  private:
   CallbackGuard& guard_;
 };
-
-// The pending-update synchronisation of a process list (user-interface
-// thread, under the audio rack's build mutex): every component of the
-// list's process, end-of-block and MIDI entries that reports a pending
-// audio update gets its update applied under its guard, repeated until the
-// audio thread did not run the component's callbacks meanwhile; then the
-// component is told that the update is done.
-void synchroniseList(VL::ORA::COMP::ProcessList& list);
 
 // What the worker runs when it is woken: the audio rack's background pass.
 class BackgroundWork {

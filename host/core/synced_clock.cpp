@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/shell/interface_base.h"
-
 namespace VL::AB {
 
 namespace {
@@ -19,7 +17,7 @@ int64_t roundUpTo(int64_t ticks, int64_t step) {
 
 }  // namespace
 
-SyncedClock::SyncedClock(InterfaceBase* hostInterface, float initialTempo) : tempo(initialTempo), host(hostInterface) {}
+SyncedClock::SyncedClock(ClockHost* hostInterface, float initialTempo) : tempo(initialTempo), host(hostInterface) {}
 
 double SyncedClock::internalRate() const { return host != nullptr ? double(host->internalRate()) : 44100.0; }
 
@@ -35,7 +33,7 @@ int32_t SyncedClock::frameOf(double q, double p, double e, int32_t n) {
 
 void SyncedClock::update(const TransportInfo& info, int32_t hostFrames, bool internalFrames) {
   int32_t n = std::max(hostFrames, 0);
-  if (!internalFrames && host != nullptr && host->isResampling()) n = host->inputConverter().outputFrameCount(n);
+  if (!internalFrames && host != nullptr) n = host->internalFrameCount(n);
   const float newTempo = (std::isfinite(info.tempo) && info.tempo > 0.0f) ? info.tempo : 120.0f;
   if (newTempo != tempo) {
     changeFlags |= kTempoChanged;
@@ -117,10 +115,10 @@ bool SyncedClock::insertClockMessage(HostEventList& list, int32_t frame, uint8_t
 
 void SyncedClock::emitTransportEvents(HostEventList& list, uint32_t needs) {
   if (!running) return;
-  if ((needs & InterfaceBase::kWantsTransportEvents) && (changeFlags & (kTempoChanged | kSignatureChanged)))
+  if ((needs & ClockHost::kWantsTransportEvents) && (changeFlags & (kTempoChanged | kSignatureChanged)))
     list.insertCopy(0, HostEvent::transport(0, numerator, denominator, tempo));
 
-  if (needs & InterfaceBase::kWantsMidiClock) {
+  if (needs & ClockHost::kWantsMidiClock) {
     const int32_t n = int32_t(frames);
     const int64_t startTicks = position.totalTicks();
     const int64_t endTicks = blockEnd.totalTicks();

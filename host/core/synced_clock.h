@@ -10,7 +10,29 @@
 
 namespace VL::AB {
 
-class InterfaceBase;
+// The host interface as the clock sees it: the rate the instrument runs at,
+// how a host block converts to internal frames, and the source id of the
+// MIDI the clock makes. The host interface implements it; the clock reads it
+// on the audio thread, so the answers never allocate or lock.
+class ClockHost {
+ public:
+  // Which host events the instrument wants (the bits a needs mask holds).
+  enum EventNeeds : uint32_t {
+    kWantsMidi = 1,
+    kWantsParameters = 2,
+    kWantsTransportEvents = 4,
+    kWantsMidiClock = 8,
+  };
+
+  // Hertz.
+  virtual uint32_t internalRate() const = 0;
+  virtual int32_t midiSourceId() const = 0;
+  // Frames at the internal rate of a host block of hostFrames frames.
+  virtual int32_t internalFrameCount(int32_t hostFrames) const = 0;
+
+ protected:
+  ~ClockHost() = default;
+};
 
 class Transport {
  public:
@@ -35,14 +57,15 @@ class SyncedClock : public Transport {
   static constexpr int64_t kTicksPerClock = 10000;
 
   // host may be null (then the clock counts at 44,100 Hz without resampling).
-  explicit SyncedClock(InterfaceBase* host, float tempo = 120.0f);
+  explicit SyncedClock(ClockHost* host, float tempo = 120.0f);
 
   // Takes one block's transport record. frames are host frames, turned into
   // internal frames when the interface resamples, unless internalFrames is
   // set.
   void update(const TransportInfo& info, int32_t frames, bool internalFrames = false);
-  // Adds the block's transport events to the list as `needs` asks (bit 4:
-  // tempo and time signature events, bit 8: MIDI song position and clock)
+  // Adds the block's transport events to the list as `needs` asks
+  // (kWantsTransportEvents: tempo and time signature events,
+  // kWantsMidiClock: MIDI song position and clock)
   // and clears the change flags. Nothing while the clock is stopped.
   void emitTransportEvents(HostEventList& list, uint32_t needs);
 
@@ -63,7 +86,7 @@ class SyncedClock : public Transport {
   MusicalPosition cycleEnd;
   MusicalPosition blockEnd;
   uint32_t frames = 0;
-  InterfaceBase* host;
+  ClockHost* host;
   MusicalPosition expectedNext;
   int32_t changeFlags = 0;
 

@@ -1,6 +1,7 @@
 // The two functions the plug-in module exports, and the module's static
 // application module object.
 
+#include "host/module/product_user_interface.h"
 #include "host/shell/app/ampora_app_module.h"
 #include "host/shell/app/plugin_entry.h"
 #include "host/shell/app/product_identity.h"
@@ -9,8 +10,9 @@
 namespace {
 
 // The product's application module: constructed when the library is loaded,
-// it is the process-wide module of this library.
-VL::ORA::APP::AmporaAppModule g_applicationModule;
+// it is the process-wide module of this library, and its application gets
+// the product's user interface.
+VL::ORA::APP::AmporaAppModule g_applicationModule{VL::ORA::APP::productUserInterface()};
 
 // Destroyed before the module object (same file, constructed after it): a
 // host that ends or unloads us with instances still open gets the Qt runtime

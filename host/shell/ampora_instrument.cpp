@@ -133,7 +133,7 @@ bool AmporaInstrument::activate() {
   if (activated_.load()) return true;
   try {
     createDatabase();
-    database_->setInstrument(this);
+    database_->setOwner(this);
     initialiseDatabase();
     loading_.store(true);
     database_->soundDatabase()->rack().addFixedComponents();
@@ -167,6 +167,21 @@ void AmporaInstrument::deactivate() {
     // Deactivation goes on whatever a part reports.
   }
   activated_.store(false);
+}
+
+// ---------------------------------------------------------------------------
+// The rack's owner
+
+bool AmporaInstrument::processesAudio() const noexcept {
+  return activated_.load() && m_host != nullptr && m_host->isProcessing();
+}
+
+void AmporaInstrument::suspendHostProcessing() {
+  if (m_host != nullptr) m_host->suspendProcessing(true);
+}
+
+void AmporaInstrument::dispatchQueuedEvents() noexcept {
+  if (!eventQueueEmpty()) drainEventQueue();
 }
 
 // ---------------------------------------------------------------------------

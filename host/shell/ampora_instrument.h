@@ -32,6 +32,7 @@
 #include "host/shell/instrument.h"
 #include "presets/manager/sound_info.h"
 #include "rack/database/database_owner.h"
+#include "rack/database/rack_owner.h"
 
 namespace VL::GP {
 class Document;
@@ -82,7 +83,9 @@ struct InstrumentEvent {
   float value = 0.0f;
 };
 
-class alignas(64) AmporaInstrument : public VL::AB::IInstrument, public VL::ORA::DB::DatabaseCreator {
+class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
+                                     public VL::ORA::DB::DatabaseCreator,
+                                     public VL::ORA::DB::RackOwner {
  public:
   static constexpr int32_t kParameterCount = 512;
   static constexpr int32_t kBlockSize = 128;
@@ -115,6 +118,14 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument, public VL::ORA:
   void suspendComponents() override;
   void resumeComponents() override;
   bool componentsAreSuspended() const override { return componentsSuspended_.load(); }
+
+  // --- RackOwner ----------------------------------------------------------------
+
+  // Activated and the host interface processes.
+  bool processesAudio() const noexcept override;
+  void suspendHostProcessing() override;
+  void setHostTimeInfoEnabled(bool enabled) noexcept override { timeInfoEnabled_.store(enabled); }
+  void dispatchQueuedEvents() noexcept override;
 
   // --- Set-up -------------------------------------------------------------------
 

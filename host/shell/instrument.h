@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/core/audio_block.h"
+#include "host/core/parameter_info.h"
 
 namespace VL::GP {
 class Stream;
@@ -29,22 +30,6 @@ struct ChannelInfo {
   std::string name;
   // Arrangement code; its channel count is channelCountOfArrangement().
   int32_t arrangement = 0;
-};
-
-// Description of one parameter.
-struct ParameterInfo {
-  // Characters wanted for the name; 0 = no name (the unit label only).
-  uint32_t nameLength = 0;
-  std::string name;
-  std::string label;
-  int32_t flags = 0;
-  float minimum = 0.0f;
-  float maximum = 1.0f;
-  float defaultValue = 0.5f;
-  // Number of steps (0 or 1: continuous; 2: a switch).
-  float step = 0.0f;
-  uint64_t reserved = 0;
-  int32_t index = -1;
 };
 
 class IInstrument {

@@ -49,15 +49,10 @@ struct ParameterTextRequest {
   char* buffer = nullptr;
 };
 
-class InterfaceBase {
+// The event-need bits (kWantsMidi, kWantsParameters, ...) are the clock's
+// (ClockHost::EventNeeds).
+class InterfaceBase : public ClockHost {
  public:
-  // Which host events the instrument wants (eventNeeds).
-  enum EventNeeds : uint32_t {
-    kWantsMidi = 1,
-    kWantsParameters = 2,
-    kWantsTransportEvents = 4,
-    kWantsMidiClock = 8,
-  };
   // Host rates the rack runs at directly.
   static constexpr uint32_t kMinDirectRate = 88200;
   static constexpr uint32_t kMaxDirectRate = 176399;
@@ -147,7 +142,10 @@ class InterfaceBase {
   void setMaxBlockSize(uint32_t frames);
 
   uint32_t hostRate() const { return m_hostRate; }
-  uint32_t internalRate() const { return m_internalRate; }
+  uint32_t internalRate() const override { return m_internalRate; }
+  int32_t internalFrameCount(int32_t hostFrames) const override {
+    return m_resampling ? m_inputConverter.outputFrameCount(hostFrames) : hostFrames;
+  }
   bool isResampling() const { return m_resampling; }
   // Internal rate / host rate.
   double resampleRatio() const { return m_eventPositionScale; }
@@ -228,7 +226,7 @@ class InterfaceBase {
 
   uint32_t eventNeeds() const { return m_eventNeeds.load(std::memory_order_relaxed); }
   void setEventNeeds(uint32_t needs) { m_eventNeeds.store(needs, std::memory_order_relaxed); }
-  int32_t midiSourceId() const { return m_midiSourceId.load(std::memory_order_relaxed); }
+  int32_t midiSourceId() const override { return m_midiSourceId.load(std::memory_order_relaxed); }
   void setMidiSourceId(int32_t id) { m_midiSourceId.store(id, std::memory_order_relaxed); }
 
   // Fills a transport record from the host; the default leaves it as it is

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "host/shell/ampora_instrument.h"
 #include "platform/stream.h"
 #include "platform/text.h"
 #include "platform/xml.h"
@@ -67,10 +66,10 @@ void MetronomAU::setSync(bool on) {
     data->sync.store(on);
     data->recompute();
   });
-  // The instrument passes the host's transport on only while the metronome
+  // The owner passes the host's transport on only while the metronome
   // follows it; otherwise the metronome's own clock takes its place.
   if (VL::ORA::DB::Database* db = database()) {
-    if (VL::ORA::AUDIO::AmporaInstrument* instrument = db->instrument()) instrument->setTimeInfoEnabled(on);
+    if (VL::ORA::DB::RackOwner* owner = db->owner()) owner->setHostTimeInfoEnabled(on);
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <thread>
 
-#include "host/shell/ampora_instrument.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/in_out_processor.h"
@@ -29,6 +29,26 @@ Rack::Rack(VL::ORA::DB::Rack* model, AudioBackgroundThread::Gate gate)
 Rack::~Rack() {
   backgroundStopped_.store(true);
   worker_.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Pending updates
+
+void synchroniseList(VL::ORA::COMP::ProcessList& list) {
+  std::set<VL::ORA::COMP::ComponentAudioBase*> done;
+  auto synchronise = [&done](VL::ORA::COMP::ProcessEntry& entry) {
+    VL::ORA::COMP::ComponentAudioBase* audio = entry.audio;
+    if (audio == nullptr || done.count(audio) != 0 || !audio->hasPendingAudioUpdate()) return;
+    void* userData = entry.userData;
+    do {
+      runGuarded(audio->guard, [audio, userData] { audio->applyPendingUpdate(userData); });
+    } while (audio->guard.ranCallback.load());
+    audio->pendingAudioUpdateDone();
+    done.insert(audio);
+  };
+  for (auto& e : list.processEntries) synchronise(e);
+  for (auto& e : list.endOfBlockEntries) synchronise(e);
+  for (auto& e : list.midiEntries) synchronise(e);
 }
 
 // ---------------------------------------------------------------------------
@@ -188,9 +208,7 @@ void Rack::endOfBlock() noexcept {
   active_.load()->runEndOfBlock();
   if (database_ != nullptr) {
     database_->endOfBlockUpdate();
-    if (AmporaInstrument* instrument = database_->instrument()) {
-      if (!instrument->eventQueueEmpty()) instrument->drainEventQueue();
-    }
+    if (VL::ORA::DB::RackOwner* owner = database_->owner()) owner->dispatchQueuedEvents();
   }
   blockPosition_ = 0;
   if (secondary_) {

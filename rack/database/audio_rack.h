@@ -43,6 +43,14 @@ class Rack;
 
 namespace VL::ORA::AUDIO {
 
+// The pending-update synchronisation of a process list (user-interface
+// thread, under the audio rack's build mutex): every component of the
+// list's process, end-of-block and MIDI entries that reports a pending
+// audio update gets its update applied under its guard, repeated until the
+// audio thread did not run the component's callbacks meanwhile; then the
+// component is told that the update is done.
+void synchroniseList(VL::ORA::COMP::ProcessList& list);
+
 class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
  public:
   static constexpr std::chrono::milliseconds kSwapWait{349};

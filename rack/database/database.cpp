@@ -1,7 +1,5 @@
 #include "rack/database/database.h"
 
-#include "host/shell/ampora_instrument.h"
-#include "host/shell/interface_base.h"
 #include "platform/xml.h"
 #include "rack/database/components_database.h"
 #include "rack/database/realtime_control_database.h"
@@ -65,7 +63,7 @@ void Database::initialise() {
 
 void Database::shutdown() {
   if (!initialised_.load()) return;
-  if (instrument_ != nullptr && instrument_->host() != nullptr) instrument_->host()->suspendProcessing(true);
+  if (owner_ != nullptr) owner_->suspendHostProcessing();
   initialised_.store(false);
   if (soundDatabase_) soundDatabase_->setStopped();
   if (undoBuffer_) {

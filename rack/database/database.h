@@ -1,7 +1,7 @@
 #pragma once
 
 // The root of one plug-in instance's rack document. The instrument creates
-// it on activation; it owns the UI database, the sound database (with the
+// it on activation (and is its RackOwner); it owns the UI database, the sound database (with the
 // rack and the audio rack), the components database, the real-time control
 // database, the undo buffer and the time distributor.
 
@@ -12,15 +12,12 @@
 
 #include "rack/component/time_info.h"
 #include "rack/database/database_owner.h"
+#include "rack/database/rack_owner.h"
 #include "rack/database/undo.h"
 
 namespace VL::GP {
 class XmlNode;
 }
-namespace VL::ORA::AUDIO {
-class AmporaInstrument;
-}
-
 namespace VL::ORA::DB {
 
 class UIDatabase;
@@ -60,8 +57,9 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber {
   VL::DSP::TimeInfoDistributor& timeInfoDistributor() { return timeInfoDistributor_; }
   VL::ORA::COMP::TimeInfoHub& timeInfoHub() { return timeInfoDistributor_; }
 
-  void setInstrument(VL::ORA::AUDIO::AmporaInstrument* instrument) { instrument_ = instrument; }
-  VL::ORA::AUDIO::AmporaInstrument* instrument() const { return instrument_; }
+  // The object that created this root (the instrument); may be null.
+  void setOwner(RackOwner* owner) { owner_ = owner; }
+  RackOwner* owner() const { return owner_; }
 
   // No effect when both are unchanged; otherwise stores them and prepares
   // the rack (every component, then the audio rack).
@@ -104,7 +102,7 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber {
   std::unique_ptr<ComponentsDatabase> componentsDatabase_;
   std::unique_ptr<RealTimeControlDatabase> realTimeControlDatabase_;
   std::unique_ptr<VL::PM::UndoBuffer> undoBuffer_;
-  VL::ORA::AUDIO::AmporaInstrument* instrument_ = nullptr;
+  RackOwner* owner_ = nullptr;
   std::atomic<int32_t> blockSize_{0};
   std::atomic<float> sampleRate_{-1.0f};
   VL::DSP::TimeInfoDistributor timeInfoDistributor_;

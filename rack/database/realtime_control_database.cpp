@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/shell/instrument.h"
+#include "host/core/parameter_info.h"
 #include "platform/xml.h"
 #include "rack/component/controller_events.h"
 

@@ -1,7 +1,5 @@
 #include "rack/database/sound_database.h"
 
-#include "host/shell/ampora_instrument.h"
-#include "host/shell/interface_base.h"
 #include "platform/xml.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/database/database.h"
@@ -18,10 +16,8 @@ void SoundDatabase::databaseChanged() { attachChild(rack_); }
 
 int32_t SoundDatabase::state() const {
   if (database_ == nullptr) return kNotRunning;
-  VL::ORA::AUDIO::AmporaInstrument* instrument = database_->instrument();
-  if (instrument == nullptr || !instrument->isActivated()) return kNotRunning;
-  VL::AB::InterfaceBase* host = instrument->host();
-  if (host == nullptr || !host->isProcessing()) return kNotRunning;
+  RackOwner* owner = database_->owner();
+  if (owner == nullptr || !owner->processesAudio()) return kNotRunning;
   return runState_.load();
 }
 

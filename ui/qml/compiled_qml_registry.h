@@ -6,21 +6,13 @@
 //
 // The application's start-up registers it once per process before any QML
 // engine exists. Until the compiled documents are built into the module the
-// registry holds none, and the engine compiles every document from its text
-// as usual.
-
-#include <cstddef>
+// registry is not installed, and the engine compiles every document from its
+// text as usual.
 
 namespace vl::ampora::qml {
 
 // Registers the compiled QML documents with the engine's unit cache. Any
 // number of calls leave one registration.
 void registerCompiledQmlDocuments();
-
-// True once registerCompiledQmlDocuments has run in this process.
-bool compiledQmlDocumentsRegistered();
-
-// Number of documents the registry answers.
-std::size_t compiledQmlDocumentCount();
 
 }  // namespace vl::ampora::qml

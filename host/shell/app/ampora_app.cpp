@@ -14,11 +14,6 @@
 #include "platform/registry.h"
 #include "presets/manager/preset_manager_start.h"
 #include "rack/component/cmajor_host.h"
-#include "ui/editor/editor_factory.h"
-#include "ui/editor/product_qml_modules.h"
-#include "ui/editor/rodedor_effect_loader.h"
-#include "ui/libs/quick_shapes.h"
-#include "ui/qml/compiled_qml_registry.h"
 
 namespace VL::ORA::APP {
 
@@ -34,7 +29,7 @@ const char* const AmporaApp::kFeatureSwitchNames[2] = {
     "e83b1d6f47a29c05b8f3e2a16d9c74b0f5a1e28c",
 };
 
-AmporaApp::AmporaApp() = default;
+AmporaApp::AmporaApp(ProductUserInterface userInterface) : userInterface_(std::move(userInterface)) {}
 
 AmporaApp::~AmporaApp() { effectLoader_.reset(); }
 
@@ -46,10 +41,7 @@ bool AmporaApp::initialise() {
   // 3. Preset database.
   VL::PM::MGR::openPresetDatabase(installedContentPackIds(), &contentVersionChanged);
   // 4. QML registrations and the Cmajor host.
-  vl::ampora::qml::registerCompiledQmlDocuments();
-  vl::ampora::gui::registerProductQmlModules();
-  vl::quick::registerShapeItemTypes();
-  vl::quick::registerMouseCursorHelper();
+  if (userInterface_.registerQmlTypes) userInterface_.registerQmlTypes();
   VL::ORA::COMP::startCmajorHost();
   // 5. The base application.
   if (!Base::initialise()) return false;
@@ -62,7 +54,7 @@ bool AmporaApp::initialise() {
   effectLoader_.reset();
   effectLoaderError_.clear();
   try {
-    effectLoader_ = vl::ampora::gui::getRodedorEffectLoader();
+    if (userInterface_.loadEffectsLibrary) effectLoader_ = userInterface_.loadEffectsLibrary();
   } catch (const std::exception& error) {
     effectLoaderError_ = error.what();
     VL::GP::debugLog(kLogChannel, "The effects library is not available (" + effectLoaderError_ +
@@ -104,8 +96,9 @@ bool AmporaApp::handleEvent(int id, void* data, int extra) {
 }
 
 VL::AB::Editor* AmporaApp::createEditor(VL::VST2::CreateEditorRequest& request) {
+  if (!userInterface_.createEditor) return nullptr;
   try {
-    return vl::ampora::gui::createAmporaEditor(request.instrument);
+    return userInterface_.createEditor(request.instrument);
   } catch (const std::exception& error) {
     VL::GP::debugLog(kLogChannel, std::string("The editor cannot be opened: ") + error.what());
     return nullptr;

@@ -4,21 +4,19 @@
 // plug-in instance, it starts the product's own services (preset database,
 // QML registrations, Cmajor host, usage tracking, effects library) and
 // answers the events through which the VST bridge asks for a plug-in object
-// (110001) and an editor (101001).
+// (110001) and an editor (101001). The QML registrations, the editor and the
+// effects library come from the user interface it is given.
 
 #include <memory>
 #include <string>
 
+#include "host/shell/app/product_user_interface.h"
 #include "host/shell/app/vst2_app.h"
 
 class AmporaPlugIn;
 
 namespace VL::ORA::AUDIO {
 class AmporaInstrument;
-}
-
-namespace vl::ampora::gui {
-class RodedorEffectLoader;
 }
 
 namespace VL::ORA::APP {
@@ -31,7 +29,7 @@ class AmporaApp : public VL::VST2::App<VL::QT::App, VL::ORA::AUDIO::AmporaInstru
   // switches (indexes 0 and 1).
   static const char* const kFeatureSwitchNames[2];
 
-  AmporaApp();
+  explicit AmporaApp(ProductUserInterface userInterface = {});
   // Releases the effects library, then the base application.
   ~AmporaApp() override;
 
@@ -51,18 +49,21 @@ class AmporaApp : public VL::VST2::App<VL::QT::App, VL::ORA::AUDIO::AmporaInstru
   bool isInitialised() const { return initialised_; }
   // The convolution content folder read at start-up (empty when unset).
   const std::string& convolutionContentFolder() const { return convolutionContentFolder_; }
-  // The effects library's loader; null when the library is not available.
-  const std::shared_ptr<vl::ampora::gui::RodedorEffectLoader>& effectLoader() const { return effectLoader_; }
-  // Why the effects library is not available (empty when it is).
+  // The effects library's lasting owner; null when the library is not
+  // available.
+  const std::shared_ptr<void>& effectLoader() const { return effectLoader_; }
+  // Why the effects library is not available (empty when it is, or when the
+  // user interface loads none).
   const std::string& effectLoaderError() const { return effectLoaderError_; }
 
  protected:
   bool createPlugIn(VL::VST2::CreatePlugInRequest& request, bool applyRatePolicy) override;
 
  private:
+  ProductUserInterface userInterface_;
   bool initialised_ = false;
   std::string convolutionContentFolder_;
-  std::shared_ptr<vl::ampora::gui::RodedorEffectLoader> effectLoader_;
+  std::shared_ptr<void> effectLoader_;
   std::string effectLoaderError_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "app/application.h"
 #include "host/shell/app/ampora_app.h"
@@ -29,7 +30,7 @@ constexpr const char* kImpulseResponseKey = "aqir";
 
 }  // namespace
 
-AmporaAppModule::AmporaAppModule() = default;
+AmporaAppModule::AmporaAppModule(ProductUserInterface userInterface) : userInterface_(std::move(userInterface)) {}
 
 AmporaAppModule::~AmporaAppModule() = default;
 
@@ -50,7 +51,9 @@ void AmporaAppModule::destroyApplication() {
   shutdown();
 }
 
-std::unique_ptr<VL::UIA::IApplication> AmporaAppModule::makeApplication() { return std::make_unique<AmporaApp>(); }
+std::unique_ptr<VL::UIA::IApplication> AmporaAppModule::makeApplication() {
+  return std::make_unique<AmporaApp>(userInterface_);
+}
 
 bool AmporaAppModule::initialise(bool resetLocale) {
   if (initialised_) return false;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/app_module.h"
+#include "host/shell/app/product_user_interface.h"
 #include "platform/file_types.h"
 
 namespace VL::UIA {
@@ -21,7 +22,8 @@ namespace VL::ORA::APP {
 
 class AmporaAppModule : public VL::UIA::AppModule {
  public:
-  AmporaAppModule();
+  // The application it makes is given the user interface.
+  explicit AmporaAppModule(ProductUserInterface userInterface = {});
   ~AmporaAppModule() override;
 
   // initialise (its answer is not looked at), the temporary folder (its
@@ -55,6 +57,7 @@ class AmporaAppModule : public VL::UIA::AppModule {
   virtual std::unique_ptr<VL::UIA::IApplication> makeApplication();
 
  private:
+  ProductUserInterface userInterface_;
   bool initialised_ = false;
   VL::GP::FileTypeSnapshot fileTypeSnapshot_;
 };

@@ -46,7 +46,7 @@ PropertyValue flagValue(bool on) { return PropertyValue::fromUInt(on ? 1u : 0u);
 Database* databaseOf(void* context) { return static_cast<Database*>(context); }
 
 AmporaInstrument* instrumentOf(const Database* database) {
-  return database != nullptr ? database->instrument() : nullptr;
+  return database != nullptr ? dynamic_cast<AmporaInstrument*>(database->owner()) : nullptr;
 }
 
 // The names of the preset loaded into a component. The component keeps

@@ -10,10 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "rack/component/component.h"
-#include "rack/component/component_audio_base.h"
-#include "rack/component/process_list.h"
-
 using namespace std::chrono_literals;
 using VL::ORA::AUDIO::AudioBackgroundThread;
 using VL::ORA::AUDIO::AutoResetEvent;
@@ -245,51 +241,4 @@ TEST(AudioBackgroundThread, DestroyingTheWorkerInsideAPassEndsItAfterTheStepInHa
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
   EXPECT_TRUE(work.sawStop.load());
   EXPECT_EQ(work.passes.load(), 1);
-}
-
-namespace {
-
-class PendingAudio : public VL::ORA::COMP::ComponentAudioBase {
- public:
-  void* dspData() override { return &value; }
-  VL::ORA::COMP::ProcessCallback processFunction() const override {
-    return [](void* user, int32_t, VL::ORA::COMP::EntryArea&) noexcept { static_cast<Value*>(user)->ran++; };
-  }
-  bool hasPendingAudioUpdate() const override { return pending; }
-  void applyPendingUpdate(void* userData) override {
-    EXPECT_FALSE(guard.inCallback.load());
-    static_cast<Value*>(userData)->applied++;
-  }
-  void pendingAudioUpdateDone() override { pending = false; }
-  struct Value {
-    int ran = 0;
-    int applied = 0;
-  } value;
-  bool pending = true;
-};
-
-class PendingComponent : public VL::ORA::COMP::Component {
- public:
-  uint32_t typeId() const override { return 900000; }
-
- protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override { return std::make_unique<PendingAudio>(); }
-};
-
-}  // namespace
-
-TEST(SynchroniseList, AppliesEachPendingUpdateOnceUnderTheGuardAndReportsItDone) {
-  PendingComponent component;
-  component.createAudioHalf();
-  auto* audio = static_cast<PendingAudio*>(component.audio());
-  VL::ORA::COMP::ProcessList list;
-  VL::ORA::COMP::buildProcessList(list, {&component}, {}, nullptr);
-  ASSERT_EQ(list.processEntries.size(), 1u);
-  VL::ORA::AUDIO::synchroniseList(list);
-  EXPECT_EQ(audio->value.applied, 1);
-  EXPECT_FALSE(audio->pending);
-  VL::ORA::AUDIO::synchroniseList(list);
-  EXPECT_EQ(audio->value.applied, 1) << "nothing pending any more";
-  list.runProcess(16);
-  EXPECT_EQ(audio->value.ran, 1);
 }

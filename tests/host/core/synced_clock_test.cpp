@@ -4,20 +4,18 @@
 
 #include <vector>
 
-#include "host/shell/interface_base.h"
-
+using VL::AB::ClockHost;
 using VL::AB::HostEvent;
 using VL::AB::HostEventList;
 using VL::AB::HostEventNode;
 using VL::AB::HostEventPool;
-using VL::AB::InterfaceBase;
 using VL::AB::MusicalPosition;
 using VL::AB::SyncedClock;
 using VL::AB::TransportInfo;
 
 namespace {
 
-constexpr uint32_t kAllEvents = InterfaceBase::kWantsTransportEvents | InterfaceBase::kWantsMidiClock;
+constexpr uint32_t kAllEvents = ClockHost::kWantsTransportEvents | ClockHost::kWantsMidiClock;
 
 TransportInfo playingAt(int64_t ticks, float tempo = 120.0f) {
   TransportInfo info;
@@ -45,11 +43,23 @@ std::vector<Seen> take(HostEventList& list) {
   return seen;
 }
 
+// A host interface running the instrument at the host's rate.
+class FixedRateHost : public ClockHost {
+ public:
+  explicit FixedRateHost(uint32_t rate) : rate_(rate) {}
+  uint32_t internalRate() const override { return rate_; }
+  int32_t midiSourceId() const override { return -1; }
+  int32_t internalFrameCount(int32_t hostFrames) const override { return hostFrames; }
+
+ private:
+  uint32_t rate_;
+};
+
 // The clock of an interface running at 48 kHz.
 class SyncedClockTest : public testing::Test {
  protected:
-  SyncedClockTest() : host(4, 2), pool(64, 64), list(&pool), clock(&host, 120.0f) { host.setSampleRate(48000); }
-  InterfaceBase host;
+  SyncedClockTest() : host(48000), pool(64, 64), list(&pool), clock(&host, 120.0f) {}
+  FixedRateHost host;
   HostEventPool pool;
   HostEventList list;
   SyncedClock clock;
@@ -101,7 +111,7 @@ TEST_F(SyncedClockTest, ClockMessagesFallWhereBlocksCrossTwentyFourthsOfAQuarter
   std::vector<std::vector<Seen>> blocks;
   for (int b = 0; b < 5; ++b) {
     clock.update(playingAt(int64_t(b) * 4800), 480);
-    clock.emitTransportEvents(list, InterfaceBase::kWantsMidiClock);
+    clock.emitTransportEvents(list, ClockHost::kWantsMidiClock);
     blocks.push_back(take(list));
   }
   ASSERT_EQ(blocks[0].size(), 2u);  // song position and the clock at 0
@@ -137,7 +147,7 @@ TEST_F(SyncedClockTest, TempoAndSignatureChangesBecomeATransportEvent) {
   info.denominator = 8;
   clock.update(info, 480);
   EXPECT_EQ(clock.changeFlags, SyncedClock::kTempoChanged | SyncedClock::kSignatureChanged);
-  clock.emitTransportEvents(list, InterfaceBase::kWantsTransportEvents);
+  clock.emitTransportEvents(list, ClockHost::kWantsTransportEvents);
   ASSERT_EQ(list.count(), 1);
   const HostEvent e = list.first()->event;
   EXPECT_EQ(e.type, HostEvent::kTransport);
@@ -155,7 +165,7 @@ TEST_F(SyncedClockTest, ACycleFoldsTheExpectedPositionAndTheClockWraps) {
   clock.update(info, 480);  // 4800 ticks: crosses the end by 2400
   EXPECT_TRUE(clock.cycleActive);
   EXPECT_EQ(clock.expectedNext.totalTicks(), 2400);
-  clock.emitTransportEvents(list, InterfaceBase::kWantsMidiClock);
+  clock.emitTransportEvents(list, ClockHost::kWantsMidiClock);
   const std::vector<Seen> seen = take(list);
   // The sixteenth after the start lies at the cycle's end, which the
   // transport never plays: no song position. The clock goes on from the

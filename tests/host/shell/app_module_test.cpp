@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "host/shell/app/plugin_requests.h"
 #include "host/shell/app/product_file_types.h"
 #include "host/shell/app/product_identity.h"
+#include "host/shell/app/product_user_interface.h"
 #include "host/shell/app/temp_folder.h"
 #include "host/shell/app/usage_tracking.h"
 #include "media/audio_format_registry.h"
@@ -41,9 +43,7 @@
 #include "presets/manager/preset_manager_start.h"
 #include "rack/component/cmajor_host.h"
 #include "tracking/vadi.h"
-#include "ui/editor/product_qml_modules.h"
 #include "ui/libs/quick_shapes.h"
-#include "ui/qml/compiled_qml_registry.h"
 
 namespace {
 
@@ -51,10 +51,53 @@ namespace fs = std::filesystem;
 using namespace VL::ORA::APP;
 using ampora_test::PluginTestEnvironment;
 
+// An editor the fake user interface makes.
+class StubEditor : public VL::AB::Editor {
+ public:
+  explicit StubEditor(VL::AB::IInstrument* instrument) : Editor(instrument) {}
+  VL::AB::EditorSize size() const override { return {}; }
+  int32_t kind() const override { return kDrawn; }
+};
+
+// The user interface handed to the application, with what the application
+// asked of it.
+struct RecordedUserInterface {
+  int qmlRegistrations = 0;
+  // The preset database opens before the registrations (start-up step 3).
+  bool presetDatabaseOpenAtRegistration = false;
+  // What the effects library's loader does: throw this text, or (empty)
+  // hand out an owner.
+  std::string effectsLibraryError = "Cannot resolve plugin FX";
+  std::weak_ptr<void> effectsLibrary;
+  bool editorThrows = false;
+  std::vector<VL::AB::IInstrument*> editorsMadeFor;
+
+  ProductUserInterface make() {
+    ProductUserInterface ui;
+    ui.registerQmlTypes = [this] {
+      ++qmlRegistrations;
+      presetDatabaseOpenAtRegistration = VL::PM::MGR::presetDatabaseOpen();
+    };
+    ui.createEditor = [this](VL::AB::IInstrument* instrument) -> VL::AB::Editor* {
+      if (editorThrows) throw std::runtime_error("no window system");
+      editorsMadeFor.push_back(instrument);
+      return new StubEditor(instrument);
+    };
+    ui.loadEffectsLibrary = [this]() -> std::shared_ptr<void> {
+      if (!effectsLibraryError.empty()) throw std::runtime_error(effectsLibraryError);
+      auto owner = std::make_shared<int>(8);
+      effectsLibrary = owner;
+      return owner;
+    };
+    return ui;
+  }
+};
+
 // The module with its start and stop steps recorded, each with the state of
 // the services that the fixed order puts before and after it.
 class RecordingModule : public AmporaAppModule {
  public:
+  explicit RecordingModule(RecordedUserInterface& ui) : AmporaAppModule(ui.make()) {}
   std::vector<std::string> log;
 
   bool registerPlatformAndFileTypes() override {
@@ -157,7 +200,8 @@ class AppModuleTest : public ::testing::Test {
   AmporaApp* app() const { return dynamic_cast<AmporaApp*>(module.application()); }
 
   PluginTestEnvironment environment;
-  RecordingModule module;
+  RecordedUserInterface ui;
+  RecordingModule module{ui};
 };
 
 TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
@@ -171,8 +215,10 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   EXPECT_EQ(VL::UIA::pluginFormatName(VL::UIA::pluginFormat()), "VST");
   EXPECT_EQ(app()->applicationType(), "");
   EXPECT_TRUE(VL::PM::MGR::presetDatabaseOpen());
-  EXPECT_TRUE(vl::ampora::qml::compiledQmlDocumentsRegistered());
-  EXPECT_TRUE(vl::ampora::gui::productQmlModulesRegistered());
+  // The user interface's QML registrations ran once, after the preset
+  // database opened.
+  EXPECT_EQ(ui.qmlRegistrations, 1);
+  EXPECT_TRUE(ui.presetDatabaseOpenAtRegistration);
   expectShapeLibraryUsable();
   EXPECT_TRUE(VL::ORA::COMP::cmajorHostStarted());
   EXPECT_TRUE(usageTrackingStarted());
@@ -181,7 +227,7 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   EXPECT_TRUE(fs::exists(userDataFilePath()));
   EXPECT_TRUE(tempFolderUsable());
   EXPECT_EQ(tempFolder(), environment.root() / "data" / "Velorine" / "Ampora 6" / "Temp");
-  // No effects library here: the application runs without it and says why.
+  // No effects library: the application runs without it and says why.
   EXPECT_EQ(app()->effectLoader(), nullptr);
   EXPECT_EQ(app()->effectLoaderError(), "Cannot resolve plugin FX");
   EXPECT_EQ(VL::SOUND::soundContainerLibraryIdentity().version.major, 6u);
@@ -253,18 +299,38 @@ TEST_F(AppModuleTest, FailedApplicationInitialiseIsDeinitialisedButStartUpGoesOn
   releasePluginRuntime();
 }
 
+TEST_F(AppModuleTest, TheApplicationHoldsTheEffectsLibraryFromItsStartToItsEnd) {
+  ui.effectsLibraryError.clear();
+  ASSERT_TRUE(acquirePluginRuntime());
+  EXPECT_NE(app()->effectLoader(), nullptr);
+  EXPECT_EQ(app()->effectLoaderError(), "");
+  EXPECT_FALSE(ui.effectsLibrary.expired());
+  releasePluginRuntime();
+  EXPECT_TRUE(ui.effectsLibrary.expired()) << "the library is released with the application";
+}
+
 TEST_F(AppModuleTest, ApplicationAnswersItsEvents) {
   ASSERT_TRUE(acquirePluginRuntime());
   VL::UIA::EventTarget* target = VL::UIA::getApplicationEventTarget();
   ASSERT_NE(target, nullptr);
 
-  // The editor event is handled whether an editor could be made or not;
-  // the editor made belongs to the caller.
+  // The editor event is answered with the user interface's editor for the
+  // request's instrument; the editor made belongs to the caller.
+  auto* instrument = reinterpret_cast<VL::AB::IInstrument*>(0x10);
   VL::VST2::CreateEditorRequest editor;
+  editor.instrument = instrument;
   editor.editor = reinterpret_cast<VL::AB::Editor*>(0x1);
   EXPECT_TRUE(target->sendEvent(VL::UIA::kEventOpenEditor, &editor, 0));
-  EXPECT_NE(editor.editor, reinterpret_cast<VL::AB::Editor*>(0x1));
+  ASSERT_NE(dynamic_cast<StubEditor*>(editor.editor), nullptr);
+  EXPECT_EQ(editor.editor->instrument(), instrument);
+  EXPECT_EQ(ui.editorsMadeFor, std::vector<VL::AB::IInstrument*>{instrument});
   delete editor.editor;
+  // An editor that cannot be made is no editor, and the event is still
+  // handled.
+  ui.editorThrows = true;
+  editor.editor = reinterpret_cast<VL::AB::Editor*>(0x1);
+  EXPECT_TRUE(target->sendEvent(VL::UIA::kEventOpenEditor, &editor, 0));
+  EXPECT_EQ(editor.editor, nullptr);
 
   // A plug-in of the product's shape, whatever the request says about
   // channels.

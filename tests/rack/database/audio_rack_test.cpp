@@ -13,6 +13,7 @@
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/in_out_processor.h"
+#include "rack/component/process_list.h"
 #include "support/alloc_counter.h"
 
 using namespace std::chrono_literals;
@@ -349,4 +350,51 @@ TEST_F(AudioRackTest, ABackgroundPassRepeatsWhileWorkRemainsAndStopsAtTheCompone
   EXPECT_EQ(a.data().steps.load(), stepsA + 1) << "a pass without more work runs once";
   rack->unregisterBackgroundComponent(a.audio());
   rack->unregisterBackgroundComponent(b.audio());
+}
+
+namespace {
+
+class PendingAudio : public VL::ORA::COMP::ComponentAudioBase {
+ public:
+  void* dspData() override { return &value; }
+  VL::ORA::COMP::ProcessCallback processFunction() const override {
+    return [](void* user, int32_t, VL::ORA::COMP::EntryArea&) noexcept { static_cast<Value*>(user)->ran++; };
+  }
+  bool hasPendingAudioUpdate() const override { return pending; }
+  void applyPendingUpdate(void* userData) override {
+    EXPECT_FALSE(guard.inCallback.load());
+    static_cast<Value*>(userData)->applied++;
+  }
+  void pendingAudioUpdateDone() override { pending = false; }
+  struct Value {
+    int ran = 0;
+    int applied = 0;
+  } value;
+  bool pending = true;
+};
+
+class PendingComponent : public VL::ORA::COMP::Component {
+ public:
+  uint32_t typeId() const override { return 900000; }
+
+ protected:
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override { return std::make_unique<PendingAudio>(); }
+};
+
+}  // namespace
+
+TEST(SynchroniseList, AppliesEachPendingUpdateOnceUnderTheGuardAndReportsItDone) {
+  PendingComponent component;
+  component.createAudioHalf();
+  auto* audio = static_cast<PendingAudio*>(component.audio());
+  VL::ORA::COMP::ProcessList list;
+  VL::ORA::COMP::buildProcessList(list, {&component}, {}, nullptr);
+  ASSERT_EQ(list.processEntries.size(), 1u);
+  VL::ORA::AUDIO::synchroniseList(list);
+  EXPECT_EQ(audio->value.applied, 1);
+  EXPECT_FALSE(audio->pending);
+  VL::ORA::AUDIO::synchroniseList(list);
+  EXPECT_EQ(audio->value.applied, 1) << "nothing pending any more";
+  list.runProcess(16);
+  EXPECT_EQ(audio->value.ran, 1);
 }

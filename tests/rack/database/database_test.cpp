@@ -5,8 +5,16 @@
 #include <thread>
 
 #include "platform/stream.h"
+#include "platform/xml.h"
+#include "rack/component/audio_system_data.h"
 #include "rack/component/chunk_block.h"
+#include "rack/component/metronome.h"
+#include "rack/database/audio_rack.h"
+#include "rack/database/database.h"
+#include "rack/database/rack.h"
 #include "rack/database/rack_lock.h"
+#include "rack/database/rack_owner.h"
+#include "rack/database/sound_database.h"
 #include "rack/database/undo.h"
 
 using namespace std::chrono_literals;
@@ -164,4 +172,64 @@ TEST(UndoBuffer, TransactionsRecordUndoAndRedo) {
   EXPECT_EQ(value, 2);
   subscriber.buffer.clear();
   EXPECT_EQ(subscriber.buffer.undoCount(), 0u);
+}
+
+namespace {
+
+// An owner that records what the rack asks of it.
+class RecordingOwner : public VL::ORA::DB::RackOwner {
+ public:
+  bool processesAudio() const noexcept override { return processing; }
+  void suspendHostProcessing() override { ++suspensions; }
+  void setHostTimeInfoEnabled(bool enabled) noexcept override { timeInfo = enabled; }
+  void dispatchQueuedEvents() noexcept override { ++dispatches; }
+
+  bool processing = false;
+  int suspensions = 0;
+  bool timeInfo = true;
+  int dispatches = 0;
+};
+
+}  // namespace
+
+TEST(RackOwner, TheRackReachesItsOwnerThroughTheOwnerInterfaceAlone) {
+  if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+  RecordingOwner owner;
+  VL::ORA::DB::Database db;
+  db.setOwner(&owner);
+  db.initialise();
+  VL::ORA::DB::SoundDatabase& sound = *db.soundDatabase();
+  sound.rack().addFixedComponents();
+  sound.setRunning();
+
+  // The sound's run state counts only while the owner processes audio.
+  EXPECT_EQ(sound.state(), VL::ORA::DB::SoundDatabase::kNotRunning);
+  owner.processing = true;
+  EXPECT_EQ(sound.state(), VL::ORA::DB::SoundDatabase::kRunning);
+
+  // The metronome's sync switch decides whether the host's transport
+  // reaches the rack.
+  VL::ORA::COMP::Metronom* metronome = sound.rack().metronome();
+  ASSERT_NE(metronome, nullptr);
+  metronome->metronomAudio()->findParameter("Sn")->setBool(false);
+  EXPECT_FALSE(owner.timeInfo);
+  metronome->metronomAudio()->findParameter("Sn")->setBool(true);
+  EXPECT_TRUE(owner.timeInfo);
+
+  // Every internal block ends with the owner's queued events.
+  std::vector<float> in(256, 0.0f), out(256, 0.0f);
+  const float* inputs[] = {in.data(), in.data()};
+  float* outputs[] = {out.data(), out.data()};
+  VL::ORA::COMP::AudioSystemData slice;
+  slice.mainInput = inputs;
+  slice.mainInputChannels = 2;
+  slice.output = outputs;
+  slice.outputChannels = 2;
+  slice.frames = 256;
+  sound.rack().audioRack().process(slice);
+  EXPECT_EQ(owner.dispatches, 2) << "two blocks of 128 frames";
+
+  // The shutdown suspends the owner's host before the rack goes.
+  db.shutdown();
+  EXPECT_EQ(owner.suspensions, 1);
 }

@@ -1,0 +1,24 @@
+#include "host/module/product_user_interface.h"
+
+#include "ui/editor/editor_factory.h"
+#include "ui/editor/product_qml_modules.h"
+#include "ui/editor/rodedor_effect_loader.h"
+#include "ui/libs/quick_shapes.h"
+#include "ui/qml/compiled_qml_registry.h"
+
+namespace VL::ORA::APP {
+
+ProductUserInterface productUserInterface() {
+  ProductUserInterface ui;
+  ui.registerQmlTypes = [] {
+    vl::ampora::qml::registerCompiledQmlDocuments();
+    vl::ampora::gui::registerProductQmlModules();
+    vl::quick::registerShapeItemTypes();
+    vl::quick::registerMouseCursorHelper();
+  };
+  ui.createEditor = [](VL::AB::IInstrument* instrument) { return vl::ampora::gui::createAmporaEditor(instrument); };
+  ui.loadEffectsLibrary = []() -> std::shared_ptr<void> { return vl::ampora::gui::getRodedorEffectLoader(); };
+  return ui;
+}
+
+}  // namespace VL::ORA::APP

@@ -1,0 +1,30 @@
+#pragma once
+
+// What the rack document needs from the object that owns it. The product's
+// instrument creates the rack database and implements this; the rack never
+// sees the instrument, the host interface or the plug-in shell behind it.
+
+namespace VL::ORA::DB {
+
+class RackOwner {
+ public:
+  // True while the owner is activated and its host processes audio. Any
+  // thread, the audio thread included: never locks or allocates.
+  virtual bool processesAudio() const noexcept = 0;
+  // User-interface thread: the host stops calling the rack's processing
+  // until the owner deactivates (the database's shutdown raises it so the
+  // rack can be taken down while no block runs).
+  virtual void suspendHostProcessing() = 0;
+  // Any thread: whether the host's transport reaches the rack's
+  // time-information listeners (off while the metronome runs its own clock).
+  virtual void setHostTimeInfoEnabled(bool enabled) noexcept = 0;
+  // Audio thread, at the end of every internal block: the events queued for
+  // the rack from other threads (foot controllers) are dispatched. Never
+  // allocates, blocks or throws.
+  virtual void dispatchQueuedEvents() noexcept = 0;
+
+ protected:
+  ~RackOwner() = default;
+};
+
+}  // namespace VL::ORA::DB
