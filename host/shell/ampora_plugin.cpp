@@ -28,7 +28,7 @@ AmporaPlugIn::AmporaPlugIn(const VL::AB::PlugInRecord& record) : Base(record) {
   setFlag(effFlagsCanMono, true);
   // The editor layer answers the editor opcodes; the host learns of it
   // here.
-  if (kHasEditorLayer) setFlag(effFlagsHasEditor, true);
+  setFlag(effFlagsHasEditor, true);
   setEditorValueMask(kEditorValueMask);
 }
 

@@ -6,38 +6,18 @@
 //
 // Layers, from the host inwards: this class (the descriptor's flags, the
 // rack's suspend and resume, the properties 2 and 14), the editor layer
-// when it is part of the build (VL::AB::InterfaceVST, made from the same
-// record, answering the editor opcodes), the VST bridge
-// VL::AB::InterfaceVSTHeadless, and the host interface with the
-// preset-metadata properties behind it.
+// (VL::AB::InterfaceVST, made from the same record, answering the editor
+// opcodes), the VST bridge VL::AB::InterfaceVSTHeadless, and the host
+// interface with the preset-metadata properties behind it.
 
 #include <atomic>
 #include <cstdint>
 
-#include "host/shell/vst/interface_vst_headless.h"
-
-#if __has_include("host/shell/vst/interface_vst.h")
 #include "host/shell/vst/interface_vst.h"
-#define AMPORA_PLUGIN_EDITOR_LAYER 1
-#else
-#define AMPORA_PLUGIN_EDITOR_LAYER 0
-#endif
 
-class AmporaPlugIn
-#if AMPORA_PLUGIN_EDITOR_LAYER
-    : public VL::AB::InterfaceVST
-#else
-    : public VL::AB::InterfaceVSTHeadless
-#endif
-{
+class AmporaPlugIn : public VL::AB::InterfaceVST {
  public:
-#if AMPORA_PLUGIN_EDITOR_LAYER
   using Base = VL::AB::InterfaceVST;
-#else
-  using Base = VL::AB::InterfaceVSTHeadless;
-#endif
-  // Whether the editor layer is part of this build.
-  static constexpr bool kHasEditorLayer = AMPORA_PLUGIN_EDITOR_LAYER != 0;
   // The editor value bits a host may set (property 13).
   static constexpr uint32_t kEditorValueMask = 2;
 

@@ -7,8 +7,10 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "host/shell/vst/interface_vst.h"
 #include "host/shell/vst/interface_vst_headless.h"
 #include "vst_bridge_fixture.h"
 
@@ -42,9 +44,10 @@ TEST_F(PlugInIdentityTest, DescriptorOfANewInstance) {
   EXPECT_EQ(e->numParams, 512);
   EXPECT_EQ(e->numInputs, 4);
   EXPECT_EQ(e->numOutputs, 2);
-  // Can-mono, replacing and program chunks; the editor layer adds "has
-  // editor" (57 in all).
-  EXPECT_EQ(e->flags, AmporaPlugIn::kHasEditorLayer ? 57 : 56);
+  // Can-mono, replacing, program chunks and "has editor" (57 in all): the
+  // product's plug-in always carries the editor layer.
+  static_assert(std::is_base_of_v<VL::AB::InterfaceVST, AmporaPlugIn>);
+  EXPECT_EQ(e->flags, 57);
   EXPECT_EQ(e->object, static_cast<void*>(static_cast<VL::VST2::AudioEffect*>(bridge.plugIn)));
   EXPECT_NE(e->processReplacing, nullptr);
   EXPECT_NE(e->dispatcher, nullptr);
@@ -68,7 +71,8 @@ TEST_F(PlugInIdentityTest, IdentityOpcodesAnswerAsDocumented) {
       {effEditGetRect, 0},
       {effEditOpen, 0},
       {effEditClose, 0},
-      {effEditIdle, AmporaPlugIn::kHasEditorLayer ? 0 : 1},
+      // The editor layer's answers without a Qt GUI application.
+      {effEditIdle, 0},
       {effGetNumMidiInputChannels, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(bridge.dispatch(c.opcode), c.expected) << "opcode " << c.opcode;
@@ -85,21 +89,11 @@ TEST_F(PlugInIdentityTest, CanDoAnswers) {
     const char* text;
     intptr_t answer;
   } cases[] = {
-      {"sendVstEvents", 1},
-      {"sendVstMidiEvent", 1},
-      {"sendVstTimeInfo", 1},
-      {"receiveVstEvents", 1},
-      {"receiveVstMidiEvent", 1},
-      {"receiveVstTimeInfo", 1},
-      {"offline", -1},
-      {"noRealTime", -1},
-      {"conformsToWindowRules", 1},
-      {"PXSCallbacks", 1},
-      {"openCloseAnyThread", AmporaPlugIn::kHasEditorLayer ? -1 : 0},
-      {"offlineRendering", 0},
-      {"sendVstEvent", 0},
-      {"midiProgramNames", 0},
-      {"", 0},
+      {"sendVstEvents", 1},    {"sendVstMidiEvent", 1},    {"sendVstTimeInfo", 1},
+      {"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"receiveVstTimeInfo", 1},
+      {"offline", -1},         {"noRealTime", -1},         {"conformsToWindowRules", 1},
+      {"PXSCallbacks", 1},     {"openCloseAnyThread", -1}, {"offlineRendering", 0},
+      {"sendVstEvent", 0},     {"midiProgramNames", 0},    {"", 0},
   };
   for (const auto& c : cases) {
     std::string text = c.text;
