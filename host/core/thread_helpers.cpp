@@ -12,6 +12,22 @@
 
 namespace VL::AB {
 
+namespace {
+
+// Initial-exec: the module is loaded with dlopen, and a dynamically
+// allocated thread-local block would be allocated by the C library on a
+// thread's first access (malloc on the audio thread's first block). Static
+// TLS is set up for every thread when the module loads.
+thread_local int t_audioContextDepth __attribute__((tls_model("initial-exec"))) = 0;
+
+}  // namespace
+
+AudioContextScope::AudioContextScope() noexcept { ++t_audioContextDepth; }
+
+AudioContextScope::~AudioContextScope() { --t_audioContextDepth; }
+
+bool inAudioContext() noexcept { return t_audioContextDepth > 0; }
+
 void setCurrentThreadName(std::string name) {
   if (VL::GP::SetThreadDescriptionFunction describe = VL::GP::setThreadDescriptionFunction()) {
     const std::u16string wide = VL::GP::utf8ToWide(name);

@@ -23,6 +23,22 @@ void setCurrentThreadName(std::string name);
 void setThreadPriorityLowest(pthread_t thread);
 void setCurrentThreadPriorityLowest();
 
+// The audio context. A thread is the audio thread while it is inside a
+// host's process call, and only then: the host interface marks the calling
+// thread for the duration of the call (scopes nest), and code that must not
+// allocate, take a blocking lock or call the host asks inAudioContext(). A
+// host that processes on a pool of threads moves the mark with each call;
+// the last thread that processed a block is nothing special afterwards.
+// Neither call allocates, locks or fails.
+class AudioContextScope {
+ public:
+  AudioContextScope() noexcept;
+  ~AudioContextScope();
+  AudioContextScope(const AudioContextScope&) = delete;
+  AudioContextScope& operator=(const AudioContextScope&) = delete;
+};
+bool inAudioContext() noexcept;
+
 // Microseconds of the high-resolution counter.
 uint64_t microsecondsNow();
 // (c / f) x 1,000,000 + (c mod f) x 1,000,000 / f, so that large counter

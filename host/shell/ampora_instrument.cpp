@@ -1,6 +1,7 @@
 #include "host/shell/ampora_instrument.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -8,6 +9,7 @@
 
 #include "host/shell/app/usage_events.h"
 #include "rack/database/audio_rack.h"
+#include "host/core/thread_helpers.h"
 #include "host/shell/interface_base.h"
 #include "platform/stream.h"
 #include "platform/timing.h"
@@ -304,10 +306,19 @@ float AmporaInstrument::getParameter(int32_t index) {
 
 void AmporaInstrument::setParameter(int32_t index, float value, int32_t flags) {
   (void)flags;
-  if (index >= 0 && index < kParameterCount) parameterUsed_[size_t(index)].store(true);
-  if (database_ == nullptr || database_->realTimeControlDatabase() == nullptr) return;
-  const ABAutomationEvent event(index, value);
-  database_->realTimeControlDatabase()->handleEvent(event);
+  if (!VL::AB::inAudioContext() && m_host != nullptr) {
+    // The real-time control database belongs to the audio thread while
+    // audio runs: the change goes there as a host event of the next block.
+    if (m_host->isProcessing()) {
+      m_host->queueParameterChange(index, value);
+      return;
+    }
+    // Audio is stopped: applied here, with no block able to start meanwhile.
+    std::lock_guard<std::recursive_mutex> lock(m_host->processingMutex());
+    dispatchEvent(ABAutomationEvent(index, value));
+    return;
+  }
+  dispatchEvent(ABAutomationEvent(index, value));
 }
 
 bool AmporaInstrument::getParameterDisplay(int32_t index, float value, std::string& text) {
@@ -329,15 +340,12 @@ int32_t AmporaInstrument::openFile(VL::GP::Stream& stream, const void* data, uin
 // ---------------------------------------------------------------------------
 // Components
 
-bool AmporaInstrument::onAudioThread() const noexcept {
-  return database_ != nullptr && database_->audioThread() == std::this_thread::get_id();
-}
-
 void AmporaInstrument::setComponentsSuspendedFromAudioThread(bool suspended) noexcept {
   Rack* rack = audioRack();
   if (rack == nullptr) return;
   // The rack's processed components, read under its processing mutex so a
-  // list swap cannot change them meanwhile; busy: tried again next block.
+  // list swap cannot change them meanwhile (the block holds it already);
+  // busy: tried again next block.
   std::unique_lock<std::recursive_mutex> lock(rack->processMutex(), std::try_to_lock);
   if (!lock.owns_lock()) return;
   for (VL::ORA::COMP::Component* c : rack->activeList().components) {
@@ -351,28 +359,37 @@ void AmporaInstrument::setComponentsSuspendedFromAudioThread(bool suspended) noe
   componentsSuspended_.store(suspended);
 }
 
-void AmporaInstrument::suspendComponents() {
-  if (componentsSuspended_.load()) return;
-  if (onAudioThread()) {
-    setComponentsSuspendedFromAudioThread(true);
+void AmporaInstrument::setComponentsSuspended(bool suspended) {
+  if (VL::AB::inAudioContext()) {
+    setComponentsSuspendedFromAudioThread(suspended);
     return;
   }
-  if (VL::ORA::DB::SoundDatabase* sound = soundDatabase())
-    for (VL::ORA::COMP::Component* c : sound->rack().components())
-      if (!c->isSuspended()) c->suspend();
-  componentsSuspended_.store(true);
+  VL::ORA::DB::SoundDatabase* sound = soundDatabase();
+  Rack* rack = audioRack();
+  if (sound == nullptr || rack == nullptr) {
+    componentsSuspended_.store(suspended);
+    return;
+  }
+  // Under the rack's processing mutex: no block runs the components while
+  // they change.
+  std::lock_guard<std::recursive_mutex> lock(rack->processMutex());
+  for (VL::ORA::COMP::Component* c : sound->rack().components()) {
+    if (c->isSuspended() != suspended) {
+      if (suspended)
+        c->suspend();
+      else
+        c->resume();
+    }
+  }
+  componentsSuspended_.store(suspended);
+}
+
+void AmporaInstrument::suspendComponents() {
+  if (!componentsSuspended_.load()) setComponentsSuspended(true);
 }
 
 void AmporaInstrument::resumeComponents() {
-  if (!componentsSuspended_.load()) return;
-  if (onAudioThread()) {
-    setComponentsSuspendedFromAudioThread(false);
-    return;
-  }
-  if (VL::ORA::DB::SoundDatabase* sound = soundDatabase())
-    for (VL::ORA::COMP::Component* c : sound->rack().components())
-      if (c->isSuspended()) c->resume();
-  componentsSuspended_.store(false);
+  if (componentsSuspended_.load()) setComponentsSuspended(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -470,14 +487,14 @@ void AmporaInstrument::dispatchQueued(const InstrumentEvent& event) noexcept {
 }
 
 void AmporaInstrument::dispatchEvent(const Event& event) noexcept {
-  if (database_ == nullptr) return;
-  database_->setEventThread(std::this_thread::get_id());
-  if (VL::ORA::DB::RealTimeControlDatabase* rt = database_->realTimeControlDatabase()) rt->handleEvent(event);
   if (event.sourceType() == 4) {
     const uint32_t index = static_cast<const ABAutomationEvent&>(event).parameterNumber();
     if (index < uint32_t(kParameterCount)) parameterUsed_[index].store(true, std::memory_order_relaxed);
-    return;
   }
+  if (database_ == nullptr) return;
+  database_->setEventThread(std::this_thread::get_id());
+  if (VL::ORA::DB::RealTimeControlDatabase* rt = database_->realTimeControlDatabase()) rt->handleEvent(event);
+  if (event.sourceType() == 4) return;
   if (event.sourceType() != 1) return;
   const auto& midi = static_cast<const ABMidiEvent&>(event);
   const VL::ORA::COMP::MidiClass c = VL::ORA::COMP::classifyMidiMessage(midi.word());
@@ -504,6 +521,29 @@ void AmporaInstrument::dispatchEvent(const Event& event) noexcept {
   if (Rack* rack = audioRack()) rack->sendMidi(midi.word());
 }
 
+void AmporaInstrument::deferBlockEvents() noexcept {
+  if (m_host == nullptr) return;
+  const VL::ORA::DB::SoundDatabase* sound = soundDatabase();
+  const int32_t channel = sound != nullptr ? sound->midiChannel() : 16;
+  VL::AB::HostEvent event;
+  int32_t next = -1;
+  while (m_host->nextEvent(INT32_MAX, event, next)) {
+    InstrumentEvent queued;
+    if (event.type == VL::AB::HostEvent::kMidi) {
+      if (channel <= 15 && channel != int32_t(event.midiChannel())) continue;
+      queued.kind = InstrumentEvent::kMidi;
+      queued.midiWord = event.word() & 0xFFFFFFu;
+    } else if (event.type == VL::AB::HostEvent::kParameter && event.subKind() == VL::AB::HostEvent::kHostChange) {
+      queued.kind = InstrumentEvent::kAutomation;
+      queued.parameter = event.parameterIndex();
+      queued.value = event.parameterValue();
+    } else {
+      continue;
+    }
+    postEvent(queued);
+  }
+}
+
 size_t AmporaInstrument::usedParameterCount() const {
   return size_t(
       std::count_if(parameterUsed_.begin(), parameterUsed_.end(), [](const std::atomic<bool>& f) { return f.load(); }));
@@ -525,9 +565,6 @@ size_t AmporaInstrument::usedNoteCount() const {
 // outputs should an instrument ever throw.
 void AmporaInstrument::process() noexcept {
   const int32_t n = int32_t(m_blockFrames);
-  processingSeen_.store(true);
-  idleTicks_.store(0);
-  if (database_ != nullptr) database_->setAudioThread(std::this_thread::get_id());
 
   // Channels present per block: not flagged, not null.
   const uint32_t configuredMain = m_host != nullptr ? m_host->mainInputChannels() : 0;
@@ -597,6 +634,22 @@ void AmporaInstrument::process() noexcept {
   VL::ORA::DB::SoundDatabase* sound = database_->soundDatabase();
   Rack* rack = audioRack();
   if (sound == nullptr || rack == nullptr) return;
+
+  // The rack's processing mutex for the whole block: the event dispatch,
+  // the MIDI to the components, their suspension and the rack's processing
+  // see one chain. Another thread that holds it (a list swap, a suspension,
+  // a drain of the event queue) makes this block silent; the block's MIDI
+  // and automation wait in the event queue for the next block.
+  std::unique_lock<std::recursive_mutex> rackLock(rack->processMutex(), std::try_to_lock);
+  if (!rackLock.owns_lock()) {
+    for (int32_t c = 0; c < outCount; ++c)
+      if (outPtrs[c] != nullptr && ((outDisconnected >> c) & 1u) == 0)
+        std::memset(outPtrs[c], 0, size_t(n) * sizeof(float));
+    deferBlockEvents();
+    busyBlocks_.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+
   const int32_t state = sound->state();
   if (state == 0 || state == 2) {
     const int32_t mode = passThroughMode_.load();
@@ -677,7 +730,6 @@ void AmporaInstrument::process() noexcept {
 
 void AmporaInstrument::idle() {
   if (!activated_.load()) return;
-  if (idleTicks_.fetch_add(1) + 1 > 4) processingSeen_.store(false);
   if (hostUpdatePending_.load()) {
     hostCallsAllowed_.store(false);
     if (m_host != nullptr) m_host->programChanged();
@@ -685,9 +737,17 @@ void AmporaInstrument::idle() {
     hostUpdatePending_.store(false);
   }
   VL::ORA::DB::SoundDatabase* sound = soundDatabase();
-  const bool running =
-      m_host != nullptr && m_host->isProcessing() && idleTicks_.load() < 5 && sound != nullptr && sound->state() == 1;
-  if (!running) drainEventQueue();
+  // Events no block took (audio stopped, or the host stalls): dispatched
+  // here under the rack's processing mutex, so no block runs meanwhile.
+  // While audio runs the blocks drain the queue themselves and the lock is
+  // rarely free when it is not empty; a busy lock leaves them for the next
+  // tick.
+  if (!eventQueueEmpty()) {
+    if (Rack* rack = audioRack()) {
+      std::unique_lock<std::recursive_mutex> lock(rack->processMutex(), std::try_to_lock);
+      if (lock.owns_lock()) drainEventQueue();
+    }
+  }
 
   const int32_t program = pendingProgram_.exchange(-1);
   if (program >= 0 && browser_) browser_->selectProgram(program, true);
@@ -711,6 +771,12 @@ void AmporaInstrument::updateHostDisplay() {
 
 void AmporaInstrument::requestHostDisplayUpdate() {
   if (m_host == nullptr) return;
+  // A user-interface call of the host: from the audio context it waits for
+  // the next tick.
+  if (VL::AB::inAudioContext()) {
+    markHostUpdatePending();
+    return;
+  }
   hostCallsAllowed_.store(false);
   m_host->requestDisplayUpdate();
   hostCallsAllowed_.store(true);

@@ -13,10 +13,15 @@
 // writes the whole plug-in state as one chunk.
 //
 // Threads: process(), the event dispatch and the drain of the event queue
-// run on the audio thread and never allocate, block, log or throw. The
-// event queue (257 nodes, lock-free, multiple producers, one consumer at a
-// time) is the only path from the foot-controller threads to the audio
-// thread. Everything else runs on the user-interface thread.
+// run on the audio thread and never allocate, block, log or throw; the block
+// holds the audio rack's processing mutex (a try-lock) from its first event
+// to its end. The event queue (257 nodes, lock-free, multiple producers, one
+// consumer at a time) is the only path from the foot-controller threads to
+// the audio thread. Everything else runs on the user-interface thread; its
+// work on the processed components (the queue's drain, suspension, MIDI)
+// runs under the rack's processing mutex, and host parameter changes reach
+// the rack on the audio thread while audio runs (docs/decisions.md, "Thread
+// rules").
 
 #include <array>
 #include <atomic>
@@ -206,6 +211,9 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   size_t usedControllerCount() const;
   size_t usedNoteCount() const;
   uint64_t droppedEvents() const { return droppedEvents_.load(std::memory_order_relaxed); }
+  // Blocks that found the rack's processing mutex held by another thread
+  // (silent; their events went to the event queue).
+  uint64_t busyBlocks() const { return busyBlocks_.load(std::memory_order_relaxed); }
   int32_t pendingSkip() const { return pendingSkip_; }
 
   // Live instruments in the process.
@@ -229,7 +237,12 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   void dispatchEvent(const Event& event) noexcept;
   void dispatchQueued(const InstrumentEvent& event) noexcept;
   void setComponentsSuspendedFromAudioThread(bool suspended) noexcept;
-  bool onAudioThread() const noexcept;
+  // Off the audio thread under the rack's processing mutex; on it through
+  // the audio path.
+  void setComponentsSuspended(bool suspended);
+  // Audio thread, rack busy: the block's MIDI and automation go to the event
+  // queue for the next block.
+  void deferBlockEvents() noexcept;
   void applyRate(uint32_t rate);
   std::string timeStamp() const;
 
@@ -256,8 +269,6 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   std::array<std::atomic<bool>, 128> noteUsed_{};
   std::atomic<bool> hostUpdatePending_{false};
   std::atomic<bool> hostCallsAllowed_{true};
-  std::atomic<bool> processingSeen_{false};
-  std::atomic<int32_t> idleTicks_{0};
   std::atomic<bool> loading_{false};
   std::atomic<bool> componentsSuspended_{false};
   std::atomic<int32_t> passThroughMode_{3};
@@ -276,6 +287,7 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   std::unique_ptr<ProgramBrowser> browser_;
   std::function<std::string()> timeStamp_;
   std::atomic<uint64_t> droppedEvents_{0};
+  std::atomic<uint64_t> busyBlocks_{0};
 
  public:
   // The undo command of setEditBufferSoundInfo: swaps its record with the

@@ -11,6 +11,8 @@
 #include "platform/xml.h"
 #include "presets/manager/sound_stream.h"
 #include "rack/database/database.h"
+#include "rack/database/rack.h"
+#include "rack/database/rack_lock.h"
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
 
@@ -47,6 +49,10 @@ void AmporaInstrument::writeStateXml(Document& document) {
   XmlNode root = document.rootElement();
   stampInstrumentChunkVersion(root, 6, 3, 0, 0, timeStamp());
   if (database_ != nullptr) {
+    // A shared hold of the rack's engine lock: no edit changes the rack
+    // while it is written (the hold is never upgraded inside).
+    VL::ORA::DB::RackAccessLock access;
+    if (VL::ORA::DB::SoundDatabase* sound = database_->soundDatabase()) sound->rack().lock(access, 0);
     database_->writeXml(root);
     if (database_->uiDatabase() != nullptr) database_->uiDatabase()->writeXml(root);
   }
@@ -60,6 +66,10 @@ bool AmporaInstrument::readInstrumentStateXml(const Document& document, bool rea
   if (root.getName() == kStateRootName && database_ != nullptr) {
     loading_.store(true);
     try {
+      // The undo buffer's lock and an exclusive hold of the rack's engine
+      // lock: the rack is read alone (other threads' edits and reads wait).
+      VL::ORA::DB::RackAccessLock access;
+      if (VL::ORA::DB::SoundDatabase* sound = database_->soundDatabase()) sound->rack().lock(access, 1);
       database_->readXml(root, fullLoad);
       if (readUserInterface && database_->uiDatabase() != nullptr) database_->uiDatabase()->readXml(root);
     } catch (...) {

@@ -506,14 +506,6 @@ void InterfaceBase::setMaxBlockSize(uint32_t frames) {
 // ---------------------------------------------------------------------------
 // Processing
 
-void InterfaceBase::markAudioThread() noexcept {
-  m_audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
-}
-
-bool InterfaceBase::onAudioThread() const noexcept {
-  return m_audioThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
-}
-
 bool InterfaceBase::resampleBlock(int32_t frames) {
   SampleRateConverter& in = m_inputConverter;
   const int32_t outFrames = in.outputFrameCount(frames);
@@ -671,12 +663,14 @@ void InterfaceBase::cleanHostOutputs() noexcept {
 bool InterfaceBase::processHostBlock(const float* const* inputs, float* const* outputs, int32_t frames,
                                      const HostMidiMessage* midi, int32_t midiCount) noexcept {
   if (frames <= 0) return false;
+  // The host's process call: this thread is the audio thread until it
+  // returns.
+  const AudioContextScope audioContext;
   if (frames > kMaxHostBlock) {
     m_refusedBlocks.fetch_add(1, std::memory_order_relaxed);
     silenceHostOutputs(outputs, frames);
     return false;
   }
-  markAudioThread();
   if (!isProcessingEnabled()) {
     silenceHostOutputs(outputs, frames);
     return false;
@@ -740,6 +734,15 @@ void InterfaceBase::queueParameterChange(int32_t index, float value) noexcept {
   }
 }
 
+void InterfaceBase::applyHostParameter(int32_t index, float value) {
+  if (onAudioThread() || isProcessing()) {
+    queueParameterChange(index, value);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  if (m_instrument) m_instrument->setParameter(index, value, 0);
+}
+
 bool InterfaceBase::nextEvent(int32_t position, HostEvent& event, int32_t& nextPosition) noexcept {
   return m_events.list.next(m_cursor, position, event, nextPosition);
 }
@@ -758,22 +761,24 @@ void InterfaceBase::queueEdit(int32_t index, float value, int32_t subKind, int32
     m_notifications.tryPost(e);  // grows up to kMaxNotificationNodes
 }
 
+// The host's edit calls are user-interface calls: from the audio context
+// they are queued like the other modes and delivered later off it.
 void InterfaceBase::beginEdit(int32_t index, int32_t mode) {
-  if (mode == 1)
+  if (mode == 1 && !onAudioThread())
     hostBeginEdit(index);
   else
     queueEdit(index, 0.0f, HostEvent::kBeginEdit, mode);
 }
 
 void InterfaceBase::automate(int32_t index, float value, int32_t mode) {
-  if (mode == 1)
+  if (mode == 1 && !onAudioThread())
     hostAutomate(index, value);
   else
     queueEdit(index, value, HostEvent::kAutomate, mode);
 }
 
 void InterfaceBase::endEdit(int32_t index, int32_t mode) {
-  if (mode == 1)
+  if (mode == 1 && !onAudioThread())
     hostEndEdit(index);
   else
     queueEdit(index, 0.0f, HostEvent::kEndEdit, mode);

@@ -13,7 +13,11 @@
 // Threads: processBlock() runs on the audio thread with the processing
 // mutex held by the caller (a try-lock; the audio thread never waits). It
 // never allocates, never blocks and never lets an exception out. Rate
-// changes, suspension and set-up take the mutex on other threads.
+// changes, suspension and set-up take the mutex on other threads. The
+// calling thread is the audio thread for the duration of processHostBlock()
+// (AudioContextScope), whichever thread the host processes on; from that
+// context the interface never grows a pool, never locks and never makes a
+// user-interface call to the host (edit notifications are queued).
 
 #include <atomic>
 #include <cstdint>
@@ -29,6 +33,7 @@
 #include "host/shell/instrument.h"
 #include "host/core/sample_rate_converter.h"
 #include "host/core/synced_clock.h"
+#include "host/core/thread_helpers.h"
 
 namespace VL::AB {
 
@@ -248,6 +253,14 @@ class InterfaceBase : public ClockHost {
   // audio thread (or when the pool cannot grow) it never allocates and
   // drops the change when no node is free (counted in droppedEvents()).
   void queueParameterChange(int32_t index, float value) noexcept;
+  // Any thread: a host's change of a parameter. While audio runs
+  // (isProcessing(), or from the audio context) it is queued and reaches the
+  // instrument on the audio thread as a block event at the start of the next
+  // block; while audio is stopped the instrument's setParameter takes it at
+  // once, under the processing mutex, so a block that starts meanwhile
+  // waits for it. Never applied to the instrument directly while a block
+  // may run.
+  void applyHostParameter(int32_t index, float value);
   // The block's events: each event due at or before `position`, in list
   // order; nextPosition is the position of the next pending event or -1.
   bool nextEvent(int32_t position, HostEvent& event, int32_t& nextPosition) noexcept;
@@ -262,7 +275,9 @@ class InterfaceBase : public ClockHost {
   uint64_t droppedNotifications() const { return m_notifications.pool.droppedCount(); }
 
   // The instrument's edit notifications. Mode 1 reaches the host at once
-  // (hostBeginEdit and friends); other modes are queued when queueing is on.
+  // (hostBeginEdit and friends) unless it is made in the audio context;
+  // other modes, and mode 1 in the audio context, are queued when queueing
+  // is on.
   // Queueing never throws and never waits: beyond kMaxNotificationNodes
   // queued notifications (on the audio thread: beyond the free nodes) a
   // notification is dropped and counted.
@@ -277,6 +292,9 @@ class InterfaceBase : public ClockHost {
   bool drainNotifications(const std::function<void(const HostEvent&)>& callback);
 
   // Host calls the bridge supplies; the defaults do nothing.
+  // sendMidiToHost is an audio-thread call (status in bits 16 to 23, the
+  // position a frame of the host block in progress); the others are
+  // user-interface calls.
   virtual bool sendMidiToHost(uint32_t word, int32_t position) {
     (void)word;
     (void)position;
@@ -317,9 +335,9 @@ class InterfaceBase : public ClockHost {
   // Points the host-side lists at the interface's own groups (resampling)
   // or at the instrument's (direct), sizes converted blocks, applies masks.
   void setupGroupRouting();
-  // Marks the calling thread as the audio thread.
-  void markAudioThread() noexcept;
-  bool onAudioThread() const noexcept;
+  // Whether the calling thread is inside a process call (of any interface
+  // of this module).
+  static bool onAudioThread() noexcept { return inAudioContext(); }
 
  private:
   struct MaskArray {
@@ -398,7 +416,6 @@ class InterfaceBase : public ClockHost {
   std::vector<float*> m_hostOutputPointers;
   int32_t m_blockInternalFrames = 0;
   const HostEventNode* m_cursor = nullptr;
-  std::atomic<std::thread::id> m_audioThread{};
   std::atomic<bool> m_queueEdits{false};
   // Set by the one thread that consumes the notification list (a flag
   // rather than a mutex: a drain from inside the callback must fail, not

@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "host/core/thread_helpers.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/in_out_processor.h"
@@ -181,16 +182,17 @@ void Rack::processChunks(AudioSystemData& slice) noexcept {
   InOutProcessor& stage = system != nullptr ? system->processor() : fallbackStage_;
   VL::ORA::DB::UIDatabase* ui = database_ != nullptr ? database_->uiDatabase() : nullptr;
   ProcessList* active = active_.load();
+  // The secondary list is read only under its mutex (a rebuild replaces it
+  // under the same mutex); busy: it is skipped for this slice.
+  std::unique_lock<std::recursive_mutex> secondaryLock(secondaryMutex_, std::try_to_lock);
+  ProcessList* secondary = secondaryLock.owns_lock() ? secondary_.get() : nullptr;
   int32_t n = slice.frames;
   while (n > 0) {
     const int32_t b = std::min(blockSize_ - blockPosition_, n);
     if (b > 0) {
       stage.processInput(slice, slice.offset, b);
       active->runProcess(b);
-      if (secondary_) {
-        std::unique_lock<std::recursive_mutex> secondary(secondaryMutex_, std::try_to_lock);
-        if (secondary.owns_lock()) secondary_->runProcess(b);
-      }
+      if (secondary != nullptr) secondary->runProcess(b);
       float peaks[2];
       stage.processOutput(slice, slice.offset, b, peaks);
       if (ui != nullptr) ui->setMeters(peaks[0], peaks[1]);
@@ -199,30 +201,37 @@ void Rack::processChunks(AudioSystemData& slice) noexcept {
       slice.offset += b;
       slice.skippedFrames = 0;
     } else {
-      endOfBlock();
+      endOfBlock(secondary);
     }
   }
 }
 
-void Rack::endOfBlock() noexcept {
+void Rack::endOfBlock(ProcessList* secondary) noexcept {
   active_.load()->runEndOfBlock();
   if (database_ != nullptr) {
     database_->endOfBlockUpdate();
     if (VL::ORA::DB::RackOwner* owner = database_->owner()) owner->dispatchQueuedEvents();
   }
   blockPosition_ = 0;
-  if (secondary_) {
-    std::unique_lock<std::recursive_mutex> secondary(secondaryMutex_, std::try_to_lock);
-    if (secondary.owns_lock()) secondary_->runEndOfBlock();
-  }
+  if (secondary != nullptr) secondary->runEndOfBlock();
 }
 
 void Rack::sendMidi(uint32_t message) noexcept {
-  active_.load()->runMidi(message);
-  if (secondary_) {
-    std::unique_lock<std::recursive_mutex> secondary(secondaryMutex_, std::try_to_lock);
-    if (secondary.owns_lock()) secondary_->runMidi(message);
+  // The lists may be swapped or rebuilt by another thread only while it
+  // holds the processing mutex: the audio thread (which holds it for its
+  // block already) only tries it, other threads wait for it.
+  std::unique_lock<std::recursive_mutex> lock(processMutex_, std::defer_lock);
+  if (VL::AB::inAudioContext()) {
+    if (!lock.try_lock()) {
+      droppedMidi_.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+  } else {
+    lock.lock();
   }
+  active_.load()->runMidi(message);
+  std::unique_lock<std::recursive_mutex> secondaryLock(secondaryMutex_, std::try_to_lock);
+  if (secondaryLock.owns_lock() && secondary_) secondary_->runMidi(message);
 }
 
 // ---------------------------------------------------------------------------
@@ -250,6 +259,7 @@ void Rack::setBlockSize(float sampleRate, int32_t frames) {
   // new ones.
   const VL::ORA::COMP::EntryArea area{b.mainInput.left,       b.mainInput.right, b.sideChainInput.left,
                                       b.sideChainInput.right, b.output.left,     b.output.right};
+  std::lock_guard<std::recursive_mutex> secondaryLock(secondaryMutex_);
   for (ProcessList* list : {&lists_[0], &lists_[1], secondary_.get()}) {
     if (list == nullptr) continue;
     for (auto* entries : {&list->processEntries, &list->endOfBlockEntries, &list->midiEntries})

@@ -15,7 +15,10 @@
 //
 // The audio thread only try-locks (the processing mutex: silence when it is
 // busy; the secondary mutex: the secondary chain is skipped), never
-// allocates and never lets an exception out.
+// allocates and never lets an exception out. Work of other threads on the
+// processed components (MIDI, suspension, the queued events) runs under the
+// processing mutex, which the instrument's block holds from its first event
+// to its end.
 
 #include <atomic>
 #include <chrono>
@@ -67,7 +70,10 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   // --- Audio thread -----------------------------------------------------------
 
   void process(VL::ORA::COMP::AudioSystemData& slice) noexcept;
-  // Runs the MIDI entries of the active and the secondary list.
+  // Runs the MIDI entries of the active and the secondary list under the
+  // processing mutex: in the audio context only when the mutex is free (or
+  // already held by the block; busy: the message is dropped and counted),
+  // elsewhere after waiting for it.
   void sendMidi(uint32_t message) noexcept;
 
   // --- User-interface thread ----------------------------------------------------
@@ -119,6 +125,7 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   float sampleRate() const { return sampleRate_.load(); }
   uint64_t swapCount() const { return swaps_.load(); }
   uint64_t busySlices() const { return busySlices_.load(std::memory_order_relaxed); }
+  uint64_t droppedMidi() const { return droppedMidi_.load(std::memory_order_relaxed); }
   const VL::ORA::COMP::ProcessList& activeList() const { return *active_.load(); }
   std::recursive_mutex& processMutex() { return processMutex_; }
   std::recursive_mutex& buildMutex() { return buildMutex_; }
@@ -126,7 +133,7 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
  private:
   void swapProcessLists() noexcept;
   void processChunks(VL::ORA::COMP::AudioSystemData& slice) noexcept;
-  void endOfBlock() noexcept;
+  void endOfBlock(VL::ORA::COMP::ProcessList* secondary) noexcept;
   void writeSilence(const VL::ORA::COMP::AudioSystemData& slice) const noexcept;
   bool bypassed() const noexcept;
   int32_t rackState() const;
@@ -136,6 +143,8 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   VL::ORA::COMP::ProcessList lists_[2];
   std::atomic<VL::ORA::COMP::ProcessList*> active_;
   std::atomic<VL::ORA::COMP::ProcessList*> prepared_;
+  // Written under buildMutex_ and secondaryMutex_ (and rebuildMutex_);
+  // read under secondaryMutex_ or rebuildMutex_.
   std::unique_ptr<VL::ORA::COMP::ProcessList> secondary_;
   int32_t blockPosition_ = 0;
   int32_t blockSize_ = 0;
@@ -147,6 +156,7 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   std::atomic<bool> swapped_{false};
   std::atomic<uint64_t> swaps_{0};
   std::atomic<uint64_t> busySlices_{0};
+  std::atomic<uint64_t> droppedMidi_{0};
   std::recursive_mutex processMutex_;
   std::recursive_mutex secondaryMutex_;
   std::recursive_mutex buildMutex_;

@@ -28,7 +28,7 @@ constexpr int32_t kVendorRecordIndex = int32_t((kPropertyRead << 16) | 50);
 // time signature.
 constexpr int32_t kTimeInfoRequest = 0x3E02;
 
-// Largest block size taken for the scratch buffers (and the converters).
+// Largest block size announced to the converters.
 constexpr int32_t kMaxBlockSize = 1 << 20;
 // Most groups read from an instrument when looking for a pin's bus.
 constexpr int32_t kMaxBuses = 16;
@@ -119,7 +119,6 @@ InterfaceVSTHeadless::InterfaceVSTHeadless(const PlugInRecord& record)
   setNumInputs(channelCount(record.inputCount));
   setNumOutputs(channelCount(record.outputCount));
   setUniqueID(record.uniqueId);
-  m_scratch.resize(size_t(cEffect.numOutputs));
   setClock(std::make_shared<SyncedClock>(this, 120.0f));
   reserveNodes(notificationQueue().pool, kReservedNotificationNodes);
   detectHost();
@@ -248,7 +247,8 @@ bool InterfaceVSTHeadless::string2parameter(int32_t index, char* text) {
   if (text == nullptr || i == nullptr) return false;
   float value = 0.0f;
   if (!i->parseParameter(index, std::string(hostText(text, kMaxHostTextBytes)), value)) return false;
-  i->setParameter(index, value, 0);
+  // The same path as the host's setParameter: queued while audio runs.
+  setParameter(index, value);
   return true;
 }
 
@@ -305,13 +305,11 @@ void InterfaceVSTHeadless::setParameter(int32_t index, float value) {
   if (index < 0 || index >= numParams || !std::isfinite(value)) return;
   value = std::clamp(value, 0.0f, 1.0f);
   if ((eventNeeds() & kWantsParameters) == 0) return;
-  if (!m_processingStarted.load(std::memory_order_acquire)) {
-    if (IInstrument* i = instrument()) i->setParameter(index, value, 0);
-    return;
-  }
-  // The next block applies it at its start; on the audio thread this never
-  // allocates (a change the pool cannot take is dropped and counted).
-  queueParameterChange(index, value);
+  // While audio runs the next block applies it at its start (on the audio
+  // thread this never allocates: a change the pool cannot take is dropped
+  // and counted); before processing starts, or after a suspend, the
+  // instrument takes it at once under the processing mutex.
+  applyHostParameter(index, value);
 }
 
 float InterfaceVSTHeadless::getParameter(int32_t index) {
@@ -482,6 +480,7 @@ int32_t InterfaceVSTHeadless::processEvents(VstEvents* events) {
 
 void InterfaceVSTHeadless::processReplacing(float** inputs, float** outputs, int32_t frames) {
   m_processingStarted.store(true, std::memory_order_release);
+  m_hostBlockFrames.store(frames, std::memory_order_relaxed);
   // The host's events belong to this block only.
   VstEvents* events = m_pendingHostEvents.exchange(nullptr, std::memory_order_acq_rel);
   int32_t count = 0;
@@ -582,16 +581,6 @@ void InterfaceVSTHeadless::setBlockSize(int32_t frames) {
   frames = std::min(frames, kMaxBlockSize);
   AudioEffectX::setBlockSize(frames);
   setMaxBlockSize(uint32_t(frames));
-  if (m_scratchLength.load(std::memory_order_relaxed) >= frames) return;
-  std::vector<std::unique_ptr<float[]>> fresh(m_scratch.size());
-  for (auto& buffer : fresh) buffer = std::make_unique<float[]>(size_t(frames));  // zero-filled
-  m_scratch = std::move(fresh);
-  m_scratchLength.store(frames, std::memory_order_relaxed);
-}
-
-void InterfaceVSTHeadless::freeScratch() {
-  m_scratchLength.store(0, std::memory_order_relaxed);
-  for (auto& buffer : m_scratch) buffer.reset();
 }
 
 void InterfaceVSTHeadless::close() {
@@ -601,7 +590,6 @@ void InterfaceVSTHeadless::close() {
     editor = nullptr;
     deinitialise();
   }
-  freeScratch();
 }
 
 // ---------------------------------------------------------------------------
@@ -663,7 +651,10 @@ bool InterfaceVSTHeadless::sendMidiToHost(uint32_t word, int32_t position) {
   VstMidiEvent event{};
   event.type = kVstMidiType;
   event.byteSize = 24;
-  event.deltaFrames = std::clamp(position, 0, std::max(m_scratchLength.load(std::memory_order_relaxed), 0));
+  // A frame of the host block in progress (or of the last one); before the
+  // first block only negative positions are corrected.
+  const int32_t blockFrames = m_hostBlockFrames.load(std::memory_order_relaxed);
+  event.deltaFrames = std::clamp(position, 0, blockFrames > 0 ? blockFrames - 1 : std::numeric_limits<int32_t>::max());
   const uint8_t status = uint8_t(word >> 16);
   const int length = midiLength(status);
   event.midiData[0] = char(status);

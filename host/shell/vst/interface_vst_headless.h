@@ -14,8 +14,9 @@
 //   block takes the processing mutex only with a try-lock (busy: silence),
 //   never allocates and never throws; MIDI beyond the per-block capacity and
 //   events the pools cannot take are dropped and counted.
-// - setParameter may come from any thread: before processing has started
-//   (or after suspend) it goes straight to the instrument, otherwise onto a
+// - setParameter and string2parameter may come from any thread: before
+//   processing has started (or after suspend) the instrument takes the
+//   value at once under the processing mutex, otherwise it goes onto a
 //   lock-free stack that the next block applies in arrival order.
 // - The instrument's edit notifications that were not sent to the host at
 //   once are delivered on the next dispatcher call made off the audio thread
@@ -188,7 +189,6 @@ class InterfaceVSTHeadless : public VL::VST2::AudioEffectX, public PXSAwareInter
   bool pxsHost() const { return m_pxsHost.load(std::memory_order_relaxed); }
   void setPxsHost(bool on) { m_pxsHost.store(on, std::memory_order_relaxed); }
   bool processingStarted() const { return m_processingStarted.load(std::memory_order_acquire); }
-  int32_t scratchLength() const { return m_scratchLength.load(std::memory_order_relaxed); }
   // Host MIDI events dropped because a block's list held more than
   // kMaxMidiPerBlock.
   uint64_t droppedMidiEvents() const { return m_droppedMidi.load(std::memory_order_relaxed); }
@@ -206,16 +206,14 @@ class InterfaceVSTHeadless : public VL::VST2::AudioEffectX, public PXSAwareInter
  private:
   void detectHost();
   bool pinProperties(int32_t index, VL::VST2::VstPinProperties* properties, bool input);
-  void freeScratch();
 
   HostInfo m_hostInfo;
   std::atomic<bool> m_pxsHost{false};
   std::atomic<bool> m_processingStarted{false};
   std::atomic<VL::VST2::VstEvents*> m_pendingHostEvents{nullptr};
-  // Per-output scratch buffers, all of m_scratchLength floats; they only
-  // grow.
-  std::vector<std::unique_ptr<float[]>> m_scratch;
-  std::atomic<int32_t> m_scratchLength{0};
+  // Frames of the host block in progress, or of the last one (0 before the
+  // first): MIDI sent to the host lands inside it.
+  std::atomic<int32_t> m_hostBlockFrames{0};
   // The host's MIDI of one block, converted (allocated once).
   std::unique_ptr<HostMidiMessage[]> m_midi;
   std::atomic<uint64_t> m_droppedMidi{0};

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "host/shell/ampora_instrument.h"
@@ -16,10 +18,13 @@
 #include "rack/database/audio_rack.h"
 #include "host/shell/interface_base.h"
 #include "platform/xml.h"
+#include "support/alloc_counter.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
+#include "rack/component/time_info.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
+#include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
 
 namespace ampora_test {
@@ -74,11 +79,104 @@ inline void registerProbeType() {
   VL::ORA::DB::registerComponentType({kProbeType, "Test", "Probe", [] { return std::make_unique<Probe>(); }});
 }
 
+constexpr uint32_t kTransportProbeType = 902001;
+
+// A component that follows the rack's transport: it counts the time
+// information it receives on the audio thread.
+struct TransportProbeData : VL::ORA::COMP::TimeInfoListener {
+  void onTimeInfo(const VL::AB::TransportInfo& info) noexcept override {
+    calls.fetch_add(1, std::memory_order_relaxed);
+    tempo.store(info.tempo, std::memory_order_relaxed);
+  }
+  std::atomic<int64_t> calls{0};
+  std::atomic<float> tempo{0.0f};
+};
+
+class TransportProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
+ public:
+  void* dspData() override { return &data; }
+  VL::ORA::COMP::ProcessCallback processFunction() const override {
+    return [](void*, int32_t, VL::ORA::COMP::EntryArea&) noexcept {};
+  }
+  VL::ORA::COMP::TimeInfoListener* timeInfoListener() override { return &data; }
+  TransportProbeData data;
+};
+
+class TransportProbe : public VL::ORA::COMP::Component {
+ public:
+  uint32_t typeId() const override { return kTransportProbeType; }
+  std::string typeName() const override { return "TransportProbe"; }
+  TransportProbeData& data() { return static_cast<TransportProbeAudio*>(audio())->data; }
+
+ protected:
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override {
+    return std::make_unique<TransportProbeAudio>();
+  }
+};
+
+inline void registerTransportProbeType() {
+  VL::ORA::DB::registerComponentType(
+      {kTransportProbeType, "Test", "TransportProbe", [] { return std::make_unique<TransportProbe>(); }});
+}
+
+// A populated chain in an activated instrument's rack: two probes and a
+// transport follower, compiled while the rack does not run (swapped at
+// once). Both probe types are registered before the instrument activates
+// (the components database reads the registrations when it starts).
+struct FakeChain {
+  Probe* first = nullptr;
+  Probe* second = nullptr;
+  TransportProbe* follower = nullptr;
+};
+
+inline FakeChain addFakeChain(VL::ORA::AUDIO::AmporaInstrument& instrument) {
+  VL::ORA::DB::Database& db = *instrument.database();
+  VL::ORA::DB::Rack& rack = db.soundDatabase()->rack();
+  FakeChain chain;
+  chain.first = static_cast<Probe*>(rack.appendComponent(db.componentsDatabase()->createComponent(kProbeType)));
+  chain.follower =
+      static_cast<TransportProbe*>(rack.appendComponent(db.componentsDatabase()->createComponent(kTransportProbeType)));
+  chain.second = static_cast<Probe*>(rack.appendComponent(db.componentsDatabase()->createComponent(kProbeType)));
+  EXPECT_TRUE(chain.first != nullptr && chain.second != nullptr && chain.follower != nullptr)
+      << "the probe types are registered before activation";
+  db.soundDatabase()->setRunState(0);
+  rack.compile(true);
+  db.soundDatabase()->setRunState(1);
+  return chain;
+}
+
+// Runs processBlock(block number) on an audio thread while this thread
+// recompiles the rack `swaps` times (each new list is swapped in by the
+// audio thread at a block boundary). Heap use is counted on the audio
+// thread from its `warmUp`-th block to its last; the count is returned.
+inline uint64_t allocationsWhileSwapping(const std::function<void(int)>& processBlock, VL::ORA::DB::Rack& rack,
+                                         int swaps, int warmUp = 8) {
+  std::atomic<bool> armed{false};
+  std::atomic<bool> done{false};
+  std::atomic<uint64_t> allocations{0};
+  std::thread audio([&] {
+    int block = 0;
+    for (; block < warmUp; ++block) processBlock(block);
+    ampora::test::AllocationCounter::arm();
+    armed.store(true);
+    // At least a few hundred blocks, and on until every swap is through.
+    while (!done.load() || block < warmUp + 300) processBlock(block++);
+    ampora::test::AllocationCounter::disarm();
+    allocations.store(ampora::test::AllocationCounter::allocations());
+  });
+  while (!armed.load()) std::this_thread::yield();
+  for (int i = 0; i < swaps; ++i) rack.compile(true);
+  done.store(true);
+  audio.join();
+  return allocations.load();
+}
+
 // A host interface with an activated instrument.
 struct InstrumentRig {
   InstrumentRig() {
     if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
     registerProbeType();
+    registerTransportProbeType();
   }
   ~InstrumentRig() { host.reset(); }
 

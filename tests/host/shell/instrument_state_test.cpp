@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "ampora_instrument_fixture.h"
@@ -12,6 +15,7 @@
 #include "presets/manager/sound_stream.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
+#include "rack/database/rack_lock.h"
 #include "rack/database/ui_database.h"
 
 using ampora_test::HostBuffers;
@@ -304,6 +308,51 @@ TEST_F(InstrumentStateTest, AHostsProgramChangeRightAfterARestoreDoesNotReplaceT
 
 // Writes real chunks as seeds of the chunk reader's fuzz target when
 // AMPORA_WRITE_FUZZ_SEEDS names the corpus folder.
+// Another thread's edit (an exclusive hold of the rack's engine lock) and
+// another thread's read (a shared hold) exclude the chunk calls: getChunk
+// reads the rack beside other readers but never during an edit, setChunk
+// writes it alone.
+TEST_F(InstrumentStateTest, ChunkCallsHoldTheRackLockAroundTheRack) {
+  shapeRack();
+  const std::vector<uint8_t> saved = chunkOf(*instrument);
+  struct Holder {
+    Holder(VL::ORA::DB::Rack& rack, int32_t kind) {
+      thread = std::thread([this, &rack, kind] {
+        VL::ORA::DB::RackAccessLock access;
+        rack.lock(access, kind);
+        held.set_value();
+        release.get_future().wait();
+      });
+      held.get_future().wait();
+    }
+    ~Holder() { letGo(); }
+    void letGo() {
+      if (!thread.joinable()) return;
+      release.set_value();
+      thread.join();
+    }
+    std::promise<void> held, release;
+    std::thread thread;
+  };
+  using std::chrono::milliseconds;
+  {
+    Holder edit(rack(), 1);
+    auto read = std::async(std::launch::async, [&] { return chunkOf(*instrument); });
+    EXPECT_EQ(read.wait_for(milliseconds(100)), std::future_status::timeout) << "getChunk during an edit";
+    edit.letGo();
+    EXPECT_EQ(read.get().size(), saved.size());
+  }
+  {
+    Holder reader(rack(), 0);
+    auto read = std::async(std::launch::async, [&] { return chunkOf(*instrument); });
+    EXPECT_EQ(read.wait_for(milliseconds(2000)), std::future_status::ready) << "two readers";
+    auto write = std::async(std::launch::async, [&] { return setChunk(*instrument, saved); });
+    EXPECT_EQ(write.wait_for(milliseconds(100)), std::future_status::timeout) << "setChunk beside a reader";
+    reader.letGo();
+    EXPECT_TRUE(write.get());
+  }
+}
+
 TEST_F(InstrumentStateTest, WritesFuzzSeedsOnRequest) {
   const char* folder = std::getenv("AMPORA_WRITE_FUZZ_SEEDS");
   if (folder == nullptr) GTEST_SKIP() << "set AMPORA_WRITE_FUZZ_SEEDS to write the seeds";

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "host/shell/interface_base.h"
 
@@ -390,6 +393,95 @@ TEST_F(AmporaInstrumentTest, ThousandBlocksWithEventsDoNotTouchTheHeap) {
     }
     EXPECT_EQ(counter.allocations(), 0u);
   }
+}
+
+TEST_F(AmporaInstrumentTest, APopulatedChainSwapsSuspendsAndFollowsTheTransportWithoutTouchingTheHeap) {
+  // The host interface's transport (a stopped host at tempo 120) reaches the
+  // follower every block.
+  host->setClock(std::make_shared<VL::AB::SyncedClock>(host.get()));
+  const ampora_test::FakeChain chain = ampora_test::addFakeChain(*instrument);
+  const uint64_t swapsBefore = rack().audioRack().swapCount();
+  HostBuffers b(4, 2, 128);
+  b.fillInput(0, 0.1f, 0.0f);
+  // Notes for both probes, and every 16th block an all-sound-off: the
+  // components are suspended and resumed on the audio thread.
+  const HostMidiMessage notes[] = {{0, 0x90, 60, 100}, {64, 0x80, 60, 0}};
+  const HostMidiMessage allSoundOff[] = {{10, 0xB0, 0x78, 0}, {20, 0x90, 62, 90}};
+  const uint64_t allocations = ampora_test::allocationsWhileSwapping(
+      [&](int block) {
+        if (block % 16 == 5)
+          run(b, allSoundOff, 2);
+        else
+          run(b, notes, 2);
+        // The probes' records are kept from growing (their capacity is
+        // reserved).
+        if (chain.first->data().midi.size() > 4000) chain.first->data().midi.clear();
+        if (chain.second->data().midi.size() > 4000) chain.second->data().midi.clear();
+      },
+      rack(), 3);
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_GE(rack().audioRack().swapCount(), swapsBefore + 3);
+  EXPECT_GT(chain.follower->data().calls.load(), 100);
+  EXPECT_FLOAT_EQ(chain.follower->data().tempo.load(), 120.0f);
+  EXPECT_GT(chain.first->data().frames, 0);
+  EXPECT_GT(chain.second->data().frames, 0);
+  EXPECT_FALSE(chain.first->isSuspended());
+  EXPECT_EQ(instrument->busyBlocks(), 0u);
+}
+
+TEST_F(AmporaInstrumentTest, HostParameterChangesReachTheRackOnTheAudioThreadWhileAudioRuns) {
+  HostBuffers b(4, 2, 64);
+  run(b);
+  // Audio runs: the change waits for the next block.
+  std::thread hostThread([&] { instrument->setParameter(3, 0.25f); });
+  hostThread.join();
+  EXPECT_FLOAT_EQ(instrument->getParameter(3), 0.0f);
+  run(b);
+  EXPECT_FLOAT_EQ(instrument->getParameter(3), 0.25f);
+  // Audio is stopped: the change is taken at once.
+  host->suspendProcessing(true);
+  instrument->setParameter(3, 0.75f);
+  EXPECT_FLOAT_EQ(instrument->getParameter(3), 0.75f);
+  host->suspendProcessing(false);
+  EXPECT_EQ(instrument->usedParameterCount(), 1u);
+}
+
+// Another thread holds the rack's processing mutex as a block in progress
+// does; user-interface work on the processed components waits for it.
+TEST_F(AmporaInstrumentTest, UserInterfaceWorkOnTheRackRunsUnderItsProcessingMutex) {
+  ampora_test::Probe* probe = addProbe();
+  std::promise<void> locked, release;
+  std::shared_future<void> released = release.get_future().share();
+  std::thread block([&] {
+    std::lock_guard<std::recursive_mutex> lock(rack().audioRack().processMutex());
+    locked.set_value();
+    released.wait();
+  });
+  locked.get_future().wait();
+
+  // Suspension from the user-interface thread waits for the block.
+  auto suspension = std::async(std::launch::async, [&] { instrument->suspendComponents(); });
+  EXPECT_EQ(suspension.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  EXPECT_FALSE(probe->isSuspended());
+
+  // Queued events are not dispatched on this thread while the block runs.
+  InstrumentEvent note;
+  note.kind = InstrumentEvent::kMidi;
+  note.midiWord = VL::ORA::COMP::packMidiWord(0x90, 64, 100);
+  ASSERT_TRUE(instrument->postEvent(note));
+  instrument->idle();
+  EXPECT_FALSE(instrument->eventQueueEmpty());
+  EXPECT_TRUE(probe->data().midi.empty());
+
+  release.set_value();
+  block.join();
+  suspension.get();
+  EXPECT_TRUE(probe->isSuspended());
+  instrument->resumeComponents();
+  EXPECT_FALSE(probe->isSuspended());
+  instrument->idle();
+  EXPECT_TRUE(instrument->eventQueueEmpty());
+  EXPECT_EQ(probe->data().midi.size(), 1u);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -45,6 +46,7 @@ class TestInstrument : public IInstrument {
 
   void process() override {
     ++blocks;
+    if (onProcess) onProcess();
     mxcsr = _mm_getcsr();
     // A denormal product: zero under flush-to-zero.
     volatile float tiny = 1e-30f;
@@ -98,6 +100,7 @@ class TestInstrument : public IInstrument {
   float gain = 1.0f;
   int busyMicroseconds = 0;
   uint32_t onlyRate = 0;
+  std::function<void()> onProcess;
   const float* inputPointer = nullptr;
   const float* outputPointer = nullptr;
   bool inputSilent1 = false;
@@ -113,7 +116,6 @@ class TestInterface : public InterfaceBase {
     info.position = MusicalPosition::fromValue(beats);
     beats += 2.0 * hostFrames / double(hostRate());
   }
-  using InterfaceBase::markAudioThread;
   bool playing = false;
   double beats = 0.0;
   int32_t hostFrames = 512;
@@ -319,18 +321,80 @@ TEST_F(InterfaceBaseTest, EventsLandAtTheirInternalFramesInFrameAndArrivalOrder)
 }
 
 TEST_F(InterfaceBaseTest, AnExhaustedPoolDropsEventsOnTheAudioThreadInsteadOfAllocating) {
-  host.markAudioThread();
   const size_t capacity = host.eventQueue().pool.capacity();
-  for (size_t i = 0; i <= capacity; ++i) host.queueParameterChange(1, 0.5f);
+  {
+    const VL::AB::AudioContextScope audio;
+    for (size_t i = 0; i <= capacity; ++i) host.queueParameterChange(1, 0.5f);
+  }
   EXPECT_EQ(host.droppedEvents(), 1u);
   EXPECT_EQ(host.eventQueue().pool.capacity(), capacity);
-  // Another thread may grow the pool.
+  // Outside the audio context the pool may grow.
   std::thread ui([this] { host.queueParameterChange(2, 0.5f); });
   ui.join();
   EXPECT_EQ(host.eventQueue().pool.capacity(), 2 * capacity);
   HostBuffers b(64);
   ASSERT_TRUE(run(b));
   EXPECT_EQ(host.eventQueue().pool.freeCount(), int64_t(2 * capacity));
+}
+
+// A host that processes on a pool of threads: a thread is the audio thread
+// only inside the process call, never because it processed the last block.
+TEST_F(InterfaceBaseTest, OnlyTheThreadInsideTheProcessCallIsTheAudioThread) {
+  struct Recorder : VL::AB::InterfaceBase {
+    Recorder() : InterfaceBase(4, 2) {}
+    void hostBeginEdit(int32_t) override { ++hostEdits; }
+    int hostEdits = 0;
+  };
+  EXPECT_FALSE(VL::AB::inAudioContext());
+  HostBuffers b(64);
+  bool insideCall = false;
+  std::thread pool1([&] {
+    instrument->onProcess = [&] { insideCall = VL::AB::inAudioContext(); };
+    run(b);
+    instrument->onProcess = nullptr;
+  });
+  pool1.join();
+  EXPECT_TRUE(insideCall);
+
+  // The thread that ran the last block, called again outside a block, may
+  // grow the pool; a thread inside the call (one that never processed
+  // before) may not.
+  const size_t capacity = host.eventQueue().pool.capacity();
+  const uint64_t dropped = host.droppedEvents();
+  std::thread pool2([&] {
+    run(b);
+    for (size_t i = 0; i <= capacity; ++i) host.queueParameterChange(3, 0.25f);
+  });
+  pool2.join();
+  EXPECT_EQ(host.eventQueue().pool.capacity(), 2 * capacity);
+  EXPECT_EQ(host.droppedEvents(), dropped);
+  ASSERT_TRUE(run(b));  // takes the queued changes
+
+  std::thread pool3([&] {
+    instrument->onProcess = [&] {
+      for (size_t i = 0; i <= 2 * capacity; ++i) host.queueParameterChange(4, 0.75f);
+    };
+    run(b);
+    instrument->onProcess = nullptr;
+  });
+  pool3.join();
+  EXPECT_EQ(host.eventQueue().pool.capacity(), 2 * capacity);
+  EXPECT_EQ(host.droppedEvents(), dropped + 1);
+
+  // An immediate edit notification made in the audio context does not call
+  // the host there: it is queued and reaches the host off it.
+  Recorder editing;
+  editing.setQueueEditNotifications(true);
+  {
+    const VL::AB::AudioContextScope audio;
+    editing.beginEdit(5, 1);
+  }
+  EXPECT_EQ(editing.hostEdits, 0);
+  editing.beginEdit(6, 1);
+  EXPECT_EQ(editing.hostEdits, 1);
+  std::vector<int32_t> queued;
+  editing.drainNotifications([&](const HostEvent& e) { queued.push_back(e.parameterIndex()); });
+  EXPECT_EQ(queued, std::vector<int32_t>{5});
 }
 
 TEST_F(InterfaceBaseTest, BadInputGivesSilenceOrRefusalNeverACrash) {

@@ -112,17 +112,22 @@ TEST_F(VstBridgeTest, ChunksRoundTripAndFailCleanly) {
   EXPECT_EQ(bridge.dispatch(effGetChunk, 0, 0, nullptr), 0);
 }
 
-TEST_F(VstBridgeTest, BlockSizeGrowsTheScratchBuffersOnly) {
-  EXPECT_EQ(bridge.plugIn->scratchLength(), 0);
+TEST_F(VstBridgeTest, BlockSizeAnnouncesTheLargestBlockOnly) {
+  bridge.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
   bridge.dispatch(effSetBlockSize, 0, 1024);
-  EXPECT_EQ(bridge.plugIn->scratchLength(), 1024);
-  bridge.dispatch(effSetBlockSize, 0, 512);
-  EXPECT_EQ(bridge.plugIn->scratchLength(), 1024);
+  EXPECT_EQ(bridge.plugIn->getBlockSize(), 1024);
   bridge.dispatch(effSetBlockSize, 0, -4);
   bridge.dispatch(effSetBlockSize, 0, 0);
-  EXPECT_EQ(bridge.plugIn->scratchLength(), 1024);
+  EXPECT_EQ(bridge.plugIn->getBlockSize(), 1024);
   bridge.dispatch(effSetBlockSize, 0, 2048);
-  EXPECT_EQ(bridge.plugIn->scratchLength(), 2048);
+  bridge.dispatch(effMainsChanged, 0, 1);
+  // The converted blocks are sized for the announced block: a resampled
+  // block of that size runs.
+  ASSERT_TRUE(bridge.plugIn->isResampling());
+  HostBuffers b(2048);
+  bridge.process(b);
+  EXPECT_EQ(bridge.plugIn->refusedBlocks(), 0u);
+  EXPECT_EQ(bridge.instrument->blocks, 1);
 }
 
 TEST_F(VstBridgeTest, SuspendAndResume) {
@@ -248,29 +253,38 @@ TEST_F(VstBridgeTest, CloseDiscardsQueuedNotificationsAndDeletesThePlugIn) {
   EXPECT_EQ(host.count(audioMasterBeginEdit), 0u);
 }
 
-TEST_F(VstBridgeTest, MidiToTheHost) {
-  bridge.dispatch(effSetBlockSize, 0, 128);
+TEST_F(VstBridgeTest, MidiToTheHostLandsInTheBlockInProgress) {
+  // No block size was announced: the position is kept, limited to the
+  // frames of the host block the MIDI is sent in.
   const struct {
     uint32_t word;
     int32_t position;
     char bytes[3];
     int32_t delta;
   } cases[] = {
-      {0x20904CFFu, 5, {char(0x90), 0x4C, 0x7F}, 5},    // note on: three bytes, data masked
-      {0x20C00512u, 1000, {char(0xC0), 0x05, 0}, 128},  // program change: two bytes; position limited
-      {0x10F80000u, -3, {char(0xF8), 0, 0}, 0},         // clock: one byte
-      {0x10F20102u, 0, {char(0xF2), 1, 2}, 0},          // song position: three
-      {0x10F30304u, 0, {char(0xF3), 3, 0}, 0},          // song select: two
+      {0x20904CFFu, 5, {char(0x90), 0x4C, 0x7F}, 5},   // note on: three bytes, data masked
+      {0x20C00512u, 1000, {char(0xC0), 0x05, 0}, 95},  // program change: two bytes; position limited
+      {0x10F80000u, -3, {char(0xF8), 0, 0}, 0},        // clock: one byte
+      {0x10F20102u, 40, {char(0xF2), 1, 2}, 40},       // song position: three
+      {0x10F30304u, 95, {char(0xF3), 3, 0}, 95},       // song select: two
   };
-  for (const auto& c : cases) {
-    host.midi.clear();
-    EXPECT_TRUE(bridge.plugIn->sendMidiToHost(c.word, c.position));
-    ASSERT_EQ(host.midi.size(), 1u);
-    const VstMidiEvent& e = host.midi[0];
+  bridge.dispatch(effSetSampleRate, 0, 0, nullptr, 88200.0f);
+  bridge.dispatch(effMainsChanged, 0, 1);
+  std::vector<bool> sent;
+  bridge.instrument->onProcess = [&] {
+    for (const auto& c : cases) sent.push_back(bridge.plugIn->sendMidiToHost(c.word, c.position));
+  };
+  HostBuffers b(96);
+  bridge.process(b);
+  bridge.instrument->onProcess = nullptr;
+  EXPECT_EQ(sent, std::vector<bool>(std::size(cases), true));
+  ASSERT_EQ(host.midi.size(), std::size(cases));
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const VstMidiEvent& e = host.midi[k];
     EXPECT_EQ(e.type, kVstMidiType);
     EXPECT_EQ(e.byteSize, 24);
-    EXPECT_EQ(e.deltaFrames, c.delta);
-    EXPECT_EQ(std::memcmp(e.midiData, c.bytes, 3), 0) << std::hex << c.word;
+    EXPECT_EQ(e.deltaFrames, cases[k].delta) << k;
+    EXPECT_EQ(std::memcmp(e.midiData, cases[k].bytes, 3), 0) << std::hex << cases[k].word;
   }
 }
 

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "ampora_instrument_fixture.h"
+#include "host/shell/ampora_instrument.h"
 #include "support/alloc_counter.h"
 #include "vst_bridge_fixture.h"
 
@@ -208,6 +210,31 @@ TEST_F(VstProcessingTest, ParameterChangesBeforeTheFirstBlockGoStraightToTheInst
   EXPECT_FLOAT_EQ(params[0].value, 0.25f);
 }
 
+TEST_F(VstProcessingTest, TextParameterChangesWhileProcessingWaitForTheAudioThread) {
+  bridge.dispatch(effSetSampleRate, 0, 0, nullptr, 88200.0f);
+  bridge.dispatch(effSetBlockSize, 0, 64);
+  char before[] = "0.5";
+  EXPECT_EQ(bridge.dispatch(effString2Parameter, 6, 0, before), 1);
+  EXPECT_FLOAT_EQ(bridge.instrument->values[6], 0.5f) << "not processing yet: taken at once";
+  bridge.dispatch(effMainsChanged, 0, 1);
+  HostBuffers b(64);
+  bridge.process(b);
+  bridge.instrument->events.clear();
+
+  // While audio runs, the text's value goes to the instrument as an event
+  // of the next block, never straight into it from the host's thread.
+  char during[] = "0.125";
+  std::thread hostThread([&] { EXPECT_EQ(bridge.dispatch(effString2Parameter, 6, 0, during), 1); });
+  hostThread.join();
+  EXPECT_FLOAT_EQ(bridge.instrument->values[6], 0.5f);
+  EXPECT_EQ(bridge.instrument->direct.size(), 1u);
+  bridge.process(b);
+  const auto params = parameterEvents(bridge.instrument->events);
+  ASSERT_EQ(params.size(), 1u);
+  EXPECT_EQ(params[0].index, 6);
+  EXPECT_FLOAT_EQ(params[0].value, 0.125f);
+}
+
 TEST_F(VstProcessingTest, HostMidiIsPlacedAtItsFrameInHostOrder) {
   bridge.start(88200.0f, 256);
   HostBuffers b(256);
@@ -312,6 +339,63 @@ TEST_F(VstProcessingTest, SteadyStateAllocatesNothing) {
     EXPECT_EQ(AllocationCounter::deallocations(), 0u) << rate;
     EXPECT_EQ(bridge.plugIn->droppedEvents(), 0u);
   }
+}
+
+// The product's plug-in with its own instrument and a populated chain,
+// driven through its descriptor as a host does, the host's transport
+// playing: list swaps, suspensions and the transport reach the chain on the
+// audio thread without touching the heap.
+TEST(VstProcessingWithTheRack, APopulatedChainSwapsSuspendsAndFollowsTheHostWithoutTouchingTheHeap) {
+  if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+  ampora_test::registerProbeType();
+  ampora_test::registerTransportProbeType();
+  FakeHost host;
+  host.timeValid = true;
+  host.time.flags = kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid;
+  host.time.tempo = 140.0;
+  auto* plugIn = new AmporaPlugIn(AmporaPlugIn::makeRecord(&FakeHost::callback, VL::ORA::APP::kProductUniqueId, 4, 2));
+  auto* instrument = new VL::ORA::AUDIO::AmporaInstrument(plugIn);
+  plugIn->setInstrument(instrument);
+  ASSERT_TRUE(plugIn->initialise());
+  instrument->applySampleRatePolicy();
+  AEffect* effect = plugIn->getAeffect();
+  auto dispatch = [effect](int32_t opcode, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
+    return effect->dispatcher(effect, opcode, 0, value, ptr, opt);
+  };
+  // A 44.1 kHz host: the rack runs at twice the rate behind the converters.
+  dispatch(effSetSampleRate, 0, nullptr, 44100.0f);
+  dispatch(effSetBlockSize, 128);
+  dispatch(effMainsChanged, 1);
+  const ampora_test::FakeChain chain = ampora_test::addFakeChain(*instrument);
+  VL::ORA::DB::Rack& rack = instrument->soundDatabase()->rack();
+  const uint64_t swapsBefore = rack.audioRack().swapCount();
+
+  HostBuffers b(128);
+  MidiList notes;
+  notes.add(0, 0x90, 60, 100);
+  notes.add(64, 0x80, 60, 0);
+  MidiList allSoundOff;
+  allSoundOff.add(10, 0xB0, 0x78, 0);
+  allSoundOff.add(20, 0x90, 62, 90);
+  VstEvents* noteList = notes.events();
+  VstEvents* allSoundOffList = allSoundOff.events();
+  const uint64_t allocations = ampora_test::allocationsWhileSwapping(
+      [&](int block) {
+        host.time.ppqPos += 128.0 * 140.0 / 60.0 / 44100.0;
+        dispatch(effProcessEvents, 0, block % 16 == 5 ? allSoundOffList : noteList);
+        effect->processReplacing(effect, b.inPtr.data(), b.outPtr.data(), b.frames);
+        if (chain.first->data().midi.size() > 4000) chain.first->data().midi.clear();
+        if (chain.second->data().midi.size() > 4000) chain.second->data().midi.clear();
+      },
+      rack, 3);
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_GE(rack.audioRack().swapCount(), swapsBefore + 3);
+  EXPECT_GT(chain.follower->data().calls.load(), 100);
+  EXPECT_FLOAT_EQ(chain.follower->data().tempo.load(), 140.0f);
+  EXPECT_GT(chain.first->data().frames, 0);
+  EXPECT_FALSE(chain.second->isSuspended());
+  EXPECT_EQ(plugIn->droppedEvents(), 0u);
+  dispatch(effClose);
 }
 
 }  // namespace
