@@ -15,6 +15,7 @@
 #include "app/app_module.h"
 #include "app/drag_dispatch.h"
 #include "app/monitor_list.h"
+#include "app/qt_runtime.h"
 
 namespace VL::UIA {
 
@@ -183,6 +184,9 @@ void Application::deinitialise(bool) {
 
 void Application::quit() {
   quitRequested_.store(true, std::memory_order_release);
+  // A host's own Qt application that the runtime adopted belongs to the
+  // host: quitting it would end the host's event loop.
+  if (QtRuntime::adoptedHostApplication()) return;
   QCoreApplication::quit();
 }
 

@@ -33,7 +33,9 @@ class IApplication {
   virtual int run() = 0;
   virtual bool initialise() = 0;
   virtual void deinitialise(bool created) = 0;
-  // Requests quitting: sets the quit flag, then asks Qt to quit.
+  // Requests quitting: sets the quit flag, then asks Qt to quit, unless the
+  // Qt application is a host's own that the runtime adopted (the host's
+  // event loop goes on).
   virtual void quit() = 0;
   // Queues a function for the UI thread; returns at once, from any thread.
   // The function runs later in the UI thread's event processing, even when

@@ -1,6 +1,7 @@
 #include "app/qt_runtime.h"
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <thread>
@@ -29,6 +30,8 @@ std::atomic<QtRuntime*> g_runtime{nullptr};
 std::atomic<std::thread::id> g_uiThread{};
 // Set while a pump pass runs (UI thread only).
 bool g_pumping = false;
+// When the last pump pass began (UI thread only).
+std::chrono::steady_clock::time_point g_lastPump{};
 
 std::string currentNumericLocale() {
   const char* name = std::setlocale(LC_NUMERIC, nullptr);
@@ -193,6 +196,7 @@ bool QtRuntime::pump() noexcept {
   if (!app || app->thread()->loopLevel() > 0) return false;
 
   g_pumping = true;
+  g_lastPump = std::chrono::steady_clock::now();
   if (qtUsesGlibDispatcher() && hostRunsGlibMainLoop()) {
     // The host's loop dispatches Qt's sources (window-system events,
     // timers); iterating the context here would run the host's own
@@ -204,6 +208,18 @@ bool QtRuntime::pump() noexcept {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   g_pumping = false;
   return true;
+}
+
+bool QtRuntime::pumpIfIdle(std::chrono::milliseconds interval) noexcept {
+  if (!g_runtime.load(std::memory_order_acquire)) return false;
+  if (std::this_thread::get_id() != g_uiThread.load()) return false;
+  if (std::chrono::steady_clock::now() - g_lastPump < interval) return false;
+  return pump();
+}
+
+bool QtRuntime::adoptedHostApplication() {
+  const QtRuntime* runtime = g_runtime.load(std::memory_order_acquire);
+  return runtime != nullptr && !runtime->ownsApplication();
 }
 
 // ---------------------------------------------------------------------------

@@ -13,13 +13,15 @@
 //
 // Qt's events are delivered on the host's UI thread in two ways:
 // - pump(): the plug-in shell calls it from the host's idle and editor-idle
-//   calls; one pass delivers window-system events, due Qt timers, posted
-//   events and deferred deletions, without waiting;
+//   calls, and pumpIfIdle() from the host's other calls; one pass delivers
+//   window-system events, due Qt timers, posted events and deferred
+//   deletions, without waiting;
 // - a host that runs a GLib main loop on its UI thread dispatches Qt's event
 //   sources itself, because Qt's GLib event dispatcher attaches them to the
 //   thread's default main context; pump() then only delivers posted events
 //   and deferred deletions, so host sources are never dispatched re-entrantly.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,6 +88,16 @@ class QtRuntime {
   // thread, which delivers the events itself. An exception escaping an
   // event handler ends the process.
   static bool pump() noexcept;
+  // A pump pass when none began for `interval`: for the calls a host makes
+  // on its user-interface thread other than the idle calls, so that a host
+  // that sends no idle calls and runs no GLib loop still has Qt's events
+  // delivered. Off the UI thread, or when a pass began within the interval,
+  // it does nothing and returns false.
+  static bool pumpIfIdle(std::chrono::milliseconds interval) noexcept;
+
+  // True while a runtime runs on a Qt application the host made (adopted,
+  // never quit or deleted by us).
+  static bool adoptedHostApplication();
 
   // True when the caller runs inside the dispatch of a GLib source of the
   // default main context: a GLib main loop on this thread iterates that

@@ -157,8 +157,10 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   void drainEventQueue() noexcept;
   bool eventQueueEmpty() const noexcept;
 
-  // User-interface thread, every editor tick.
-  void idle();
+  // User-interface thread, every idle tick (the runtime's pump, the
+  // editor's tick): MIDI program changes and list selections, host display
+  // updates, the queued events no block took, the database's deferred work.
+  void idle() override;
 
   // --- Host display ---------------------------------------------------------------
 

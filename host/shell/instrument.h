@@ -155,6 +155,13 @@ class IInstrument {
     return false;
   }
 
+  // User-interface thread: the instrument's periodic work (what arrived on
+  // the audio thread and must be carried out here, host display updates).
+  // The bridge runs it from a periodic application timer, which the runtime's
+  // pump delivers whether an editor is open or not; an open editor's tick
+  // runs it too.
+  virtual void idle() {}
+
   // Components of the rack.
   virtual void suspendComponents() {}
   virtual void resumeComponents() {}

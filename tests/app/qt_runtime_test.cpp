@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/application.h"
 #include "platform/assertions.h"
 #include "platform/system_info.h"
 #include "support/qt_pump.h"
@@ -165,6 +166,28 @@ TEST_F(QtRuntimeTest, AdoptsAQtApplicationOfTheHostInsteadOfMakingASecond) {
   }
   EXPECT_EQ(QCoreApplication::instance(), hostApp.get());
   hostApp.reset();
+}
+
+// The user-interface application's quit ends a Qt application of our own,
+// never a host's that the runtime adopted: the host's event loop goes on
+// until the host ends it.
+TEST_F(QtRuntimeTest, QuittingNeverEndsAnAdoptedHostApplication) {
+  for (bool hostHasQt : {true, false}) {
+    int argc = 0;
+    std::unique_ptr<QApplication> hostApp;
+    if (hostHasQt) hostApp = std::make_unique<QApplication>(argc, nullptr);
+    int exitCode = -1;
+    {
+      QtRuntime runtime(pluginSettings());
+      VL::UIA::Application application;
+      QTimer::singleShot(0, [&application] { application.quit(); });
+      QTimer::singleShot(300, [] { QCoreApplication::exit(7); });
+      exitCode = QCoreApplication::exec();
+      EXPECT_TRUE(application.quitRequested());
+    }
+    EXPECT_EQ(exitCode, hostHasQt ? 7 : 0) << (hostHasQt ? "the host's loop was ended" : "our loop went on");
+    hostApp.reset();
+  }
 }
 
 TEST_F(QtRuntimeTest, TeardownRemovesAMessageFunctionInstalledByAnybody) {

@@ -189,9 +189,15 @@ bool runEditor(Instance& instance, const EditorRunOptions& options, EditorRunRes
   // the plug-in's size requests.
   size_t seenCalls = callsBefore;
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
+  char programName[kVstMaxProgNameLen + 1] = {};
   do {
-    instance.dispatch(effEditIdle);
-    ++result.idleCalls;
+    if (options.sendIdle) {
+      instance.dispatch(effEditIdle);
+      ++result.idleCalls;
+    } else {
+      instance.dispatch(effGetProgramName, 0, 0, programName);
+      ++result.otherCalls;
+    }
     const std::vector<HostCall> calls = instance.calls();
     for (; seenCalls < calls.size(); ++seenCalls) {
       const HostCall& call = calls[seenCalls];
@@ -221,7 +227,7 @@ bool runEditor(Instance& instance, const EditorRunOptions& options, EditorRunRes
 
   instance.dispatch(effEditClose);
   // A last idle lets deferred deletions of the closed editor run.
-  instance.dispatch(effEditIdle);
+  if (options.sendIdle) instance.dispatch(effEditIdle);
   xcb_destroy_window(c, window);
   waitForServer(c);
   return ok;

@@ -2,8 +2,8 @@
 
 // The test host's editor mode: opens a plug-in's editor in an X11 window of
 // the host's own, drives it with editor-idle calls as a host's user-interface
-// thread would, follows the plug-in's sizeWindow requests, optionally saves
-// a screenshot of the window as a PNG file, and closes the editor again.
+// thread would (or, playing a host that sends none, with other calls), follows the plug-in's sizeWindow requests,
+// optionally saves a screenshot of the window as a PNG file, and closes the editor again.
 //
 // Needs an X server (DISPLAY); under CI that is Xvfb.
 
@@ -20,6 +20,9 @@ struct EditorRunOptions {
   double seconds = 1.0;
   // Pause between two editor-idle calls, in milliseconds.
   int idleIntervalMs = 20;
+  // False plays a host that sends no idle calls: each pause ends with a
+  // program-name query (a host refreshing its display) instead.
+  bool sendIdle = true;
   // Where to save the screenshot (PNG); empty for none.
   std::string screenshot;
 };
@@ -39,6 +42,8 @@ struct EditorRunResult {
   int sizeRequests = 0;
   // Editor-idle calls sent.
   int idleCalls = 0;
+  // Other calls sent in their place (no idle calls).
+  int otherCalls = 0;
 };
 
 // Runs the editor of an opened instance. False with a reason when there is

@@ -43,6 +43,9 @@ const char* kUsage =
     "  --tempo BPM         transport tempo (default 120)\n"
     "  --play              transport playing\n"
     "  --idle-every N      send effIdle after every N blocks (default 8; 0 = never)\n"
+    "  --no-idle           a host that sends no idle calls at all (no effIdle, no effEditIdle;\n"
+    "                      answers 0 to audioMasterNeedIdle; the editor is driven by\n"
+    "                      program-name queries instead)\n"
     "  --set-chunk FILE    load a state chunk from FILE before processing\n"
     "  --get-chunk FILE    save the plug-in's state chunk to FILE after processing\n"
     "  --program-chunk     chunks of the current program only (default: the whole state)\n"
@@ -71,6 +74,7 @@ struct Options {
   double tempo = 120.0;
   bool play = false;
   int idleEvery = 8;
+  bool noIdle = false;
   bool programChunk = false;
   int32_t versionAnswer = kVstVersion;
   bool quiet = false;
@@ -140,6 +144,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     } else if (a == "--idle-every") {
       if (!number(n, 0, 1e6)) return false;
       o.idleEvery = int(n);
+    } else if (a == "--no-idle") {
+      o.noIdle = true;
     } else if (a == "--set-chunk") {
       if (!value(o.setChunk)) return false;
     } else if (a == "--get-chunk") {
@@ -254,6 +260,7 @@ int run(const Options& o) {
   config.versionAnswer = o.versionAnswer;
   config.sampleRate = rate;
   config.blockSize = o.block;
+  config.acceptsIdleRequest = !o.noIdle;
   auto instance = Instance::create(module, config, error);
   if (!instance) {
     std::fprintf(stderr, "vst-host: no instance: %s\n", error.c_str());
@@ -340,7 +347,7 @@ int run(const Options& o) {
     instance->process(in.data(), out.data(), n);
     done += size_t(n);
     ++blocks;
-    if (o.idleEvery > 0 && blocks % size_t(o.idleEvery) == 0) {
+    if (!o.noIdle && o.idleEvery > 0 && blocks % size_t(o.idleEvery) == 0) {
       instance->dispatch(effIdle);
       ++idleCalls;
     }
@@ -389,15 +396,18 @@ int run(const Options& o) {
     EditorRunOptions editorOptions;
     editorOptions.seconds = o.editorSeconds;
     editorOptions.screenshot = o.screenshot;
+    editorOptions.sendIdle = !o.noIdle;
     EditorRunResult editorResult;
     if (!runEditor(*instance, editorOptions, editorResult, error)) {
       std::fprintf(stderr, "vst-host: editor: %s\n", error.c_str());
       status = 1;
     } else if (say) {
-      std::printf("editor: reported %dx%d, window %dx%d, %d child window(s), %d size request(s), %d idle calls%s%s\n",
-                  editorResult.reportedWidth, editorResult.reportedHeight, editorResult.windowWidth,
-                  editorResult.windowHeight, editorResult.childWindows, editorResult.sizeRequests,
-                  editorResult.idleCalls, o.screenshot.empty() ? "" : ", screenshot ", o.screenshot.c_str());
+      std::printf(
+          "editor: reported %dx%d, window %dx%d, %d child window(s), %d size request(s), %d idle calls, %d other "
+          "calls%s%s\n",
+          editorResult.reportedWidth, editorResult.reportedHeight, editorResult.windowWidth, editorResult.windowHeight,
+          editorResult.childWindows, editorResult.sizeRequests, editorResult.idleCalls, editorResult.otherCalls,
+          o.screenshot.empty() ? "" : ", screenshot ", o.screenshot.c_str());
     }
   }
 

@@ -456,9 +456,11 @@ intptr_t Instance::hostCallback(AEffect* effect, int32_t opcode, int32_t index, 
     case audioMasterCurrentId:
       answer = effect_ ? effect_->uniqueID : 0;
       break;
+    case audioMasterNeedIdle:
+      answer = config_.acceptsIdleRequest ? 1 : 0;
+      break;
     case audioMasterWantMidi:
     case audioMasterIOChanged:
-    case audioMasterNeedIdle:
     case audioMasterSizeWindow:
     case audioMasterUpdateDisplay:
     case audioMasterBeginEdit:

@@ -79,6 +79,9 @@ struct HostConfig {
                                  "receiveVstMidiEvent", "sizeWindow",       "supplyIdle",      "startStopProcess"};
   double sampleRate = 44100.0;
   int32_t blockSize = 512;
+  // The answer to audioMasterNeedIdle: 1 for a host that then sends effIdle,
+  // 0 for one that sends no idle calls.
+  bool acceptsIdleRequest = true;
 };
 
 // One call the plug-in made to the host.

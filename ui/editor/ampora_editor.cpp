@@ -5,7 +5,7 @@
 #include <QTimerEvent>
 #include <QtDebug>
 
-#include "host/shell/ampora_instrument.h"
+#include "host/shell/instrument.h"
 #include "platform/registry.h"
 #include "ui/qml/ampora_qml_resources.h"
 
@@ -67,7 +67,7 @@ void AmporaEditor::timerEvent(QTimerEvent* event) {
     return;
   }
   ++tickCount_;
-  if (auto* product = dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(instrument())) product->idle();
+  if (VL::AB::IInstrument* target = instrument()) target->idle();
 }
 
 }  // namespace vl::ampora::gui

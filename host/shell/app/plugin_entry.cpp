@@ -1,5 +1,6 @@
 #include "host/shell/app/plugin_entry.h"
 
+#include <chrono>
 #include <memory>
 
 #include <QString>
@@ -126,8 +127,14 @@ VL::VST2::AEffect* createPlugInInstance(HostCallback hostCallback, int32_t uniqu
 
 intptr_t pluginDispatcherHook(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
   // The host's idle calls drive Qt: posted events, timers, window-system
-  // events and deferred deletions are delivered here on the UI thread.
-  if (opcode == effIdle || opcode == effEditIdle) VL::UIA::QtRuntime::pump();
+  // events and deferred deletions are delivered here on the UI thread. A
+  // host that sends no idle calls (and runs no GLib loop) gets a pass on its
+  // other calls whenever none ran for the pump interval; the audio thread's
+  // event call never pumps, and the pump does nothing off the UI thread.
+  if (opcode == effIdle || opcode == effEditIdle)
+    VL::UIA::QtRuntime::pump();
+  else if (opcode != effProcessEvents)
+    VL::UIA::QtRuntime::pumpIfIdle(std::chrono::milliseconds(VL::UIA::QtRuntime::kPumpIntervalMs));
 
   intptr_t result = 0;
   if (DispatcherProc saved = g_savedDispatcher) {

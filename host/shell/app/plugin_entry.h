@@ -12,7 +12,9 @@
 // The Qt pump: inside a host the Qt runtime never runs an event loop of its
 // own; every descriptor handed out carries pluginDispatcherHook as its
 // dispatcher, which pumps Qt's events (QtRuntime::pump) on the host's idle
-// and editor-idle calls (effIdle, effEditIdle) before passing them on.
+// and editor-idle calls (effIdle, effEditIdle) before passing them on, and
+// on the host's other calls (but the audio thread's effProcessEvents) when
+// no pass ran for the pump interval, for hosts that send no idle calls.
 
 #include <cstdint>
 
@@ -29,9 +31,10 @@ VL::VST2::AEffect* createPlugInInstance(VL::VST2::HostCallback hostCallback, int
                                         int32_t outputCount) noexcept;
 
 // Stands in the dispatcher field of every descriptor the module hands out:
-// pumps Qt on effIdle and effEditIdle, passes every opcode unchanged to the
-// plug-in's own dispatcher and answers its result; after effClose the
-// instance is released.
+// pumps Qt on effIdle and effEditIdle (and on other opcodes but
+// effProcessEvents when no pass ran for 40 ms), passes every opcode
+// unchanged to the plug-in's own dispatcher and answers its result; after
+// effClose the instance is released.
 intptr_t pluginDispatcherHook(VL::VST2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                               float opt);
 

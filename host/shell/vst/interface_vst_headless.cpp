@@ -6,8 +6,13 @@
 #include <limits>
 #include <new>
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "app/app_module.h"
+#include "app/event_target.h"
 #include "host/shell/app/product_identity.h"
+#include "platform/debug_log.h"
 
 namespace VL::AB {
 
@@ -109,6 +114,51 @@ const char* const HostInfo::kCanDoTexts[HostInfo::kCanDoCount] = {
 };
 
 // ---------------------------------------------------------------------------
+// The instrument's idle timer
+
+class InterfaceVSTHeadless::IdleTicker : public VL::UIA::EventTarget {
+ public:
+  // Only on the Qt application's thread, with the application's timers.
+  explicit IdleTicker(InterfaceVSTHeadless& bridge) : bridge_(bridge) {
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || QThread::currentThread() != application->thread()) return;
+    manager_ = VL::UIA::EventTimerManager::current();
+    if (manager_ != nullptr) timer_ = manager_->add(this, VL::UIA::EventTimerManager::kDefaultTickMs, 0);
+  }
+  ~IdleTicker() override {
+    // The manager frees its timers when it goes; a timer of a manager that
+    // is no longer current is not touched.
+    if (timer_ != nullptr && VL::UIA::EventTimerManager::current() == manager_) manager_->remove(this, timer_);
+  }
+  IdleTicker(const IdleTicker&) = delete;
+  IdleTicker& operator=(const IdleTicker&) = delete;
+
+  bool running() const { return timer_ != nullptr; }
+
+  bool handleEvent(int id, void* data, int extra) override {
+    (void)data;
+    (void)extra;
+    if (id != VL::UIA::kEventTimer) return false;
+    IInstrument* instrument = bridge_.instrument();
+    if (instrument == nullptr) return true;
+    // Delivered from a Qt event: nothing may escape into the event loop.
+    try {
+      instrument->idle();
+    } catch (const std::exception& error) {
+      VL::GP::debugLog("+ORA.Plugin", std::string("The instrument's idle work failed: ") + error.what());
+    } catch (...) {
+      VL::GP::debugLog("+ORA.Plugin", "The instrument's idle work failed.");
+    }
+    return true;
+  }
+
+ private:
+  InterfaceVSTHeadless& bridge_;
+  VL::UIA::EventTimerManager* manager_ = nullptr;
+  VL::UIA::EventTimer* timer_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
 // Construction
 
 InterfaceVSTHeadless::InterfaceVSTHeadless(const PlugInRecord& record)
@@ -122,9 +172,14 @@ InterfaceVSTHeadless::InterfaceVSTHeadless(const PlugInRecord& record)
   setClock(std::make_shared<SyncedClock>(this, 120.0f));
   reserveNodes(notificationQueue().pool, kReservedNotificationNodes);
   detectHost();
+  // Hosts that still send effIdle start doing so when asked; the others
+  // answer 0 and the runtime is pumped from their other calls.
+  m_hostInfo.sendsIdle = callHost(audioMasterNeedIdle) == 1;
+  m_idleTicker = std::make_unique<IdleTicker>(*this);
 }
 
 InterfaceVSTHeadless::~InterfaceVSTHeadless() {
+  m_idleTicker.reset();
   // The editor and the instrument go while the bridge is still whole: their
   // destructors may still call the host interface.
   delete editor;
@@ -583,7 +638,10 @@ void InterfaceVSTHeadless::setBlockSize(int32_t frames) {
   setMaxBlockSize(uint32_t(frames));
 }
 
+bool InterfaceVSTHeadless::idleTimerRunning() const { return m_idleTicker != nullptr && m_idleTicker->running(); }
+
 void InterfaceVSTHeadless::close() {
+  m_idleTicker.reset();
   {
     std::lock_guard<std::mutex> lock(m_notificationMutex);
     delete editor;

@@ -21,6 +21,11 @@
 // - The instrument's edit notifications that were not sent to the host at
 //   once are delivered on the next dispatcher call made off the audio thread
 //   (the host's idle and editor-idle calls among them), in their order.
+// - The instrument's idle work runs from a periodic application timer (the
+//   40 ms base tick), which Qt delivers wherever its events are processed
+//   on the user-interface thread: the runtime's pump on the host's idle
+//   calls (asked for with audioMasterNeedIdle) and other calls, or a host's
+//   GLib loop. So it runs whether the editor is open or not.
 // - Everything else runs on the thread the host calls the dispatcher from.
 
 #include <atomic>
@@ -76,6 +81,8 @@ struct HostInfo {
   char product[80] = {};
   int32_t vendorVersion = 0;
   uint32_t canDo = 0;
+  // The host's answer to audioMasterNeedIdle was 1: it sends effIdle.
+  bool sendsIdle = false;
 
   bool can(uint32_t bit) const { return (canDo & bit) != 0; }
 };
@@ -105,6 +112,9 @@ class InterfaceVSTHeadless : public VL::VST2::AudioEffectX, public PXSAwareInter
   // Shuts the host interface down (the instrument is deleted) while the
   // bridge is still whole.
   ~InterfaceVSTHeadless() override;
+
+  // Whether the instrument's idle timer runs.
+  bool idleTimerRunning() const;
 
   // Both bases name an edit notification: the host call of the SDK layer
   // (index) and the instrument's notification with a mode (index, mode).
@@ -204,6 +214,8 @@ class InterfaceVSTHeadless : public VL::VST2::AudioEffectX, public PXSAwareInter
   void getTransportInfo(TransportInfo& info) override;
 
  private:
+  class IdleTicker;
+
   void detectHost();
   bool pinProperties(int32_t index, VL::VST2::VstPinProperties* properties, bool input);
 
@@ -221,6 +233,9 @@ class InterfaceVSTHeadless : public VL::VST2::AudioEffectX, public PXSAwareInter
   VL::GP::MemoryStream m_chunkStream;
   std::mutex m_chunkMutex;
   std::mutex m_notificationMutex;
+  // The instrument's idle timer; none without an application on this
+  // thread (tests that drive the bridge alone).
+  std::unique_ptr<IdleTicker> m_idleTicker;
 };
 
 }  // namespace VL::AB

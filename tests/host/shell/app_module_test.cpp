@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +23,8 @@
 #include "app/app_module.h"
 #include "app/application.h"
 #include "app/event_target.h"
+#include "host/shell/ampora_instrument.h"
+#include "host/shell/ampora_plugin.h"
 #include "host/shell/app/ampora_app.h"
 #include "host/shell/editor.h"
 #include "host/shell/app/maker_settings.h"
@@ -357,6 +361,73 @@ TEST_F(AppModuleTest, ApplicationAnswersItsEvents) {
   int32_t quit = VL::UIA::kQuitCommand;
   EXPECT_TRUE(target->sendEvent(VL::UIA::kEventCommand, &quit, 0));
   EXPECT_TRUE(app()->quitRequested());
+}
+
+// --- The instrument's idle work --------------------------------------------
+
+namespace {
+
+// The preset browser's side of the program list: records the programs the
+// instrument selects.
+class SelectingBrowser : public VL::ORA::AUDIO::ProgramBrowser {
+ public:
+  int32_t currentProgram() const override { return 0; }
+  std::string currentPresetName() const override { return std::string(); }
+  bool programName(int32_t, std::string&) const override { return false; }
+  void selectProgram(int32_t program, bool) override { programs.push_back(program); }
+  void selectListEntry(int32_t) override {}
+  std::vector<uint8_t> writeState() const override { return {}; }
+  void readState(const std::vector<uint8_t>&) override {}
+  bool loadRackPresetFile(const std::string&) override { return false; }
+  std::vector<int32_t> programs;
+};
+
+}  // namespace
+
+// With the editor closed, a program change that arrived as MIDI is carried
+// out by the instrument's idle work, which the runtime's pump runs: on the
+// host's idle calls, and on its other calls for a host that sends none.
+TEST_F(AppModuleTest, TheInstrumentsIdleWorkRunsWithTheEditorClosed) {
+  for (int32_t hostCall : {VL::VST2::effIdle, VL::VST2::effGetProgram}) {
+    VL::VST2::AEffect* effect = createPlugInInstance(&vst2Host, kProductUniqueId, kInputCount, kOutputCount);
+    ASSERT_NE(effect, nullptr);
+    auto dispatch = [effect](int32_t opcode, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
+      return effect->dispatcher(effect, opcode, 0, value, ptr, opt);
+    };
+    auto* plugIn = dynamic_cast<AmporaPlugIn*>(static_cast<VL::VST2::AudioEffect*>(effect->object));
+    ASSERT_NE(plugIn, nullptr);
+    EXPECT_TRUE(plugIn->idleTimerRunning());
+    auto* instrument = dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(plugIn->instrument());
+    ASSERT_NE(instrument, nullptr);
+    auto owned = std::make_unique<SelectingBrowser>();
+    SelectingBrowser* browser = owned.get();
+    instrument->setProgramBrowser(std::move(owned));
+
+    dispatch(VL::VST2::effSetSampleRate, 0, nullptr, 88200.0f);
+    dispatch(VL::VST2::effMainsChanged, 1);
+    VL::VST2::VstMidiEvent programChange{};
+    programChange.type = VL::VST2::kVstMidiType;
+    programChange.byteSize = 24;
+    programChange.midiData[0] = char(0xC0);
+    programChange.midiData[1] = 12;
+    VL::VST2::VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VL::VST2::VstEvent*>(&programChange);
+    dispatch(VL::VST2::effProcessEvents, 0, &events);
+    std::vector<float> in(64, 0.0f), out(64, 0.0f);
+    float* inputs[] = {in.data(), in.data(), in.data(), in.data()};
+    float* outputs[] = {out.data(), out.data()};
+    effect->processReplacing(effect, inputs, outputs, 64);
+    EXPECT_TRUE(browser->programs.empty()) << "nothing is loaded on the audio thread";
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (browser->programs.empty() && std::chrono::steady_clock::now() < deadline) {
+      dispatch(hostCall);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(browser->programs, std::vector<int32_t>{12}) << "host call " << hostCall;
+    dispatch(VL::VST2::effClose);
+  }
 }
 
 // --- File types registered at start-up --------------------------------------

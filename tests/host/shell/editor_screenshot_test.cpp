@@ -53,6 +53,26 @@ int runProgram(const std::vector<std::string>& args, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The screenshot shows the editor's user interface: the header bar's colour
+// at the top, and many colours over the whole window (the background's
+// gradient and the product name).
+void expectPaintedEditor(const std::string& png) {
+  vsthost::RgbImage image;
+  std::string error;
+  ASSERT_TRUE(vsthost::readPng(png, image, error)) << error;
+  ASSERT_EQ(image.width, 1000);
+  ASSERT_EQ(image.height, 700);
+  auto pixel = [&image](int x, int y) {
+    const uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 3u];
+    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+  };
+  EXPECT_EQ(pixel(10, 10), 0xC8A24Au);
+  std::set<uint32_t> colours;
+  for (int y = 0; y < image.height; y += 3)
+    for (int x = 0; x < image.width; x += 3) colours.insert(pixel(x, y));
+  EXPECT_GT(colours.size(), 20u);
+}
+
 TEST(EditorScreenshot, TheTestHostShowsTheEditorInAWindowOfItsOwn) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == 0) GTEST_SKIP() << "needs an X server (DISPLAY)";
@@ -71,24 +91,29 @@ TEST(EditorScreenshot, TheTestHostShowsTheEditorInAWindowOfItsOwn) {
   EXPECT_NE(output.find("editor: reported 1000x700, window 1000x700, 1 child window(s), 1 size request(s)"),
             std::string::npos)
       << output;
+  expectPaintedEditor(png);
+}
 
-  vsthost::RgbImage image;
-  std::string error;
-  ASSERT_TRUE(vsthost::readPng(png, image, error)) << error;
-  ASSERT_EQ(image.width, 1000);
-  ASSERT_EQ(image.height, 700);
+// A host that sends neither effIdle nor effEditIdle and runs no GLib loop:
+// Qt is pumped from the host's other calls, so the editor still paints.
+TEST(EditorScreenshot, AHostThatSendsNoIdleCallsStillGetsAPaintedEditor) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == 0) GTEST_SKIP() << "needs an X server (DISPLAY)";
 
-  // Not blank: the header bar's colour at the top, and many colours over
-  // the whole window (the background's gradient and the product name).
-  auto pixel = [&image](int x, int y) {
-    const uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 3u];
-    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
-  };
-  EXPECT_EQ(pixel(10, 10), 0xC8A24Au);
-  std::set<uint32_t> colours;
-  for (int y = 0; y < image.height; y += 3)
-    for (int x = 0; x < image.width; x += 3) colours.insert(pixel(x, y));
-  EXPECT_GT(colours.size(), 20u);
+  PluginTestEnvironment environment;
+  ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+  const std::string png = (environment.root() / "editor.png").string();
+
+  std::string output;
+  const int status = runProgram({kHostPath, kModulePath, "--no-idle", "--seconds", "0.5", "--editor",
+                                 "--editor-seconds", "1.5", "--screenshot", png},
+                                output);
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find(", 0 idle calls\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("size request(s), 0 idle calls, "), std::string::npos) << output;
+  // The plug-in asked for idle calls once; this host refused.
+  EXPECT_NE(output.find("audioMasterNeedIdle"), std::string::npos) << output;
+  expectPaintedEditor(png);
 }
 
 }  // namespace

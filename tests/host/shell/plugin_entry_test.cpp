@@ -266,4 +266,33 @@ TEST_F(PluginEntryTest, IdleCallsPumpQt) {
   dispatch(effect, effClose);
 }
 
+// A host that sends no idle calls and runs no GLib loop: its other calls
+// pump, at most once per pump interval; the audio thread's event call never
+// does.
+TEST_F(PluginEntryTest, AHostThatSendsNoIdleCallsIsPumpedByItsOtherCalls) {
+  TestModule module;
+  AEffect* effect = create();
+  ASSERT_NE(effect, nullptr);
+  VL::UIA::Application* application = VL::UIA::runningApplication();
+  ASSERT_NE(application, nullptr);
+  const auto interval = std::chrono::milliseconds(VL::UIA::QtRuntime::kPumpIntervalMs + 10);
+  int ran = 0;
+
+  std::this_thread::sleep_for(interval);
+  application->invokeAsync([&ran] { ++ran; });
+  for (int i = 0; i < 20; ++i) dispatch(effect, effProcessEvents);
+  EXPECT_EQ(ran, 0) << "the audio thread's call does not pump";
+  dispatch(effect, effGetProgram);
+  EXPECT_EQ(ran, 1);
+
+  application->invokeAsync([&ran] { ++ran; });
+  dispatch(effect, effGetParamName);
+  EXPECT_EQ(ran, 1) << "a pass ran within the interval";
+  std::this_thread::sleep_for(interval);
+  dispatch(effect, effGetParamName);
+  EXPECT_EQ(ran, 2);
+
+  dispatch(effect, effClose);
+}
+
 }  // namespace

@@ -288,6 +288,13 @@ TEST_F(VstBridgeTest, MidiToTheHostLandsInTheBlockInProgress) {
   }
 }
 
+TEST_F(VstBridgeTest, AsksTheHostForIdleCallsOnceAndRemembersTheAnswer) {
+  EXPECT_EQ(host.count(audioMasterNeedIdle), 1u);
+  EXPECT_TRUE(bridge.plugIn->hostInfo().sendsIdle);
+  // Without an application on this thread there is no idle timer.
+  EXPECT_FALSE(bridge.plugIn->idleTimerRunning());
+}
+
 TEST_F(VstBridgeTest, VendorRecordGoesOutWithItsHalvesSwapped) {
   uint8_t record[16];
   for (int i = 0; i < 16; ++i) record[i] = uint8_t(i);
