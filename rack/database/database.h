@@ -72,10 +72,10 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber {
   bool chunkLoading() const { return chunkLoading_.load(); }
   void setChunkLoading(bool loading) { chunkLoading_.store(loading); }
 
-  // The threads the instrument last processed on and dispatched events on.
-  void setAudioThread(std::thread::id id) noexcept { audioThread_.store(id, std::memory_order_relaxed); }
+  // The thread that last dispatched events into the rack (diagnostics; the
+  // audio thread is the one inside the host's process call, never "the last
+  // thread that processed").
   void setEventThread(std::thread::id id) noexcept { eventThread_.store(id, std::memory_order_relaxed); }
-  std::thread::id audioThread() const { return audioThread_.load(std::memory_order_relaxed); }
   std::thread::id eventThread() const { return eventThread_.load(std::memory_order_relaxed); }
 
   int32_t instanceNumber() const { return instanceNumber_; }
@@ -109,7 +109,6 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber {
   std::atomic<bool> chunkLoading_{false};
   std::atomic<bool> initialised_{false};
   std::atomic<bool> undoClearRequested_{false};
-  std::atomic<std::thread::id> audioThread_{};
   std::atomic<std::thread::id> eventThread_{};
   int32_t instanceNumber_ = 0;
 };

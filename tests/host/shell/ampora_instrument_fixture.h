@@ -83,10 +83,12 @@ constexpr uint32_t kTransportProbeType = 902001;
 
 // A component that follows the rack's transport: it counts the time
 // information it receives on the audio thread.
-struct TransportProbeData : VL::ORA::COMP::TimeInfoListener {
-  void onTimeInfo(const VL::AB::TransportInfo& info) noexcept override {
+struct TransportProbeData : VL::DSP::TimeInfoListener {
+  int32_t timeInfoNeeds() const override { return kNeedsTimeInfo; }
+  void timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept override {
+    if (info == nullptr) return;
     calls.fetch_add(1, std::memory_order_relaxed);
-    tempo.store(info.tempo, std::memory_order_relaxed);
+    tempo.store(info->tempo, std::memory_order_relaxed);
   }
   std::atomic<int64_t> calls{0};
   std::atomic<float> tempo{0.0f};
@@ -98,7 +100,7 @@ class TransportProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
   VL::ORA::COMP::ProcessCallback processFunction() const override {
     return [](void*, int32_t, VL::ORA::COMP::EntryArea&) noexcept {};
   }
-  VL::ORA::COMP::TimeInfoListener* timeInfoListener() override { return &data; }
+  VL::DSP::TimeInfoListener* timeInfoListener() override { return &data; }
   TransportProbeData data;
 };
 
