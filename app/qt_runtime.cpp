@@ -30,7 +30,7 @@ std::atomic<QtRuntime*> g_runtime{nullptr};
 std::atomic<std::thread::id> g_uiThread{};
 // Set while a pump pass runs (UI thread only).
 bool g_pumping = false;
-// When the last pump pass began (UI thread only).
+// When the last pump pass ended (UI thread only).
 std::chrono::steady_clock::time_point g_lastPump{};
 
 std::string currentNumericLocale() {
@@ -196,7 +196,6 @@ bool QtRuntime::pump() noexcept {
   if (!app || app->thread()->loopLevel() > 0) return false;
 
   g_pumping = true;
-  g_lastPump = std::chrono::steady_clock::now();
   if (qtUsesGlibDispatcher() && hostRunsGlibMainLoop()) {
     // The host's loop dispatches Qt's sources (window-system events,
     // timers); iterating the context here would run the host's own
@@ -206,6 +205,7 @@ bool QtRuntime::pump() noexcept {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  g_lastPump = std::chrono::steady_clock::now();
   g_pumping = false;
   return true;
 }

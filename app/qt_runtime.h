@@ -88,11 +88,11 @@ class QtRuntime {
   // thread, which delivers the events itself. An exception escaping an
   // event handler ends the process.
   static bool pump() noexcept;
-  // A pump pass when none began for `interval`: for the calls a host makes
-  // on its user-interface thread other than the idle calls, so that a host
-  // that sends no idle calls and runs no GLib loop still has Qt's events
-  // delivered. Off the UI thread, or when a pass began within the interval,
-  // it does nothing and returns false.
+  // A pump pass when none ended within `interval`: for the calls a host
+  // makes on its user-interface thread other than the idle calls, so that a
+  // host that sends no idle calls and runs no GLib loop still has Qt's
+  // events delivered. Off the UI thread, or when a pass ended within the
+  // interval, it does nothing and returns false.
   static bool pumpIfIdle(std::chrono::milliseconds interval) noexcept;
 
   // True while a runtime runs on a Qt application the host made (adopted,

@@ -114,10 +114,18 @@ function(ampora_test_suite folder)
     if(A_QT)
       set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
     endif()
+    set(environment)
+    if(AMPORA_SANITIZE STREQUAL "thread")
+      # Qt, GLib, X11 and Mesa are not built with the sanitizer: their own
+      # threads hand memory over through synchronisation it cannot see, and
+      # the allocation and copy calls they make would be reported as races.
+      # Only calls made from our (instrumented) code are checked.
+      set(environment ENVIRONMENT "TSAN_OPTIONS=ignore_noninstrumented_modules=1")
+    endif()
     gtest_discover_tests(${target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${tname} TIMEOUT 300)
+      PROPERTIES LABELS ${tname} TIMEOUT 300 ${environment})
     list(APPEND suite_targets ${target})
   endforeach()
   # One target that builds the whole folder's programs.

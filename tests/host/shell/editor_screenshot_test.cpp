@@ -25,6 +25,16 @@ using ampora_test::ScopedEnvironment;
 const std::string kModulePath = std::string(AMPORA_BINARY_DIR) + "/plugin/ampora.so";
 const std::string kHostPath = std::string(AMPORA_BINARY_DIR) + "/tools/vst-host/vst-host";
 
+// The test host with its arguments, on an X server of its own when xvfb-run
+// is there: windows of tests running beside it on the shared display could
+// cover the editor's window while it is grabbed.
+std::vector<std::string> testHost(std::vector<std::string> args) {
+  args.insert(args.begin(), {kHostPath, kModulePath});
+  if (::access("/usr/bin/xvfb-run", X_OK) == 0)
+    args.insert(args.begin(), {"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp"});
+  return args;
+}
+
 // Runs a program with arguments (no shell); its standard output and error
 // come back in `output`. The exit status, or -1 when it did not exit.
 int runProgram(const std::vector<std::string>& args, std::string& output) {
@@ -83,8 +93,7 @@ TEST(EditorScreenshot, TheTestHostShowsTheEditorInAWindowOfItsOwn) {
   const std::string png = (environment.root() / "editor.png").string();
 
   std::string output;
-  const int status =
-      runProgram({kHostPath, kModulePath, "--editor", "--editor-seconds", "1.5", "--screenshot", png}, output);
+  const int status = runProgram(testHost({"--editor", "--editor-seconds", "3", "--screenshot", png}), output);
   ASSERT_EQ(status, 0) << output;
   // The editor's window was the one child of the host's window, and the
   // host was asked to size its window to the editor.
@@ -95,7 +104,8 @@ TEST(EditorScreenshot, TheTestHostShowsTheEditorInAWindowOfItsOwn) {
 }
 
 // A host that sends neither effIdle nor effEditIdle and runs no GLib loop:
-// Qt is pumped from the host's other calls, so the editor still paints.
+// Qt is pumped from the host's other calls, so the editor still paints (at
+// most one pass per 40 ms: the editor stays open longer, for slow builds).
 TEST(EditorScreenshot, AHostThatSendsNoIdleCallsStillGetsAPaintedEditor) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == 0) GTEST_SKIP() << "needs an X server (DISPLAY)";
@@ -105,9 +115,8 @@ TEST(EditorScreenshot, AHostThatSendsNoIdleCallsStillGetsAPaintedEditor) {
   const std::string png = (environment.root() / "editor.png").string();
 
   std::string output;
-  const int status = runProgram({kHostPath, kModulePath, "--no-idle", "--seconds", "0.5", "--editor",
-                                 "--editor-seconds", "1.5", "--screenshot", png},
-                                output);
+  const int status = runProgram(
+      testHost({"--no-idle", "--seconds", "0.5", "--editor", "--editor-seconds", "5", "--screenshot", png}), output);
   ASSERT_EQ(status, 0) << output;
   EXPECT_NE(output.find(", 0 idle calls\n"), std::string::npos) << output;
   EXPECT_NE(output.find("size request(s), 0 idle calls, "), std::string::npos) << output;

@@ -285,9 +285,11 @@ TEST_F(PluginEntryTest, AHostThatSendsNoIdleCallsIsPumpedByItsOtherCalls) {
   dispatch(effect, effGetProgram);
   EXPECT_EQ(ran, 1);
 
+  const auto lastPass = std::chrono::steady_clock::now();
   application->invokeAsync([&ran] { ++ran; });
   dispatch(effect, effGetParamName);
-  EXPECT_EQ(ran, 1) << "a pass ran within the interval";
+  if (std::chrono::steady_clock::now() - lastPass < interval - std::chrono::milliseconds(10))
+    EXPECT_EQ(ran, 1) << "a pass ended within the interval";
   std::this_thread::sleep_for(interval);
   dispatch(effect, effGetParamName);
   EXPECT_EQ(ran, 2);
