@@ -229,7 +229,8 @@ TEST(Layering, TheLibraryGraphHasNoCycleAndLinksOnlyDownwards) {
   ASSERT_TRUE(in) << "the configure step writes library_graph.txt";
   const std::map<std::string, Library> graph = readGraph(in);
   // The libraries of every layer are there, up to the exported module.
-  for (const char* name : {"platform", "app", "host_core", "rack_database", "host_shell", "ui_editor", "ampora"})
+  for (const char* name :
+       {"platform", "app", "host_core", "rack_database", "host_shell", "ui_editor", "host_module", "ampora"})
     EXPECT_EQ(graph.count(name), 1u) << name;
   const std::vector<std::string> found = graphViolations(graph);
   EXPECT_TRUE(found.empty()) << joined(found);

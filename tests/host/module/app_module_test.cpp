@@ -1,6 +1,7 @@
 // The product's application module and application started in-process the
 // way the plug-in shell starts them (Qt runtime, then the module's start-up
-// callback), with every folder redirected to a temporary one.
+// callback), with the product's user interface as the exported module hands
+// it over, and every folder redirected to a temporary one.
 
 #include "host/shell/app/ampora_app_module.h"
 
@@ -25,6 +26,7 @@
 #include "app/event_target.h"
 #include "host/shell/ampora_instrument.h"
 #include "host/shell/ampora_plugin.h"
+#include "host/module/product_user_interface.h"
 #include "host/shell/app/ampora_app.h"
 #include "host/shell/editor.h"
 #include "host/shell/app/maker_settings.h"
@@ -42,7 +44,7 @@
 #include "platform/registry.h"
 #include "platform/registry_key.h"
 #include "platform/xml.h"
-#include "plugin_test_environment.h"
+#include "host/shell/plugin_test_environment.h"
 #include "presets/container/sound_library.h"
 #include "presets/manager/preset_manager_start.h"
 #include "rack/component/cmajor_host.h"
@@ -55,40 +57,33 @@ namespace fs = std::filesystem;
 using namespace VL::ORA::APP;
 using ampora_test::PluginTestEnvironment;
 
-// An editor the fake user interface makes.
-class StubEditor : public VL::AB::Editor {
- public:
-  explicit StubEditor(VL::AB::IInstrument* instrument) : Editor(instrument) {}
-  VL::AB::EditorSize size() const override { return {}; }
-  int32_t kind() const override { return kDrawn; }
-};
-
-// The user interface handed to the application, with what the application
-// asked of it.
+// The product's user interface as the module hands it to the application,
+// with what the application asked of it recorded, and a stand-in for the
+// effects library (there is none here) when a test asks for one.
 struct RecordedUserInterface {
   int qmlRegistrations = 0;
   // The preset database opens before the registrations (start-up step 3).
   bool presetDatabaseOpenAtRegistration = false;
-  // What the effects library's loader does: throw this text, or (empty)
-  // hand out an owner.
-  std::string effectsLibraryError = "Cannot resolve plugin FX";
+  bool effectsLibraryStandIn = false;
   std::weak_ptr<void> effectsLibrary;
   bool editorThrows = false;
   std::vector<VL::AB::IInstrument*> editorsMadeFor;
 
   ProductUserInterface make() {
+    const ProductUserInterface product = productUserInterface();
     ProductUserInterface ui;
-    ui.registerQmlTypes = [this] {
+    ui.registerQmlTypes = [this, product] {
       ++qmlRegistrations;
       presetDatabaseOpenAtRegistration = VL::PM::MGR::presetDatabaseOpen();
+      product.registerQmlTypes();
     };
-    ui.createEditor = [this](VL::AB::IInstrument* instrument) -> VL::AB::Editor* {
+    ui.createEditor = [this, product](VL::AB::IInstrument* instrument) -> VL::AB::Editor* {
       if (editorThrows) throw std::runtime_error("no window system");
       editorsMadeFor.push_back(instrument);
-      return new StubEditor(instrument);
+      return product.createEditor(instrument);
     };
-    ui.loadEffectsLibrary = [this]() -> std::shared_ptr<void> {
-      if (!effectsLibraryError.empty()) throw std::runtime_error(effectsLibraryError);
+    ui.loadEffectsLibrary = [this, product]() -> std::shared_ptr<void> {
+      if (!effectsLibraryStandIn) return product.loadEffectsLibrary();
       auto owner = std::make_shared<int>(8);
       effectsLibrary = owner;
       return owner;
@@ -220,7 +215,7 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   EXPECT_EQ(app()->applicationType(), "");
   EXPECT_TRUE(VL::PM::MGR::presetDatabaseOpen());
   // The user interface's QML registrations ran once, after the preset
-  // database opened.
+  // database opened: the shape library's types resolve in an engine.
   EXPECT_EQ(ui.qmlRegistrations, 1);
   EXPECT_TRUE(ui.presetDatabaseOpenAtRegistration);
   expectShapeLibraryUsable();
@@ -304,7 +299,7 @@ TEST_F(AppModuleTest, FailedApplicationInitialiseIsDeinitialisedButStartUpGoesOn
 }
 
 TEST_F(AppModuleTest, TheApplicationHoldsTheEffectsLibraryFromItsStartToItsEnd) {
-  ui.effectsLibraryError.clear();
+  ui.effectsLibraryStandIn = true;
   ASSERT_TRUE(acquirePluginRuntime());
   EXPECT_NE(app()->effectLoader(), nullptr);
   EXPECT_EQ(app()->effectLoaderError(), "");
@@ -318,16 +313,16 @@ TEST_F(AppModuleTest, ApplicationAnswersItsEvents) {
   VL::UIA::EventTarget* target = VL::UIA::getApplicationEventTarget();
   ASSERT_NE(target, nullptr);
 
-  // The editor event is answered with the user interface's editor for the
-  // request's instrument; the editor made belongs to the caller.
-  auto* instrument = reinterpret_cast<VL::AB::IInstrument*>(0x10);
+  // The editor event is answered with the product's editor (a Qt window
+  // editor) for the request's instrument; the editor made belongs to the
+  // caller.
   VL::VST2::CreateEditorRequest editor;
-  editor.instrument = instrument;
   editor.editor = reinterpret_cast<VL::AB::Editor*>(0x1);
   EXPECT_TRUE(target->sendEvent(VL::UIA::kEventOpenEditor, &editor, 0));
-  ASSERT_NE(dynamic_cast<StubEditor*>(editor.editor), nullptr);
-  EXPECT_EQ(editor.editor->instrument(), instrument);
-  EXPECT_EQ(ui.editorsMadeFor, std::vector<VL::AB::IInstrument*>{instrument});
+  ASSERT_NE(editor.editor, reinterpret_cast<VL::AB::Editor*>(0x1));
+  ASSERT_NE(editor.editor, nullptr);
+  EXPECT_EQ(editor.editor->kind(), VL::AB::Editor::kQtWindow);
+  EXPECT_EQ(ui.editorsMadeFor, std::vector<VL::AB::IInstrument*>{nullptr});
   delete editor.editor;
   // An editor that cannot be made is no editor, and the event is still
   // handled.
