@@ -4,14 +4,14 @@
 #include "ui/editor/product_qml_modules.h"
 #include "ui/editor/rodedor_effect_loader.h"
 #include "ui/libs/quick_shapes.h"
-#include "ui/qml/compiled_qml_registry.h"
+#include "ui/qml/ampora_qml_resources.h"
 
 namespace VL::ORA::APP {
 
 ProductUserInterface productUserInterface() {
   ProductUserInterface ui;
   ui.registerQmlTypes = [] {
-    vl::ampora::qml::registerCompiledQmlDocuments();
+    vl::ampora::qml::initAmporaQmlResources();
     vl::ampora::gui::registerProductQmlModules();
     vl::quick::registerShapeItemTypes();
     vl::quick::registerMouseCursorHelper();

@@ -24,7 +24,10 @@ const QUrl& AmporaEditor::mainDocument() {
 }
 
 AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument) : VL::AB::EditorQML(instrument) {
-  vl::ampora::qml::initEditorQmlResources();
+  // The compiled-unit registry and both trees are in place from the module
+  // load; repeating the registration here changes nothing.
+  vl::ampora::qml::initAmporaQmlResources();
+  vl::ampora::qml::initAmporaColorSchemesQmlResources();
   addDevelopmentSourceOverrides();
 }
 

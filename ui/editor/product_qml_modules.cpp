@@ -1,10 +1,33 @@
 #include "ui/editor/product_qml_modules.h"
 
+#include <mutex>
+
+#include <QtPlugin>
+
+#include "ui/libs/controlsuite/control_suite_qml.h"
+#include "ui/libs/utilities/utilities_qml.h"
+
+// The static plug-ins' entry pairs (instance and metadata with the module
+// URI list), defined by their meta-object code. A static library's objects
+// are linked only when referenced, so naming them here is what brings the
+// plug-ins, their bundles and registries into the module.
+extern const QStaticPlugin qt_static_plugin_UtilitiesPlugin();
+extern const QStaticPlugin qt_static_plugin_VelorineControlSuitePlugin();
+
 namespace vl::ampora::gui {
 
 void registerProductQmlModules() {
-  // The product's QML types are registered here, once, as the editor's
-  // classes are written. None exists yet.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Bundles first: an engine importing a module reads its "qmldir" from
+    // them before it asks for the plug-in.
+    utilities::initUtilitiesQmlResources();
+    velorine_control_suite::initVelorineControlSuiteQmlResources();
+    // Qt reads its table of static plug-ins once, at the first import that
+    // needs one; start-up runs this before any engine exists.
+    qRegisterStaticPluginFunction(qt_static_plugin_UtilitiesPlugin());
+    qRegisterStaticPluginFunction(qt_static_plugin_VelorineControlSuitePlugin());
+  });
 }
 
 }  // namespace vl::ampora::gui

@@ -1,0 +1,46 @@
+#include "ui/libs/controlsuite/control_suite_plugin.h"
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QtQml>
+
+#include "ui/libs/controlsuite/control.h"
+#include "ui/libs/controlsuite/control_suite_qml.h"
+#include "ui/libs/controlsuite/item_slot.h"
+#include "ui/libs/controlsuite/scroll_view.h"
+#include "ui/libs/controlsuite/slider.h"
+#include "ui/libs/controlsuite/text_area.h"
+#include "ui/libs/controlsuite/value_holders.h"
+#include "ui/libs/controlsuite/vcts_utilities.h"
+
+namespace velorine_control_suite {
+
+namespace {
+
+// One new singleton per engine; the engine owns it.
+QObject* createUtilities(QQmlEngine*, QJSEngine*) { return new Utilities(); }
+
+}  // namespace
+
+VelorineControlSuitePlugin::VelorineControlSuitePlugin(QObject* parent) : QQmlExtensionPlugin(parent) {
+  initVelorineControlSuiteQmlResources();
+}
+
+void VelorineControlSuitePlugin::registerTypes(const char* uri) {
+  // The selection behaviours declare their count with this name; the alias
+  // must exist before the first one is used from QML.
+  qRegisterMetaType<int>("qsizetype_compat");
+
+  qmlRegisterType<Bool>(uri, 1, 0, "VCTSBool");
+  qmlRegisterType<Control>(uri, 1, 0, "VCTSControl");
+  qmlRegisterType<ItemSlot>(uri, 1, 0, "VCTSItemSlot");
+  qmlRegisterType<Real>(uri, 1, 0, "VCTSReal");
+  qmlRegisterSingletonType<Utilities>(uri, 1, 0, "VCTSUtil", createUtilities);
+
+  const QByteArray privateUri = QByteArray(uri) + ".private";
+  qmlRegisterType<ScrollView>(privateUri.constData(), 1, 0, "VCTSScrollView");
+  qmlRegisterType<Slider>(privateUri.constData(), 1, 0, "VCTSSlider");
+  qmlRegisterType<TextArea>(privateUri.constData(), 1, 0, "VCTSTextArea");
+}
+
+}  // namespace velorine_control_suite

@@ -1,0 +1,102 @@
+#include "ui/libs/controlsuite/tool_tip.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QVariant>
+#include <QtDebug>
+
+namespace velorine_control_suite {
+
+ToolTip::ToolTip(QObject* owner) : QObject(owner) {}
+
+QObject* ToolTip::popupInstance() const {
+  QObject* ownerObject = owner();
+  QQmlEngine* engine = ownerObject ? qmlEngine(ownerObject) : nullptr;
+  if (!engine) return nullptr;
+  const QVariant stored = engine->property(kPopupProperty);
+  // Stored guarded by registerPopupInstance; a plain reference someone else
+  // stored is taken as it is.
+  if (stored.userType() == qMetaTypeId<QPointer<QObject>>()) return stored.value<QPointer<QObject>>().data();
+  return qvariant_cast<QObject*>(stored);
+}
+
+void ToolTip::registerPopupInstance(QObject* popup) {
+  QQmlEngine* engine = popup ? qmlEngine(popup) : nullptr;
+  if (!engine) {
+    qWarning("velorine_control_suite::ToolTip must be used within a valid QML context!");
+    return;
+  }
+  engine->setProperty(kPopupProperty, QVariant::fromValue(QPointer<QObject>(popup)));
+}
+
+void ToolTip::forwardToVisiblePopup(const char* name, const QVariant& value) {
+  QObject* popup = popupInstance();
+  if (popup && popup->property("visible").toBool()) popup->setProperty(name, value);
+}
+
+void ToolTip::setDelay(int delay) {
+  if (delay == delay_) return;
+  delay_ = delay;
+  emit delayChanged();
+  forwardToVisiblePopup("delay", delay_);
+}
+
+void ToolTip::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  emit textChanged();
+  forwardToVisiblePopup("text", text_);
+}
+
+void ToolTip::setTimeout(int timeout) {
+  if (timeout == timeout_) return;
+  timeout_ = timeout;
+  emit timeoutChanged();
+  forwardToVisiblePopup("timeout", timeout_);
+}
+
+void ToolTip::setDisplay(bool display) {
+  if (display == display_) return;
+  display_ = display;
+  if (display)
+    showPopup();
+  else
+    hidePopup();
+  emit displayChanged();
+}
+
+void ToolTip::showPopup() {
+  QObject* popup = popupInstance();
+  if (!popup) return;
+  popup->setProperty("text", text_);
+  if (auto* item = qobject_cast<QQuickItem*>(owner())) popup->setProperty("parent", QVariant::fromValue(item));
+  popup->setProperty("delay", delay_);
+  QMetaObject::invokeMethod(popup, "show", Q_ARG(QVariant, QVariant(text_)), Q_ARG(QVariant, QVariant(timeout_)));
+}
+
+void ToolTip::hidePopup() {
+  QObject* popup = popupInstance();
+  if (!popup) return;
+  // Another owner may have taken the popup meanwhile: leave it to that one.
+  if (qvariant_cast<QObject*>(popup->property("parent")) != owner()) return;
+  QMetaObject::invokeMethod(popup, "hide");
+}
+
+HoverToolTip::HoverToolTip(QObject* owner) : ToolTip(owner) {
+  if (auto* item = qobject_cast<QQuickItem*>(owner)) {
+    item->installEventFilter(this);
+    item->setAcceptHoverEvents(true);
+  }
+}
+
+bool HoverToolTip::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == owner()) {
+    if (event->type() == QEvent::HoverEnter) setDisplay(true);
+    if (event->type() == QEvent::HoverLeave) setDisplay(false);
+  }
+  return false;
+}
+
+}  // namespace velorine_control_suite
