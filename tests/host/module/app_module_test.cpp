@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,7 @@
 #include "rack/component/cmajor_host.h"
 #include "tracking/vadi.h"
 #include "ui/libs/quick_shapes.h"
+#include "ui/qml/compiled_qml_registry.h"
 
 namespace {
 
@@ -187,6 +189,24 @@ void expectShapeLibraryUsable() {
   EXPECT_TRUE(helper->inherits("vl::quick::support::QMouseCursorHelper"));
 }
 
+// The compiled-unit hook answers the main document, and a document
+// importing the utilities module and the control library loads: their
+// "qmldir" files, documents and plug-ins come from the module itself.
+void expectCompiledDocumentsAndLibraryModules() {
+  EXPECT_NE(vl::ampora::qml::lookupCachedQmlUnit(QUrl(QStringLiteral("qrc:///Ampora/main.qml"))), nullptr);
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral(":/imports"));
+  QQmlComponent component(&engine);
+  component.setData(
+      "import QtQuick 2.15\n"
+      "import com.velorine.Utilities 1.0\n"
+      "import com.velorine.VelorineControlSuite 1.0\n"
+      "Item { OverlayScaler {} VCTSControl {} VCTSToolTipPopup {} }\n",
+      QUrl(QStringLiteral("qrc:/app_module_test/Modules.qml")));
+  std::unique_ptr<QObject> modules(component.create());
+  EXPECT_NE(modules, nullptr) << component.errorString().toStdString();
+}
+
 class AppModuleTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(QCoreApplication::instance(), nullptr); }
@@ -218,6 +238,7 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   // database opened: the shape library's types resolve in an engine.
   EXPECT_EQ(ui.qmlRegistrations, 1);
   EXPECT_TRUE(ui.presetDatabaseOpenAtRegistration);
+  expectCompiledDocumentsAndLibraryModules();
   expectShapeLibraryUsable();
   EXPECT_TRUE(VL::ORA::COMP::cmajorHostStarted());
   EXPECT_TRUE(usageTrackingStarted());

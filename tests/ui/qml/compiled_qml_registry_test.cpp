@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include <QUrl>
 #include <QtQml/qqmlprivate.h>
 
+#include "ui/libs/controlsuite/control_suite_qml.h"
+#include "ui/libs/utilities/utilities_qml.h"
 #include "ui/qml/ampora_qml_resources.h"
 
 // The test tree of tests/CMakeLists.txt (data/tree, units from
@@ -174,10 +177,41 @@ TEST(CompiledQmlRegistry, RepeatedInitialisersLeaveOneRegistryAndOneHookPerTree)
   EXPECT_EQ(registry->hook(), &vl::ampora::qml::lookupCachedQmlUnit);
   EXPECT_EQ(hookRegistrations(&vl::ampora::qml::lookupCachedQmlUnit), 1);
 
-  ampora_test::qml_tree::compiledQmlRegistry();
-  ampora_test::qml_tree::compiledQmlRegistry();
-  EXPECT_EQ(hookRegistrations(&ampora_test::qml_tree::lookupCachedQmlUnit), 1);
   EXPECT_TRUE(QFile::exists(QStringLiteral(":/Ampora/main.qml")));
+
+  // The libraries' trees and the test tree: one hook each as well.
+  for (int i = 0; i < 3; ++i) {
+    utilities::initUtilitiesQmlResources();
+    velorine_control_suite::initVelorineControlSuiteQmlResources();
+    ampora_test::qml_tree::compiledQmlRegistry();
+  }
+  EXPECT_EQ(hookRegistrations(&utilities::lookupCachedQmlUnit), 1);
+  EXPECT_EQ(hookRegistrations(&velorine_control_suite::lookupCachedQmlUnit), 1);
+  EXPECT_EQ(hookRegistrations(&ampora_test::qml_tree::lookupCachedQmlUnit), 1);
+}
+
+// URLs of any shape (the main document's URL with random pieces inserted):
+// the lookup answers exactly when the cleaned path is the document's key.
+TEST(CompiledQmlRegistry, UrlsOfAnyShapeAnswerOnlyTheirCleanedKey) {
+  const char* const pieces[] = {"qrc:",    "/",  "//", "./", "../",      "x/../", "Ampora", "main.qml", "%2F",   "%00",
+                                "%2E%2E/", "\\", "?x", "#y", "\xc3\xa9", " ",     ":",      "@",        "file:", "%"};
+  std::mt19937 random(1234);
+  std::uniform_int_distribution<int> insertions(0, 3);
+  std::uniform_int_distribution<int> piece(0, int(std::size(pieces)) - 1);
+  int answered = 0;
+  for (int i = 0; i < 5000; ++i) {
+    QString text = QStringLiteral("qrc:///Ampora/main.qml");
+    for (int n = insertions(random); n > 0; --n) {
+      std::uniform_int_distribution<int> at(0, text.size());
+      text.insert(at(random), QString::fromUtf8(pieces[piece(random)]));
+    }
+    const QUrl url(text);
+    const bool isMain = CompiledQmlRegistry::resourceKey(url) == QStringLiteral("/Ampora/main.qml");
+    EXPECT_EQ(vl::ampora::qml::lookupCachedQmlUnit(url), isMain ? mainUnit() : nullptr) << text.toStdString();
+    answered += isMain ? 1 : 0;
+  }
+  EXPECT_GT(answered, 500);
+  EXPECT_LT(answered, 5000);
 }
 
 // --- the engine uses the hooks --------------------------------------------------

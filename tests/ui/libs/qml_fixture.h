@@ -1,0 +1,65 @@
+#pragma once
+
+// Helpers of the QML library tests: an engine that imports the product's
+// modules from the resources (":/imports"), documents made from text, and
+// a window to deliver input through.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QUrl>
+
+namespace ampora_test {
+
+// An engine with the import path the editor adds for the libraries.
+class QmlEngineFixture : public ::testing::Test {
+ protected:
+  QmlEngineFixture() { engine.addImportPath(QStringLiteral(":/imports")); }
+
+  // Creates the document `qml` (the libraries' and QtQuick's imports are
+  // the caller's); null with the engine's errors recorded as a failure.
+  template <typename T = QObject>
+  std::unique_ptr<T> create(const QByteArray& qml) {
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/test/Document.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    if (!object) {
+      ADD_FAILURE() << component.errorString().toStdString();
+      return nullptr;
+    }
+    auto* typed = qobject_cast<T*>(object.get());
+    if (!typed) {
+      ADD_FAILURE() << "the document's root is not of the expected type";
+      return nullptr;
+    }
+    object.release();
+    return std::unique_ptr<T>(typed);
+  }
+
+  // The errors of a document that must not load.
+  QString errorsOf(const QByteArray& qml) {
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/test/Broken.qml")));
+    if (component.isError()) return component.errorString();
+    std::unique_ptr<QObject> object(component.create());
+    return object ? QString() : component.errorString();
+  }
+
+  QQmlEngine engine;
+};
+
+// Lets queued work (deferred deletions among it) run.
+inline void processEvents() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace ampora_test
