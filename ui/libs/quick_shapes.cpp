@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <mutex>
-#include <vector>
 
+#include "ui/libs/qml_registrations.h"
 #include "ui/libs/quick/flat_mesh.h"
 #include "ui/libs/quick/mouse_cursor_helper.h"
 #include "ui/libs/quick/shape_items.h"
@@ -23,37 +23,6 @@ std::atomic<bool> g_cursorHelperRegistered{false};
 constexpr const char* kShapesModule = "VLQuick.Shapes";
 constexpr const char* kSupportModule = "VLQuick.Support";
 
-// Takes the registrations back when this code goes (the plug-in module is
-// unloaded, or the process ends). Qt's type table outlives the module: the
-// singleton's factory is a std::function whose code lives here, and
-// destroying it after the module was unmapped would crash the host at exit.
-// Made after the first registration, so that it goes before Qt's table.
-class Registrations {
- public:
-  static Registrations& instance() {
-    static Registrations registrations;
-    return registrations;
-  }
-  ~Registrations() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (int id : types_) QQmlPrivate::qmlunregister(QQmlPrivate::TypeRegistration, quintptr(id));
-    for (int id : singletons_) QQmlPrivate::qmlunregister(QQmlPrivate::SingletonRegistration, quintptr(id));
-  }
-  void addType(int id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (id >= 0) types_.push_back(id);
-  }
-  void addSingleton(int id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (id >= 0) singletons_.push_back(id);
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<int> types_;
-  std::vector<int> singletons_;
-};
-
 QObject* createMouseCursorHelper(QQmlEngine*, QJSEngine*) { return new support::QMouseCursorHelper; }
 
 }  // namespace
@@ -68,7 +37,7 @@ void registerShapeItemTypes() {
     };
     int count = 0;
     for (int id : ids) {
-      Registrations::instance().addType(id);
+      QmlRegistrations::instance().addType(id);
       count += id >= 0;
     }
     g_shapeTypeCount.store(count, std::memory_order_release);
@@ -79,7 +48,7 @@ void registerMouseCursorHelper() {
   std::call_once(g_cursorHelperOnce, [] {
     const int id = qmlRegisterSingletonType<support::QMouseCursorHelper>(kSupportModule, 0, 1, "MouseCursorHelper",
                                                                          &createMouseCursorHelper);
-    Registrations::instance().addSingleton(id);
+    QmlRegistrations::instance().addSingleton(id);
     g_cursorHelperRegistered.store(id >= 0, std::memory_order_release);
   });
 }

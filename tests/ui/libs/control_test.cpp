@@ -371,3 +371,5 @@ TEST_F(ControlQmlTest, DocumentsDeriveFromTheControlAndBindItsProperties) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) { return ampora_test::runLibraryQmlTests(argc, argv); }

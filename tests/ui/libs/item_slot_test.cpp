@@ -124,3 +124,5 @@ TEST_F(ItemSlotTest, BindingsOnTheSlotsItemNeverMeetNull) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) { return ampora_test::runLibraryQmlTests(argc, argv); }

@@ -205,3 +205,5 @@ TEST_F(ControlSuiteModuleTest, UnknownTypesAndNonsenseWritesFailCleanly) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) { return ampora_test::runLibraryQmlTests(argc, argv); }

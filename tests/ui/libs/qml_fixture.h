@@ -19,6 +19,12 @@
 
 namespace ampora_test {
 
+// The body of main() for the library tests: makes the utilities module and
+// the control library importable the way the product's start-up does, then
+// runs every test in a Qt GUI application (offscreen unless QT_QPA_PLATFORM
+// names a platform, software scene graph).
+int runLibraryQmlTests(int argc, char** argv);
+
 // An engine with the import path the editor adds for the libraries.
 class QmlEngineFixture : public ::testing::Test {
  protected:

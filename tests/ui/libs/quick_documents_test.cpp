@@ -11,6 +11,8 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
+#include "qml_fixture.h"
+
 namespace {
 
 class QuickTestSetup : public QObject {
@@ -31,5 +33,7 @@ TEST(QuickDocuments, PassTheirQuickTests) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) { return ampora_test::runLibraryQmlTests(argc, argv); }
 
 #include "quick_documents_test.moc"

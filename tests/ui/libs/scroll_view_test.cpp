@@ -295,3 +295,5 @@ TEST_F(ScrollViewTest, TheWheelHandlerAllocatesNothing) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) { return ampora_test::runLibraryQmlTests(argc, argv); }

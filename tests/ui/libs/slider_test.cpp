@@ -231,3 +231,5 @@ TEST(Slider, VerticalPressAtTheBottomPaddingEdgeIsPositionZero) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) { return ampora_test::runLibraryQmlTests(argc, argv); }

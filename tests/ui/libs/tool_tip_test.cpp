@@ -133,3 +133,5 @@ TEST_F(ToolTipTest, HoverToolTipFollowsItsOwnersHover) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) { return ampora_test::runLibraryQmlTests(argc, argv); }

@@ -94,3 +94,5 @@ TEST_F(ValueHoldersQmlTest, UpdateKeepsTheBindingOnValue) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) { return ampora_test::runLibraryQmlTests(argc, argv); }

@@ -24,6 +24,7 @@
 #include <QUrl>
 #include <QtQml/qqmlprivate.h>
 
+#include "support/qt_test_main.h"
 #include "ui/libs/controlsuite/control_suite_qml.h"
 #include "ui/libs/utilities/utilities_qml.h"
 #include "ui/qml/ampora_qml_resources.h"
@@ -311,3 +312,8 @@ TEST_F(QmlTreeTest, ApplicationMainDocumentLoadsThroughItsRegistry) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::OffscreenUnlessSet,
+                                 ampora_test::QuickRendering::Software);
+}

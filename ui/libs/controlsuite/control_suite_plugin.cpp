@@ -12,6 +12,7 @@
 #include "ui/libs/controlsuite/text_area.h"
 #include "ui/libs/controlsuite/value_holders.h"
 #include "ui/libs/controlsuite/vcts_utilities.h"
+#include "ui/libs/qml_registrations.h"
 
 namespace velorine_control_suite {
 
@@ -31,16 +32,18 @@ void VelorineControlSuitePlugin::registerTypes(const char* uri) {
   // must exist before the first one is used from QML.
   qRegisterMetaType<int>("qsizetype_compat");
 
-  qmlRegisterType<Bool>(uri, 1, 0, "VCTSBool");
-  qmlRegisterType<Control>(uri, 1, 0, "VCTSControl");
-  qmlRegisterType<ItemSlot>(uri, 1, 0, "VCTSItemSlot");
-  qmlRegisterType<Real>(uri, 1, 0, "VCTSReal");
-  qmlRegisterSingletonType<Utilities>(uri, 1, 0, "VCTSUtil", createUtilities);
+  // Each registration is taken back when the library's code goes.
+  vl::quick::QmlRegistrations& registrations = vl::quick::QmlRegistrations::instance();
+  registrations.addType(qmlRegisterType<Bool>(uri, 1, 0, "VCTSBool"));
+  registrations.addType(qmlRegisterType<Control>(uri, 1, 0, "VCTSControl"));
+  registrations.addType(qmlRegisterType<ItemSlot>(uri, 1, 0, "VCTSItemSlot"));
+  registrations.addType(qmlRegisterType<Real>(uri, 1, 0, "VCTSReal"));
+  registrations.addSingleton(qmlRegisterSingletonType<Utilities>(uri, 1, 0, "VCTSUtil", createUtilities));
 
   const QByteArray privateUri = QByteArray(uri) + ".private";
-  qmlRegisterType<ScrollView>(privateUri.constData(), 1, 0, "VCTSScrollView");
-  qmlRegisterType<Slider>(privateUri.constData(), 1, 0, "VCTSSlider");
-  qmlRegisterType<TextArea>(privateUri.constData(), 1, 0, "VCTSTextArea");
+  registrations.addType(qmlRegisterType<ScrollView>(privateUri.constData(), 1, 0, "VCTSScrollView"));
+  registrations.addType(qmlRegisterType<Slider>(privateUri.constData(), 1, 0, "VCTSSlider"));
+  registrations.addType(qmlRegisterType<TextArea>(privateUri.constData(), 1, 0, "VCTSTextArea"));
 }
 
 }  // namespace velorine_control_suite

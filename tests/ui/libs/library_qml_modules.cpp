@@ -1,0 +1,24 @@
+#include "qml_fixture.h"
+
+#include <QtPlugin>
+
+#include "support/qt_test_main.h"
+#include "ui/libs/controlsuite/control_suite_qml.h"
+#include "ui/libs/utilities/utilities_qml.h"
+
+extern const QStaticPlugin qt_static_plugin_UtilitiesPlugin();
+extern const QStaticPlugin qt_static_plugin_VelorineControlSuitePlugin();
+
+namespace ampora_test {
+
+int runLibraryQmlTests(int argc, char** argv) {
+  // As the product's start-up: bundles and registries first, then the
+  // static plug-ins, before any engine exists.
+  utilities::initUtilitiesQmlResources();
+  velorine_control_suite::initVelorineControlSuiteQmlResources();
+  qRegisterStaticPluginFunction(qt_static_plugin_UtilitiesPlugin());
+  qRegisterStaticPluginFunction(qt_static_plugin_VelorineControlSuitePlugin());
+  return runQtTests(argc, argv, QtTestScreen::OffscreenUnlessSet, QuickRendering::Software);
+}
+
+}  // namespace ampora_test
