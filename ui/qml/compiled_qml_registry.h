@@ -17,12 +17,20 @@
 // each answers only its own paths. This header also declares the
 // application's pair.
 //
-// Threads: a registry is filled in its constructor and only read afterwards;
-// the engine calls the hooks on the user-interface thread. The process-wide
-// instances are function-local statics (thread-safe first use).
+// The units are served from copies on the heap, made when a unit is first
+// answered and kept for the life of the process. Qt builds strings that
+// point straight into a unit it was given and keeps some of them in tables
+// that live until its own exit handlers; a host that unloads the module
+// while Qt stays loaded would leave those pointing into unmapped memory.
+//
+// Threads: a registry's table is filled in its constructor and only read
+// afterwards; the copy of a unit is published once, atomically, so lookups
+// may come from any thread. The process-wide instances are function-local
+// statics (thread-safe first use).
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 
 #include <QHash>
 #include <QString>
@@ -64,6 +72,9 @@ class CompiledQmlRegistry {
   const CachedQmlUnit* find(const QString& key) const;
 
   std::size_t size() const { return static_cast<std::size_t>(units_.size()); }
+  // The unit record built into the module for `key` (not the copy that the
+  // lookups serve), or null.
+  const CachedQmlUnit* builtUnit(const QString& key) const;
   QmlUnitLookup hook() const { return hook_; }
 
   // The key a URL is looked up under: for a "qrc" URL its fully decoded path
@@ -74,7 +85,15 @@ class CompiledQmlRegistry {
   static QString resourceKey(const QUrl& url);
 
  private:
-  QHash<QString, const CachedQmlUnit*> units_;
+  struct Entry {
+    const CachedQmlUnit* built = nullptr;
+    mutable std::atomic<const CachedQmlUnit*> served{nullptr};
+  };
+  // The heap copy of an entry's unit, made on first use.
+  static const CachedQmlUnit* serve(const Entry& entry);
+
+  std::unique_ptr<Entry[]> entries_;
+  QHash<QString, const Entry*> units_;
   QmlUnitLookup hook_;
 };
 

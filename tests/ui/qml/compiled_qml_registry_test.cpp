@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,33 @@ TEST(CompiledQmlRegistry, RepeatedInitialisersLeaveOneRegistryAndOneHookPerTree)
   EXPECT_EQ(hookRegistrations(&utilities::lookupCachedQmlUnit), 1);
   EXPECT_EQ(hookRegistrations(&velorine_control_suite::lookupCachedQmlUnit), 1);
   EXPECT_EQ(hookRegistrations(&ampora_test::qml_tree::lookupCachedQmlUnit), 1);
+}
+
+// The units are served from copies that outlive the module's static data:
+// made once, identical to the built unit, and the same for every thread.
+TEST(CompiledQmlRegistry, ServesOneLastingCopyOfEachUnit) {
+  CompiledQmlRegistry* registry = vl::ampora::qml::compiledQmlRegistry();
+  const QString key = QStringLiteral("/Ampora/main.qml");
+  const CachedQmlUnit* built = registry->builtUnit(key);
+  ASSERT_NE(built, nullptr);
+  EXPECT_NE(mainUnit(), built);
+  EXPECT_NE(mainUnit()->qmlData, built->qmlData);
+  EXPECT_EQ(mainUnit(), registry->find(key));
+  quint32 size = 0;
+  std::memcpy(&size, reinterpret_cast<const char*>(built->qmlData) + 24, sizeof size);
+  EXPECT_EQ(std::memcmp(mainUnit()->qmlData, built->qmlData, size), 0);
+  EXPECT_EQ(reinterpret_cast<quintptr>(mainUnit()->qmlData) % 16, 0u);
+
+  // First lookups racing on a fresh registry agree on one copy.
+  const CompiledQmlEntry entry{"/Ampora/main.qml", built};
+  CompiledQmlRegistry fresh(&entry, 1, nullptr);
+  std::vector<const CachedQmlUnit*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([&, i] { seen[i] = fresh.find(QUrl(QStringLiteral("qrc:/Ampora/main.qml"))); });
+  for (std::thread& t : threads) t.join();
+  for (const CachedQmlUnit* unit : seen) EXPECT_EQ(unit, seen.front());
+  EXPECT_NE(seen.front(), nullptr);
 }
 
 // URLs of any shape (the main document's URL with random pieces inserted):
