@@ -46,7 +46,7 @@ void Database::initialise() {
   undoBuffer_ = std::make_unique<VL::PM::UndoBuffer>();
   undoBuffer_->setStrict(true);
   {
-    std::lock_guard<std::recursive_mutex> lock(undoBuffer_->mutex());
+    std::lock_guard<VL::PM::UndoBuffer> lock(*undoBuffer_);
     undoBuffer_->setCountLimit(20);
     undoBuffer_->setMemoryLimit(0x200000);
   }
@@ -66,10 +66,7 @@ void Database::shutdown() {
   if (owner_ != nullptr) owner_->suspendHostProcessing();
   initialised_.store(false);
   if (soundDatabase_) soundDatabase_->setStopped();
-  if (undoBuffer_) {
-    undoBuffer_->setRecording(false);
-    undoBuffer_->clear();
-  }
+  if (undoBuffer_) undoBuffer_->shutdown();
   if (soundDatabase_) soundDatabase_->rack().shutdown();
 }
 

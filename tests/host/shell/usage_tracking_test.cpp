@@ -203,7 +203,7 @@ TEST_F(UsageRackTest, EveryEventCarriesItsOwnPropertiesAndDescribesTheInstance) 
   database()->uiDatabase()->setViewSize(150);
   VL::PM::UndoBuffer* undo = database()->ownUndoBuffer();
   undo->lock();
-  for (int i = 0; i < 3; ++i) undo->submit(std::make_unique<VL::PM::UndoCommand>(), nullptr, true);
+  for (int i = 0; i < 3; ++i) undo->submit(std::make_unique<VL::PM::UndoCommand>(), true);
   undo->unlock();
   ASSERT_TRUE(undo->undoStep());
   VL::ORA::APP::noteEditorOpened();
