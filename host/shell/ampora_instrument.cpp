@@ -52,7 +52,7 @@ const float kZeros[kZeroFrames] = {};
 
 class AmporaInstrument::SetEditBufferSoundInfoCmd : public VL::PM::UndoCommand {
  public:
-  SetEditBufferSoundInfoCmd(AmporaInstrument* instrument, VL::PM::SoundInfo info)
+  SetEditBufferSoundInfoCmd(AmporaInstrument* instrument, VL::PM::PRS::AQSoundInfo info)
       : instrument_(instrument), info_(std::move(info)) {
     setName("Set Sound Info");
   }
@@ -69,7 +69,7 @@ class AmporaInstrument::SetEditBufferSoundInfoCmd : public VL::PM::UndoCommand {
 
  private:
   AmporaInstrument* instrument_;
-  VL::PM::SoundInfo info_;
+  VL::PM::PRS::AQSoundInfo info_;
 };
 
 // ---------------------------------------------------------------------------
@@ -796,17 +796,17 @@ void AmporaInstrument::removeSoundInfoListener(int32_t handle) {
 
 void AmporaInstrument::notifySoundInfoChanged() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  const VL::PM::SoundInfo copy = soundInfo_;
+  const VL::PM::PRS::AQSoundInfo copy = soundInfo_;
   for (auto& entry : listeners_)
     if (entry.second) entry.second(copy);
 }
 
-VL::PM::SoundInfo AmporaInstrument::soundInfo() const {
+VL::PM::PRS::AQSoundInfo AmporaInstrument::soundInfo() const {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return soundInfo_;
 }
 
-void AmporaInstrument::setSoundInfo(const VL::PM::SoundInfo& info) {
+void AmporaInstrument::setSoundInfo(const VL::PM::PRS::AQSoundInfo& info) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     soundInfo_ = info;
@@ -814,7 +814,7 @@ void AmporaInstrument::setSoundInfo(const VL::PM::SoundInfo& info) {
   notifySoundInfoChanged();
 }
 
-void AmporaInstrument::setEditBufferSoundInfo(const VL::PM::SoundInfo& info) {
+void AmporaInstrument::setEditBufferSoundInfo(const VL::PM::PRS::AQSoundInfo& info) {
   auto command = std::make_unique<SetEditBufferSoundInfoCmd>(this, info);
   if (database_ == nullptr) {
     command->perform(true, 0);

@@ -170,13 +170,13 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
 
   // --- Sound info -----------------------------------------------------------------
 
-  using SoundInfoListener = std::function<void(const VL::PM::SoundInfo&)>;
+  using SoundInfoListener = std::function<void(const VL::PM::PRS::AQSoundInfo&)>;
   int32_t addSoundInfoListener(SoundInfoListener listener);
   void removeSoundInfoListener(int32_t handle);
-  void setSoundInfo(const VL::PM::SoundInfo& info);
+  void setSoundInfo(const VL::PM::PRS::AQSoundInfo& info);
   // The same as an undo step "Set Sound Info".
-  void setEditBufferSoundInfo(const VL::PM::SoundInfo& info);
-  VL::PM::SoundInfo soundInfo() const;
+  void setEditBufferSoundInfo(const VL::PM::PRS::AQSoundInfo& info);
+  VL::PM::PRS::AQSoundInfo soundInfo() const;
   void notifySoundInfoChanged();
 
   // --- State document ---------------------------------------------------------------
@@ -278,7 +278,7 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   // thread, performed on the next user-interface tick (-1: none).
   std::atomic<int32_t> pendingProgram_{-1};
   std::atomic<int32_t> pendingListEntry_{-1};
-  VL::PM::SoundInfo soundInfo_;
+  VL::PM::PRS::AQSoundInfo soundInfo_;
   int64_t chunkLoadTime_ = 0;
   bool chunkLoadTimeValid_ = false;
   int32_t hostKind_ = 0;

@@ -1,7 +1,5 @@
 #include "host/shell/instrument_state.h"
 
-#include <ctime>
-
 #include "host/shell/ampora_instrument.h"
 #include "host/shell/app/usage_events.h"
 #include "rack/database/audio_rack.h"
@@ -22,32 +20,12 @@ using VL::GP::Document;
 using VL::GP::XmlNode;
 using VL::GP::XmlValue;
 
-void stampInstrumentChunkVersion(XmlNode& root, uint32_t major, uint32_t minor, uint32_t micro, uint32_t build,
-                                 const std::string& time) {
-  root.setAttribute("major-version", XmlValue::fromUInt(major));
-  root.setAttribute("minor-version", XmlValue::fromUInt(minor));
-  root.setAttribute("micro-version", XmlValue::fromUInt(micro));
-  root.setAttribute("build-number", XmlValue::fromUInt(build));
-  root.setAttribute("time", time);
-}
-
-std::string asctimeNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[64] = {};
-  if (asctime_r(&local, text) == nullptr) return std::string();
-  std::string result(text);
-  while (!result.empty() && (result.back() == '\n' || result.back() == '\r')) result.pop_back();
-  return result;
-}
-
-std::string AmporaInstrument::timeStamp() const { return timeStamp_ ? timeStamp_() : asctimeNow(); }
+std::string AmporaInstrument::timeStamp() const { return timeStamp_ ? timeStamp_() : VL::PM::PRS::asctimeNow(); }
 
 void AmporaInstrument::writeStateXml(Document& document) {
   if (!document.create(kStateRootName)) return;
   XmlNode root = document.rootElement();
-  stampInstrumentChunkVersion(root, 6, 3, 0, 0, timeStamp());
+  VL::PM::PRS::stampInstrumentChunkVersion(root, 6, 3, 0, 0, timeStamp());
   if (database_ != nullptr) {
     // A shared hold of the rack's engine lock: no edit changes the rack
     // while it is written (the hold is never upgraded inside).
@@ -57,7 +35,7 @@ void AmporaInstrument::writeStateXml(Document& document) {
     if (database_->uiDatabase() != nullptr) database_->uiDatabase()->writeXml(root);
   }
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  VL::PM::refreshFromStateXml(soundInfo_, document);
+  VL::PM::PRS::refreshFromStateXml(soundInfo_, document);
 }
 
 bool AmporaInstrument::readInstrumentStateXml(const Document& document, bool readUserInterface, bool fullLoad) {
@@ -91,21 +69,18 @@ bool AmporaInstrument::getChunk(VL::GP::Stream& stream, bool preset) {
     writeStateXml(state);
     if (state.isEmpty()) return false;
 
-    VL::PM::LegacySoundStream sound;
+    VL::PM::PRS::PresetFormatPMSD sound;
     // The preset part is a copy of the state document, read back from its
     // serialised block.
-    VL::GP::MemoryStream copy(VL::GP::StorageMode::ReadWrite, 0, 1024);
-    if (!state.write(copy, true)) return false;
-    copy.seek(0, 0);
-    if (!sound.presetDocument.readFromStream(copy)) return false;
+    if (!sound.loadPresetDocumentCopy(state)) return false;
     sound.setPackIds(0, kUserPackId, kUserPackId);
 
     sound.soundInfo = soundInfo();
-    VL::PM::refreshFromStateXml(sound.soundInfo, state);
-    VL::PM::addSoundInfoProperty(sound.soundInfo, "Effect");
+    VL::PM::PRS::refreshFromStateXml(sound.soundInfo, state);
+    VL::PM::PRS::addSoundInfoProperty(sound.soundInfo, "Effect");
     if (browser_) sound.guiState = browser_->writeState();
 
-    if (sound.write(*stream.storage(), 0) != VL::PM::LegacySoundStream::kWriteOk) return false;
+    if (sound.write(*stream.storage(), 0) != VL::PM::PRS::LegacySoundOk) return false;
   } catch (...) {
     return false;
   }
@@ -126,9 +101,9 @@ bool AmporaInstrument::setChunk(VL::GP::Stream& stream, bool preset, uint64_t si
 
   // Everything is parsed before anything is applied: a chunk that cannot be
   // read leaves the rack and the program state as they were.
-  VL::PM::LegacySoundStream sound;
+  VL::PM::PRS::PresetFormatPMSD sound;
   try {
-    if (sound.read(*stream.storage()) != VL::PM::LegacySoundStream::kReadOk) return false;
+    if (sound.read(*stream.storage()) != VL::PM::PRS::LegacySoundOk) return false;
   } catch (...) {
     return false;
   }
@@ -144,16 +119,16 @@ bool AmporaInstrument::setChunk(VL::GP::Stream& stream, bool preset, uint64_t si
       std::string& name = sound.soundInfo.name;
       if (!name.empty() && name.front() != '[' && name.back() != ']') name = "[" + name + "]";
       if (readInstrumentStateXml(sound.presetDocument, true, true)) {
-        VL::PM::SoundInfo info = sound.soundInfo;
-        VL::PM::refreshFromStateXml(info, sound.presetDocument);
+        VL::PM::PRS::AQSoundInfo info = sound.soundInfo;
+        VL::PM::PRS::refreshFromStateXml(info, sound.presetDocument);
         setSoundInfo(info);
       }
     } else if (sound.hasSoundInfo) {
-      VL::PM::SoundInfo info = sound.soundInfo;
+      VL::PM::PRS::AQSoundInfo info = sound.soundInfo;
       {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         for (const std::string& a : soundInfo_.attributes)
-          if (soundInfo_.userSetAttributes.count(a) == 0) info.attributes.insert(a);
+          if (soundInfo_.userSet.count(a) == 0) info.attributes.insert(a);
         soundInfo_ = info;
       }
       notifySoundInfoChanged();

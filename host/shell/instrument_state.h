@@ -23,11 +23,4 @@ constexpr const char* kStateRootName = "aq-instrument-chunk";
 // 'user' as an unsigned decimal, the pack id of the host's state.
 constexpr uint32_t kUserPackId = 0x75736572u;
 
-// Sets the four version attributes and "time" on the root.
-void stampInstrumentChunkVersion(VL::GP::XmlNode& root, uint32_t major, uint32_t minor, uint32_t micro, uint32_t build,
-                                 const std::string& time);
-
-// The local time as the C library's asctime text without its line end.
-std::string asctimeNow();
-
 }  // namespace VL::ORA::AUDIO

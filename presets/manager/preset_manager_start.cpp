@@ -16,7 +16,7 @@ bool g_rescanRequested = false;
 
 }  // namespace
 
-VL::GP::FileType* registerLegacyPresetFileType() {
+VL::GP::FileType* registerLegacySoundFileType() {
   VL::GP::FileType* type = VL::GP::registerFileType(kLegacyPresetFileTypeName, kLegacyPresetFileTypeName,
                                                     kLegacyPresetExtension, kLegacyPresetTypeCode);
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -20,10 +20,12 @@ constexpr const char* kLegacyPresetFileTypeName = "Ampora 4 Sound";
 constexpr const char* kLegacyPresetExtension = "pmsd";
 constexpr uint32_t kLegacyPresetTypeCode = 0x566C5368u;  // 'VlSh'
 
-// Registers the legacy preset file type inside the caller's file-type
-// registration window and keeps it for later look-ups. Null when the
-// registry refuses (no window open).
-VL::GP::FileType* registerLegacyPresetFileType();
+// Registers the legacy single-sound file type ("Ampora 4 Sound" for one file
+// and for its group, extension "pmsd", type code 'VlSh') inside the caller's
+// file-type registration window, so that the module's shut-down removes it
+// again, and keeps it for later look-ups. Null when the registry refuses (no
+// window open).
+VL::GP::FileType* registerLegacySoundFileType();
 // The type registered last; null before registration and after the
 // registration window's types were removed (forgetLegacyPresetFileType).
 VL::GP::FileType* legacyPresetFileType();

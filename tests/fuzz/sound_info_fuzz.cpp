@@ -13,17 +13,17 @@
 #include "presets/manager/sound_info.h"
 #include "tests/fuzz/fuzz_input.h"
 
-using namespace VL::PM;
+using namespace VL::PM::PRS;
 
 namespace {
 
-SoundInfo writtenAndRead(const SoundInfo& info) {
+AQSoundInfo writtenAndRead(const AQSoundInfo& info) {
   VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 1024);
   FUZZ_CHECK(writeSoundInfoText(info, out));
   const std::vector<uint8_t> bytes = out.writtenBytes();
   VL::GP::MemoryStream in;
   FUZZ_CHECK(in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size()));
-  SoundInfo back;
+  AQSoundInfo back;
   FUZZ_CHECK(readSoundInfoText(back, in, bytes.size()));
   return back;
 }
@@ -35,14 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)started;
   VL::GP::MemoryStream stream;
   ampora_fuzz::attachInput(stream.memoryStorage(), data, size);
-  SoundInfo info;
+  AQSoundInfo info;
   if (readSoundInfoText(info, stream, size)) {
-    const SoundInfo first = writtenAndRead(info);
+    const AQSoundInfo first = writtenAndRead(info);
     FUZZ_CHECK(writtenAndRead(first) == first);
   }
   VL::GP::Document document;
   if (document.readFromMemory(data, size)) {
-    SoundInfo refreshed = info;
+    AQSoundInfo refreshed = info;
     refreshFromStateXml(refreshed, document);
   }
   return 0;

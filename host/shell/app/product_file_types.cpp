@@ -64,7 +64,7 @@ bool registerProductFileTypes() {
   t.rackPreset = add("vaqr rack preset", "vaqr rack preset", "vaqr", code("VAQR"), ok);
   // The legacy preset type is the preset manager's; it is registered at
   // this point of the sequence.
-  t.legacyPreset = VL::PM::MGR::registerLegacyPresetFileType();
+  t.legacyPreset = VL::PM::MGR::registerLegacySoundFileType();
   if (!t.legacyPreset) ok = false;
 
   FileType* wav = VL::GP::registeredFileType(VL::GP::kFileTypeWav);

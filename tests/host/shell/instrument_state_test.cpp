@@ -41,8 +41,8 @@ bool setChunk(AmporaInstrument& instrument, const std::vector<uint8_t>& bytes, u
   return instrument.setChunk(stream, false, size != 0 ? size : bytes.size());
 }
 
-VL::PM::LegacySoundStream decode(const std::vector<uint8_t>& bytes) {
-  VL::PM::LegacySoundStream sound;
+VL::PM::PRS::PresetFormatPMSD decode(const std::vector<uint8_t>& bytes) {
+  VL::PM::PRS::PresetFormatPMSD sound;
   VL::GP::MemoryStorage storage;
   storage.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
   EXPECT_EQ(sound.read(storage), 0);
@@ -156,7 +156,7 @@ TEST_F(InstrumentStateTest, AFreshRackRoundTripsToo) {
 
 TEST_F(InstrumentStateTest, TheStateDocumentHasTheRootVersionsAndChildrenInOrder) {
   shapeRack();
-  VL::PM::LegacySoundStream stored = decode(chunkOf(*instrument));
+  VL::PM::PRS::PresetFormatPMSD stored = decode(chunkOf(*instrument));
   ASSERT_TRUE(stored.hasPreset);
   ASSERT_TRUE(stored.hasSoundInfo);
   XmlNode root;
@@ -171,8 +171,9 @@ TEST_F(InstrumentStateTest, TheStateDocumentHasTheRootVersionsAndChildrenInOrder
                                                             {"component-pack-id", "1970496882"},
                                                             {"preset-pack-id", "1970496882"}};
   for (const auto& a : attributes) EXPECT_EQ(root.getAttributeText(a.first).str(), a.second) << a.first;
-  EXPECT_EQ(childNames(root),
-            (std::vector<std::string>{"sound-database", "aq-rack", "realtimecontroldb", "uidatabase"}));
+  // The sound stream adds the preset's ordering entries (none here) last.
+  EXPECT_EQ(childNames(root), (std::vector<std::string>{"sound-database", "aq-rack", "realtimecontroldb", "uidatabase",
+                                                        "preset-ordering-collection"}));
   XmlNode soundDb = child(root, "sound-database");
   EXPECT_EQ(soundDb.getAttributeText("midi-channel").str(), "5");
   EXPECT_EQ(soundDb.getAttributeText("global-metronom").str(), "0");
@@ -202,8 +203,8 @@ TEST_F(InstrumentStateTest, TwoChunksOfAnUnchangedRackDifferOnlyInTheirTime) {
   shapeRack();
   int calls = 0;
   instrument->setTimeStampSource([&calls] { return "Tue Feb  3 0" + std::to_string(++calls) + ":00:00 2026"; });
-  VL::PM::LegacySoundStream a = decode(chunkOf(*instrument));
-  VL::PM::LegacySoundStream b = decode(chunkOf(*instrument));
+  VL::PM::PRS::PresetFormatPMSD a = decode(chunkOf(*instrument));
+  VL::PM::PRS::PresetFormatPMSD b = decode(chunkOf(*instrument));
   XmlNode ra, rb;
   ASSERT_TRUE(a.presetDocument.getRootElement(ra));
   ASSERT_TRUE(b.presetDocument.getRootElement(rb));
@@ -253,7 +254,7 @@ TEST_F(InstrumentStateTest, TheRestoredNameIsBracketedOnceAndShownWithoutBracket
   };
   const Case cases[] = {{"Crunch", "[Crunch]"}, {"[Lead", "[Lead"}, {"Lead]", "Lead]"}, {"", ""}};
   for (const Case& c : cases) {
-    VL::PM::LegacySoundStream stored;
+    VL::PM::PRS::PresetFormatPMSD stored;
     stored.presetDocument.create("aq-instrument-chunk");
     stored.soundInfo.name = c.stored;
     VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
@@ -261,7 +262,7 @@ TEST_F(InstrumentStateTest, TheRestoredNameIsBracketedOnceAndShownWithoutBracket
     ASSERT_TRUE(setChunk(*instrument, stream.writtenBytes())) << c.stored;
     EXPECT_EQ(instrument->soundInfo().name, c.editBuffer) << c.stored;
   }
-  VL::PM::SoundInfo info;
+  VL::PM::PRS::AQSoundInfo info;
   info.name = "[Crunch]";
   instrument->setSoundInfo(info);
   std::string name;
@@ -272,7 +273,7 @@ TEST_F(InstrumentStateTest, TheRestoredNameIsBracketedOnceAndShownWithoutBracket
 TEST_F(InstrumentStateTest, AForeignRootLoadsNothingButCountsAsRead) {
   shapeRack();
   const std::vector<uint8_t> before = chunkOf(*instrument);
-  VL::PM::LegacySoundStream stored;
+  VL::PM::PRS::PresetFormatPMSD stored;
   stored.presetDocument.create("something-else");
   XmlNode root = stored.presetDocument.rootElement();
   root.appendChildElement("sound-database").setAttribute("midi-channel", "9");
@@ -364,7 +365,7 @@ TEST_F(InstrumentStateTest, WritesFuzzSeedsOnRequest) {
   save("empty-rack", chunkOf(*instrument));
   shapeRack();
   save("probe-and-metronome", chunkOf(*instrument));
-  VL::PM::LegacySoundStream infoOnly;
+  VL::PM::PRS::PresetFormatPMSD infoOnly;
   infoOnly.soundInfo.name = "Only Info";
   VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
   ASSERT_EQ(infoOnly.write(*stream.storage()), 0);

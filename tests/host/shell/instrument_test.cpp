@@ -319,7 +319,7 @@ TEST_F(AmporaInstrumentTest, ProgramNamesShowTheEditBufferWithoutItsBrackets) {
   const int32_t current = instrument->getProgram();
   EXPECT_EQ(current, 127) << "no browser: no current program";
   for (const Case& c : cases) {
-    VL::PM::SoundInfo info;
+    VL::PM::PRS::AQSoundInfo info;
     info.name = c.stored;
     instrument->setSoundInfo(info);
     std::string name;

@@ -307,7 +307,7 @@ TEST_F(UsageRackTest, EveryEventCarriesItsOwnPropertiesAndDescribesTheInstance) 
 }
 
 TEST_F(UsageRackTest, AFactoryRackPresetIsNamedAndAUserOneIsNot) {
-  VL::PM::SoundInfo info;
+  VL::PM::PRS::AQSoundInfo info;
   info.name = "Clean Sky";
   instrument->setSoundInfo(info);
   startClient();

@@ -98,8 +98,8 @@ ChunkState readChunk(const std::vector<uint8_t>& chunk) {
   VL::GP::MemoryStorage storage;
   if (chunk.empty() || !storage.attach(VL::GP::StorageMode::Read, static_cast<const void*>(chunk.data()), chunk.size()))
     return out;
-  VL::PM::LegacySoundStream sound;
-  if (sound.read(storage) != VL::PM::LegacySoundStream::kReadOk) return out;
+  VL::PM::PRS::PresetFormatPMSD sound;
+  if (sound.read(storage) != VL::PM::PRS::LegacySoundOk) return out;
   VL::GP::XmlNode root;
   if (sound.hasPreset && sound.presetDocument.getRootElement(root)) {
     root.getAttribute("time", out.time);
