@@ -178,7 +178,7 @@ UndoBuffer::~UndoBuffer() {
   }
   updateCounts();
   unlock();
-  std::lock_guard<std::recursive_mutex> guard(observerMutex_);
+  std::lock_guard<std::mutex> guard(observerMutex_);
   observers_.clear();
 }
 
@@ -575,23 +575,32 @@ void UndoBuffer::setMemoryLimit(int32_t limit) {
 
 void UndoBuffer::addObserver(UndoBufferObserver* observer) {
   if (observer == nullptr) return;
-  std::lock_guard<std::recursive_mutex> guard(observerMutex_);
+  std::lock_guard<std::mutex> guard(observerMutex_);
   observers_.insert(observer);
 }
 
 void UndoBuffer::removeObserver(UndoBufferObserver* observer) {
-  std::lock_guard<std::recursive_mutex> guard(observerMutex_);
+  std::lock_guard<std::mutex> guard(observerMutex_);
   observers_.erase(observer);
 }
 
 void UndoBuffer::notify(int event) {
-  std::lock_guard<std::recursive_mutex> guard(observerMutex_);
+  // The observers are called without any lock of the set held: an observer
+  // called on the worker may take the buffer lock while another thread,
+  // holding it, posts the next event.
+  std::vector<UndoBufferObserver*> observers;
+  {
+    std::lock_guard<std::mutex> guard(observerMutex_);
+    observers.assign(observers_.begin(), observers_.end());
+  }
   // A scratch block the receiver must not read.
   char scratch[16] = {};
-  // An observer may remove itself (or another one) while it is called.
-  const std::vector<UndoBufferObserver*> observers(observers_.begin(), observers_.end());
   for (UndoBufferObserver* observer : observers) {
-    if (observers_.count(observer) == 0) continue;
+    {
+      // One removed by an earlier observer of this round is skipped.
+      std::lock_guard<std::mutex> guard(observerMutex_);
+      if (observers_.count(observer) == 0) continue;
+    }
     try {
       observer->undoBufferEvent(event, scratch);
     } catch (...) {

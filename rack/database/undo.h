@@ -310,9 +310,11 @@ class UndoBuffer {
   bool transactionOpen() const;
   bool executing() const { return executingDepth_.load() > 0; }
 
+  // Observers join and leave at any time. A notification running on another
+  // thread when an observer leaves may still reach it once (waiting for it
+  // could deadlock with an observer that takes the buffer lock); remove an
+  // observer under the buffer lock and after flushWorker() to be sure.
   void addObserver(UndoBufferObserver* observer);
-  // After it returns the observer is no longer called (a notification
-  // running on another thread is waited for).
   void removeObserver(UndoBufferObserver* observer);
   // Calls every observer with the event, in the set's order.
   void notify(int event);
@@ -374,7 +376,7 @@ class UndoBuffer {
   std::atomic<size_t> redoCount_{0};
   mutable std::recursive_mutex mutex_;
   std::atomic<int32_t> nestingCount_{0};
-  std::recursive_mutex observerMutex_;
+  std::mutex observerMutex_;
   std::set<UndoBufferObserver*> observers_;
   // Last member: started by the constructor once everything above exists,
   // stopped first by the destructor.

@@ -685,6 +685,18 @@ TEST_F(UndoTest, UndoStepTakesTwoStepsAcrossTwoSoundNameChanges) {
 TEST_F(UndoTest, TrimsRunWhileOtherThreadsEditUndoAndRead) {
   // Run under ThreadSanitizer: edits and undo/redo from two threads, the
   // worker trimming and discarding concurrently, and readers of the counts.
+  // An observer that looks at the buffer on every event (on the worker after
+  // each trim pass) must not deadlock with a thread posting events.
+  struct Looking : VL::PM::UndoBufferObserver {
+    UndoBuffer* buffer = nullptr;
+    std::atomic<int> looks{0};
+    void undoBufferEvent(int, void*) override {
+      (void)buffer->canUndo();
+      looks.fetch_add(1);
+    }
+  } looking;
+  looking.buffer = &buffer;
+  buffer.addObserver(&looking);
   buffer.setCountLimit(5);
   std::atomic<bool> stop{false};
   std::atomic<int> edits{0};
@@ -716,6 +728,11 @@ TEST_F(UndoTest, TrimsRunWhileOtherThreadsEditUndoAndRead) {
   undoer.join();
   reader.join();
   ASSERT_TRUE(buffer.flushWorker());
+  {
+    std::lock_guard<UndoBuffer> lock(buffer);
+    buffer.removeObserver(&looking);
+  }
+  EXPECT_GT(looking.looks.load(), 0);
   EXPECT_LE(buffer.undoCount(), 5u);
   EXPECT_EQ(buffer.trashCount(), 0u);
   const int32_t held = int32_t(buffer.undoCount() + buffer.redoCount());
