@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/stream.h"
@@ -250,16 +251,23 @@ class Scripted : public UndoCommand {
 
 struct EventLog : VL::PM::UndoBufferObserver {
   std::mutex mutex;
-  std::vector<int> events;
+  // Each event with the thread that posted it.
+  std::vector<std::pair<int, std::thread::id>> events;
   std::set<std::thread::id> releaseThreads;
   void undoBufferEvent(int event, void*) override {
     std::lock_guard<std::mutex> lock(mutex);
-    events.push_back(event);
+    events.emplace_back(event, std::this_thread::get_id());
     if (event == VL::PM::UndoEventReleased) releaseThreads.insert(std::this_thread::get_id());
   }
+  // Events posted on the calling thread (the worker posts 11309 after its
+  // passes whenever it runs).
   int count(int event) {
     std::lock_guard<std::mutex> lock(mutex);
-    return int(std::count(events.begin(), events.end(), event));
+    return int(std::count(events.begin(), events.end(), std::make_pair(event, std::this_thread::get_id())));
+  }
+  int countAnywhere(int event) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return int(std::count_if(events.begin(), events.end(), [event](const auto& e) { return e.first == event; }));
   }
   void reset() {
     std::lock_guard<std::mutex> lock(mutex);
@@ -353,7 +361,7 @@ TEST_F(UndoTest, TheCountLimitDropsTheOldestEntriesOnTheWorker) {
   // The worker's name, cut to the 15 bytes Linux keeps.
   EXPECT_EQ(journal.discardThreadNames, (std::set<std::string>{"Media Lib Worke"}));
   // Each pass releases the lock: 11309 on the worker.
-  EXPECT_GE(log.count(VL::PM::UndoEventReleased), 1);
+  EXPECT_GE(log.countAnywhere(VL::PM::UndoEventReleased), 1);
   EXPECT_EQ(log.releaseThreads, journal.discardThreads);
 
   // Undo the five newest; the oldest fifteen stay; a new entry drops the
