@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/audio_block.h"
+#include "dsp/base/audio_block.h"
 #include "host/core/parameter_info.h"
 
 namespace VL::GP {

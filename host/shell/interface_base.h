@@ -28,10 +28,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/core/audio_block.h"
+#include "dsp/base/audio_block.h"
 #include "host/core/host_events.h"
 #include "host/shell/instrument.h"
-#include "host/core/sample_rate_converter.h"
+#include "dsp/base/sample_rate_converter.h"
 #include "host/core/synced_clock.h"
 #include "host/core/thread_helpers.h"
 

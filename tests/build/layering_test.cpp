@@ -36,7 +36,9 @@ struct Layer {
 
 // From the bottom up. dsp, media and tracking are low layers beside the
 // application framework: they use the platform library only, and every
-// layer from the host core up may use them.
+// layer from the host core up may use them. The audio blocks and the
+// sample-rate converter are DSP headers (dsp/base), which the host core and
+// the models both use.
 const std::vector<Layer>& layers() {
   static const std::vector<Layer> table = {
       {"platform", {"platform"}, {}},
@@ -249,9 +251,13 @@ TEST(Layering, TheChecksFindUpwardIncludesUnplacedFilesAndCycles) {
   writeFile(root / "host/core/clock.cpp", "#include <rack/database/owner.h>\n");
   writeFile(root / "ui/editor/editor.cpp", "#include \"host/shell/instrument.h\"\n");
   writeFile(root / "newthing/x.cpp", "\n");
+  // The models use the audio blocks of the DSP layer, never the host core.
+  writeFile(root / "dsp/base/audio_block.h", "#pragma once\n");
+  writeFile(root / "dsp/models/cabinet.cpp", "#include \"dsp/base/audio_block.h\"\n#include \"host/core/clock.h\"\n");
   writeFile(root / "tests/anything_test.cpp", "#include \"ui/editor/editor.cpp\"\n");
   EXPECT_EQ(includeViolations(root),
             (std::vector<std::string>{
+                "dsp/models/cabinet.cpp:2: the dsp layer includes host/core/clock.h of the host core layer",
                 "host/core/clock.cpp:1: the host core layer includes rack/database/owner.h of the rack layer",
                 "newthing/x.cpp: in no layer of the table",
                 "rack/database/database.cpp:4: the rack layer includes host/shell/instrument.h of the shell layer",

@@ -1,7 +1,10 @@
 #pragma once
 
 // Multi-channel 32-bit float audio blocks passed between the host, the host
-// interface, the sample-rate converter, the instrument and the components.
+// interface, the sample-rate converter, the instrument and the components,
+// and the impulse responses the convolution models build. They live in the
+// DSP layer (namespace VL::AB, the host interface's name for them) so that
+// the models use them without reaching up into the host interface.
 //
 // A block either borrows its channel buffers (the host's buffers, or another
 // block's) or owns them (32-byte aligned, allocated by the block). Beside the

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/core/audio_block.h"
+#include "dsp/base/audio_block.h"
 
 namespace VL::AB {
 

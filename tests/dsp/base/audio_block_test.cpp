@@ -1,4 +1,4 @@
-#include "host/core/audio_block.h"
+#include "dsp/base/audio_block.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "host/core/sample_rate_converter.h"
+#include "dsp/base/sample_rate_converter.h"
 
 namespace {
 

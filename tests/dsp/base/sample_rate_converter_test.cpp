@@ -1,4 +1,4 @@
-#include "host/core/sample_rate_converter.h"
+#include "dsp/base/sample_rate_converter.h"
 
 #include <gtest/gtest.h>
 
