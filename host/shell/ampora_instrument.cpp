@@ -168,6 +168,7 @@ void AmporaInstrument::deactivate() {
   } catch (...) {
     // Deactivation goes on whatever a part reports.
   }
+  audioRunning_.store(false);
   activated_.store(false);
 }
 
@@ -565,6 +566,8 @@ size_t AmporaInstrument::usedNoteCount() const {
 // outputs should an instrument ever throw.
 void AmporaInstrument::process() noexcept {
   const int32_t n = int32_t(m_blockFrames);
+  audioRunning_.store(true, std::memory_order_relaxed);
+  blockSinceTick_.store(true, std::memory_order_relaxed);
 
   // Channels present per block: not flagged, not null.
   const uint32_t configuredMain = m_host != nullptr ? m_host->mainInputChannels() : 0;
@@ -729,6 +732,13 @@ void AmporaInstrument::process() noexcept {
 // User-interface tick
 
 void AmporaInstrument::idle() {
+  // Audio stops counting as running after more than four ticks without a
+  // block, so a load waiting for the audio thread (a convolution model's
+  // hand-over) gives up in a host that stopped its audio, editor or not.
+  if (blockSinceTick_.exchange(false, std::memory_order_relaxed))
+    ticksWithoutAudio_ = 0;
+  else if (ticksWithoutAudio_ <= kIdleTicksWithoutAudio && ++ticksWithoutAudio_ > kIdleTicksWithoutAudio)
+    audioRunning_.store(false, std::memory_order_relaxed);
   if (!activated_.load()) return;
   if (hostUpdatePending_.load()) {
     hostCallsAllowed_.store(false);

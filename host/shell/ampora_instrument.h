@@ -97,6 +97,8 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   static constexpr uint32_t kQueueNodes = 257;
   // The host chunk a state read accepts at most.
   static constexpr uint64_t kMaxChunkBytes = 64ull << 20;
+  // Idle ticks without an audio block after which audio counts as stopped.
+  static constexpr int32_t kIdleTicksWithoutAudio = 4;
 
   explicit AmporaInstrument(VL::AB::InterfaceBase* host);
   ~AmporaInstrument() override;
@@ -128,6 +130,10 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
 
   // Activated and the host interface processes.
   bool processesAudio() const noexcept override;
+  // Set by every audio block; cleared by the idle tick after more than
+  // kIdleTicksWithoutAudio ticks without one (with or without an editor),
+  // and by the deactivation.
+  bool audioBlocksArriving() const noexcept override { return audioRunning_.load(std::memory_order_relaxed); }
   void suspendHostProcessing() override;
   void setHostTimeInfoEnabled(bool enabled) noexcept override { timeInfoEnabled_.store(enabled); }
   void dispatchQueuedEvents() noexcept override;
@@ -261,6 +267,12 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   int32_t pendingSkip_ = 0;
   std::atomic<int32_t> holdCount_{0};
   std::atomic<bool> activated_{false};
+  // The audio-running flag and the mark of a block since the last idle tick
+  // (audio thread sets, the idle tick reads and clears); the tick count is
+  // the idle tick's own.
+  std::atomic<bool> audioRunning_{false};
+  std::atomic<bool> blockSinceTick_{false};
+  int32_t ticksWithoutAudio_ = 0;
   std::atomic<bool> timeInfoEnabled_{true};
   std::atomic<int32_t> mainInputChannels_{-1};
   std::atomic<int32_t> sideChainChannels_{-1};

@@ -121,9 +121,15 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   virtual bool hasPendingAudioUpdate() const { return false; }
   virtual void applyPendingUpdate(void* userData) { (void)userData; }
   virtual void pendingAudioUpdateDone() {}
-  // One step of background work (worker thread, under the guard); true
-  // while more work remains.
+  // One step of background work (worker thread, under the guard unless
+  // backgroundStepBesideCallbacks); true while more work remains.
   virtual bool runBackgroundStep() { return false; }
+  // True when the background step synchronises with this component's
+  // callbacks itself and may run while the audio thread runs them (the
+  // convolution models load a spare engine while the active one plays, and
+  // wait for the audio thread to finish a crossfade). Otherwise the step
+  // holds the callback guard, and the callbacks are skipped meanwhile.
+  virtual bool backgroundStepBesideCallbacks() const { return false; }
 
   // --- Power ------------------------------------------------------------------
 

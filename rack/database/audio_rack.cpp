@@ -23,8 +23,11 @@ using VL::ORA::COMP::AudioSystemData;
 using VL::ORA::COMP::ProcessList;
 
 Rack::Rack(VL::ORA::DB::Rack* model, AudioBackgroundThread::Gate gate)
-    : model_(model), active_(&lists_[0]), prepared_(&lists_[1]) {
-  worker_ = std::make_unique<AudioBackgroundThread>(this, gate);
+    : model_(model),
+      active_(&lists_[0]),
+      prepared_(&lists_[1]),
+      gate_(gate != nullptr ? gate : &AudioBackgroundThread::applicationAllowsWork) {
+  worker_ = std::make_unique<AudioBackgroundThread>(this, gate_);
 }
 
 Rack::~Rack() {
@@ -358,6 +361,12 @@ void Rack::unregisterBackgroundComponent(VL::ORA::COMP::ComponentAudioBase* audi
   backgroundComponents_.erase(audio);
 }
 
+bool Rack::audioBlocksArriving() const noexcept {
+  if (database_ == nullptr) return false;
+  const VL::ORA::DB::RackOwner* owner = database_->owner();
+  return owner != nullptr && owner->audioBlocksArriving();
+}
+
 void Rack::wakeWorker() noexcept {
   if (!backgroundStopped_.load() && worker_) worker_->wake();
 }
@@ -379,7 +388,10 @@ void Rack::runBackgroundPass(const std::atomic<bool>& stopRequested) {
     {
       std::lock_guard<std::recursive_mutex> build(buildMutex_);
       for (VL::ORA::COMP::ComponentAudioBase* audio : backgroundComponents_) {
-        runGuarded(audio->guard, [audio, &more] { more = audio->runBackgroundStep() || more; });
+        if (audio->backgroundStepBesideCallbacks())
+          more = audio->runBackgroundStep() || more;
+        else
+          runGuarded(audio->guard, [audio, &more] { more = audio->runBackgroundStep() || more; });
         if (stopping()) return;
       }
     }

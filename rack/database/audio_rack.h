@@ -107,6 +107,12 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   void stopBackgroundWork();
   void runBackgroundPass(const std::atomic<bool>& stopRequested) override;
   const AudioBackgroundThread& backgroundWorker() const { return *worker_; }
+  // Whether the worker's gate lets background work run (normally: a running
+  // application that is not quitting).
+  bool backgroundWorkAllowed() const { return gate_(); }
+  // Whether audio blocks are arriving: the rack owner's audio-running flag
+  // (false without an owner). Any thread; never locks or allocates.
+  bool audioBlocksArriving() const noexcept;
 
   // Linear gain ramp over `frames` frames from `offset` of every channel
   // not flagged as disconnected: from `start` at the first frame in steps
@@ -170,6 +176,7 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   std::set<VL::ORA::COMP::ComponentAudioBase*> backgroundComponents_;
   std::atomic<bool> backgroundStopped_{false};
   std::atomic<int32_t> runningOverride_{-1};
+  AudioBackgroundThread::Gate gate_;
   // Declared last: constructed when everything it uses exists, destroyed
   // (stopped and joined) first.
   std::unique_ptr<AudioBackgroundThread> worker_;

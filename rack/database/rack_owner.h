@@ -11,6 +11,11 @@ class RackOwner {
   // True while the owner is activated and its host processes audio. Any
   // thread, the audio thread included: never locks or allocates.
   virtual bool processesAudio() const noexcept = 0;
+  // Whether audio blocks are arriving: set by every audio block, cleared
+  // when the owner's idle ticks have found none for a while (also in a host
+  // without an editor). The convolution models' loader waits for the audio
+  // thread only while this holds. Any thread; never locks or allocates.
+  virtual bool audioBlocksArriving() const noexcept { return processesAudio(); }
   // User-interface thread: the host stops calling the rack's processing
   // until the owner deactivates (the database's shutdown raises it so the
   // rack can be taken down while no block runs).

@@ -268,6 +268,33 @@ TEST_F(AmporaInstrumentTest, AHostSuspensionGivesSilenceAndAReactivatedPlugInPro
   EXPECT_FLOAT_EQ(b.out[0][50], 0.5f);
 }
 
+// The audio-running flag the convolution models' loader reads through the
+// rack: set by every block, cleared by the idle tick (editor or not) after
+// more than four ticks without one, and by the deactivation.
+TEST_F(AmporaInstrumentTest, AudioCountsAsRunningUntilMoreThanFourIdleTicksPassWithoutABlock) {
+  HostBuffers b(4, 2, 128);
+  EXPECT_FALSE(instrument->audioBlocksArriving());
+  ASSERT_TRUE(run(b));
+  EXPECT_TRUE(instrument->audioBlocksArriving());
+  EXPECT_TRUE(instrument->audioRack()->audioBlocksArriving());
+  // The first tick finds the block; four more without one leave the flag.
+  for (int tick = 0; tick < 5; ++tick) {
+    instrument->idle();
+    EXPECT_TRUE(instrument->audioBlocksArriving()) << tick;
+  }
+  instrument->idle();
+  EXPECT_FALSE(instrument->audioBlocksArriving());
+  EXPECT_FALSE(instrument->audioRack()->audioBlocksArriving());
+  // A block between ticks keeps it.
+  for (int tick = 0; tick < 20; ++tick) {
+    ASSERT_TRUE(run(b));
+    instrument->idle();
+    EXPECT_TRUE(instrument->audioBlocksArriving()) << tick;
+  }
+  host->deinitialise();
+  EXPECT_FALSE(instrument->audioBlocksArriving());
+}
+
 TEST_F(AmporaInstrumentTest, TheEventQueueHolds256RecordsAndDropsTheNext) {
   InstrumentEvent event;
   event.kind = InstrumentEvent::kAutomation;

@@ -398,3 +398,73 @@ TEST(SynchroniseList, AppliesEachPendingUpdateOnceUnderTheGuardAndReportsItDone)
   list.runProcess(16);
   EXPECT_EQ(audio->value.ran, 1);
 }
+
+namespace {
+
+// A component whose background step waits until released, as a convolution
+// model's load waits for the audio thread to finish a crossfade.
+class WaitingStepAudio : public RecorderAudio {
+ public:
+  explicit WaitingStepAudio(bool beside) : beside_(beside) {}
+  bool backgroundStepBesideCallbacks() const override { return beside_; }
+  bool runBackgroundStep() override {
+    inStep.store(true);
+    while (!release.load()) std::this_thread::sleep_for(100us);
+    return false;
+  }
+  std::atomic<bool> inStep{false};
+  std::atomic<bool> release{false};
+
+ private:
+  bool beside_;
+};
+
+class WaitingStep : public Component {
+ public:
+  explicit WaitingStep(bool beside) : beside_(beside) { createAudioHalf(); }
+  uint32_t typeId() const override { return 901001; }
+  WaitingStepAudio& stepAudio() { return *static_cast<WaitingStepAudio*>(audio()); }
+
+ protected:
+  std::unique_ptr<ComponentAudioBase> createAudio() override {
+    auto a = std::make_unique<WaitingStepAudio>(beside_);
+    a->data.events.reserve(4096);
+    return a;
+  }
+
+ private:
+  bool beside_;
+};
+
+}  // namespace
+
+// A step that synchronises with the callbacks itself runs without the
+// guard: the audio thread keeps processing the component meanwhile. Any
+// other step keeps the audio thread out (its callbacks are skipped).
+TEST_F(AudioRackTest, ABackgroundStepBesideTheCallbacksLeavesThemRunning) {
+  for (const bool beside : {true, false}) {
+    SCOPED_TRACE(beside);
+    WaitingStep component(beside);
+    rack->rebuildProcessLists({&component}, 0ms);
+    Buffers b(2, 128, 1.0f);
+    settle(b);
+    rack->registerBackgroundComponent(component.audio());
+    std::atomic<bool> stop{false};
+    std::thread pass([&] { rack->runBackgroundPass(stop); });
+    while (!component.stepAudio().inStep.load()) std::this_thread::sleep_for(100us);
+    component.stepAudio().data.events.clear();
+    for (int i = 0; i < 4; ++i) process(b, 128);
+    const size_t callbacks = component.stepAudio().data.events.size();
+    component.stepAudio().release.store(true);
+    pass.join();
+    rack->unregisterBackgroundComponent(component.audio());
+    if (beside) {
+      EXPECT_GT(callbacks, 0u);
+      EXPECT_EQ(component.audio()->guard.skippedCallbacks.load(), 0u);
+    } else {
+      EXPECT_EQ(callbacks, 0u);
+      EXPECT_GT(component.audio()->guard.skippedCallbacks.load(), 0u);
+    }
+    rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
+  }
+}
