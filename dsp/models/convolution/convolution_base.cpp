@@ -141,6 +141,7 @@ void ConvolutionBase::onRelease() {
   if (r == nullptr) return;
   r->modelInitialised.store(false);
   r->modelRunning.store(false);
+  r->loaderEnabled.store(false);
   // A pass in progress sees the model uninitialised at its next check and
   // ends; its buffers are freed after it.
   std::lock_guard<std::mutex> pass(r->passMutex);
@@ -404,6 +405,9 @@ bool ConvolutionBase::loadPendingImpulse() noexcept {
   // One pass at a time; the pass owns the converter and the blocks.
   std::unique_lock<std::mutex> pass(r->passMutex, std::try_to_lock);
   if (!pass.owns_lock()) return true;
+  // A restart asked for before this pass began is answered by it: the pass
+  // builds from the parameters as they are now.
+  r->restartRequest.store(false);
   const uint64_t serial = r->requestSerial.load();
 
   VL::AB::AudioBlock& block = r->impulse;
@@ -508,13 +512,19 @@ bool ConvolutionBase::loadImpulse(const LoadedImpulse& impulse, uint64_t serial)
     // otherwise the request waits and the crossfade's end wakes the worker.
     return audioRunning() && r->modelRunning.load();
   }
+  // A newer request came in while this impulse was built: it is stale.
+  if (r->restartRequest.exchange(false) || r->requestSerial.load() != serial) return true;
   // A spare waiting to be taken is taken back, so the audio thread does not
   // start a crossfade to it while it is loaded again.
-  if (state == Handover::kSwapReady && !r->handover.compare_exchange_strong(state, Handover::kIdle)) return true;
-  // A newer request came in while this impulse was built: it is stale.
-  if (r->restartRequest.exchange(false)) return true;
+  const bool tookBack = state == Handover::kSwapReady;
+  if (tookBack && !r->handover.compare_exchange_strong(state, Handover::kIdle)) return true;
 
   std::lock_guard<std::mutex> lock(r->engineMutex);
+  // An impulse taken back goes back to the audio thread when this load does
+  // not happen (the spare still holds it).
+  auto giveBack = [r, tookBack] {
+    if (tookBack && r->modelRunning.load()) r->handover.store(Handover::kSwapReady);
+  };
   if (!r->modelInitialised.load() || !r->hasEngines()) return false;
   // Each side sets its own flag before it tests the other's.
   r->spareLoading.store(true);
@@ -522,6 +532,7 @@ bool ConvolutionBase::loadImpulse(const LoadedImpulse& impulse, uint64_t serial)
   while (r->spareInUse.load()) {
     if (std::chrono::steady_clock::now() >= deadline) {
       r->spareLoading.store(false);
+      giveBack();
       return true;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -530,11 +541,15 @@ bool ConvolutionBase::loadImpulse(const LoadedImpulse& impulse, uint64_t serial)
   Convolver& spare = *r->engine(spareIndex);
   spare.deactivate(false);
   const bool loaded = spare.setImpulseResponse(impulse.channels, impulse.count, impulse.frames);
-  spare.onReset();
   if (!loaded) {
+    // A refused impulse changes nothing in the engine: one taken back goes
+    // on warming up where it was.
+    if (tookBack) spare.activate(false);
     r->spareLoading.store(false);
+    giveBack();
     return refuse(ImpulseLoadError::kEngineFailed, "the engine could not take it (memory)", serial);
   }
+  spare.onReset();
   r->stereoImpulse[spareIndex].store(impulse.stereo);
   if (r->modelRunning.load()) {
     // The model's crossfade, not the engine's, brings it in.

@@ -175,37 +175,42 @@ void ConvolutionCabBase::processPiece(const float* inLeft, const float* inRight,
     std::memcpy(dryLeft, inLeft, std::size_t(n) * sizeof(float));
     std::memcpy(dryRight, inRight, std::size_t(n) * sizeof(float));
   }
-  // 2. The engine input.
-  const float* engineIn[2] = {inLeft, inRight};
-  if (!stereo_) {
-    monoSum(inLeft, inRight, mono, n);
-    engineIn[0] = engineIn[1] = mono;
-  }
-
   const bool crossfading = r->handover.load() == Handover::kCrossfading;
   const bool warmUp = outRamp_.moving;
   r->spareInUse.store(true);
   const int32_t active = r->activeIndex.load();
+  const bool spareRuns = (warmUp || crossfading) && !r->spareLoading.load();
+  // 2. The engine input: both channels with Stereo on, else their mono sum.
+  // An engine still holding a one-channel impulse (Stereo was just switched
+  // on, its rebuild is under way) gets the mono sum as well, rather than the
+  // left channel alone.
+  const bool activeStereo = stereo_ && r->engine(active)->layoutChannels() == 2;
+  const bool spareStereo = stereo_ && spareRuns && r->engine(active ^ 1)->layoutChannels() == 2;
+  if (!activeStereo || (spareRuns && !spareStereo)) monoSum(inLeft, inRight, mono, n);
+  const float* stereoIn[2] = {inLeft, inRight};
+  const float* monoIn[2] = {mono, mono};
+  const float* const* activeIn = activeStereo ? stereoIn : monoIn;
+  const float* const* spareSource = spareStereo ? stereoIn : monoIn;
+
   // 3. The spare during the warm-up and the crossfade, fed the input times
   // the output ramp array's first value.
-  bool spareRan = false;
   if (warmUp || crossfading) {
     for (int32_t i = 0; i < n; ++i) {
       outRamp_.advance();
       const float g = outRamp_.current[0];
-      spareInLeft[i] = engineIn[0][i] * g;
-      spareInRight[i] = engineIn[1][i] * g;
+      spareInLeft[i] = spareSource[0][i] * g;
+      spareInRight[i] = spareSource[1][i] * g;
     }
-    if (!r->spareLoading.load()) {
+    if (spareRuns) {
       const float* in[2] = {spareInLeft, spareInRight};
       float* out[2] = {spareLeft, spareRight};
       r->engine(active ^ 1)->process(in, out, n);
-      spareRan = true;
     }
   }
+  const bool spareRan = spareRuns;
   // 4. The active engine.
   float* out[2] = {outLeft, outRight};
-  r->engine(active)->process(engineIn, out, n);
+  r->engine(active)->process(activeIn, out, n);
   // 5. The crossfade from the active engine to the spare.
   if (crossfading) {
     if (spareRan) {

@@ -283,6 +283,22 @@ TEST_F(CabTest, ABadImpulseIsRefusedWithALoggedErrorTheOldOneKeepsPlayingAndTheR
 TEST_F(CabTest, AFailedEngineAllocationLeavesTheOldEngineRunningAndReportsTheError) {
   ASSERT_FALSE(load(monoImpulse(tap(16, 0, 0.5f))));
   model.activate(false);
+  constantResponse(40);
+  // An impulse waiting to be handed over stays waiting when the next load
+  // fails.
+  ASSERT_FALSE(load(monoImpulse(tap(16, 0, 0.75f))));
+  ASSERT_EQ(resources.handover.load(), Handover::kSwapReady);
+  resources.failAllocations.store(true);
+  VL::GP::setDebugOutputFunction([](const std::string&) {});
+  EXPECT_FALSE(load(monoImpulse(decaying(20000, 0.25f, 0.999f))));
+  VL::GP::setDebugOutputFunction(nullptr);
+  EXPECT_EQ(resources.handover.load(), Handover::kSwapReady);
+  resources.failAllocations.store(false);
+  constantResponse(30);
+  EXPECT_NEAR(constantResponse(1)[0], 0.75f, 1e-6f);
+  ASSERT_FALSE(load(monoImpulse(tap(16, 0, 0.5f))));
+  constantResponse(30);
+
   // A longer impulse needs a new working block, which cannot be had.
   resources.failAllocations.store(true);
   VL::GP::setDebugOutputFunction([](const std::string&) {});
@@ -343,6 +359,21 @@ TEST_F(CabTest, AHeadlessHostWithStoppedAudioHoldsALoadForAtMostOneWaitSlice) {
 }
 
 TEST_F(CabTest, WithStereoOffTheEnginesGetTheMonoSumAndWithStereoOnEachChannel) {
+  // Until its rebuild has handed over, an engine with a one-channel impulse
+  // gets the mono sum even with Stereo on, not the left channel alone.
+  ASSERT_FALSE(load(monoImpulse(tap(16, 0, 1.0f))));
+  model.activate(false);
+  constantResponse(40);
+  model.setParamStereo(true);
+  {
+    std::vector<float> inL(kBlock, 0.8f), inR(kBlock, -0.2f), outL(kBlock), outR(kBlock);
+    block(inL.data(), inR.data(), outL.data(), outR.data());
+    EXPECT_NEAR(outL[5], 0.3f, 1e-6f);
+    EXPECT_NEAR(outR[5], 0.3f, 1e-6f);
+  }
+  model.setParamStereo(false);
+  model.deactivate(false);
+
   ASSERT_FALSE(load(stereoImpulse(tap(16, 0, 1.0f), tap(16, 0, 1.0f))));
   EXPECT_EQ(resources.loadedChannels.load(), 2);
   model.activate(false);
@@ -499,10 +530,10 @@ TEST_F(CabTest, RequestsWakeTheWorkerAndARequestWhileOneIsPendingRestartsItsPass
   EXPECT_EQ(link.wakes.load(), 2);
   EXPECT_EQ(link.signals.load(), 1);
 
-  // The pass finds its restart request and leaves the impulse; the next one
-  // loads.
-  EXPECT_TRUE(model.loadPendingImpulse());
+  // One pass answers both, with the parameters as they are when it starts.
+  const int fills = source.fills.load();
   EXPECT_FALSE(model.loadPendingImpulse());
+  EXPECT_EQ(source.fills.load(), fills + 1);
   ASSERT_FALSE(resources.rebuildPending.load());
 
   // Only a tempo-dependent model asks on a new tempo, once per tempo.
