@@ -231,16 +231,16 @@ TEST_F(CabTest, ABadImpulseIsRefusedWithALoggedErrorTheOldOneKeepsPlayingAndTheR
   std::vector<std::string> logged;
   VL::GP::setDebugOutputFunction([&](const std::string& text) { logged.push_back(text); });
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  auto withKind = [](ImpulseSpec::Kind kind) {
-    ImpulseSpec s = monoImpulse({1.0f});
+  auto recipeOfKind = [](ImpulseRecipe::Kind kind) {
+    ImpulseRecipe s = monoImpulse({1.0f});
     s.kind = kind;
     return s;
   };
-  ImpulseSpec halfStereo = monoImpulse({1.0f, 0.5f});
+  ImpulseRecipe halfStereo = monoImpulse({1.0f, 0.5f});
   halfStereo.stereo = true;
   const struct {
     const char* name;
-    ImpulseSpec spec;
+    ImpulseRecipe recipe;
     ImpulseLoadError error;
   } cases[] = {
       {"no frames", monoImpulse({}), ImpulseLoadError::kNoFrames},
@@ -249,10 +249,10 @@ TEST_F(CabTest, ABadImpulseIsRefusedWithALoggedErrorTheOldOneKeepsPlayingAndTheR
       {"rate not a number", monoImpulse({1.0f}, std::nan("")), ImpulseLoadError::kBadRate},
       {"infinite rate", monoImpulse({1.0f}, HUGE_VAL), ImpulseLoadError::kBadRate},
       {"beyond the converter's ratio", monoImpulse({1.0f}, 1000.0), ImpulseLoadError::kBadRate},
-      {"longer than the engine takes", withKind(ImpulseSpec::kHugeBorrowed), ImpulseLoadError::kTooLong},
+      {"longer than the engine takes", recipeOfKind(ImpulseRecipe::kHugeBorrowed), ImpulseLoadError::kTooLong},
       {"a sample not finite", monoImpulse({1.0f, nan}), ImpulseLoadError::kNotFinite},
       {"stereo with one channel", halfStereo, ImpulseLoadError::kBadChannels},
-      {"fillImpulse throws", withKind(ImpulseSpec::kThrow), ImpulseLoadError::kFillFailed},
+      {"fillImpulse throws", recipeOfKind(ImpulseRecipe::kThrow), ImpulseLoadError::kFillFailed},
   };
   ASSERT_FALSE(load(monoImpulse(tap(16, 0, 0.5f))));
   model.activate(false);
@@ -261,7 +261,7 @@ TEST_F(CabTest, ABadImpulseIsRefusedWithALoggedErrorTheOldOneKeepsPlayingAndTheR
     logged.clear();
     const uint64_t refused = resources.refusedLoads.load();
     const int32_t active = resources.activeIndex.load();
-    EXPECT_FALSE(load(c.spec));
+    EXPECT_FALSE(load(c.recipe));
     EXPECT_EQ(resources.lastError.load(), int32_t(c.error));
     EXPECT_EQ(resources.refusedLoads.load(), refused + 1);
     EXPECT_EQ(resources.activeIndex.load(), active);

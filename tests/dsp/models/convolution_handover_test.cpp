@@ -34,7 +34,7 @@ constexpr int32_t kTaps = 26460;
 
 // Request k's impulse: a first tap of k / 1000 and a quiet common tail, in
 // stereo, 0.3 s long.
-ImpulseSpec impulseFor(int k) {
+ImpulseRecipe impulseFor(int k) {
   std::vector<float> h(static_cast<size_t>(kTaps));
   float tail = 1e-4f;
   for (float& x : h) {
@@ -44,9 +44,9 @@ ImpulseSpec impulseFor(int k) {
   h[0] = float(k) / float(kLoads);
   std::vector<float> right = h;
   right[1] = 0.01f;
-  ImpulseSpec spec = stereoImpulse(std::move(h), std::move(right));
-  spec.id = k;
-  return spec;
+  ImpulseRecipe recipe = stereoImpulse(std::move(h), std::move(right));
+  recipe.id = k;
+  return recipe;
 }
 
 // The rack's sweep: passes every 5 ms while a model asks for one.

@@ -34,7 +34,7 @@ constexpr float kMaxDb = 9.0f;
 constexpr float kUnityVolume = 0.7f;
 
 // What fillImpulse gives.
-struct ImpulseSpec {
+struct ImpulseRecipe {
   enum Kind { kSamples, kThrow, kHugeBorrowed };
   Kind kind = kSamples;
   int id = 0;  // the test's name for it
@@ -52,15 +52,15 @@ inline std::vector<float> tap(int32_t frames, int32_t position, float value) {
   return h;
 }
 
-inline ImpulseSpec monoImpulse(std::vector<float> h, double rate = kRate) {
-  ImpulseSpec s;
+inline ImpulseRecipe monoImpulse(std::vector<float> h, double rate = kRate) {
+  ImpulseRecipe s;
   s.rate = rate;
   s.left = std::move(h);
   return s;
 }
 
-inline ImpulseSpec stereoImpulse(std::vector<float> left, std::vector<float> right, double rate = kRate) {
-  ImpulseSpec s;
+inline ImpulseRecipe stereoImpulse(std::vector<float> left, std::vector<float> right, double rate = kRate) {
+  ImpulseRecipe s;
   s.rate = rate;
   s.stereo = true;
   s.channels = 2;
@@ -74,13 +74,13 @@ inline ImpulseSpec stereoImpulse(std::vector<float> left, std::vector<float> rig
 // it). A gate can hold the worker inside fillImpulse.
 class ImpulseSource {
  public:
-  void set(ImpulseSpec spec) {
+  void set(ImpulseRecipe recipe) {
     std::lock_guard<std::mutex> lock(mutex_);
-    spec_ = std::make_shared<const ImpulseSpec>(std::move(spec));
+    recipe_ = std::make_shared<const ImpulseRecipe>(std::move(recipe));
   }
-  std::shared_ptr<const ImpulseSpec> snapshot() const {
+  std::shared_ptr<const ImpulseRecipe> snapshot() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return spec_;
+    return recipe_;
   }
   // The next fillImpulse calls wait (after taking their snapshot) until
   // the gate opens.
@@ -113,7 +113,7 @@ class ImpulseSource {
 
  private:
   mutable std::mutex mutex_;
-  std::shared_ptr<const ImpulseSpec> spec_ = std::make_shared<const ImpulseSpec>(monoImpulse({1.0f}));
+  std::shared_ptr<const ImpulseRecipe> recipe_ = std::make_shared<const ImpulseRecipe>(monoImpulse({1.0f}));
   std::mutex gateMutex_;
   std::condition_variable gateChanged_;
   bool gateClosed_ = false;
@@ -130,14 +130,14 @@ class TestCab final : public VL::DSP::ConvolutionCabBase {
 
  protected:
   void fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override {
-    std::shared_ptr<const ImpulseSpec> spec = source_->snapshot();
+    std::shared_ptr<const ImpulseRecipe> recipe = source_->snapshot();
     source_->fills.fetch_add(1);
-    source_->lastFilled.store(spec->id);
+    source_->lastFilled.store(recipe->id);
     source_->passGate();
-    if (spec->kind == ImpulseSpec::kThrow) throw std::runtime_error("no impulse");
-    sampleRate = spec->rate;
-    stereo = spec->stereo;
-    if (spec->kind == ImpulseSpec::kHugeBorrowed) {
+    if (recipe->kind == ImpulseRecipe::kThrow) throw std::runtime_error("no impulse");
+    sampleRate = recipe->rate;
+    stereo = recipe->stereo;
+    if (recipe->kind == ImpulseRecipe::kHugeBorrowed) {
       // A frame count far beyond the samples behind it: the checks must
       // refuse it before anything reads them.
       static float few[4] = {};
@@ -146,12 +146,12 @@ class TestCab final : public VL::DSP::ConvolutionCabBase {
       block.channelCount = 1;
       return;
     }
-    const uint32_t frames = uint32_t(spec->left.size());
-    block.resizeIfChanged(spec->channels, frames);
+    const uint32_t frames = uint32_t(recipe->left.size());
+    block.resizeIfChanged(recipe->channels, frames);
     if (frames == 0) return;
-    std::copy(spec->left.begin(), spec->left.end(), block.channel(0));
-    if (spec->channels > 1) {
-      std::vector<float> right = spec->right;
+    std::copy(recipe->left.begin(), recipe->left.end(), block.channel(0));
+    if (recipe->channels > 1) {
+      std::vector<float> right = recipe->right;
       right.resize(frames, 0.0f);
       std::copy(right.begin(), right.end(), block.channel(1));
     }
@@ -230,9 +230,9 @@ class CabFixture : public ::testing::Test {
   }
   void TearDown() override { model.release(); }
 
-  // Loads `spec` through one worker pass on this thread.
-  bool load(ImpulseSpec spec) {
-    source.set(std::move(spec));
+  // Loads `recipe` through one worker pass on this thread.
+  bool load(ImpulseRecipe recipe) {
+    source.set(std::move(recipe));
     model.requestRebuild();
     return model.loadPendingImpulse();
   }
