@@ -198,11 +198,18 @@ TEST_F(Embedding, AParentTheWindowLeftIsNeverResizedAgain) {
     while (window->size() != QSize(width, height) && std::chrono::steady_clock::now() < deadline) settle();
     settle();
   };
+  // A parent that follows is resized by a request of ours after the window's
+  // own size signal: wait until the server reports it.
+  auto waitForSize = [&](auto& parent, QSize wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (parent.size() != wanted && std::chrono::steady_clock::now() < deadline) settle();
+  };
 
   // Re-attached through the same holder: only the new parent follows.
   vl::qt::attachToNativeParentAndFit(holder, other.id(), window, true);
   settle();
   resizeAndSettle(260, 160);
+  waitForSize(other, QSize(260, 160));
   EXPECT_EQ(other.size(), QSize(260, 160));
   EXPECT_EQ(host_->size(), QSize(200, 100));
 
@@ -217,6 +224,7 @@ TEST_F(Embedding, AParentTheWindowLeftIsNeverResizedAgain) {
   // holder's following ends with the move.
   vl::qt::attachToNativeParentAndFit(holder, host_->id(), window, true);
   settle();
+  waitForSize(*host_, QSize(280, 170));
   EXPECT_EQ(host_->size(), QSize(280, 170));
   vl::qt::ForeignWindowHolder second;
   window->setParent(nullptr);
