@@ -64,11 +64,12 @@ bool setParameters(snd_pcm_t* pcm, uint32_t channels, uint32_t rate, int32_t& pe
   return snd_pcm_sw_params(pcm, sw) >= 0;
 }
 
-// The channels a direction streams: the hardware's count (at most the
-// limit), two when the hardware cannot be asked.
+// The channels a direction streams: the hardware's count; two when it
+// cannot be asked or answers beyond the limit (a software PCM that takes
+// any count).
 uint32_t streamChannels(const std::string& pcm, snd_pcm_stream_t stream, uint32_t limit) {
   const uint32_t hw = hardwareChannels(pcm, stream);
-  return hw == 0 ? 2u : std::min(hw, limit);
+  return hw == 0 || hw > limit ? 2u : hw;
 }
 
 }  // namespace
@@ -297,7 +298,7 @@ bool AlsaAudioDevice::sampleRate(int32_t& rate) {
 
 bool AlsaAudioDevice::setSampleRate(uint32_t rate) {
   if (rate == rate_) return true;
-  if (isRunning()) return false;
+  if (isRunning() || rate < kMinRate || rate > kMaxRate) return false;
   const uint32_t old = rate_;
   rate_ = rate;
   if (!isOpen()) return true;

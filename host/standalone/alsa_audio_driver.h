@@ -47,6 +47,9 @@ class AlsaAudioDriver;
 class AlsaAudioDevice : public VL::AB::AudioDevice {
  public:
   static constexpr uint32_t kDefaultRate = 48000;
+  // Rates taken at all (software PCMs accept any).
+  static constexpr uint32_t kMinRate = 8000;
+  static constexpr uint32_t kMaxRate = 768000;
   static constexpr int32_t kDefaultPeriod = 256;
   static constexpr int32_t kMinPeriod = 16;
   static constexpr int32_t kMaxPeriod = 8192;

@@ -376,8 +376,10 @@ bool StandaloneAudioHost::setSampleRate(uint32_t rate) {
     if (wasRunning) handle_.start();
     return false;
   }
-  InterfaceBase::setSampleRate(rate);
-  const bool accepted = handle_.setSampleRate(rate);
+  // A rate the interface cannot run at is refused before the device is
+  // asked: a device that takes any rate must not leave the interface
+  // without one (and the host silent).
+  bool accepted = InterfaceBase::setSampleRate(rate) && handle_.setSampleRate(rate);
   if (!accepted) {
     InterfaceBase::setSampleRate(uint32_t(old));
     handle_.setSampleRate(uint32_t(old));

@@ -47,9 +47,9 @@ class ControllersTest : public ::testing::Test {
     auto alpha = std::make_unique<FakeAudioDriver>(
         "Alpha", std::vector<FakeDeviceConfig>{{"A1", 2, 2, {44100, 48000}, 48000, 256, true},
                                                {"A2", 4, 2, {48000, 96000}, 48000, 256, true}});
-    auto beta = std::make_unique<FakeAudioDriver>("Beta",
-                                                  std::vector<FakeDeviceConfig>{{"B1", 2, 4, {48000}, 48000, 128, true},
-                                                                                {"B2", 2, 2, {48000}, 48000, 128, true}});
+    auto beta = std::make_unique<FakeAudioDriver>(
+        "Beta", std::vector<FakeDeviceConfig>{{"B1", 2, 4, {48000}, 48000, 128, true},
+                                              {"B2", 2, 2, {48000}, 48000, 128, true}});
     alpha_ = alpha.get();
     beta_ = beta.get();
     alpha->midiPorts.push_back(std::make_unique<FakeMidiPort>("keys", 0));
@@ -251,7 +251,8 @@ TEST_F(ControllersTest, TheRoutingModelsNameEveryChannelAndFollowTheRoutes) {
   EXPECT_EQ(inputs.externalPortNames(), (QStringList{"- not connected -", "1: in 1", "2: - not connected -"}));
   EXPECT_EQ(names(inputs, QAudioRoutingModel::kExternalPortNameRole),
             (QStringList{"1: in 1", "2: - not connected -", "- not connected -", "- not connected -"}));
-  EXPECT_EQ(names(*controller.portsInputModel()), (QStringList{"- not connected -", "1: in 1", "2: - not connected -"}));
+  EXPECT_EQ(names(*controller.portsInputModel()),
+            (QStringList{"- not connected -", "1: in 1", "2: - not connected -"}));
   EXPECT_EQ(names(*controller.outputModel(), QAudioRoutingModel::kInternalPortNameRole),
             (QStringList{"Out 1 L", "Out 1 R"}));
 
@@ -267,8 +268,7 @@ TEST_F(ControllersTest, TheRoutingModelsNameEveryChannelAndFollowTheRoutes) {
   EXPECT_EQ(a1.stops, stops + 1);
   EXPECT_TRUE(a1.isRunning());
   EXPECT_EQ(inputs.data(inputs.index(0, 0), QAudioRoutingModel::kExternalPortIndexRole).toInt(), 2);
-  EXPECT_EQ(inputs.data(inputs.index(1, 0), QAudioRoutingModel::kExternalPortNameRole).toString(),
-            "- not connected -");
+  EXPECT_EQ(inputs.data(inputs.index(1, 0), QAudioRoutingModel::kExternalPortNameRole).toString(), "- not connected -");
   // Index 0 disconnects.
   inputs.onPortMappingChanged(0, 0);
   EXPECT_EQ(host_->inputRouting()[0], -1);
@@ -360,11 +360,13 @@ TEST(AudioSettingsQml, TheSettingsTypesAreKnownToQmlButCannotBeCreated) {
   registerAudioSettingsQmlTypes();
   registerAudioSettingsQmlTypes();  // once is enough; twice changes nothing
   QQmlEngine engine;
-  const std::pair<const char*, const char*> types[] = {
-      {"AudioSettingsController", "cannot be created from QML"}, {"AudioDriverModel", "cannot be created from QML"},
-      {"AudioDeviceModel", "cannot be created"},                 {"AudioRoutingModel", "cannot be created from QML"},
-      {"AudioRoutingController", "cannot be created"},           {"MIDIDeviceModel", "cannot be created from QML"},
-      {"MIDIDeviceController", "cannot be created from QML"}};
+  const std::pair<const char*, const char*> types[] = {{"AudioSettingsController", "cannot be created from QML"},
+                                                       {"AudioDriverModel", "cannot be created from QML"},
+                                                       {"AudioDeviceModel", "cannot be created"},
+                                                       {"AudioRoutingModel", "cannot be created from QML"},
+                                                       {"AudioRoutingController", "cannot be created"},
+                                                       {"MIDIDeviceModel", "cannot be created from QML"},
+                                                       {"MIDIDeviceController", "cannot be created from QML"}};
   for (const auto& [name, reason] : types) {
     QQmlComponent component(&engine);
     component.setData(QByteArray("import QtQml 2.15\nimport AudioSettings 0.1\n") + name + " {}\n", QUrl());

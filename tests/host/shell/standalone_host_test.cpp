@@ -61,7 +61,7 @@ class StandaloneHostTest : public ::testing::Test {
   void SetUp() override {
     VL::GP::registryInit("Ampora 6");
     setStandaloneRegistrySubKey("Ampora 6\\Standalone");
-    std::vector<FakeDeviceConfig> configs = {{"Two", 2, 2, {44100, 48000}, 48000, 256, true},
+    std::vector<FakeDeviceConfig> configs = {{"Two", 2, 2, {44100, 48000, 500}, 48000, 256, true},
                                              {"One", 1, 2, {48000}, 48000, 128, true},
                                              {"Four", 4, 4, {44100, 48000}, 48000, 256, true},
                                              {"Broken", 2, 2, {48000}, 48000, 256, false}};
@@ -241,6 +241,17 @@ TEST_F(StandaloneHostTest, ARefusedSampleRateRestoresTheOldRateAndRestartsTheDev
   EXPECT_EQ(two.starts, starts + 1);
   EXPECT_TRUE(host_->isProcessingEnabled());
 
+  // The device would take 500 Hz; the interface cannot run at it, so it is
+  // neither offered nor applied.
+  std::vector<uint32_t> usable;
+  host_->supportedSampleRates(usable);
+  EXPECT_EQ(usable, (std::vector<uint32_t>{44100, 48000}));
+  EXPECT_FALSE(host_->setSampleRate(500));
+  EXPECT_EQ(two.rate, 48000u);
+  EXPECT_EQ(host_->hostRate(), 48000u);
+  EXPECT_TRUE(host_->isProcessingEnabled());
+  EXPECT_TRUE(two.isRunning());
+
   EXPECT_TRUE(host_->setSampleRate(44100));
   EXPECT_EQ(host_->hostRate(), 44100u);
   EXPECT_EQ(two.rate, 44100u);
@@ -388,7 +399,8 @@ void writeConfigFile(const std::filesystem::path& path, const std::vector<std::s
   for (const std::string& t : texts) stream.writeWideString(t);
   std::vector<uint8_t> bytes = stream.writtenBytes();
   bytes.resize(bytes.size() - std::min(cutBytes, bytes.size()));
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 TEST_F(StandaloneHostTest, AUserConfigurationFileAppliesOnlyToItsDeviceAndABadOneLeavesTheDefaults) {
