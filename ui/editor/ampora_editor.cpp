@@ -9,10 +9,10 @@
 
 #include "app/app_module.h"
 #include "host/shell/instrument.h"
-#include "host/shell/standalone/audio_settings_qml.h"
 #include "host/shell/standalone/standalone_audio_host.h"
 #include "platform/registry.h"
 #include "ui/objects/audio_settings.h"
+#include "ui/objects/audio_settings_qml.h"
 #include "ui/qml/ampora_qml_resources.h"
 
 namespace vl::ampora::gui {
@@ -60,7 +60,7 @@ void AmporaEditor::setupQml() {
   addImportPath(QStringLiteral(":/AmporaColorSchemes"));
   addImportPath(QStringLiteral(":/imports"));
 
-  VL::AB::registerAudioSettingsQmlTypes();
+  vl::ampora::qt::registerAudioSettingsQmlTypes();
 
   ObjectContextProperties properties;
   properties.insert(QStringLiteral("editor"), this);

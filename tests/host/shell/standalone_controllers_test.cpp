@@ -1,13 +1,11 @@
 // The standalone application's settings controllers and models under Qt
 // (off-screen) on fake devices: the audio settings controller's indexes,
-// status texts and signals, the routing models' names and changes, the MIDI
-// device controller, and the QML module of the settings types.
+// status texts and signals, the routing models' names and changes, and the
+// MIDI device controller.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <memory>
@@ -18,7 +16,6 @@
 #include "fake_audio_device.h"
 #include "host/shell/standalone/audio_routing_controller.h"
 #include "host/shell/standalone/audio_settings_controller.h"
-#include "host/shell/standalone/audio_settings_qml.h"
 #include "host/shell/standalone/midi_device_controller.h"
 #include "host/shell/standalone/standalone_audio_host.h"
 #include "platform/registry.h"
@@ -350,28 +347,6 @@ TEST_F(ControllersTest, TheClockOffsetIsWholeUnitsTimesAThousand) {
   for (const auto& [value, offset] : cases) {
     controller.clockOffsetChanged(value);
     EXPECT_EQ(host_->midiClock().offset(), offset) << value;
-  }
-}
-
-// ---------------------------------------------------------------------------
-// QML
-
-TEST(AudioSettingsQml, TheSettingsTypesAreKnownToQmlButCannotBeCreated) {
-  registerAudioSettingsQmlTypes();
-  registerAudioSettingsQmlTypes();  // once is enough; twice changes nothing
-  QQmlEngine engine;
-  const std::pair<const char*, const char*> types[] = {{"AudioSettingsController", "cannot be created from QML"},
-                                                       {"AudioDriverModel", "cannot be created from QML"},
-                                                       {"AudioDeviceModel", "cannot be created"},
-                                                       {"AudioRoutingModel", "cannot be created from QML"},
-                                                       {"AudioRoutingController", "cannot be created"},
-                                                       {"MIDIDeviceModel", "cannot be created from QML"},
-                                                       {"MIDIDeviceController", "cannot be created from QML"}};
-  for (const auto& [name, reason] : types) {
-    QQmlComponent component(&engine);
-    component.setData(QByteArray("import QtQml 2.15\nimport AudioSettings 0.1\n") + name + " {}\n", QUrl());
-    ASSERT_TRUE(component.isError()) << name;
-    EXPECT_TRUE(component.errorString().contains(reason)) << component.errorString().toStdString();
   }
 }
 

@@ -216,6 +216,10 @@ class ToneClients {
     recording_.store(true);
     playing_.store(true);
   }
+  // In freewheel mode the server runs its cycles one after the other as
+  // fast as the clients go, never skipping one: a loaded test machine
+  // cannot cause xruns that would tear the recording.
+  void freewheel(bool on) { jack_set_freewheel(source_, on ? 1 : 0); }
   bool finished() const { return recorded_.load() >= record_[0].size(); }
   const std::vector<std::vector<float>>& recording() const { return record_; }
 
@@ -313,10 +317,12 @@ TEST(StandaloneProgram, PlaysThroughJackAsTheTestHostPlaysAndRunsOnWhenTheServer
   ASSERT_TRUE(clients.ok());
   ASSERT_TRUE(clients.connect("Ampora 6"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program's rack has faded in
+  clients.freewheel(true);
   clients.arm();
   const auto recordEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!clients.finished() && std::chrono::steady_clock::now() < recordEnd)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  clients.freewheel(false);
   ASSERT_TRUE(clients.finished());
 
   // The same tone through the module in the VST test host, after a second

@@ -1,11 +1,13 @@
 // The audio settings bridge of the editor: which controllers it publishes
 // in the plug-in and in the standalone application, the disable switch in
-// any case, storing the settings on every accepted change, and the audio
-// status line.
+// any case, storing the settings on every accepted change, the audio
+// status line, and the QML module of the settings types.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 #include <memory>
@@ -18,6 +20,7 @@
 #include "platform/registry.h"
 #include "support/qt_test_main.h"
 #include "ui/objects/audio_settings.h"
+#include "ui/objects/audio_settings_qml.h"
 
 namespace {
 
@@ -108,6 +111,28 @@ TEST_F(AudioSettingsTest, EveryAcceptedChangeIsStoredAndTheStatusSaysWhatPlays) 
   host_->deviceHandle().device()->postEvents(VL::AB::kDeviceLost);
   host_->idle();
   EXPECT_TRUE(settings.statusText().startsWith("No audio device"));
+}
+
+// ---------------------------------------------------------------------------
+// QML
+
+TEST(AudioSettingsQml, TheSettingsTypesAreKnownToQmlButCannotBeCreated) {
+  vl::ampora::qt::registerAudioSettingsQmlTypes();
+  vl::ampora::qt::registerAudioSettingsQmlTypes();  // once is enough; twice changes nothing
+  QQmlEngine engine;
+  const std::pair<const char*, const char*> types[] = {{"AudioSettingsController", "cannot be created from QML"},
+                                                       {"AudioDriverModel", "cannot be created from QML"},
+                                                       {"AudioDeviceModel", "cannot be created"},
+                                                       {"AudioRoutingModel", "cannot be created from QML"},
+                                                       {"AudioRoutingController", "cannot be created"},
+                                                       {"MIDIDeviceModel", "cannot be created from QML"},
+                                                       {"MIDIDeviceController", "cannot be created from QML"}};
+  for (const auto& [name, reason] : types) {
+    QQmlComponent component(&engine);
+    component.setData(QByteArray("import QtQml 2.15\nimport AudioSettings 0.1\n") + name + " {}\n", QUrl());
+    ASSERT_TRUE(component.isError()) << name;
+    EXPECT_TRUE(component.errorString().contains(reason)) << component.errorString().toStdString();
+  }
 }
 
 }  // namespace
