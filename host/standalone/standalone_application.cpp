@@ -25,6 +25,7 @@
 #include "host/shell/standalone/standalone_audio_host.h"
 #include "host/standalone/alsa_audio_driver.h"
 #include "host/standalone/jack_audio_driver.h"
+#include "platform/device_notifications.h"
 
 namespace VL::ORA::STANDALONE {
 
@@ -66,6 +67,25 @@ void onSignal(int) {
 
 }  // namespace
 
+// Sound devices that arrive make the host look for devices again (on the
+// user-interface thread, where the notifications are delivered).
+class StandaloneApplication::SoundCardWatch : public VL::GP::DeviceNotificationListener {
+ public:
+  explicit SoundCardWatch(VL::AB::StandaloneAudioHost& host) : host_(host) {
+    VL::GP::addDeviceNotificationListener(this);
+  }
+  ~SoundCardWatch() override { VL::GP::removeDeviceNotificationListener(this); }
+  SoundCardWatch(const SoundCardWatch&) = delete;
+  SoundCardWatch& operator=(const SoundCardWatch&) = delete;
+
+  void onDeviceInterfaceChange(bool removed, const VL::GP::DeviceInterfaceEvent& event) override {
+    if (!removed && event.subsystem == "sound") host_.rescanDevices();
+  }
+
+ private:
+  VL::AB::StandaloneAudioHost& host_;
+};
+
 StandaloneApplication::StandaloneApplication(StandaloneOptions options) : options_(std::move(options)) {}
 
 StandaloneApplication::~StandaloneApplication() { shutdown(); }
@@ -98,10 +118,12 @@ bool StandaloneApplication::start() {
   }
   instrument->applySampleRatePolicy();
 
-  if (options_.disableAudioEngine)
+  if (options_.disableAudioEngine) {
     say("the audio engine is disabled (--disable-audio-engine); running without audio.");
-  else
+  } else {
     chooseDevice();
+    soundCardWatch_ = std::make_unique<SoundCardWatch>(*host_);
+  }
   if (!options_.headless) openEditor();
   return true;
 }
@@ -200,6 +222,7 @@ int StandaloneApplication::exec() {
 void StandaloneApplication::shutdown() {
   if (host_ && host_->deviceHandle().device() != nullptr) host_->storeSettings();
   editor_.reset();
+  soundCardWatch_.reset();
   host_.reset();
   if (applicationStarted_) {
     applicationStarted_ = false;

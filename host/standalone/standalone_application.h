@@ -70,6 +70,8 @@ class StandaloneApplication {
   QWindow* window() const;
 
  private:
+  class SoundCardWatch;
+
   void chooseDevice();
   void reportDevice() const;
   void openEditor();
@@ -78,6 +80,7 @@ class StandaloneApplication {
   std::unique_ptr<VL::ORA::APP::AmporaAppModule> module_;
   bool applicationStarted_ = false;
   std::unique_ptr<VL::AB::StandaloneAudioHost> host_;
+  std::unique_ptr<SoundCardWatch> soundCardWatch_;
   std::unique_ptr<VL::AB::Editor> editor_;
 };
 
