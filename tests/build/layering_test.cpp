@@ -55,12 +55,17 @@ const std::vector<Layer>& layers() {
        {"platform", "app", "dsp", "media", "tracking", "host core", "rack"}},
       {"shell", {"host/shell"}, {"platform", "app", "dsp", "media", "tracking", "host core", "rack", "presets"}},
       {"ui",
-       {"ui/editor", "ui/qml", "ui/libs"},
+       {"ui/editor", "ui/objects", "ui/qml", "ui/libs"},
        {"platform", "app", "dsp", "media", "tracking", "host core", "rack", "presets", "shell"}},
       // The exported module composes the shell with the user interface.
       {"module",
        {"host/module"},
        {"platform", "app", "dsp", "media", "tracking", "host core", "rack", "presets", "shell", "ui"}},
+      // The standalone program beside the module: the product composed as
+      // its own audio host, with its drivers.
+      {"standalone",
+       {"host/standalone"},
+       {"platform", "app", "dsp", "media", "tracking", "host core", "rack", "presets", "shell", "ui", "module"}},
   };
   return table;
 }
@@ -230,9 +235,10 @@ TEST(Layering, TheLibraryGraphHasNoCycleAndLinksOnlyDownwards) {
   std::ifstream in(fs::path(AMPORA_BINARY_DIR) / "library_graph.txt");
   ASSERT_TRUE(in) << "the configure step writes library_graph.txt";
   const std::map<std::string, Library> graph = readGraph(in);
-  // The libraries of every layer are there, up to the exported module.
-  for (const char* name :
-       {"platform", "app", "host_core", "rack_database", "host_shell", "ui_editor", "host_module", "ampora"})
+  // The libraries of every layer are there, up to the exported module and
+  // the standalone program.
+  for (const char* name : {"platform", "app", "host_core", "rack_database", "host_shell", "ui_editor", "host_module",
+                           "ampora", "host_standalone"})
     EXPECT_EQ(graph.count(name), 1u) << name;
   const std::vector<std::string> found = graphViolations(graph);
   EXPECT_TRUE(found.empty()) << joined(found);

@@ -5,8 +5,14 @@
 #include <QTimerEvent>
 #include <QtDebug>
 
+#include <QCoreApplication>
+
+#include "app/app_module.h"
 #include "host/shell/instrument.h"
+#include "host/shell/standalone/standalone_audio_host.h"
 #include "platform/registry.h"
+#include "ui/objects/audio_settings.h"
+#include "ui/objects/audio_settings_qml.h"
 #include "ui/qml/ampora_qml_resources.h"
 
 namespace vl::ampora::gui {
@@ -54,8 +60,20 @@ void AmporaEditor::setupQml() {
   addImportPath(QStringLiteral(":/AmporaColorSchemes"));
   addImportPath(QStringLiteral(":/imports"));
 
+  vl::ampora::qt::registerAudioSettingsQmlTypes();
+
   ObjectContextProperties properties;
   properties.insert(QStringLiteral("editor"), this);
+  // The audio settings of the standalone application (none in the plug-in):
+  // the application's audio host is the host interface of the instrument.
+  const bool standalone = isStandalone();
+  VL::AB::StandaloneAudioHost* audioHost = nullptr;
+  if (standalone && instrument() != nullptr)
+    audioHost = dynamic_cast<VL::AB::StandaloneAudioHost*>(instrument()->host());
+  delete audioSettings_;
+  audioSettings_ = new vl::ampora::qt::QAudioSettings(audioHost, this);
+  audioSettings_->setupQmlContext(standalone, properties, QCoreApplication::arguments());
+  properties.insert(QStringLiteral("qAudioSettings"), audioSettings_);
 
   createView(mainDocument(), properties, QSize(kInitialWidth, kInitialHeight), QUrl());
   setSamples(kSamples);
@@ -63,6 +81,8 @@ void AmporaEditor::setupQml() {
   if (tickTimerId_ != 0) killTimer(tickTimerId_);
   tickTimerId_ = startTimer(kTickMs, Qt::PreciseTimer);
 }
+
+bool AmporaEditor::isStandalone() { return VL::UIA::pluginFormat() == kStandaloneFormat; }
 
 void AmporaEditor::timerEvent(QTimerEvent* event) {
   if (event->timerId() != tickTimerId_) {

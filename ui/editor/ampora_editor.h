@@ -6,7 +6,10 @@
 //
 // Creating its view adds the QML import paths, loads the main document
 // "qrc:///Ampora/main.qml" into the editor's Qt Quick window with the editor
-// itself as the context object "editor", gives the window the initial size
+// itself as the context object "editor" and the audio settings bridge as
+// "qAudioSettings" (with, in the standalone application, its three settings
+// controllers; the QML module "AudioSettings" is registered first), gives
+// the window the initial size
 // (1000 x 700) until the document reports its own, and asks for 8 samples of
 // multisampling, then starts the editor's 33 ms user-interface tick, which
 // lets the instrument do its user-interface work (AmporaInstrument::idle).
@@ -17,6 +20,8 @@
 //
 // Host user-interface thread only.
 
+#include <cstdint>
+
 #include <QQuickWindow>
 #include <QSize>
 #include <QString>
@@ -26,6 +31,10 @@
 
 namespace VL::AB {
 class IInstrument;
+}
+
+namespace vl::ampora::qt {
+class QAudioSettings;
 }
 
 namespace vl::ampora::gui {
@@ -54,6 +63,15 @@ class AmporaEditor : public VL::AB::EditorQML {
   // second call replaces the window and leaves one tick running.
   void setupQml() override;
 
+  // The plug-in format code of the standalone application.
+  static constexpr uint32_t kStandaloneFormat = 1;
+  // True when the process is the standalone application (never in the
+  // plug-in).
+  static bool isStandalone();
+  // The audio settings bridge of the view (context property
+  // "qAudioSettings"); null before the view exists.
+  vl::ampora::qt::QAudioSettings* audioSettings() const { return audioSettings_; }
+
   // Ticks since the view was created.
   int tickCount() const { return tickCount_; }
   bool tickRunning() const { return tickTimerId_ != 0; }
@@ -73,6 +91,7 @@ class AmporaEditor : public VL::AB::EditorQML {
  private:
   void addDevelopmentSourceOverrides();
 
+  vl::ampora::qt::QAudioSettings* audioSettings_ = nullptr;
   int tickTimerId_ = 0;
   int tickCount_ = 0;
 };

@@ -26,6 +26,19 @@ Item {
         color: "#c8a24a"
     }
 
+    // The standalone application's audio status (which device plays, or
+    // that there is none); empty in the plug-in.
+    Text {
+        id: audioStatus
+        objectName: "audioStatus"
+        anchors.verticalCenter: header.verticalCenter
+        anchors.right: header.right
+        anchors.rightMargin: 16
+        text: typeof qAudioSettings !== "undefined" && qAudioSettings ? qAudioSettings.statusText : ""
+        color: "#141619"
+        font.pixelSize: 14
+    }
+
     Text {
         anchors.centerIn: parent
         text: "Ampora 6"
