@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include "qml_fixture.h"
+#include "shape_test_support.h"
 #include "ui/libs/controlsuite/control.h"
 #include "ui/libs/controlsuite/control_suite_qml.h"
 #include "ui/libs/controlsuite/item_slot.h"
@@ -202,6 +203,128 @@ TEST_F(ControlSuiteModuleTest, UnknownTypesAndNonsenseWritesFailCleanly) {
       "  VCTSItemSlot { item: null }\n"
       "}\n");
   ASSERT_NE(root, nullptr);
+}
+
+// Every document type of the module, in its qmldir order.
+const char* const kDocumentTypes[] = {
+    "VCTSLazyAccessible",
+    "VCTSAccordion",
+    "VCTSAccordionHeader",
+    "VCTSButton",
+    "VCTSButtonBase",
+    "VCTSCheckBox",
+    "VCTSComboBox",
+    "VCTSComboBoxPopup",
+    "VCTSControlStates",
+    "VCTSDropIndicator",
+    "VCTSGrid",
+    "VCTSGridItem",
+    "VCTSKeyModifierButton",
+    "VCTSLabelEdit",
+    "VCTSList",
+    "VCTSListDragDelegate",
+    "VCTSListDragOptions",
+    "VCTSListItem",
+    "VCTSMenu",
+    "VCTSMenuItem",
+    "VCTSMenuSeparator",
+    "VCTSNavigationBar",
+    "VCTSNavigationButton",
+    "VCTSNumericInput",
+    "VCTSPanel",
+    "VCTSPopup",
+    "VCTSRadioButton",
+    "VCTSScrollBar",
+    "VCTSScrollIndicator",
+    "VCTSScrollView",
+    "VCTSSlider",
+    "VCTSSplitView",
+    "VCTSTag",
+    "VCTSTextArea",
+    "VCTSTextField",
+    "VCTSToolTipPopup",
+};
+
+TEST_F(ControlSuiteModuleTest, QmldirListsEveryDocumentInOrder) {
+  QFile file(QStringLiteral(":/imports/com/velorine/VelorineControlSuite/qmldir"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+  QStringList expected = {
+      QStringLiteral("module com.velorine.VelorineControlSuite"), QStringLiteral("plugin VelorineControlSuiteQt"),
+      QStringLiteral("classname VelorineControlSuitePlugin"), QStringLiteral("depends QtQuick.Templates 2.12"),
+      QStringLiteral("depends QtQuick.Layouts 1.12")};
+  for (const char* type : kDocumentTypes) expected << QStringLiteral("%1 1.0 %1.qml").arg(QLatin1String(type));
+  EXPECT_EQ(lines, expected);
+
+  QFile views(QStringLiteral(":/imports/com/velorine/VelorineControlSuite/itemmodelviews/qmldir"));
+  ASSERT_TRUE(views.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(views.readAll()).split('\n', Qt::SkipEmptyParts),
+            QStringList({QStringLiteral("module com.velorine.VelorineControlSuite.itemmodelviews"),
+                         QStringLiteral("VCTSDragArea 1.0 VCTSDragArea.qml"),
+                         QStringLiteral("VCTSDragTarget 1.0 VCTSDragTarget.qml"),
+                         QStringLiteral("VCTSDropArea 1.0 VCTSDropArea.qml")}));
+  EXPECT_EQ(velorine_control_suite::compiledQmlRegistry()->size(), 39u);
+}
+
+TEST_F(ControlSuiteModuleTest, EveryDocumentTypeLoadsWithoutAWarning) {
+  shape_test::MessageLog log;
+  QByteArray qml =
+      "import QtQuick 2.12\n"
+      "import com.velorine.VelorineControlSuite 1.0\n"
+      "Item {\n"
+      "  width: 400; height: 400\n";
+  for (const char* type : kDocumentTypes) qml += QByteArray("  ") + type + " {}\n";
+  qml += "}\n";
+  auto root = create<QQuickItem>(qml);
+  ASSERT_NE(root, nullptr);
+  QQuickWindow window;
+  window.resize(400, 400);
+  root->setParentItem(window.contentItem());
+  window.show();
+  for (int i = 0; i < 5; ++i) ampora_test::processEvents();
+  root.reset();
+  ampora_test::processEvents();
+  EXPECT_EQ(log.messages(QtWarningMsg), QStringList());
+  EXPECT_EQ(log.messages(QtCriticalMsg), QStringList());
+}
+
+TEST_F(ControlSuiteModuleTest, DragAndDropDocumentsNeedTheirOwnImport) {
+  EXPECT_TRUE(errorsOf("import QtQuick 2.12\nimport com.velorine.VelorineControlSuite 1.0\nItem { VCTSDragArea {} }\n")
+                  .contains("VCTSDragArea"));
+  auto root = create(
+      "import QtQuick 2.12\n"
+      "import com.velorine.VelorineControlSuite.itemmodelviews 1.0\n"
+      "Item { VCTSDragArea {} VCTSDragTarget {} VCTSDropArea {} }\n");
+  EXPECT_NE(root, nullptr);
+}
+
+TEST_F(ControlSuiteModuleTest, UncreatableTypesFailWithTheirReasons) {
+  EXPECT_TRUE(
+      errorsOf("import com.velorine.VelorineControlSuite 1.0\nVCTSWheelEvent {}\n").contains("Generated C++ Type"));
+  EXPECT_TRUE(
+      errorsOf("import com.velorine.VelorineControlSuite 1.0\nVCTSSelectionBehaviour {}\n").contains("Interface Type"));
+  auto root = create(
+      "import QtQuick 2.12\n"
+      "import com.velorine.VelorineControlSuite 1.0\n"
+      "import com.velorine.VelorineControlSuite.private 1.0 as P\n"
+      "Item {\n"
+      "  property VCTSSelectionBehaviour list: P.VCTSListSelectionBehaviour {}\n"
+      "  property VCTSSelectionBehaviour grid: P.VCTSGridSelectionBehaviour {}\n"
+      "  property int count: list.count\n"
+      "  property int multi: VCTSSelectionBehaviour.MultiSelection\n"
+      "  property int topToBottom: P.VCTSGridSelectionBehaviour.TopToBottom\n"
+      "  property int horizontal: P.VCTSListSelectionBehaviour.Horizontal\n"
+      "  property bool sliderIsDocument: slider.implicitWidth === 0 && typeof slider.implicitHandleWidth === 'number'\n"
+      "  VCTSScrollArea {}\n"
+      "  VCTSSlider { id: slider }\n"
+      "}\n");
+  ASSERT_NE(root, nullptr);
+  EXPECT_NE(root->property("list").value<QObject*>(), nullptr);
+  EXPECT_NE(root->property("grid").value<QObject*>(), nullptr);
+  EXPECT_EQ(root->property("count").toInt(), 0);
+  EXPECT_EQ(root->property("multi").toInt(), 1);
+  EXPECT_EQ(root->property("topToBottom").toInt(), 1);
+  EXPECT_EQ(root->property("horizontal").toInt(), 0);
 }
 
 }  // namespace

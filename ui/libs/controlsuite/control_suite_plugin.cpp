@@ -7,7 +7,9 @@
 #include "ui/libs/controlsuite/control.h"
 #include "ui/libs/controlsuite/control_suite_qml.h"
 #include "ui/libs/controlsuite/item_slot.h"
+#include "ui/libs/controlsuite/scroll_area.h"
 #include "ui/libs/controlsuite/scroll_view.h"
+#include "ui/libs/controlsuite/selection_behaviour.h"
 #include "ui/libs/controlsuite/slider.h"
 #include "ui/libs/controlsuite/text_area.h"
 #include "ui/libs/controlsuite/value_holders.h"
@@ -38,9 +40,20 @@ void VelorineControlSuitePlugin::registerTypes(const char* uri) {
   registrations.addType(qmlRegisterType<Control>(uri, 1, 0, "VCTSControl"));
   registrations.addType(qmlRegisterType<ItemSlot>(uri, 1, 0, "VCTSItemSlot"));
   registrations.addType(qmlRegisterType<Real>(uri, 1, 0, "VCTSReal"));
+  registrations.addType(qmlRegisterType<ScrollArea>(uri, 1, 0, "VCTSScrollArea"));
   registrations.addSingleton(qmlRegisterSingletonType<Utilities>(uri, 1, 0, "VCTSUtil", createUtilities));
+  // Named in QML (handler arguments, property types, enumerations) but
+  // never made there.
+  registrations.addType(
+      qmlRegisterUncreatableType<WheelEvent>(uri, 1, 0, "VCTSWheelEvent", QStringLiteral("Generated C++ Type")));
+  registrations.addType(qmlRegisterUncreatableType<SelectionBehaviour>(uri, 1, 0, "VCTSSelectionBehaviour",
+                                                                       QStringLiteral("Interface Type")));
 
   const QByteArray privateUri = QByteArray(uri) + ".private";
+  registrations.addType(
+      qmlRegisterType<GridSelectionBehaviour>(privateUri.constData(), 1, 0, "VCTSGridSelectionBehaviour"));
+  registrations.addType(
+      qmlRegisterType<ListSelectionBehaviour>(privateUri.constData(), 1, 0, "VCTSListSelectionBehaviour"));
   registrations.addType(qmlRegisterType<ScrollView>(privateUri.constData(), 1, 0, "VCTSScrollView"));
   registrations.addType(qmlRegisterType<Slider>(privateUri.constData(), 1, 0, "VCTSSlider"));
   registrations.addType(qmlRegisterType<TextArea>(privateUri.constData(), 1, 0, "VCTSTextArea"));
