@@ -1,6 +1,9 @@
 // The libraries' QML documents under Qt Quick Test: every tst_*.qml of
 // data/quick runs in an engine that imports the product's modules from the
-// resources, as the editor's engine does.
+// resources, as the editor's engine does. The cases also get
+// "AmporaTest" 1.0 with `TestItemModel`, a QStandardItemModel of one column
+// whose `rows` property sets the number of rows (each row's display text
+// is "row <n>"), the item model under the list and grid documents.
 
 #include <gtest/gtest.h>
 
@@ -9,17 +12,44 @@
 
 #include <QObject>
 #include <QQmlEngine>
+#include <QStandardItemModel>
+#include <QtQml>
 #include <QtQuickTest>
 
 #include "qml_fixture.h"
 
 namespace {
 
+class TestItemModel : public QStandardItemModel {
+  Q_OBJECT
+  Q_PROPERTY(int rows READ rowCount WRITE setRows NOTIFY rowsChanged)
+
+ public:
+  explicit TestItemModel(QObject* parent = nullptr) : QStandardItemModel(0, 1, parent) {}
+
+  void setRows(int rows) {
+    if (rows < 0 || rows == rowCount()) return;
+    setRowCount(rows);
+    for (int row = 0; row < rows; ++row) setData(index(row, 0), QStringLiteral("row %1").arg(row));
+    emit rowsChanged();
+  }
+
+  // The model's index at (row, 0), for the selection model's methods.
+  Q_INVOKABLE QModelIndex rowIndex(int row) const { return index(row, 0); }
+
+ signals:
+  void rowsChanged();
+};
+
 class QuickTestSetup : public QObject {
   Q_OBJECT
 
  public slots:
-  void qmlEngineAvailable(QQmlEngine* engine) { engine->addImportPath(QStringLiteral(":/imports")); }
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    engine->addImportPath(QStringLiteral(":/imports"));
+    static const int registered = qmlRegisterType<TestItemModel>("AmporaTest", 1, 0, "TestItemModel");
+    (void)registered;
+  }
 };
 
 TEST(QuickDocuments, PassTheirQuickTests) {

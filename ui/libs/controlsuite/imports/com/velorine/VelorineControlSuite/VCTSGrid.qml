@@ -136,6 +136,8 @@ FocusScope {
             id: scrollView
 
             anchors.fill: parent
+            // On the path of the inner view's initial focus.
+            focus: true
             interactive: !dropArea.scrolling
 
             GridView {

@@ -44,6 +44,7 @@ VCTSControl {
             event.accepted = false
             return
         }
+        event.accepted = true
         // Holding Space repeats presses; only the first one counts.
         if (!event.isAutoRepeat) {
             d.spaceHeld = true
@@ -55,6 +56,7 @@ VCTSControl {
             event.accepted = false
             return
         }
+        event.accepted = true
         // Auto-repeat releases, and a release whose press went elsewhere,
         // click nothing.
         if (event.isAutoRepeat || !d.spaceHeld)

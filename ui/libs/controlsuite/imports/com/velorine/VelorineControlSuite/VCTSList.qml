@@ -130,6 +130,8 @@ FocusScope {
             id: scrollView
 
             anchors.fill: parent
+            // On the path of the inner view's initial focus.
+            focus: true
             clip: true
             interactive: !dropArea.scrolling
 
