@@ -110,9 +110,12 @@ VCTSControl {
                 root.accepted()
                 d.finishEdit()
             }
-            // Also emitted after `accepted`, by then with the edit over.
-            onEditingFinished: {
-                if (!root.editable)
+            // Leaving the input with acceptable input finishes the edit.
+            // The input's own editing-finished notification is not used:
+            // Qt sends it before `accepted` on Return, while the edit is
+            // still open.
+            onActiveFocusChanged: {
+                if (activeFocus || !root.editable || !acceptableInput)
                     return
                 root.editingFinished()
                 editableHolder.update(false)

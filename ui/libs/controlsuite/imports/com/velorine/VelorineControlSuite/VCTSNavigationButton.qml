@@ -3,7 +3,9 @@ import QtQuick.Templates 2.12 as T
 import com.velorine.VelorineControlSuite 1.0
 
 // A tab-like button of a navigation bar, with the library's six visual
-// states. Screen readers see a radio button named by its text.
+// states. Screen readers see a radio button named by its text; their press
+// action is the template's own, which triggers the button. (Its `pressed`
+// signal cannot be emitted from here: the name reads the `pressed` flag.)
 T.TabButton {
     id: root
 
@@ -23,7 +25,6 @@ T.TabButton {
     Accessible.name: text
     Accessible.checkable: checkable
     Accessible.checked: checked
-    Accessible.onPressAction: root.pressed()
 
     VCTSControlStates {
         id: controlStates

@@ -34,7 +34,6 @@ P.VCTSScrollView {
     QtObject {
         id: d
 
-        readonly property bool outside: root.scrollBarPosition === P.VCTSScrollView.ScrollBarOutside
         readonly property Item horizontalParent: root.horizontalScrollBar ? root.horizontalScrollBar.parent : null
         readonly property Item verticalParent: root.verticalScrollBar ? root.verticalScrollBar.parent : null
         // The bars this document anchored last, so that a replaced bar
@@ -57,6 +56,10 @@ P.VCTSScrollView {
         // the view when outside), the vertical bar along the right edge
         // (inside, or right of the view when outside).
         function placeBars() {
+            // Read here, not through a binding: this runs from the
+            // position's own change signal, before bindings may have
+            // followed it.
+            const outside = root.scrollBarPosition === P.VCTSScrollView.ScrollBarOutside
             const horizontal = root.horizontalScrollBar
             if (placedHorizontal && placedHorizontal !== horizontal) {
                 placedHorizontal.anchors.bottom = undefined
