@@ -6,7 +6,10 @@ import QtQml 2.14
 // reach the target's accessibility attached object from a component loaded
 // asynchronously, some time after creation. A value is applied while it is
 // truthy (true, a non-empty text, a non-zero role) and stays on the target
-// afterwards, even when it turns false or empty again.
+// afterwards, even when it turns false or empty again. The bindings write
+// from the event loop (delayed), after both their value and their
+// condition have followed a change: a value turning empty must not be
+// written just before its binding goes inactive.
 Loader {
     id: root
 
@@ -43,6 +46,7 @@ Loader {
             value: root.checkStateMixed
             when: !!root.target && !!root.checkStateMixed
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -51,6 +55,7 @@ Loader {
             value: root.checkable
             when: !!root.target && !!root.checkable
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -59,6 +64,7 @@ Loader {
             value: root.checked
             when: !!root.target && !!root.checked
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -67,6 +73,7 @@ Loader {
             value: root.defaultButton
             when: !!root.target && !!root.defaultButton
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -75,6 +82,7 @@ Loader {
             value: root.description
             when: !!root.target && !!root.description
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -83,6 +91,7 @@ Loader {
             value: root.editable
             when: !!root.target && !!root.editable
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -91,6 +100,7 @@ Loader {
             value: root.focusable
             when: !!root.target && !!root.focusable
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -99,6 +109,7 @@ Loader {
             value: root.focused
             when: !!root.target && !!root.focused
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -107,6 +118,7 @@ Loader {
             value: root.ignored
             when: !!root.target && !!root.ignored
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -115,6 +127,7 @@ Loader {
             value: root.multiLine
             when: !!root.target && !!root.multiLine
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -123,6 +136,7 @@ Loader {
             value: root.name
             when: !!root.target && !!root.name
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -131,6 +145,7 @@ Loader {
             value: root.passwordEdit
             when: !!root.target && !!root.passwordEdit
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -139,6 +154,7 @@ Loader {
             value: root.pressed
             when: !!root.target && !!root.pressed
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -147,6 +163,7 @@ Loader {
             value: root.readOnly
             when: !!root.target && !!root.readOnly
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -155,6 +172,7 @@ Loader {
             value: root.role
             when: !!root.target && !!root.role
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -163,6 +181,7 @@ Loader {
             value: root.searchEdit
             when: !!root.target && !!root.searchEdit
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -171,6 +190,7 @@ Loader {
             value: root.selectable
             when: !!root.target && !!root.selectable
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -179,6 +199,7 @@ Loader {
             value: root.selectableText
             when: !!root.target && !!root.selectableText
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
 
         Binding {
@@ -187,6 +208,7 @@ Loader {
             value: root.selected
             when: !!root.target && !!root.selected
             restoreMode: Binding.RestoreNone
+            delayed: true
         }
     }
 }
