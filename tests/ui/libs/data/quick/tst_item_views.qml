@@ -87,6 +87,12 @@ Item {
 
             height: 2
         }
+        drag.delegate: VCTSListDragDelegate {
+            id: dragImage
+
+            width: 40
+            height: 10
+        }
         // What arrives is the drop event itself (an internal drag carries
         // its source and keys).
         onDropped: received = { "index": index, "source": drop.source, "keys": drop.keys.slice(),
@@ -351,6 +357,32 @@ Item {
             compare(dropList.received.keys.length, 0)
             dragSource.Drag.keys = ["text/plain"]
             dragSource.Drag.mimeData = { "text/plain": "moved row" }
+        }
+
+        function test_pressPreparesTheDrag() {
+            const target = findChild(dropList, "VCTSListDragTarget")
+            verify(target)
+            dropList.drag.enabled = true
+            dropList.drag.mimeDataForItem = function(item, index) { return { "text/plain": "row " + index } }
+            mousePress(dropList, 50, 30, Qt.LeftButton, Qt.ControlModifier)
+            compare(target.Drag.mimeData["text/plain"], "row 1")
+            compare(dragImage.index, 1)
+            compare(dragImage.count, 1)
+            tryVerify(function() { return String(target.Drag.imageSource) !== "" })
+            mouseRelease(dropList, 50, 30, Qt.LeftButton, Qt.ControlModifier)
+            verify(!target.dragging)
+            verify(!target.visible)
+
+            // Options giving something other than a map of MIME types.
+            dropList.drag.mimeDataForItem = function(item, index) { return "not a map" }
+            mousePress(dropList, 50, 50)
+            compare(Object.keys(target.Drag.mimeData).length, 0)
+            mouseRelease(dropList, 50, 50)
+            dropList.drag.mimeDataForItem = null
+            mousePress(dropList, 50, 50)
+            compare(Object.keys(target.Drag.mimeData).length, 0)
+            mouseRelease(dropList, 50, 50)
+            dropList.drag.enabled = false
         }
 
         function test_gridStrideAndIndicatorFollowItsWidth() {
