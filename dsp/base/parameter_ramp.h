@@ -86,21 +86,29 @@ struct ParameterRamp {
   }
 
   // Writes one target and marks the ramp. With `snap` (the model is off and
-  // not processing) the lane's current value follows at once, so the model
-  // starts with the new value and no ramp. A lane outside 0..N-1 is
-  // refused (false) and nothing is written.
+  // not processing) the lane's current value follows at once and stops
+  // moving, so the model starts with the new value and no ramp. A lane
+  // outside 0..N-1 is refused (false) and nothing is written.
   bool setTarget(int lane, float value, bool snap = false) noexcept {
     if (lane < 0 || lane >= N) return false;
     target[lane] = value;
-    if (snap) current[lane] = value;
+    if (snap) {
+      current[lane] = value;
+      increment[lane] = 0.0f;
+    }
     pending = true;
     rampState = kRequested;
     return true;
   }
 
-  // Every lane's current value becomes its target.
+  // Every lane's current value becomes its target and stops moving (a lane
+  // that kept its increment would leave the target again in the samples
+  // before the next step).
   void snapToTargets() noexcept {
-    for (int i = 0; i < N; ++i) current[i] = target[i];
+    for (int i = 0; i < N; ++i) {
+      current[i] = target[i];
+      increment[i] = 0.0f;
+    }
   }
 
   // The on/off pattern of every model's activate (gain 1) and deactivate
