@@ -208,4 +208,24 @@ TEST(ParameterRampTest, SettingStepsAndPerSampleIncrementsNeverAllocate) {
   EXPECT_EQ(ramp.current[0], 30.0f);
 }
 
+TEST(ParameterRampTest, ASnappedLaneStaysOnItsTargetUntilTheNextStep) {
+  // A model switched off without fade in the middle of a ramp: its lanes
+  // must not go on moving by the old increments in the samples before the
+  // next block step.
+  ParameterRamp<4> ramp;
+  ramp.setRampLength(88200, 128);
+  ramp.setTarget(0, 1.0f);
+  ramp.setTarget(1, 1.0f);
+  ramp.advance();
+  for (int n = 0; n < 300; ++n) ramp.addIncrements();
+  ramp.setTarget(0, 0.25f, true);
+  ramp.setTarget(1, 0.5f);
+  ramp.snapToTargets();
+  for (int n = 0; n < 128; ++n) ramp.addIncrements();
+  EXPECT_EQ(ramp.current[0], 0.25f);
+  EXPECT_EQ(ramp.current[1], 0.5f);
+  ramp.advance();
+  EXPECT_EQ(ramp.rampState, ParameterRamp<4>::kFinished);
+}
+
 }  // namespace
