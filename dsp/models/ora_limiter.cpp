@@ -83,7 +83,7 @@ void OraLimiter::onPrepare(float sampleRate, int32_t blockSize, int32_t /*rateDi
   kernel_.holdCounter = coefs_.holdBlocks;
 }
 
-void OraLimiter::onReset() {
+void OraLimiter::onReset() noexcept {
   kernel_.reset();
   ramp_.snapToTargets();
   publishReadOuts();

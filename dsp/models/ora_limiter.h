@@ -76,6 +76,9 @@ class alignas(64) OraLimiter : public EffectBase {
   // Once per block, after the block: the ramp step, the hold count (when it
   // runs out the gain starts to recover) and the end of a fade-out.
   void advanceBypassFade() noexcept;
+  // The reset operation of an owner switching the limiter on again: gain 1,
+  // no hold, the ramp on its targets (what every prepare also does).
+  void reset() noexcept { onReset(); }
 
   // --- Read-outs (any thread) --------------------------------------------------------
 
@@ -96,7 +99,7 @@ class alignas(64) OraLimiter : public EffectBase {
   bool onInitialize() override;
   void onRelease() override {}
   void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;
-  void onReset() override;
+  void onReset() noexcept override;
   void onActivate(bool fade) noexcept override;
   void onDeactivate(bool fade) noexcept override;
 

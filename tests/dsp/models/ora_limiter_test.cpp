@@ -168,7 +168,7 @@ TEST_F(OutputLimiterTest, SwitchedOffItFadesToTheDrySignalAndOnAgainItStartsAfre
   EXPECT_NEAR(sineBlock(burst), burst, 0.01f);
 
   // On again: the owner resets it first, so no old gain or hold remains.
-  limiter.prepare(kRate, kBlock, 1);  // a prepare always resets
+  limiter.reset();
   EXPECT_EQ(limiter.kernelState().gain, 1.0f);
   EXPECT_EQ(limiter.kernelState().holdCounter, 0);
   EXPECT_EQ(limiter.kernelState().recovery, 1.0f);
