@@ -5,27 +5,46 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "host/core/thread_helpers.h"
+#include "platform/registry.h"
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/audio_system_data.h"
 #include "rack/component/chunk_block.h"
+#include "rack/component/component.h"
+#include "rack/component/component_audio_base.h"
+#include "rack/component/content_locations.h"
+#include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
+#include "rack/component/parameter.h"
+#include "rack/component/stompdeck_interface.h"
 #include "rack/database/audio_rack.h"
+#include "rack/database/components_database.h"
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
 #include "rack/database/rack_lock.h"
 #include "rack/database/rack_owner.h"
+#include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
+#include "rack/database/ui_database.h"
 #include "rack/database/undo.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 using namespace std::chrono_literals;
 using VL::ORA::DB::ChunkBlockRead;
@@ -125,7 +144,7 @@ TEST(RackLock, KindsLockWhatTheyNameAndReleaseInOrder) {
   VL::PM::UndoBuffer undo;
   {
     RackAccessLock record;
-    record.lockUndoBuffer(&undo);
+    VL::ORA::DB::lockIfPresent(record, &undo);
     lock.acquireShared(record);
     lock.acquireShared(record);  // the same hold twice is taken once
     EXPECT_EQ(lock.sharedCount(), 1u);
@@ -757,11 +776,15 @@ class RecordingOwner : public VL::ORA::DB::RackOwner {
  public:
   bool processesAudio() const noexcept override { return processing; }
   void suspendHostProcessing() override { ++suspensions; }
+  void resumeHostProcessing() override { ++resumptions; }
   void setHostTimeInfoEnabled(bool enabled) noexcept override { timeInfo = enabled; }
   void dispatchQueuedEvents() noexcept override { ++dispatches; }
+  float cpuLoad() const noexcept override { return 12.5f; }
+  float hostSampleRate() const noexcept override { return 48000.0f; }
 
   bool processing = false;
   int suspensions = 0;
+  int resumptions = 0;
   bool timeInfo = true;
   int dispatches = 0;
 };
@@ -772,7 +795,7 @@ TEST(RackOwner, TheRackReachesItsOwnerThroughTheOwnerInterfaceAlone) {
   if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
   RecordingOwner owner;
   VL::ORA::DB::Database db;
-  db.setOwner(&owner);
+  db.setInstrument(&owner);
   db.initialise();
   VL::ORA::DB::SoundDatabase& sound = *db.soundDatabase();
   sound.rack().addFixedComponents();
@@ -808,4 +831,494 @@ TEST(RackOwner, TheRackReachesItsOwnerThroughTheOwnerInterfaceAlone) {
   // The shutdown suspends the owner's host before the rack goes.
   db.shutdown();
   EXPECT_EQ(owner.suspensions, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The rack document: a private world of folders and settings, and a probe
+// component type.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kProbeType = 903000;
+constexpr uint32_t kFixedProbeType = 904000;
+
+struct ProbeCounters {
+  std::atomic<int> prepares{0};
+  std::atomic<int> destroyed{0};
+};
+ProbeCounters gProbe;
+
+class ProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
+ public:
+  void initialize() override { addFloatParameter("Gain", "Gn", 0.5f); }
+  void prepare(float, int32_t) override { ++gProbe.prepares; }
+};
+
+class Probe : public VL::ORA::COMP::Component {
+ public:
+  ~Probe() override { ++gProbe.destroyed; }
+  uint32_t typeId() const override { return kProbeType; }
+  std::string typeName() const override { return "Probe"; }
+
+ protected:
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override { return std::make_unique<ProbeAudio>(); }
+};
+
+class FixedProbe : public Probe {
+ public:
+  uint32_t typeId() const override { return kFixedProbeType; }
+  bool isFixedComponent() const override { return true; }
+};
+
+// Every folder the rack document reads or writes lies in a temporary
+// folder: settings hives, local data (L), documents (D) and the install
+// prefix whose "share" is the common program-files folder (C).
+class RackWorld {
+ public:
+  RackWorld() {
+    for (const char* sub : {"home", "user", "machine", "data", "documents", "install/share"})
+      fs::create_directories(root / sub);
+    environment.set("HOME", (root / "home").string());
+    environment.set("XDG_CONFIG_HOME", (root / "user").string());
+    environment.set("XDG_CONFIG_DIRS", (root / "machine").string());
+    environment.set("XDG_DATA_HOME", (root / "data").string());
+    environment.set("XDG_DOCUMENTS_DIR", (root / "documents").string());
+    environment.set("VL_INSTALL_PREFIX", (root / "install").string());
+    VL::GP::setRegistryHiveFolders(root / "user", root / "machine");
+    VL::GP::registryInit("Ampora 6");
+    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+    VL::ORA::DB::registerComponentType({kProbeType, "Test", "Probe", [] { return std::make_unique<Probe>(); }});
+    VL::ORA::DB::registerComponentType(
+        {kFixedProbeType, "Hidden", "Fixed Probe", [] { return std::make_unique<FixedProbe>(); }});
+  }
+  ~RackWorld() {
+    VL::ORA::DB::unregisterComponentType(kProbeType);
+    VL::ORA::DB::unregisterComponentType(kFixedProbeType);
+    VL::GP::registryShutdown();
+    VL::GP::setRegistryHiveFolders({}, {});
+  }
+
+  fs::path local() const { return root / "data" / "Ampora 6"; }
+  fs::path common() const { return root / "install" / "share" / "Ampora 6"; }
+  static void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  ampora_test::TempFolder folder{"ampora-rack-document"};
+  const fs::path root = folder.path();
+  ampora_test::ScopedEnvironment environment;
+};
+
+// A command with a scripted perform.
+class Step : public VL::PM::UndoCommand {
+ public:
+  explicit Step(std::string name, std::function<void()> work = {}) : work_(std::move(work)) {
+    setName(std::move(name));
+  }
+  bool perform(bool, int mode) override {
+    if (mode == 0 && work_) work_();
+    return true;
+  }
+
+ private:
+  std::function<void()> work_;
+};
+
+// An initialised rack document with its fixed components.
+class RackDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gProbe.prepares = 0;
+    gProbe.destroyed = 0;
+    db = std::make_unique<VL::ORA::DB::Database>();
+    db->setInstrument(&owner);
+    db->initialise();
+    rack().addFixedComponents();
+    db->connectFootControllers();
+    db->uiDatabase()->addMessageListener(
+        1, [this](const std::string& text, const std::string& title) { messages.emplace_back(title, text); });
+  }
+  void TearDown() override { db.reset(); }
+
+  VL::ORA::DB::Rack& rack() { return db->soundDatabase()->rack(); }
+  VL::ORA::DB::ComponentsDatabase& components() { return *db->componentsDatabase(); }
+  VL::PM::UndoBuffer& undo() { return *db->ownUndoBuffer(); }
+  Probe* appendProbe() {
+    auto* probe = static_cast<Probe*>(rack().appendComponent(components().createComponent(kProbeType)));
+    rack().compile();
+    return probe;
+  }
+
+  RackWorld world;
+  RecordingOwner owner;
+  std::unique_ptr<VL::ORA::DB::Database> db;
+  std::vector<std::pair<std::string, std::string>> messages;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Rack lock
+
+TEST_F(RackDocumentTest, LockKindsTakeWhatTheirTableNamesAndReleaseTheBufferFirst) {
+  struct Case {
+    int32_t kind;
+    bool undo;
+    uint32_t shared;
+    uint32_t exclusive;
+  };
+  const Case cases[] = {{0, false, 1, 0}, {1, true, 0, 1}, {2, false, 0, 0}, {3, true, 0, 0},  {4, false, 0, 0},
+                        {5, false, 1, 0}, {6, true, 1, 0}, {7, true, 0, 1},  {8, false, 0, 0}, {-1, false, 0, 0}};
+  VL::ORA::DB::RackLock& engine = rack().engineLock();
+  // The buffer's observers run when its outermost lock ends: the engine
+  // hold must still be held then.
+  struct HoldAtRelease : VL::PM::UndoBufferObserver {
+    VL::ORA::DB::RackLock* engine = nullptr;
+    uint32_t holds = 0;
+    bool seen = false;
+    void undoBufferEvent(int event, void*) override {
+      if (event != VL::PM::UndoEventReleased) return;
+      seen = true;
+      holds = engine->sharedCount() + engine->exclusiveCount();
+    }
+  } observer;
+  observer.engine = &engine;
+  undo().addObserver(&observer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind));
+    observer.seen = false;
+    {
+      RackAccessLock record;
+      EXPECT_TRUE(rack().lock(record, c.kind));
+      EXPECT_EQ(record.holdsUndoBuffer(), c.undo);
+      EXPECT_EQ(undo().nestingCount(), c.undo ? 1 : 0);
+      EXPECT_EQ(engine.sharedCount(), c.shared);
+      EXPECT_EQ(engine.exclusiveCount(), c.exclusive);
+      EXPECT_EQ(record.empty(), !c.undo && c.shared + c.exclusive == 0);
+      // Asking again on the same record takes nothing more.
+      rack().lock(record, c.kind);
+      EXPECT_EQ(engine.sharedCount(), c.shared);
+      EXPECT_EQ(engine.exclusiveCount(), c.exclusive);
+    }
+    EXPECT_EQ(engine.sharedCount() + engine.exclusiveCount(), 0u);
+    EXPECT_EQ(undo().nestingCount(), 0);
+    EXPECT_EQ(observer.seen, c.undo);
+    if (c.undo) EXPECT_EQ(observer.holds, c.shared + c.exclusive) << "the hold outlives the buffer lock";
+  }
+  undo().removeObserver(&observer);
+
+  // A record keeps two holds at most; a third is not taken.
+  RackLock a, b, c;
+  {
+    RackAccessLock record;
+    a.acquireShared(record);
+    b.acquireExclusive(record);
+    c.acquireShared(record);
+    EXPECT_EQ(record.mode1(), 1);
+    EXPECT_EQ(record.mode2(), 2);
+    EXPECT_EQ(c.sharedCount(), 0u);
+  }
+  EXPECT_EQ(a.sharedCount() + b.exclusiveCount(), 0u);
+}
+
+TEST(RackLock, AWriterWaitsOutTheReadersThenRunsBeforeNewReaders) {
+  RackLock lock;
+  std::mutex orderMutex;
+  std::vector<std::string> order;
+  auto note = [&](const std::string& what) {
+    std::lock_guard<std::mutex> guard(orderMutex);
+    order.push_back(what);
+  };
+  std::vector<std::unique_ptr<RackAccessLock>> readers;
+  for (int i = 0; i < 3; ++i) {
+    readers.push_back(std::make_unique<RackAccessLock>());
+    lock.acquireShared(*readers.back());
+  }
+  std::atomic<bool> writerIn{false};
+  std::thread writer([&] {
+    RackAccessLock record;
+    lock.acquireExclusive(record);
+    writerIn.store(true);
+    note("writer");
+    std::this_thread::sleep_for(20ms);
+  });
+  while (!lock.writerWaiting()) std::this_thread::yield();
+  readers[0].reset();
+  readers[1].reset();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(writerIn.load()) << "one reader is still in";
+  readers[2].reset();
+  // A reader arriving right after the last one left comes after the writer.
+  {
+    RackAccessLock late;
+    lock.acquireShared(late);
+    note("late reader");
+  }
+  writer.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"writer", "late reader"}));
+
+  // A second writer of another thread waits for the first record to go.
+  auto first = std::make_unique<RackAccessLock>();
+  lock.acquireExclusive(*first);
+  std::atomic<bool> secondIn{false};
+  std::thread second([&] {
+    RackAccessLock record;
+    lock.acquireExclusive(record);
+    secondIn.store(true);
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(secondIn.load());
+  first.reset();
+  second.join();
+  EXPECT_TRUE(secondIn.load());
+}
+
+TEST_F(RackDocumentTest, TheAudioThreadOnlyTriesAndNeverTakesTheUndoBuffer) {
+  // Another thread edits the rack alone.
+  auto edit = std::make_unique<RackAccessLock>();
+  rack().lock(*edit, 1);
+  for (int32_t kind = 0; kind <= 8; ++kind) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    auto answer = std::async(std::launch::async, [this, kind] {
+      VL::AB::AudioContextScope audio;
+      RackAccessLock record;
+      const bool got = rack().lock(record, kind);
+      return std::make_pair(got, record.empty());
+    });
+    ASSERT_EQ(answer.wait_for(2s), std::future_status::ready) << "the audio thread waited";
+    const auto result = answer.get();
+    const bool locksNothing = kind == 2 || kind == 4 || kind == 8;
+    EXPECT_EQ(result.first, locksNothing);
+    EXPECT_TRUE(result.second);
+  }
+  // With the rack free the audio thread gets its engine holds, never the
+  // undo buffer.
+  edit.reset();
+  auto shared = std::async(std::launch::async, [this] {
+    VL::AB::AudioContextScope audio;
+    RackAccessLock record;
+    const bool engine = rack().lock(record, 0);
+    RackAccessLock withBuffer;
+    const bool buffer = rack().lock(withBuffer, 6);
+    return std::make_pair(engine, buffer);
+  });
+  EXPECT_EQ(shared.get(), std::make_pair(true, false));
+}
+
+TEST(RackLock, EightThreadsOfReadersAndWritersKeepTheLockConsistent) {
+  RackLock lock;
+  // Plain data: written only under an exclusive hold, read under a shared
+  // one, so a broken lock is a data race ThreadSanitizer reports.
+  int64_t total = 0;
+  std::vector<int64_t> cells(64, 0);
+  std::atomic<int> readersInside{0};
+  std::atomic<int> writersInside{0};
+  std::atomic<int> violations{0};
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 1500;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random(uint32_t(t) * 7919u + 1u);
+      for (int round = 0; round < kRounds; ++round) {
+        const int choice = int(random() % 10);
+        RackAccessLock record;
+        if (choice < 3) {
+          lock.acquireExclusive(record);
+          if (writersInside.fetch_add(1) != 0 || readersInside.load() != 0) ++violations;
+          ++total;
+          for (int64_t& cell : cells) ++cell;
+          {
+            // The writer's own thread may read inside its hold.
+            RackAccessLock nested;
+            lock.acquireShared(nested);
+            if (cells.front() != total) ++violations;
+          }
+          writersInside.fetch_sub(1);
+        } else {
+          lock.acquireShared(record);
+          readersInside.fetch_add(1);
+          if (writersInside.load() != 0) ++violations;
+          const int64_t seen = total;
+          for (int64_t cell : cells)
+            if (cell != seen) ++violations;
+          if (choice == 9) {
+            // A reader nests another shared hold (composite edits do).
+            RackAccessLock nested;
+            lock.acquireShared(nested);
+          }
+          readersInside.fetch_sub(1);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(violations.load(), 0);
+  EXPECT_EQ(lock.sharedCount(), 0u);
+  EXPECT_EQ(lock.exclusiveCount(), 0u);
+  EXPECT_FALSE(lock.writerWaiting());
+  EXPECT_EQ(cells.front(), total);
+}
+
+// ---------------------------------------------------------------------------
+// Command execution
+
+TEST_F(RackDocumentTest, ACommandRunInsideAnotherPostsOneErrorAndEmptiesBothHistories) {
+  const std::string kExpected =
+      "The Command Inner has caused a serious error in the Undo-System. The application may be instable now.\n";
+  for (const bool insideTransaction : {false, true}) {
+    SCOPED_TRACE(insideTransaction ? "inside a transaction" : "at the top level");
+    messages.clear();
+    // Some history in both directions.
+    db->execute(std::make_unique<Step>("First"), 6);
+    db->execute(std::make_unique<Step>("Second"), 6);
+    {
+      std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+      undo().undo();
+    }
+    ASSERT_EQ(undo().undoCount(), 1u);
+    ASSERT_EQ(undo().redoCount(), 1u);
+
+    // The outer command runs a recording command from inside its perform.
+    VL::ORA::DB::Database* root = db.get();
+    auto outer = std::make_unique<Step>("Outer", [root] {
+      uint32_t exclusive = root->soundDatabase()->rack().engineLock().exclusiveCount();
+      EXPECT_EQ(exclusive, 1u) << "kind 1 holds the rack alone";
+      root->execute(std::make_unique<Step>("Inner"), 6);
+    });
+    {
+      std::unique_ptr<VL::PM::ScopedUndoTransaction> transaction;
+      if (insideTransaction) transaction = std::make_unique<VL::PM::ScopedUndoTransaction>(db.get(), "Edit");
+      EXPECT_NO_THROW(db->execute(std::move(outer), 1));
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, "Error");
+    EXPECT_EQ(messages[0].second.rfind(kExpected, 0), 0u) << messages[0].second;
+    EXPECT_NE(messages[0].second.find("https://"), std::string::npos) << "the support address";
+    EXPECT_EQ(undo().undoCount(), 0u);
+    EXPECT_EQ(undo().redoCount(), 0u);
+    EXPECT_EQ(rack().engineLock().exclusiveCount() + rack().engineLock().sharedCount(), 0u);
+    EXPECT_EQ(undo().nestingCount(), 0);
+  }
+
+  // Other failures pass through with the locks released and no message.
+  messages.clear();
+  auto throwing = std::make_unique<Step>("Throws", [] { throw std::runtime_error("broken"); });
+  EXPECT_THROW(db->execute(std::move(throwing), 6), std::runtime_error);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(rack().engineLock().sharedCount(), 0u);
+  EXPECT_EQ(undo().nestingCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The tree
+
+TEST_F(RackDocumentTest, EveryObjectOfTheTreeReportsTheRoot) {
+  VL::ORA::DB::Database* root = db.get();
+  Probe* probe = appendProbe();
+  const VL::ORA::DB::DatabaseOwner* owners[] = {db.get(),
+                                                db->uiDatabase(),
+                                                db->soundDatabase(),
+                                                &rack(),
+                                                &rack().audioRack(),
+                                                &components(),
+                                                &components().localPresets(),
+                                                db->realTimeControlDatabase(),
+                                                &db->realTimeControlDatabase()->hostAutomation(),
+                                                probe,
+                                                probe->audio(),
+                                                probe->audio()->parameters().front().get(),
+                                                rack().headerComponent()};
+  for (const VL::ORA::DB::DatabaseOwner* o : owners) EXPECT_EQ(o->database(), root);
+  EXPECT_EQ(db->subscriberDatabase(), root);
+  EXPECT_EQ(components().localPresets().undoBuffer(), &undo());
+  EXPECT_TRUE(undo().strict());
+  EXPECT_EQ(undo().countLimit(), 20);
+  EXPECT_EQ(undo().memoryLimit(), 0x200000);
+  EXPECT_TRUE(undo().isRecording());
+  EXPECT_EQ(db->stompdeck2Interface()->instrument(), &owner);
+  EXPECT_EQ(db->stompdeck3Interface()->instrument(), &owner);
+  EXPECT_EQ(db->stompdeck1Setting(), 2);
+  EXPECT_FLOAT_EQ(db->cpuLoad(), 12.5f);
+  EXPECT_FLOAT_EQ(db->hostSampleRate(), 48000.0f);
+  EXPECT_EQ(db->applicationMember(), nullptr);
+}
+
+TEST_F(RackDocumentTest, ARateChangeReachesTheFootControllersAndTheRackOnceAndARepeatNobody) {
+  appendProbe();
+  VL::ORA::COMP::Stompdeck2Interface* deck2 = db->stompdeck2Interface();
+  VL::ORA::COMP::Stompdeck3Interface* deck3 = db->stompdeck3Interface();
+  // Initialise applied 88,200 Hz: the interfaces have its values.
+  EXPECT_FLOAT_EQ(deck2->blockRate(), 689.0625f);
+  EXPECT_NEAR(deck2->speedDecay(), std::pow(0.5, 5.0 / 689.0625), 1e-7);
+  const int before = gProbe.prepares.load();
+
+  struct Case {
+    float rate;
+    int32_t block;
+    bool reaches;
+  };
+  const Case cases[] = {{88200.0f, 128, false}, {44100.0f, 128, true}, {44100.0f, 128, false}, {44100.0f, 64, true}};
+  int expectedPrepares = before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " / " + std::to_string(c.block));
+    // A marker the change would overwrite.
+    deck2->setSampleRate(1.0f);
+    deck3->setSampleRate(1.0f);
+    db->setSampleRate(c.rate, c.block);
+    if (c.reaches) ++expectedPrepares;
+    EXPECT_EQ(gProbe.prepares.load(), expectedPrepares);
+    const float expected = c.reaches ? c.rate / 128.0f : 1.0f / 128.0f;
+    EXPECT_FLOAT_EQ(deck2->blockRate(), expected);
+    EXPECT_FLOAT_EQ(deck3->blockRate(), expected);
+  }
+  // Rates that are not positive numbers never reach the smoother.
+  deck2->setSampleRate(std::nanf(""));
+  deck2->setSampleRate(-1.0f);
+  EXPECT_FLOAT_EQ(deck2->blockRate(), 44100.0f / 128.0f);
+}
+
+TEST_F(RackDocumentTest, ShutdownRunsOnceAndTheHoldItRaisedEndsWithTheRoot) {
+  Probe* probe = appendProbe();
+  (void)probe;
+  components().addFavorite("Probe");
+  db->soundDatabase()->setRunning();
+  owner.processing = true;
+  EXPECT_EQ(db->soundDatabase()->state(), VL::ORA::DB::SoundDatabase::kRunning);
+  db->shutdown();
+  EXPECT_EQ(owner.suspensions, 1);
+  EXPECT_EQ(owner.resumptions, 0) << "held while the root exists";
+  EXPECT_FALSE(db->isInitialised());
+  EXPECT_EQ(db->soundDatabase()->state(), VL::ORA::DB::SoundDatabase::kStopped)
+      << "stopped while the instrument still processes";
+  EXPECT_EQ(rack().first(), nullptr) << "the components were deleted";
+  EXPECT_EQ(db->stompdeck2Interface(), nullptr);
+  EXPECT_EQ(db->stompdeck3Interface(), nullptr);
+  EXPECT_FALSE(undo().enabled());
+  EXPECT_FALSE(components().started());
+  EXPECT_EQ(components().createComponent(kProbeType), nullptr) << "the registry is empty after the reset";
+  EXPECT_TRUE(fs::exists(world.local() / "Component Favorites.xml"));
+
+  db->shutdown();
+  EXPECT_EQ(owner.suspensions, 1) << "the second shutdown does nothing";
+  db.reset();
+  EXPECT_EQ(owner.resumptions, 1) << "every hold raised is lowered";
+
+  // A root that was never initialised holds nothing and lowers nothing.
+  RecordingOwner other;
+  const int32_t live = VL::ORA::DB::Database::liveCount();
+  {
+    VL::ORA::DB::Database idle;
+    idle.setInstrument(&other);
+    EXPECT_EQ(VL::ORA::DB::Database::liveCount(), live + 1);
+  }
+  EXPECT_EQ(VL::ORA::DB::Database::liveCount(), live);
+  EXPECT_EQ(other.suspensions + other.resumptions, 0);
 }
