@@ -1322,3 +1322,398 @@ TEST_F(RackDocumentTest, ShutdownRunsOnceAndTheHoldItRaisedEndsWithTheRoot) {
   EXPECT_EQ(VL::ORA::DB::Database::liveCount(), live);
   EXPECT_EQ(other.suspensions + other.resumptions, 0);
 }
+
+// ---------------------------------------------------------------------------
+// Components database
+
+namespace {
+
+class NamedDescriptor : public VL::ORA::COMP::ComponentDescriptor {
+ public:
+  using ComponentDescriptor::ComponentDescriptor;
+  std::unique_ptr<VL::ORA::COMP::Component> create() const override { return std::make_unique<Probe>(); }
+};
+
+class EmptyRegistry : public VL::ORA::DB::ComponentsDatabase {
+ public:
+  void registerComponentTypes() override {}
+};
+
+std::vector<std::string> names(const std::vector<VL::ORA::COMP::ComponentDescriptor*>& list) {
+  std::vector<std::string> out;
+  for (const auto* d : list) out.push_back(d->name());
+  return out;
+}
+
+}  // namespace
+
+TEST(ComponentsDatabase, DescriptorsSortByBytesAndCategoriesCountInTheOrderSeen) {
+  RackWorld world;
+  EmptyRegistry registry;
+  struct Entry {
+    const char* name;
+    uint32_t id;
+    const char* category;
+  };
+  const Entry entries[] = {{"ZK 76", 171000, "Dynamics"},   {"Vov-Ezarud", 172000, "Distortion"},
+                           {"Rack", 100, "Hidden"},         {"ZK 160", 173000, "Dynamics"},
+                           {"Punchwell", 174000, "Legacy"}, {"VE Dor", 175000, "Amplifiers"},
+                           {"ZK 2A", 176000, "Dynamics"},   {"AmpAnalyser", 177000, "Hidden"}};
+  for (const Entry& e : entries) registry.addDescriptor(std::make_unique<NamedDescriptor>(e.name, e.id, e.category));
+
+  EXPECT_EQ(names(registry.allDescriptors()), (std::vector<std::string>{"AmpAnalyser", "Punchwell", "Rack", "VE Dor",
+                                                                         "Vov-Ezarud", "ZK 160", "ZK 2A", "ZK 76"}));
+  EXPECT_EQ(names(registry.browsableDescriptors()),
+            (std::vector<std::string>{"Punchwell", "VE Dor", "Vov-Ezarud", "ZK 160", "ZK 2A", "ZK 76"}));
+  EXPECT_EQ(registry.categoryNames(), (std::map<int32_t, std::string>{
+                                          {0, "Dynamics"}, {1, "Distortion"}, {2, "Hidden"}, {3, "Legacy"}, {4, "Amplifiers"}}));
+  EXPECT_EQ(registry.browsableCategoryNames(),
+            (std::map<int32_t, std::string>{{0, "Dynamics"}, {1, "Distortion"}, {2, "Legacy"}, {3, "Amplifiers"}}));
+  EXPECT_EQ(registry.idForName("Punchwell"), 174000u);
+  EXPECT_EQ(registry.idForName("punchwell"), 0u) << "names compare exactly";
+  EXPECT_STREQ(registry.descriptorName(175000), "VE Dor");
+  EXPECT_EQ(registry.descriptorName(1000), nullptr);
+  for (uint32_t unknown : {0u, 1000u, 100001u}) EXPECT_EQ(registry.createComponent(unknown), nullptr);
+  EXPECT_NE(registry.createComponent(100), nullptr) << "hidden types are created by id";
+
+  // The process-wide names keep the first registration of an id.
+  EmptyRegistry second;
+  second.addDescriptor(std::make_unique<NamedDescriptor>("Renamed", 174000, "Legacy"));
+  EXPECT_EQ(VL::ORA::DB::nameForTypeId(174000), "Punchwell");
+  EXPECT_EQ(VL::ORA::DB::typeIdForName("ZK 2A"), 176000u);
+  EXPECT_EQ(VL::ORA::DB::nameForTypeId(999999), "");
+}
+
+TEST_F(RackDocumentTest, FavouritesAreWrittenOncePerStartAndReadWithoutDuplicates) {
+  const fs::path file = world.local() / "Component Favorites.xml";
+  components().addFavorite("B");
+  components().addFavorite("A");
+  components().reset();
+  const std::string written = RackWorld::readFile(file);
+  EXPECT_NE(written.find("favorite0=\"A\""), std::string::npos) << written;
+  EXPECT_NE(written.find("favorite1=\"B\""), std::string::npos) << written;
+  // A second reset (the root's destructor runs one) does not write again.
+  fs::remove(file);
+  components().reset();
+  EXPECT_FALSE(fs::exists(file));
+
+  // Reading twice keeps each name once; a gap stops nothing but unknown
+  // attributes count toward the number read.
+  RackWorld::writeFile(file,
+                       "<component-favorites-root><component-favorites favorite0=\"X\" favorite1=\"Y\"/>"
+                       "</component-favorites-root>");
+  EmptyRegistry registry;
+  registry.readFavorites();
+  registry.readFavorites();
+  EXPECT_EQ(registry.favorites(), (std::set<std::string>{"X", "Y"}));
+  // An unreadable file changes nothing.
+  RackWorld::writeFile(file, "not xml");
+  registry.readFavorites();
+  EXPECT_EQ(registry.favorites().size(), 2u);
+}
+
+TEST_F(RackDocumentTest, DeletedComponentsWaitForTheNextSwapAndAreFreedOnce) {
+  // Not recorded: queued at once, freed after the next list swap.
+  auto first = components().createComponent(kProbeType);
+  components().deleteComponent(first.release(), true, false);
+  EXPECT_EQ(components().deletionQueueSize(), 1u);
+  EXPECT_EQ(gProbe.destroyed.load(), 0);
+  rack().compile();
+  EXPECT_EQ(gProbe.destroyed.load(), 1);
+  EXPECT_EQ(components().deletionQueueSize(), 0u);
+
+  // Recorded: queued only when the buffer drops the applied command.
+  auto second = components().createComponent(kProbeType);
+  components().deleteComponent(second.release(), true, true);
+  EXPECT_EQ(components().deletionQueueSize(), 0u);
+  EXPECT_EQ(undo().undoName(), "Delete Component");
+  undo().clear();
+  EXPECT_EQ(components().deletionQueueSize(), 1u);
+  components().drainDeletionQueue();
+  EXPECT_EQ(gProbe.destroyed.load(), 2);
+
+  // Undone first, then dropped: the deletion does not stand.
+  auto third = components().createComponent(kProbeType);
+  Probe* kept = static_cast<Probe*>(third.release());
+  components().deleteComponent(kept, true, true);
+  {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+    undo().undo();
+  }
+  undo().clear();
+  EXPECT_EQ(components().deletionQueueSize(), 0u);
+  delete kept;
+
+  // The ring holds 1024; the next component stays allocated.
+  std::vector<std::unique_ptr<VL::ORA::COMP::Component>> spare;
+  for (int i = 0; i < 1025; ++i) spare.push_back(components().createComponent(kProbeType));
+  for (int i = 0; i < 1024; ++i) EXPECT_TRUE(components().queueForDeletion(spare[size_t(i)].release()));
+  EXPECT_FALSE(components().queueForDeletion(spare.back().get()));
+  EXPECT_EQ(components().deletionQueueSize(), 1024u);
+  const int before = gProbe.destroyed.load();
+  components().drainDeletionQueue();
+  EXPECT_EQ(gProbe.destroyed.load(), before + 1024);
+}
+
+// ---------------------------------------------------------------------------
+// Stored settings, the UI and the sound database
+
+TEST_F(RackDocumentTest, TogglesWriteTheOppositeOfTheStoredValueOrOfTheDefault) {
+  struct Case {
+    const char* name;
+    bool (VL::ORA::DB::UIDatabase::*toggle)();
+    bool defaultValue;
+  };
+  const Case cases[] = {
+      {"ShowTooltips", &VL::ORA::DB::UIDatabase::toggleShowTooltips, true},
+      {"ShowLegacyComponents", &VL::ORA::DB::UIDatabase::toggleShowLegacyComponents, false},
+      {"ShowSidechainInToolbar", &VL::ORA::DB::UIDatabase::toggleShowSidechainInToolbar, false},
+      {"WheelForControlsEnabled", &VL::ORA::DB::UIDatabase::toggleWheelForControls, false},
+      {"TouchscreenModeEnabled", &VL::ORA::DB::UIDatabase::toggleTouchscreenMode, false},
+  };
+  VL::ORA::DB::UIDatabase& ui = *db->uiDatabase();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool stored = c.defaultValue;
+    ASSERT_FALSE(VL::GP::registryReadBool(c.name, c.defaultValue, stored));
+    EXPECT_TRUE((ui.*c.toggle)());
+    ASSERT_TRUE(VL::GP::registryReadBool(c.name, c.defaultValue, stored));
+    EXPECT_EQ(stored, !c.defaultValue);
+    EXPECT_TRUE((ui.*c.toggle)());
+    VL::GP::registryReadBool(c.name, c.defaultValue, stored);
+    EXPECT_EQ(stored, c.defaultValue);
+  }
+  VL::GP::registryWriteBool("ShowLegacyComponents", true);
+  EXPECT_TRUE(VL::ORA::DB::readShowLegacyComponentsSetting());
+  EXPECT_FALSE(VL::ORA::DB::readTouchscreenModeSetting());
+  EXPECT_FALSE(VL::ORA::DB::readWheelForControlsSetting());
+
+  // The mono preference: read at start-up, written when set.
+  EXPECT_TRUE(components().tavexDefaultMono());
+  components().setTavexDefaultMono(false);
+  bool mono = true;
+  VL::GP::registryReadBool("Tavex Components Default To Mono", true, mono);
+  EXPECT_FALSE(mono);
+  EmptyRegistry fresh;
+  fresh.startUp();
+  EXPECT_FALSE(fresh.tavexDefaultMono());
+}
+
+TEST_F(RackDocumentTest, TheUiDatabaseReadsBothLayoutsAndItsChunk) {
+  VL::ORA::DB::UIDatabase& ui = *db->uiDatabase();
+  EXPECT_EQ(ui.viewSize(), 0);
+  EXPECT_EQ(ui.editorHeight(), 0);
+  EXPECT_TRUE(ui.browserVisible());
+
+  VL::GP::Document current;
+  ASSERT_TRUE(current.readFromString(
+      "<root><uidatabase formmanager=\"false\" viewsize=\"3\" editorheight=\"640\" browservisible=\"false\"/></root>"));
+  ui.readXml(current.rootElement());
+  EXPECT_EQ(ui.viewSize(), 3);
+  EXPECT_EQ(ui.editorHeight(), 640);
+  EXPECT_FALSE(ui.browserVisible());
+
+  // The older layout goes whole to the pending editor-layout data.
+  VL::GP::Document older;
+  ASSERT_TRUE(older.readFromString(
+      "<root><uidatabase formmanager=\"true\" viewsize=\"9\"><form name=\"main\"/></uidatabase></root>"));
+  ui.readXml(older.rootElement());
+  EXPECT_EQ(ui.viewSize(), 3);
+  EXPECT_TRUE(ui.formManagerDataPending());
+  const std::string pending = ui.pendingFormManagerData().toString();
+  EXPECT_NE(pending.find("pending-formmanager-data"), std::string::npos);
+  EXPECT_NE(pending.find("<form name=\"main\"/>"), std::string::npos) << pending;
+
+  // The chunk: one block of tag 2 with one byte, read back to its end.
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 64);
+  ui.writeChunk(stream);
+  stream.writeUInt32(0xABCD1234u);
+  stream.seek(0, 0);
+  ui.readChunk(stream);
+  EXPECT_EQ(stream.readUInt32(), 0xABCD1234u) << "the reader stops at the block's end";
+
+  // An empty listener is not kept; posting reaches the listeners in key
+  // order.
+  std::vector<int> calls;
+  ui.addMessageListener(0, [&](const std::string&, const std::string&) { calls.push_back(0); });
+  ui.addMessageListener(5, {});
+  ui.addMessageListener(9, [&](const std::string&, const std::string&) { calls.push_back(9); });
+  ui.postMessage("text", "title");
+  EXPECT_EQ(calls, (std::vector<int>{0, 9}));
+}
+
+TEST_F(RackDocumentTest, DefaultInputSettingsComeFromTheSettingsOrTheParameters) {
+  VL::ORA::COMP::ComponentAudioBase* header = rack().headerComponent()->audio();
+  auto flag = [&](const char* id) { return header->findParameter(id)->asBool(); };
+  // Nothing stored: every header parameter takes its own default.
+  header->findParameter("G")->setBool(false);
+  header->findParameter("RC")->setBool(true);
+  db->soundDatabase()->applyDefaultInputSettings();
+  EXPECT_TRUE(flag("G"));
+  EXPECT_FALSE(flag("RC"));
+  EXPECT_FALSE(db->soundDatabase()->stereoInput()) << "left on, right off";
+
+  // Stored: taken over; storing writes the present values.
+  VL::GP::registryWriteBool("Default Right Channel", true);
+  VL::GP::registryWriteBool("Default Limiter", false);
+  db->soundDatabase()->applyDefaultInputSettings();
+  EXPECT_TRUE(flag("RC"));
+  EXPECT_FALSE(flag("L"));
+  EXPECT_TRUE(db->soundDatabase()->stereoInput());
+  header->findParameter("G")->setBool(false);
+  db->soundDatabase()->storeDefaultInputSettings();
+  bool gate = true;
+  EXPECT_TRUE(VL::GP::registryReadBool("Default Gate", true, gate));
+  EXPECT_FALSE(gate);
+
+  // The global metronome: a change is stored, the same value changes
+  // nothing.
+  db->soundDatabase()->setGlobalMetronome(true);
+  EXPECT_TRUE(db->soundDatabase()->globalMetronome());
+  db->soundDatabase()->setGlobalMetronome(false);
+  EXPECT_FALSE(db->soundDatabase()->globalMetronome());
+}
+
+namespace {
+
+// A rack section of the binary state: version, state, name, the component
+// blocks and one block per fixed component.
+std::vector<uint8_t> rackSection(uint32_t version, int32_t state, const std::vector<int32_t>& types, int fixedBlocks,
+                                 bool cutShort = false) {
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 256);
+  {
+    ChunkBlockWrite section(stream, version);
+    section.writeInt32(state);
+    section.writeString("A Sound");
+    section.writeUInt32(uint32_t(types.size()));
+    for (int32_t type : types) {
+      ChunkBlockWrite block(stream, 1);
+      block.writeInt32(type);
+      if (type == int32_t(kProbeType)) {
+        // The component's own chunk: no parameters.
+        ChunkBlockWrite audio(stream, 1);
+        audio.writeUInt32(0);
+      }
+    }
+    for (int i = 0; i < fixedBlocks; ++i) {
+      ChunkBlockWrite fixed(stream, 1);
+      fixed.writeUInt32(7);
+    }
+  }
+  std::vector<uint8_t> bytes = stream.writtenBytes();
+  if (cutShort) bytes.resize(bytes.size() / 2);
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(RackDocumentTest, TheBinaryRackSectionRebuildsTheChainOrLeavesItAsItWas) {
+  appendProbe();
+  auto read = [this](const std::vector<uint8_t>& bytes) {
+    VL::GP::MemoryStream in;
+    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+    return db->readChunk(in, false);
+  };
+  db->soundDatabase()->setModified();
+
+  // No rack stored: nothing changes.
+  EXPECT_TRUE(read(rackSection(5, -1, {int32_t(kProbeType), int32_t(kProbeType)}, 0)));
+  EXPECT_EQ(rack().userComponentCount(), 1);
+
+  // Two probes, an unknown type and a fixed type: the probes make the chain.
+  EXPECT_TRUE(read(rackSection(5, 0, {int32_t(kProbeType), 555000, int32_t(kFixedProbeType), int32_t(kProbeType)}, 3)));
+  EXPECT_EQ(rack().userComponentCount(), 2);
+  EXPECT_FALSE(db->soundDatabase()->modified());
+  EXPECT_EQ(undo().undoName(), "Load");
+
+  // A section cut short fails and leaves the chain as it was.
+  const std::vector<VL::ORA::COMP::Component*> before = rack().components();
+  EXPECT_FALSE(read(rackSection(5, 0, {int32_t(kProbeType), int32_t(kProbeType), int32_t(kProbeType)}, 3, true)));
+  EXPECT_EQ(rack().components(), before);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up of the preset folders and settings
+
+TEST(PresetManagerFolders, RescanIsRequestedWhenTheVersionTheDatabaseOrTheManagerSaySo) {
+  struct Case {
+    const char* what;
+    bool storedVersionCurrent;
+    bool userDatabasePresent;
+    bool managerAsks;
+    bool rescan;
+  };
+  const Case cases[] = {{"nothing changed", true, true, false, false},
+                        {"the manager asks", true, true, true, true},
+                        {"another version", false, true, false, true},
+                        {"no user database", true, false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RackWorld world;
+    RackWorld::writeFile(world.common() / "Database" / "aq6db" / "entries", "factory");
+    RackWorld::writeFile(world.common() / "Database" / "User.pmad", "definitions");
+    RackWorld::writeFile(world.common() / "Controller Assignments" / "Controller Assignments.shm", "factory");
+    if (c.storedVersionCurrent) VL::GP::registryWriteInt("version", VL::ORA::DB::kProductSettingsVersion);
+    if (c.userDatabasePresent) RackWorld::writeFile(world.local() / "Database" / "aq6db" / "entries", "user");
+
+    VL::ORA::DB::setUpPresetManagerFolders([&] { return c.managerAsks; });
+
+    bool rescan = false;
+    EXPECT_EQ(VL::GP::registryReadBool("RescanDatabase", false, rescan), c.rescan);
+    EXPECT_EQ(rescan, c.rescan);
+    int32_t version = 0;
+    VL::GP::registryReadInt("version", 0, version);
+    EXPECT_EQ(version, VL::ORA::DB::kProductSettingsVersion);
+    EXPECT_EQ(VL::ORA::DB::userDatabaseRestored(), !c.userDatabasePresent);
+    EXPECT_EQ(RackWorld::readFile(world.local() / "Database" / "aq6db" / "entries"),
+              c.userDatabasePresent ? "user" : "factory");
+    std::string directory;
+    VL::GP::registryReadString("Ampora 6 PresetManagerDirectory", "", directory);
+    EXPECT_EQ(fs::path(directory), world.local() / "Database");
+    EXPECT_TRUE(fs::is_directory(world.root / "documents" / "Velorine" / "User Content" / "Ampora 6" / "Rack Presets"));
+    EXPECT_TRUE(
+        fs::is_directory(world.root / "documents" / "Velorine" / "User Content" / "Ampora 6" / "Component Presets"));
+    EXPECT_EQ(RackWorld::readFile(world.local() / "Controller Assignments.shm"), "factory");
+    VL::ORA::DB::clearUserDatabaseRestored();
+  }
+}
+
+TEST(PresetManagerFolders, AResetRecreatesTheDatabaseFolderAndTouchesNothingOutsideIt) {
+  RackWorld world;
+  RackWorld::writeFile(world.common() / "Database" / "aq6db" / "entries", "factory");
+  RackWorld::writeFile(world.common() / "Database" / "User.pmad", "definitions");
+  VL::GP::registryWriteInt("version", VL::ORA::DB::kProductSettingsVersion);
+  VL::GP::registryWriteBool("ResetDatabase", true);
+  const fs::path database = world.local() / "Database";
+  RackWorld::writeFile(database / "aq6db" / "entries", "user");
+  RackWorld::writeFile(database / "stale.tmp", "stale");
+  // What lies beside the folder, and what a link inside it points at, stay.
+  RackWorld::writeFile(world.local() / "Controller Assignments.shm", "mine");
+  RackWorld::writeFile(world.root / "elsewhere" / "keep.txt", "keep");
+  fs::create_directory_symlink(world.root / "elsewhere", database / "link");
+
+  VL::ORA::DB::setUpPresetManagerFolders({});
+
+  bool reset = true;
+  EXPECT_TRUE(VL::GP::registryReadBool("ResetDatabase", true, reset));
+  EXPECT_FALSE(reset);
+  bool rescan = false;
+  VL::GP::registryReadBool("RescanDatabase", false, rescan);
+  EXPECT_TRUE(rescan);
+  EXPECT_TRUE(VL::ORA::DB::userDatabaseRestored());
+  EXPECT_EQ(RackWorld::readFile(database / "aq6db" / "entries"), "factory");
+  EXPECT_EQ(RackWorld::readFile(database / "User.pmad"), "definitions");
+  EXPECT_FALSE(fs::exists(database / "stale.tmp"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(database / "link")));
+  EXPECT_EQ(RackWorld::readFile(world.root / "elsewhere" / "keep.txt"), "keep");
+  EXPECT_EQ(RackWorld::readFile(world.local() / "Controller Assignments.shm"), "mine");
+  VL::ORA::DB::clearUserDatabaseRestored();
+
+  // A "Database" that is itself a link is replaced by a folder of its own.
+  fs::remove_all(database);
+  fs::create_directory_symlink(world.root / "elsewhere", database);
+  EXPECT_TRUE(VL::ORA::DB::restoreUserDatabase(true));
+  EXPECT_FALSE(fs::is_symlink(database));
+  EXPECT_EQ(RackWorld::readFile(world.root / "elsewhere" / "keep.txt"), "keep");
+  EXPECT_EQ(RackWorld::readFile(database / "aq6db" / "entries"), "factory");
+}
