@@ -73,8 +73,8 @@ TEST(ContentLocations, PathAndTextConversions) {
 TEST(ContentLocations, XmlLookupsByNameAndDepthFirst) {
   if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
   VL::GP::Document document;
-  ASSERT_TRUE(document.readFromString(
-      "<root><a><deep><target id=\"1\"/></deep></a><b><target id=\"2\"/></b><c/></root>"));
+  ASSERT_TRUE(
+      document.readFromString("<root><a><deep><target id=\"1\"/></deep></a><b><target id=\"2\"/></b><c/></root>"));
   const VL::GP::XmlNode root = document.rootElement();
   VL::GP::XmlNode found;
   std::string id;

@@ -1362,11 +1362,12 @@ TEST(ComponentsDatabase, DescriptorsSortByBytesAndCategoriesCountInTheOrderSeen)
   for (const Entry& e : entries) registry.addDescriptor(std::make_unique<NamedDescriptor>(e.name, e.id, e.category));
 
   EXPECT_EQ(names(registry.allDescriptors()), (std::vector<std::string>{"AmpAnalyser", "Punchwell", "Rack", "VE Dor",
-                                                                         "Vov-Ezarud", "ZK 160", "ZK 2A", "ZK 76"}));
+                                                                        "Vov-Ezarud", "ZK 160", "ZK 2A", "ZK 76"}));
   EXPECT_EQ(names(registry.browsableDescriptors()),
             (std::vector<std::string>{"Punchwell", "VE Dor", "Vov-Ezarud", "ZK 160", "ZK 2A", "ZK 76"}));
-  EXPECT_EQ(registry.categoryNames(), (std::map<int32_t, std::string>{
-                                          {0, "Dynamics"}, {1, "Distortion"}, {2, "Hidden"}, {3, "Legacy"}, {4, "Amplifiers"}}));
+  EXPECT_EQ(registry.categoryNames(),
+            (std::map<int32_t, std::string>{
+                {0, "Dynamics"}, {1, "Distortion"}, {2, "Hidden"}, {3, "Legacy"}, {4, "Amplifiers"}}));
   EXPECT_EQ(registry.browsableCategoryNames(),
             (std::map<int32_t, std::string>{{0, "Dynamics"}, {1, "Distortion"}, {2, "Legacy"}, {3, "Amplifiers"}}));
   EXPECT_EQ(registry.idForName("Punchwell"), 174000u);
@@ -1716,4 +1717,44 @@ TEST(PresetManagerFolders, AResetRecreatesTheDatabaseFolderAndTouchesNothingOuts
   EXPECT_FALSE(fs::is_symlink(database));
   EXPECT_EQ(RackWorld::readFile(world.root / "elsewhere" / "keep.txt"), "keep");
   EXPECT_EQ(RackWorld::readFile(database / "aq6db" / "entries"), "factory");
+}
+
+TEST(RackDocument, ALoadEndsWithTheMacrosRefreshInBothUndoDirections) {
+  RackWorld world;
+  class Macros : public FixedProbe {
+   public:
+    uint32_t typeId() const override { return 153000; }
+  };
+  VL::ORA::DB::registerComponentType({153000, "Hidden", "Macros", [] { return std::make_unique<Macros>(); }});
+  RecordingOwner owner;
+  {
+    VL::ORA::DB::Database db;
+    db.setInstrument(&owner);
+    db.initialise();
+    VL::ORA::DB::Rack& rack = db.soundDatabase()->rack();
+    rack.addFixedComponents();
+    ASSERT_NE(rack.fixedComponent(VL::ORA::DB::Rack::kMacros), nullptr);
+
+    VL::GP::Document state;
+    ASSERT_TRUE(state.create("aq-instrument-chunk"));
+    VL::GP::XmlNode root = state.rootElement();
+    db.writeXml(root);
+    db.readXml(state.rootElement(), true);
+    EXPECT_TRUE(rack.takeMacrosRefresh());
+    EXPECT_FALSE(rack.takeMacrosRefresh()) << "taken once";
+    VL::PM::UndoBuffer& undo = *db.ownUndoBuffer();
+    EXPECT_EQ(undo.undoName(), "Load");
+    {
+      std::lock_guard<VL::PM::UndoBuffer> lock(undo);
+      ASSERT_TRUE(undo.undo());
+    }
+    EXPECT_TRUE(rack.takeMacrosRefresh());
+    {
+      std::lock_guard<VL::PM::UndoBuffer> lock(undo);
+      ASSERT_TRUE(undo.redo());
+    }
+    EXPECT_TRUE(rack.takeMacrosRefresh());
+    db.shutdown();
+  }
+  VL::ORA::DB::unregisterComponentType(153000);
 }

@@ -149,7 +149,10 @@ TEST_F(TempFolderTest, ACrashedRunsFilesGoAtTheNextShutdownAndNothingOutsideTheF
 
   // A damaged log (a length beyond its end) stops the clean-up cleanly.
   ASSERT_TRUE(initTempFolder());
-  std::ofstream(defaultFolder() / kTempLogFileName, std::ios::binary) << std::string("\xff\xff\xff\x7f" "abc", 7);
+  std::ofstream(defaultFolder() / kTempLogFileName, std::ios::binary) << std::string(
+      "\xff\xff\xff\x7f"
+      "abc",
+      7);
   deleteLoggedTempFiles();
   EXPECT_FALSE(fs::exists(defaultFolder() / kTempLogFileName));
 }
