@@ -368,7 +368,7 @@ void Rack::unregisterBackgroundComponent(VL::ORA::COMP::ComponentAudioBase* audi
 
 bool Rack::audioBlocksArriving() const noexcept {
   if (database_ == nullptr) return false;
-  const VL::ORA::DB::RackOwner* owner = database_->owner();
+  const VL::ORA::DB::RackOwner* owner = database_->instrument();
   return owner != nullptr && owner->audioBlocksArriving();
 }
 
