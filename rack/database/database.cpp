@@ -138,11 +138,9 @@ void Database::initialise() {
     undoBuffer_->setCountLimit(20);
     undoBuffer_->setMemoryLimit(0x200000);
   }
-  if (!(sampleRate_.load() == 88200.0f && blockSize_.load() == 128)) {
-    // Forced: a root constructed with those values would skip them.
-    sampleRate_.store(-1.0f);
-    setRateAndBlockSize(88200.0f, 128);
-  }
+  // The processing defaults reach the foot-controller interfaces and the
+  // rack unless the root already runs at them.
+  if (!(sampleRate_.load() == 88200.0f && blockSize_.load() == 128)) setRateAndBlockSize(88200.0f, 128);
   // Attach the tree to this root.
   database_ = this;
   attachChild(*uiDatabase_);
