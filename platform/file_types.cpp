@@ -321,6 +321,13 @@ std::size_t fileTypeCount() {
   return registry().types.size();
 }
 
+FileFilterGroup* findFileFilterGroup(const std::string& name) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  for (const auto& group : registry().groups)
+    if (group && group->name() == name) return group.get();
+  return nullptr;
+}
+
 std::size_t fileFilterGroupCount() {
   std::lock_guard<std::mutex> lock(registry().mutex);
   return registry().groups.size();

@@ -169,6 +169,10 @@ FileType* registeredFileType(int index);
 FileFilterGroup* registeredFileGroup(int index);
 inline FileFilterGroup* predefinedFileGroup(int index) { return registeredFileGroup(index); }
 
+// The registered group of this name (the first, when several have it);
+// null when none.
+FileFilterGroup* findFileFilterGroup(const std::string& name);
+
 // Numbers of registered types and groups.
 std::size_t fileTypeCount();
 std::size_t fileFilterGroupCount();

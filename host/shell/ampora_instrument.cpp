@@ -135,11 +135,14 @@ bool AmporaInstrument::activate() {
   if (activated_.load()) return true;
   try {
     createDatabase();
-    database_->setOwner(this);
+    database_->setInstrument(this);
     initialiseDatabase();
     loading_.store(true);
     database_->soundDatabase()->rack().addFixedComponents();
+    // The user's stored input and output defaults of the rack's header.
+    database_->soundDatabase()->applyDefaultInputSettings();
     loading_.store(false);
+    database_->connectFootControllers();
     if (lastRate_ != 0) database_->setRateAndBlockSize(float(lastRate_), kBlockSize);
     database_->soundDatabase()->setRunning();
   } catch (...) {
@@ -156,14 +159,13 @@ void AmporaInstrument::deactivate() {
     if (m_host != nullptr) m_host->stop();
     if (activated_.load()) {
       if (Rack* rack = audioRack()) rack->stopBackgroundWork();
-      const bool hadDatabase = database_ != nullptr && database_->isInitialised();
       // The usage statistics describe the rack one last time before it goes.
-      if (hadDatabase) VL::ORA::APP::trackApplicationEnd(database_);
+      if (database_ != nullptr && database_->isInitialised()) VL::ORA::APP::trackApplicationEnd(database_);
+      // The database's shutdown holds the host interface's processing while
+      // the rack goes; the root lowers the hold again when it is deleted, at
+      // the end of the deactivation, so a plug-in activated again processes
+      // again (also after an activation that failed half-way).
       destroyDatabase();
-      // The database's shutdown suspended the host interface's processing
-      // while the rack went; the suspension ends with the deactivation, so
-      // a plug-in activated again processes again.
-      if (hadDatabase && m_host != nullptr) m_host->suspendProcessing(false);
     }
   } catch (...) {
     // Deactivation goes on whatever a part reports.
@@ -182,6 +184,14 @@ bool AmporaInstrument::processesAudio() const noexcept {
 void AmporaInstrument::suspendHostProcessing() {
   if (m_host != nullptr) m_host->suspendProcessing(true);
 }
+
+void AmporaInstrument::resumeHostProcessing() {
+  if (m_host != nullptr) m_host->suspendProcessing(false);
+}
+
+float AmporaInstrument::cpuLoad() const noexcept { return m_host != nullptr ? m_host->cpuLoad() : 0.0f; }
+
+float AmporaInstrument::hostSampleRate() const noexcept { return m_host != nullptr ? float(m_host->hostRate()) : 0.0f; }
 
 void AmporaInstrument::dispatchQueuedEvents() noexcept {
   if (!eventQueueEmpty()) drainEventQueue();

@@ -135,6 +135,9 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   // and by the deactivation.
   bool audioBlocksArriving() const noexcept override { return audioRunning_.load(std::memory_order_relaxed); }
   void suspendHostProcessing() override;
+  void resumeHostProcessing() override;
+  float cpuLoad() const noexcept override;
+  float hostSampleRate() const noexcept override;
   void setHostTimeInfoEnabled(bool enabled) noexcept override { timeInfoEnabled_.store(enabled); }
   void dispatchQueuedEvents() noexcept override;
 

@@ -69,7 +69,7 @@ void MetronomAU::setSync(bool on) {
   // The owner passes the host's transport on only while the metronome
   // follows it; otherwise the metronome's own clock takes its place.
   if (VL::ORA::DB::Database* db = database()) {
-    if (VL::ORA::DB::RackOwner* owner = db->owner()) owner->setHostTimeInfoEnabled(on);
+    if (VL::ORA::DB::RackOwner* owner = db->instrument()) owner->setHostTimeInfoEnabled(on);
   }
 }
 

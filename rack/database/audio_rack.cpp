@@ -10,6 +10,7 @@
 #include "rack/component/component_audio_base.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
+#include "rack/database/components_database.h"
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
 #include "rack/database/realtime_control_database.h"
@@ -213,7 +214,7 @@ void Rack::endOfBlock(ProcessList* secondary) noexcept {
   active_.load()->runEndOfBlock();
   if (database_ != nullptr) {
     database_->endOfBlockUpdate();
-    if (VL::ORA::DB::RackOwner* owner = database_->owner()) owner->dispatchQueuedEvents();
+    if (VL::ORA::DB::RackOwner* owner = database_->instrument()) owner->dispatchQueuedEvents();
   }
   blockPosition_ = 0;
   if (secondary != nullptr) secondary->runEndOfBlock();
@@ -345,6 +346,10 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
   swapped_.store(false);
 
   for (VL::ORA::COMP::Component* c : dropped) c->noLongerProcessed();
+  // The lists in use were built without the components waiting for
+  // deletion: they can go now.
+  if (database_ != nullptr)
+    if (VL::ORA::DB::ComponentsDatabase* registry = database_->componentsDatabase()) registry->drainDeletionQueue();
 }
 
 // ---------------------------------------------------------------------------
@@ -363,7 +368,7 @@ void Rack::unregisterBackgroundComponent(VL::ORA::COMP::ComponentAudioBase* audi
 
 bool Rack::audioBlocksArriving() const noexcept {
   if (database_ == nullptr) return false;
-  const VL::ORA::DB::RackOwner* owner = database_->owner();
+  const VL::ORA::DB::RackOwner* owner = database_->instrument();
   return owner != nullptr && owner->audioBlocksArriving();
 }
 

@@ -1,30 +1,225 @@
 #include "rack/database/components_database.h"
 
-#include <mutex>
+#include <fmt/format.h>
 
+#include <algorithm>
+#include <system_error>
+
+#include "platform/file_types.h"
+#include "platform/registry.h"
+#include "platform/xml.h"
 #include "rack/component/component.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
+#include "rack/database/ui_database.h"
 
 namespace VL::ORA::DB {
 
+using VL::ORA::COMP::Component;
+using VL::ORA::COMP::ComponentDescriptor;
+
 namespace {
+
+constexpr const char* kTavexMonoSetting = "Tavex Components Default To Mono";
+constexpr const char* kHiddenCategory = "Hidden";
 
 std::mutex& registrationMutex() {
   static std::mutex m;
   return m;
 }
 
-std::map<uint32_t, ComponentsDatabase::Descriptor>& registrations() {
-  static std::map<uint32_t, ComponentsDatabase::Descriptor> r;
+std::map<uint32_t, ComponentTypeRegistration>& registrations() {
+  static std::map<uint32_t, ComponentTypeRegistration> r;
   return r;
+}
+
+// The process-wide display names; written while a document registers its
+// types, read from any thread.
+std::mutex& namesMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::map<uint32_t, std::string>& componentTypeNames() {
+  static auto* names = new std::map<uint32_t, std::string>();
+  return *names;
+}
+
+// Sorted by name, byte by byte; a new descriptor goes after those of an
+// equal name.
+void insertByName(std::vector<ComponentDescriptor*>& list, ComponentDescriptor* descriptor) {
+  auto at = std::upper_bound(
+      list.begin(), list.end(), descriptor,
+      [](const ComponentDescriptor* a, const ComponentDescriptor* b) { return a->name() < b->name(); });
+  list.insert(at, descriptor);
 }
 
 }  // namespace
 
-void registerComponentType(ComponentsDatabase::Descriptor descriptor) {
+// ---------------------------------------------------------------------------
+// Component presets
+
+LocalPresetsDB::LocalPresetsDB() : componentPresetsGroup_(VL::GP::findFileFilterGroup("Component Presets")) {}
+
+LocalPresetsDB::~LocalPresetsDB() = default;
+
+void LocalPresetsDB::closeRepositories() {
+  for (auto& type : repositories_)
+    for (auto& bank : type.second)
+      if (bank.second) bank.second->close();
+  repositories_.clear();
+}
+
+void LocalPresetsDB::reportError(const std::string& text) {
+  postComponentMessage(database_ != nullptr ? database_->uiDatabase() : nullptr, text, "Error");
+}
+
+void postComponentMessage(UIDatabase* uiDatabase, const std::string& text, const std::string& title) {
+  if (uiDatabase != nullptr) uiDatabase->postMessage(text, title);
+}
+
+// ---------------------------------------------------------------------------
+// The deletion command
+
+ComponentsDatabase::DeleteComponent::DeleteComponent(ComponentsDatabase& owner, Component* component)
+    : owner_(owner), component_(component) {
+  setName("Components Database Delete Component");
+}
+
+bool ComponentsDatabase::DeleteComponent::discard() {
+  // Dropped while the deletion stands: nothing can bring the component
+  // back. Dropped after an undo: the component is in the rack again.
+  if (applied() && component_ != nullptr) {
+    owner_.queueForDeletion(component_);
+    component_ = nullptr;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+ComponentsDatabase::ComponentsDatabase() = default;
+
+ComponentsDatabase::~ComponentsDatabase() {
+  drainDeletionQueue();
+  forgetDescriptors();
+}
+
+void ComponentsDatabase::databaseChanged() { attachChild(localPresets_); }
+
+void ComponentsDatabase::startUp() {
+  bool mono = tavexDefaultMono_;
+  VL::GP::registryReadBool(kTavexMonoSetting, tavexDefaultMono_, mono, VL::GP::RegistryView::UserThenMachine);
+  tavexDefaultMono_ = mono;
+  registerComponentTypes();
+  started_ = true;
+  readFavorites();
+}
+
+void ComponentsDatabase::reset() {
+  if (started_) {
+    writeFavorites();
+    forgetDescriptors();
+    started_ = false;
+  }
+  drainDeletionQueue();
+  localPresets_.closeRepositories();
+}
+
+void ComponentsDatabase::forgetDescriptors() {
+  allDescriptors_.clear();
+  browsableDescriptors_.clear();
+  descriptorsById_.clear();
+  owned_.clear();
+}
+
+void ComponentsDatabase::setTavexDefaultMono(bool on) {
+  VL::GP::registryWriteBool(kTavexMonoSetting, on);
+  tavexDefaultMono_ = on;
+}
+
+// ---------------------------------------------------------------------------
+// Registry
+
+void ComponentsDatabase::addDescriptor(std::unique_ptr<ComponentDescriptor> descriptor) {
+  if (!descriptor) return;
+  ComponentDescriptor* raw = descriptor.get();
+  owned_.push_back(std::move(descriptor));
+  descriptorsById_[raw->typeId()] = raw;
+  insertByName(allDescriptors_, raw);
+  const bool hidden = raw->category() == kHiddenCategory;
+  if (!hidden) insertByName(browsableDescriptors_, raw);
+  const bool knownCategory = std::any_of(categoryNames_.begin(), categoryNames_.end(),
+                                         [raw](const auto& entry) { return entry.second == raw->category(); });
+  if (!knownCategory) {
+    categoryNames_.emplace(int32_t(categoryNames_.size()), raw->category());
+    if (!hidden) browsableCategoryNames_.emplace(int32_t(browsableCategoryNames_.size()), raw->category());
+  }
+  std::lock_guard<std::mutex> lock(namesMutex());
+  componentTypeNames().emplace(raw->typeId(), raw->name());
+}
+
+const ComponentDescriptor* ComponentsDatabase::findDescriptor(uint32_t typeId) const {
+  auto it = descriptorsById_.find(typeId);
+  return it == descriptorsById_.end() ? nullptr : it->second;
+}
+
+const char* ComponentsDatabase::descriptorName(uint32_t typeId) const {
+  const ComponentDescriptor* d = findDescriptor(typeId);
+  return d != nullptr ? d->name().c_str() : nullptr;
+}
+
+uint32_t ComponentsDatabase::idForName(const std::string& name) const {
+  for (const auto& entry : descriptorsById_)
+    if (entry.second->name() == name) return entry.first;
+  return 0;
+}
+
+std::unique_ptr<Component> ComponentsDatabase::createComponent(uint32_t typeId) const {
+  const ComponentDescriptor* d = findDescriptor(typeId);
+  if (d == nullptr) return nullptr;
+  std::unique_ptr<Component> component = d->create();
+  if (!component) return nullptr;
+  attachChild(*component);
+  component->createAudioHalf();
+  return component;
+}
+
+const std::string& nameForTypeId(uint32_t typeId) {
+  static const std::string empty;
+  std::lock_guard<std::mutex> lock(namesMutex());
+  auto it = componentTypeNames().find(typeId);
+  // Entries are never changed or removed, so the reference stays valid.
+  return it == componentTypeNames().end() ? empty : it->second;
+}
+
+uint32_t typeIdForName(const std::string& name) {
+  std::lock_guard<std::mutex> lock(namesMutex());
+  for (const auto& entry : componentTypeNames())
+    if (entry.second == name) return entry.first;
+  return 0;
+}
+
+void ComponentsDatabaseAQ::registerComponentTypes() {
+  addDescriptor(std::make_unique<VL::ORA::COMP::ComponentDescriptorBase<VL::ORA::COMP::InOutProcessorComp>>(
+      "Rack", VL::ORA::COMP::InOutProcessorComp::kTypeId, kHiddenCategory));
+  addDescriptor(std::make_unique<VL::ORA::COMP::ComponentDescriptorBase<VL::ORA::COMP::Metronom>>(
+      "Metronome", VL::ORA::COMP::Metronom::kTypeId, kHiddenCategory));
+  std::vector<ComponentTypeRegistration> extra;
+  {
+    std::lock_guard<std::mutex> lock(registrationMutex());
+    for (const auto& entry : registrations()) extra.push_back(entry.second);
+  }
+  for (ComponentTypeRegistration& r : extra)
+    addDescriptor(
+        std::make_unique<VL::ORA::COMP::FactoryComponentDescriptor>(r.name, r.typeId, r.category, std::move(r.create)));
+}
+
+void registerComponentType(ComponentTypeRegistration registration) {
   std::lock_guard<std::mutex> lock(registrationMutex());
-  registrations()[descriptor.typeId] = std::move(descriptor);
+  registrations()[registration.typeId] = std::move(registration);
 }
 
 void unregisterComponentType(uint32_t typeId) {
@@ -32,48 +227,108 @@ void unregisterComponentType(uint32_t typeId) {
   registrations().erase(typeId);
 }
 
-ComponentsDatabase::ComponentsDatabase() = default;
-ComponentsDatabase::~ComponentsDatabase() = default;
+// ---------------------------------------------------------------------------
+// Deletion
 
-void ComponentsDatabase::startUp() {
-  registerType({VL::ORA::COMP::InOutProcessorComp::kTypeId, "Hidden", "Rack",
-                [] { return std::make_unique<VL::ORA::COMP::InOutProcessorComp>(); }});
-  registerType({VL::ORA::COMP::Metronom::kTypeId, "Hidden", "Metronome",
-                [] { return std::make_unique<VL::ORA::COMP::Metronom>(); }});
-  {
-    std::lock_guard<std::mutex> lock(registrationMutex());
-    for (const auto& entry : registrations()) descriptors_[entry.first] = entry.second;
+void ComponentsDatabase::deleteComponent(Component* component, bool undoable, bool record) {
+  if (component == nullptr) return;
+  if (!undoable) {
+    if (!queueForDeletion(component)) {
+      // The ring is full: the component stays allocated rather than being
+      // freed while it may still be in use.
+    }
+    return;
   }
-  started_ = true;
+  VL::PM::UndoBuffer* buffer = undoBuffer();
+  const bool wasRecording = buffer != nullptr && buffer->isRecording();
+  if (buffer != nullptr) buffer->setRecording(record);
+  struct RestoreRecording {
+    VL::PM::UndoBuffer* buffer;
+    bool on;
+    ~RestoreRecording() {
+      if (buffer != nullptr) buffer->setRecording(on);
+    }
+  } restore{buffer, wasRecording};
+  VL::PM::ScopedUndoTransaction transaction(this, "Delete Component");
+  execute(std::make_unique<DeleteComponent>(*this, component), 2);
 }
 
-void ComponentsDatabase::reset() {
-  descriptors_.clear();
-  started_ = false;
+bool ComponentsDatabase::queueForDeletion(Component* component) {
+  if (component == nullptr) return false;
+  std::lock_guard<std::mutex> lock(deletionMutex_);
+  size_t next = deletionWrite_ + 1;
+  if (next >= kDeletionRingSize) next = 0;
+  if (next == deletionRead_) return false;
+  deletionRing_[deletionWrite_] = component;
+  deletionWrite_ = next;
+  return true;
 }
 
-void ComponentsDatabase::registerType(Descriptor descriptor) {
-  descriptors_[descriptor.typeId] = std::move(descriptor);
+void ComponentsDatabase::drainDeletionQueue() {
+  std::vector<Component*> doomed;
+  {
+    std::lock_guard<std::mutex> lock(deletionMutex_);
+    while (deletionRead_ != deletionWrite_) {
+      doomed.push_back(deletionRing_[deletionRead_]);
+      deletionRing_[deletionRead_] = nullptr;
+      deletionRead_ = deletionRead_ + 1 >= kDeletionRingSize ? 0 : deletionRead_ + 1;
+    }
+  }
+  // Outside the lock: a component's destruction may drop undo commands
+  // that queue further components.
+  for (Component* component : doomed) {
+    try {
+      component->suspend();
+      delete component;
+    } catch (...) {
+      // A component that fails while it goes is not destroyed again.
+    }
+  }
 }
 
-const ComponentsDatabase::Descriptor* ComponentsDatabase::findDescriptor(uint32_t typeId) const {
-  auto it = descriptors_.find(typeId);
-  return it == descriptors_.end() ? nullptr : &it->second;
+size_t ComponentsDatabase::deletionQueueSize() const {
+  std::lock_guard<std::mutex> lock(deletionMutex_);
+  return (deletionWrite_ + kDeletionRingSize - deletionRead_) % kDeletionRingSize;
 }
 
-std::string ComponentsDatabase::descriptorName(uint32_t typeId) const {
-  const Descriptor* d = findDescriptor(typeId);
-  return d != nullptr ? d->name : std::string();
+// ---------------------------------------------------------------------------
+// Favourites
+
+std::filesystem::path ComponentsDatabase::favoritesFilePath() const {
+  return VL::ORA::COMP::productLocalFolderPath() / kFavoritesFileName;
 }
 
-std::unique_ptr<VL::ORA::COMP::Component> ComponentsDatabase::createComponent(uint32_t typeId) const {
-  const Descriptor* d = findDescriptor(typeId);
-  if (d == nullptr || !d->create) return nullptr;
-  std::unique_ptr<VL::ORA::COMP::Component> component = d->create();
-  if (!component) return nullptr;
-  attachChild(*component);
-  component->createAudioHalf();
-  return component;
+bool ComponentsDatabase::writeFavorites() {
+  try {
+    const std::filesystem::path path = favoritesFilePath();
+    VL::GP::Document document;
+    if (!document.create("component-favorites-root")) return false;
+    VL::GP::XmlNode list = document.rootElement().appendChildElement("component-favorites");
+    if (list.isNull()) return false;
+    int index = 0;
+    for (const std::string& name : favourites_) list.setAttribute(fmt::format("favorite{}", index++), name.c_str());
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    return document.writeFile(path);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void ComponentsDatabase::readFavorites() {
+  try {
+    VL::GP::Document document;
+    if (!document.readFile(favoritesFilePath())) return;
+    VL::GP::XmlNode list;
+    if (!VL::ORA::COMP::findXmlElementDepthFirst("component-favorites", document.rootElement(), list)) return;
+    const int count = list.attributeCount();
+    for (int i = 0; i < count; ++i) {
+      std::string name;
+      if (list.getAttribute(fmt::format("favorite{}", i), name)) favourites_.insert(name);
+    }
+  } catch (const std::exception&) {
+    // An unreadable file leaves the set as it was.
+  }
 }
 
 }  // namespace VL::ORA::DB

@@ -1,16 +1,39 @@
 #pragma once
 
-// The registry of component types: each type id maps to a descriptor that
-// names the type and creates its components. The product registers its
-// types at start-up; the rack creates its components through it.
+// Everything of the rack document that concerns component types rather than
+// the components of the current sound: the registry of descriptors, the
+// user's and the factory's component presets (LocalPresetsDB), the queue of
+// components waiting to be destroyed, the favourite component names and the
+// "Tavex Components Default To Mono" preference. ComponentsDatabaseAQ is
+// the product's class: it registers the product's component types.
+//
+// Threads: start-up, reset, registration and the favourites run on the
+// thread that initialises and shuts down the rack document; lookups take no
+// lock (the registry is read-only after start-up). The deletion queue is
+// filled by the user-interface thread and by the undo buffer's worker (a
+// command dropped from the history) and drained by the user-interface
+// thread after the audio rack swapped to lists built without the queued
+// components; a mutex guards it (never taken on the audio thread).
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "rack/component/component_descriptor.h"
+#include "rack/database/database.h"
 #include "rack/database/database_owner.h"
+#include "rack/database/undo.h"
+
+namespace VL::GP {
+class FileFilterGroup;
+}
 
 namespace VL::ORA::COMP {
 class Component;
@@ -18,43 +41,189 @@ class Component;
 
 namespace VL::ORA::DB {
 
-class ComponentsDatabase : public DatabaseOwner {
+// One bank of component presets of one component type, as the preset
+// library opens it. The components database closes every open repository
+// when it is reset.
+class ComponentPresetRepository {
  public:
-  using Factory = std::function<std::unique_ptr<VL::ORA::COMP::Component>()>;
+  virtual ~ComponentPresetRepository() = default;
+  virtual void close() = 0;
+};
 
-  struct Descriptor {
-    uint32_t typeId = 0;
-    std::string category;
-    std::string name;
-    Factory create;
+// The component presets of the rack document: the open repositories by
+// component type and bank name.
+class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
+ public:
+  using Banks = std::map<std::string, std::unique_ptr<ComponentPresetRepository>>;
+
+  // Takes the file-type group "Component Presets" (null when the module
+  // registered none).
+  LocalPresetsDB();
+  ~LocalPresetsDB() override;
+
+  Database* subscriberDatabase() const override { return database_; }
+
+  std::map<uint32_t, Banks>& repositories() { return repositories_; }
+  // Closes every repository of every type, then empties the table.
+  void closeRepositories();
+  // Recognises component-preset files.
+  VL::GP::FileFilterGroup* componentPresetsGroup() const { return componentPresetsGroup_; }
+
+  // Posts the text with the title "Error" to the rack document's message
+  // listeners ("Please select a user bank.").
+  void reportError(const std::string& text);
+
+ private:
+  std::map<uint32_t, Banks> repositories_;
+  VL::GP::FileFilterGroup* componentPresetsGroup_ = nullptr;
+};
+
+class ComponentsDatabase : public DatabaseOwner, public BlockingUndoSubscriber {
+ public:
+  // The deletion ring: at most kDeletionRingSize - 1 components wait.
+  static constexpr size_t kDeletionRingSize = 1025;
+  // The file of the favourite names in the product's per-user folder.
+  static constexpr const char* kFavoritesFileName = "Component Favorites.xml";
+
+  // An undo command whose only work happens when the buffer drops it: a
+  // deletion that stands (the command is applied) puts the component into
+  // the deletion queue.
+  class DeleteComponent : public VL::PM::UndoCommand {
+   public:
+    DeleteComponent(ComponentsDatabase& owner, VL::ORA::COMP::Component* component);
+    bool discard() override;
+
+   private:
+    ComponentsDatabase& owner_;
+    VL::ORA::COMP::Component* component_;
   };
 
   ComponentsDatabase();
+  // Destroys what the queue still holds; nothing processes it any more.
   ~ComponentsDatabase() override;
 
-  // Registers the product's types (the built-in ones and every type
-  // registered process-wide with registerComponentType), then marks the
-  // database started.
+  // Passes the root to the component presets.
+  void databaseChanged() override;
+  // Writes the favourites to their file (atomic replace); false when the
+  // file could not be written.
+  virtual bool writeFavorites();
+  // Adds the names of the favourites file to the set (nothing is removed).
+  virtual void readFavorites();
+  // Registers the product's component types (addDescriptor).
+  virtual void registerComponentTypes() = 0;
+  Database* subscriberDatabase() const override { return database_; }
+
+  // Reads the mono preference, registers the types, marks the database
+  // started and reads the favourites.
   void startUp();
-  // Forgets the types.
+  // When started: writes the favourites, destroys the descriptors and
+  // forgets them (the category maps stay). Always: drains the deletion
+  // queue and closes the preset repositories. Safe to call twice (the
+  // favourites are written once per start-up).
   void reset();
   bool started() const { return started_; }
 
-  void registerType(Descriptor descriptor);
-  const Descriptor* findDescriptor(uint32_t typeId) const;
-  std::string descriptorName(uint32_t typeId) const;
-  // A new component of the type (owning database set, audio half created),
-  // or null when no descriptor has the type id.
+  // --- Registry ---------------------------------------------------------------
+
+  // Takes ownership; a second descriptor of a type id replaces the first in
+  // the id map (both stay owned until reset).
+  void addDescriptor(std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> descriptor);
+  // A new component of the type, attached to the rack document and with
+  // its audio half made; null when the id is not registered.
   std::unique_ptr<VL::ORA::COMP::Component> createComponent(uint32_t typeId) const;
+  const VL::ORA::COMP::ComponentDescriptor* findDescriptor(uint32_t typeId) const;
+  // The display name, or null when the id is not registered.
+  const char* descriptorName(uint32_t typeId) const;
+  // The smallest type id whose name equals the text exactly; 0 when none.
+  uint32_t idForName(const std::string& name) const;
+
+  const std::map<uint32_t, VL::ORA::COMP::ComponentDescriptor*>& descriptorsById() const { return descriptorsById_; }
+  const std::map<int32_t, std::string>& categoryNames() const { return categoryNames_; }
+  const std::vector<VL::ORA::COMP::ComponentDescriptor*>& allDescriptors() const { return allDescriptors_; }
+  const std::map<int32_t, std::string>& browsableCategoryNames() const { return browsableCategoryNames_; }
+  const std::vector<VL::ORA::COMP::ComponentDescriptor*>& browsableDescriptors() const { return browsableDescriptors_; }
+
+  // --- Deletion ---------------------------------------------------------------
+
+  // Deletes a component that is no longer in the rack; the database takes
+  // ownership. Undoable: inside the transaction "Delete Component", a
+  // DeleteComponent command runs with the buffer recording as `record`
+  // says (not recorded: the component is queued at once; recorded: when
+  // the buffer drops the command while the deletion stands). Not undoable:
+  // queued at once.
+  void deleteComponent(VL::ORA::COMP::Component* component, bool undoable, bool record);
+  // Puts the component into the ring, which then owns it. False when the
+  // ring is full: the component stays allocated (it may still be in use).
+  bool queueForDeletion(VL::ORA::COMP::Component* component);
+  // Switches every queued component off and destroys it. Called after the
+  // audio rack swapped to lists built without them, and by reset.
+  void drainDeletionQueue();
+  size_t deletionQueueSize() const;
+
+  // --- Favourites --------------------------------------------------------------
+
+  void addFavorite(const std::string& name) { favourites_.insert(name); }
+  void removeFavorite(const std::string& name) { favourites_.erase(name); }
+  bool isFavorite(const std::string& name) const { return favourites_.count(name) != 0; }
+  const std::set<std::string>& favorites() const { return favourites_; }
+  std::filesystem::path favoritesFilePath() const;
+
+  // --- Settings and presets ------------------------------------------------------
+
+  // The stored preference (the registry is read at start-up only).
+  bool tavexDefaultMono() const { return tavexDefaultMono_; }
+  // Writes the preference and keeps it.
+  void setTavexDefaultMono(bool on);
+
+  LocalPresetsDB& localPresets() { return localPresets_; }
 
  private:
-  std::map<uint32_t, Descriptor> descriptors_;
+  void forgetDescriptors();
+
+  std::map<uint32_t, VL::ORA::COMP::ComponentDescriptor*> descriptorsById_;
+  std::map<int32_t, std::string> categoryNames_;
+  std::vector<VL::ORA::COMP::ComponentDescriptor*> allDescriptors_;
+  std::map<int32_t, std::string> browsableCategoryNames_;
+  std::vector<VL::ORA::COMP::ComponentDescriptor*> browsableDescriptors_;
+  // Every descriptor added since the last reset (the maps refer to them).
+  std::vector<std::unique_ptr<VL::ORA::COMP::ComponentDescriptor>> owned_;
+  LocalPresetsDB localPresets_;
+  mutable std::mutex deletionMutex_;
+  size_t deletionWrite_ = 0;
+  size_t deletionRead_ = 0;
+  std::array<VL::ORA::COMP::Component*, kDeletionRingSize> deletionRing_{};
   bool started_ = false;
+  std::set<std::string> favourites_;
+  bool tavexDefaultMono_ = true;
 };
 
-// Process-wide registrations added to every components database at its
-// start-up (component types of other libraries, and tests).
-void registerComponentType(ComponentsDatabase::Descriptor descriptor);
+// The product's components database.
+class ComponentsDatabaseAQ : public ComponentsDatabase {
+ public:
+  // The built-in types the rack needs (the input/output header "Rack" and
+  // the "Metronome"), then every type registered process-wide.
+  void registerComponentTypes() override;
+};
+
+// The display names of every type any rack document registered in this
+// process (the first registration of an id names it).
+const std::string& nameForTypeId(uint32_t typeId);
+uint32_t typeIdForName(const std::string& name);
+
+// Posts the text and title to the message listeners of the UI database
+// (components report their own errors this way); nothing without one.
+class UIDatabase;
+void postComponentMessage(UIDatabase* uiDatabase, const std::string& text, const std::string& title);
+
+// Types registered process-wide and added by every product components
+// database at its start-up (component types of other libraries, and tests).
+struct ComponentTypeRegistration {
+  uint32_t typeId = 0;
+  std::string category;
+  std::string name;
+  VL::ORA::COMP::FactoryComponentDescriptor::Factory create;
+};
+void registerComponentType(ComponentTypeRegistration registration);
 void unregisterComponentType(uint32_t typeId);
 
 }  // namespace VL::ORA::DB

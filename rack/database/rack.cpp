@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "host/core/thread_helpers.h"
+#include "platform/stream.h"
 #include "platform/xml.h"
+#include "rack/component/chunk_block.h"
 #include "rack/component/component.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
@@ -184,22 +187,25 @@ void Rack::setSampleRate(float rate, int32_t blockSize) {
   audioRack_.setBlockSize(rate, blockSize);
 }
 
-void Rack::lock(RackAccessLock& record, int32_t kind) {
+bool Rack::lock(RackAccessLock& record, int32_t kind) {
   const bool undoLock = kind == 1 || kind == 3 || kind == 6 || kind == 7;
-  if (undoLock && database_ != nullptr) record.lockUndoBuffer(database_->ownUndoBuffer());
-  switch (kind) {
-    case 0:
-    case 5:
-    case 6:
-      engineLock_.acquireShared(record);
-      break;
-    case 1:
-    case 7:
-      engineLock_.acquireExclusive(record);
-      break;
-    default:
-      break;
+  const bool shared = kind == 0 || kind == 5 || kind == 6;
+  const bool exclusive = kind == 1 || kind == 7;
+  if (VL::AB::inAudioContext()) {
+    // The audio thread never waits and never takes the undo buffer.
+    if (undoLock) return false;
+    if (shared) return engineLock_.tryAcquireShared(record);
+    if (exclusive) return engineLock_.tryAcquireExclusive(record);
+    return true;
   }
+  // The undo buffer first: its observers, called when its outermost lock
+  // ends, then still run under the engine hold.
+  if (undoLock && database_ != nullptr) lockIfPresent(record, database_->ownUndoBuffer());
+  if (shared)
+    engineLock_.acquireShared(record);
+  else if (exclusive)
+    engineLock_.acquireExclusive(record);
+  return true;
 }
 
 void Rack::shutdown() {
@@ -381,6 +387,77 @@ void Rack::readXml(const XmlNode& root, bool complete) {
   }
   if (complete && haveFixed) readCompleteFixedComponents(fixed);
   if (rebuilt) compile(true);
+}
+
+void Rack::markMacrosForRefresh() {
+  if (fixedSlots_[kMacros] != nullptr) macrosRefresh_.store(true);
+}
+
+bool Rack::readChunk(VL::GP::Stream& stream) {
+  if (!fixedComponentsAdded_ || database_ == nullptr) return false;
+  loading_ = true;
+  struct ClearLoading {
+    bool& flag;
+    ~ClearLoading() { flag = false; }
+  } clearLoading{loading_};
+
+  ChunkBlockRead section(stream);
+  if (!section.valid()) return false;
+  const uint32_t version = section.version();
+  if (version > 4) {
+    int32_t state = 0;
+    section.read(state);
+    // No rack stored.
+    if (state < 0) return section.skipToEnd();
+  }
+  if (version > 2) {
+    // The sound's name, not used.
+    std::string name;
+    if (version == 6)
+      section.readWideString(name);
+    else
+      section.readString(name);
+  }
+  uint32_t count = 0;
+  if (!section.read(count)) return false;
+
+  ComponentsDatabase* registry = database_->componentsDatabase();
+  std::vector<std::unique_ptr<Component>> incoming;
+  try {
+    // Each block is at least a header long, so the stream's size bounds
+    // the loop whatever the count says.
+    for (uint32_t i = 0; i < count; ++i) {
+      ChunkBlockRead block(stream);
+      if (!block.valid()) return false;
+      int32_t typeId = 0;
+      if (!block.read(typeId)) return false;
+      std::unique_ptr<Component> component =
+          registry != nullptr ? registry->createComponent(uint32_t(typeId)) : nullptr;
+      // A type this product does not know, and fixed types, are passed
+      // over.
+      if (!component || component->isFixedComponent()) continue;
+      if (component->audio() != nullptr && !component->audio()->readChunk(stream)) return false;
+      if (!block.skipToEnd()) return false;
+      incoming.push_back(std::move(component));
+    }
+    // The fixed components' blocks (they keep their present state).
+    if (version > 1) {
+      for (Component* c = first_; c != nullptr; c = c->next) {
+        if (!c->isFixedComponent()) continue;
+        ChunkBlockRead block(stream);
+        if (!block.skipToEnd()) break;
+      }
+    }
+  } catch (const ChunkBlockError&) {
+    return false;
+  }
+  section.skipToEnd();
+
+  beginSuppressCompilation();
+  removeUserComponents();
+  for (auto& component : incoming) appendComponent(std::move(component));
+  endSuppressCompilation();
+  return true;
 }
 
 }  // namespace VL::ORA::DB

@@ -19,8 +19,9 @@
 #include "rack/database/rack_lock.h"
 
 namespace VL::GP {
+class Stream;
 class XmlNode;
-}
+}  // namespace VL::GP
 
 namespace VL::ORA::COMP {
 class Component;
@@ -101,8 +102,10 @@ class Rack : public DatabaseOwner, public ComponentContainer {
   // rack.
   void setSampleRate(float rate, int32_t blockSize);
 
-  // Fills the access record for the kind (see rack_lock.h).
-  void lock(RackAccessLock& record, int32_t kind);
+  // Fills the access record for the kind (see rack_lock.h). Off the audio
+  // thread it waits for every lock and answers true; on the audio thread it
+  // only tries and answers whether the record got everything.
+  bool lock(RackAccessLock& record, int32_t kind);
   RackLock& engineLock() { return engineLock_; }
 
   // Stops the audio rack's background work, then deletes every component.
@@ -133,6 +136,20 @@ class Rack : public DatabaseOwner, public ComponentContainer {
   // Reads the user chain (rebuilt when it differs from the present one) and,
   // with `complete`, the complete fixed components.
   void readXml(const VL::GP::XmlNode& root, bool complete);
+  // The rack section of the binary state of older documents: a section
+  // whose state is negative loads nothing; otherwise the user chain is
+  // rebuilt from the component blocks (each a type id and the component's
+  // own chunk; fixed types are dropped) and the fixed components' blocks
+  // are passed over. Every component is made and read before the chain
+  // changes, so a section that cannot be read leaves the rack as it was
+  // (false).
+  bool readChunk(VL::GP::Stream& stream);
+
+  // The macros' user interface should refresh (set after a load and when
+  // such a step is undone or redone; only while the rack has its macros
+  // component). The user interface takes the mark.
+  void markMacrosForRefresh();
+  bool takeMacrosRefresh() { return macrosRefresh_.exchange(false); }
 
  private:
   void readCompleteFixedComponents(const VL::GP::XmlNode& fixComponents);
@@ -141,6 +158,7 @@ class Rack : public DatabaseOwner, public ComponentContainer {
   std::array<VL::ORA::COMP::Component*, kFixedSlotCount> fixedSlots_{};
   bool fixedComponentsAdded_ = false;
   std::atomic<bool> changed_{false};
+  std::atomic<bool> macrosRefresh_{false};
   int32_t suppressCount_ = 0;
   bool loading_ = false;
   std::vector<std::unique_ptr<VL::ORA::COMP::Component>> owned_;

@@ -8,6 +8,7 @@ namespace VL::ORA::DB {
 
 void RackLock::lockShared() {
   std::unique_lock<std::recursive_mutex> state(stateMutex_);
+  // A writer that the last reader let go runs first.
   while (released_) {
     state.unlock();
     std::this_thread::yield();
@@ -25,18 +26,45 @@ void RackLock::lockShared() {
   if (tookWriter) writerMutex_.unlock();
 }
 
+bool RackLock::tryLockShared() {
+  std::unique_lock<std::recursive_mutex> state(stateMutex_, std::try_to_lock);
+  if (!state.owns_lock() || released_) return false;
+  if (exclusiveCount_ != 0) {
+    // Free only for the exclusive holder's own thread.
+    if (!writerMutex_.try_lock()) return false;
+    ++sharedCount_;
+    writerMutex_.unlock();
+    return true;
+  }
+  ++sharedCount_;
+  return true;
+}
+
 void RackLock::lockExclusive() {
   writerMutex_.lock();
   std::unique_lock<std::recursive_mutex> state(stateMutex_);
   if (sharedCount_ > 0 && exclusiveCount_ == 0) {
     exclusiveWaiting_ = true;
     drained_.wait(state, [this] { return sharedCount_ == 0; });
+    // Cleared under the state mutex, before any reader can look again.
     ++exclusiveCount_;
     exclusiveWaiting_ = false;
     released_ = false;
     return;
   }
   ++exclusiveCount_;
+}
+
+bool RackLock::tryLockExclusive() {
+  if (!writerMutex_.try_lock()) return false;
+  std::unique_lock<std::recursive_mutex> state(stateMutex_, std::try_to_lock);
+  if (!state.owns_lock() || (sharedCount_ > 0 && exclusiveCount_ == 0)) {
+    if (state.owns_lock()) state.unlock();
+    writerMutex_.unlock();
+    return false;
+  }
+  ++exclusiveCount_;
+  return true;
 }
 
 void RackLock::release(int32_t mode) {
@@ -58,23 +86,43 @@ void RackLock::release(int32_t mode) {
   }
 }
 
-void RackLock::acquire(RackAccessLock& record, int32_t mode) {
+RackLock** RackLock::slotFor(RackAccessLock& record, RackLock* lock, int32_t mode, int32_t*& modeSlot) {
   if (record.lock1_ != nullptr && record.mode1_ != 0) {
-    if ((record.lock1_ == this && record.mode1_ == mode) || (record.lock2_ != nullptr && record.mode2_ != 0)) return;
-    record.lock2_ = this;
-    record.mode2_ = mode;
-  } else {
-    record.lock1_ = this;
-    record.mode1_ = mode;
+    if ((record.lock1_ == lock && record.mode1_ == mode) || (record.lock2_ != nullptr && record.mode2_ != 0))
+      return nullptr;
+    modeSlot = &record.mode2_;
+    return &record.lock2_;
   }
+  modeSlot = &record.mode1_;
+  return &record.lock1_;
+}
+
+void RackLock::acquire(RackAccessLock& record, int32_t mode) {
+  int32_t* modeSlot = nullptr;
+  RackLock** slot = slotFor(record, this, mode, modeSlot);
+  if (slot == nullptr) return;
   if (mode == 1)
     lockShared();
   else
     lockExclusive();
+  *slot = this;
+  *modeSlot = mode;
+}
+
+bool RackLock::tryAcquire(RackAccessLock& record, int32_t mode) {
+  int32_t* modeSlot = nullptr;
+  RackLock** slot = slotFor(record, this, mode, modeSlot);
+  if (slot == nullptr) return true;
+  if (!(mode == 1 ? tryLockShared() : tryLockExclusive())) return false;
+  *slot = this;
+  *modeSlot = mode;
+  return true;
 }
 
 void RackLock::acquireShared(RackAccessLock& record) { acquire(record, 1); }
 void RackLock::acquireExclusive(RackAccessLock& record) { acquire(record, 2); }
+bool RackLock::tryAcquireShared(RackAccessLock& record) { return tryAcquire(record, 1); }
+bool RackLock::tryAcquireExclusive(RackAccessLock& record) { return tryAcquire(record, 2); }
 
 uint32_t RackLock::sharedCount() const {
   std::lock_guard<std::recursive_mutex> state(stateMutex_);
@@ -86,10 +134,15 @@ uint32_t RackLock::exclusiveCount() const {
   return exclusiveCount_;
 }
 
-void RackAccessLock::lockUndoBuffer(VL::PM::UndoBuffer* buffer) {
-  if (buffer == nullptr || undoBuffer_ != nullptr) return;
+bool RackLock::writerWaiting() const {
+  std::lock_guard<std::recursive_mutex> state(stateMutex_);
+  return exclusiveWaiting_;
+}
+
+void lockIfPresent(RackAccessLock& record, VL::PM::UndoBuffer* buffer) {
+  if (buffer == nullptr || record.undoBuffer_ != nullptr) return;
   buffer->lock();
-  undoBuffer_ = buffer;
+  record.undoBuffer_ = buffer;
 }
 
 RackAccessLock::~RackAccessLock() {

@@ -6,13 +6,25 @@
 //
 // RackLock is a reader/writer lock: shared holds coexist, an exclusive hold
 // has the rack alone; both mutexes are recursive, so the exclusive holder's
-// own thread may take shared holds inside. A writer that finds readers waits
-// for the last one to leave and then runs before new readers.
+// own thread may take shared holds inside. A writer that finds readers
+// waits for the last one to leave and then runs before new readers: the
+// last reader's release marks the lock released, and shared requests wait
+// (yielding) until the writer has its hold. Readers arriving while the
+// writer still waits for earlier readers are let in, so a thread that holds
+// a shared hold can always take another (nested edits do). A thread must
+// not ask for an exclusive hold while it holds only a shared hold of the
+// same lock: it would wait for itself.
+//
+// The counters and flags are only touched under the lock's own state mutex.
 //
 // Access kinds (undo-buffer lock, engine hold):
 //   0 no, shared      1 yes, exclusive   2 no, none   3 yes, none
 //   4 no, none        5 no, shared       6 yes, shared 7 yes, exclusive
-// Kinds above 7 lock nothing. The audio thread uses kinds 2 and 4 only.
+// Kinds above 7 lock nothing. The audio thread uses kinds 2 and 4, which
+// lock nothing. On the audio thread Rack::lock never waits: an engine hold
+// is only tried, and the undo buffer (whose release calls its observers) is
+// never taken there, so kinds 1, 3, 6 and 7 are refused; it answers whether
+// the record got everything the kind names.
 
 #include <condition_variable>
 #include <cstdint>
@@ -34,19 +46,34 @@ class RackLock {
 
   void lockShared();
   void lockExclusive();
+  // The same without waiting: false (nothing taken) when the hold is not
+  // free at once.
+  bool tryLockShared();
+  bool tryLockExclusive();
   // mode 1 shared, 2 exclusive; other modes nothing.
   void release(int32_t mode);
 
   // Record the hold in the access record (at most two per record; the same
-  // lock and mode twice is taken once), then take it.
+  // lock and mode twice is taken once, a third hold is not taken), then
+  // take it.
   void acquireShared(RackAccessLock& record);
   void acquireExclusive(RackAccessLock& record);
+  // The same without waiting; false when the hold was not free (the record
+  // is then unchanged). True also when the record already holds it.
+  bool tryAcquireShared(RackAccessLock& record);
+  bool tryAcquireExclusive(RackAccessLock& record);
 
   uint32_t sharedCount() const;
   uint32_t exclusiveCount() const;
+  // A writer waits for the readers to leave.
+  bool writerWaiting() const;
 
  private:
+  // The record's slot for a hold of this lock and mode: null when the
+  // record already holds it or is full.
+  static RackLock** slotFor(RackAccessLock& record, RackLock* lock, int32_t mode, int32_t*& modeSlot);
   void acquire(RackAccessLock& record, int32_t mode);
+  bool tryAcquire(RackAccessLock& record, int32_t mode);
 
   mutable std::recursive_mutex stateMutex_;
   std::recursive_mutex writerMutex_;
@@ -65,8 +92,6 @@ class RackAccessLock {
   RackAccessLock(const RackAccessLock&) = delete;
   RackAccessLock& operator=(const RackAccessLock&) = delete;
 
-  // Stores and locks the undo buffer (when given and none is held yet).
-  void lockUndoBuffer(VL::PM::UndoBuffer* buffer);
   bool holdsUndoBuffer() const { return undoBuffer_ != nullptr; }
   bool empty() const { return lock1_ == nullptr && lock2_ == nullptr && undoBuffer_ == nullptr; }
   int32_t mode1() const { return mode1_; }
@@ -74,11 +99,16 @@ class RackAccessLock {
 
  private:
   friend class RackLock;
+  friend void lockIfPresent(RackAccessLock& record, VL::PM::UndoBuffer* buffer);
   RackLock* lock1_ = nullptr;
   int32_t mode1_ = 0;
   RackLock* lock2_ = nullptr;
   int32_t mode2_ = 0;
   VL::PM::UndoBuffer* undoBuffer_ = nullptr;
 };
+
+// When a buffer is given (and the record holds none yet): locks it and
+// keeps it in the record, which unlocks it first when it goes.
+void lockIfPresent(RackAccessLock& record, VL::PM::UndoBuffer* buffer);
 
 }  // namespace VL::ORA::DB

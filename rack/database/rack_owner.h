@@ -4,6 +4,12 @@
 // instrument creates the rack database and implements this; the rack never
 // sees the instrument, the host interface or the plug-in shell behind it.
 
+namespace VL::ORA::COMP {
+// The process-wide cache of Cmajor engines (one per component type), a
+// member of the running application.
+class CmajorEngineCache;
+}  // namespace VL::ORA::COMP
+
 namespace VL::ORA::DB {
 
 class RackOwner {
@@ -16,10 +22,12 @@ class RackOwner {
   // without an editor). The convolution models' loader waits for the audio
   // thread only while this holds. Any thread; never locks or allocates.
   virtual bool audioBlocksArriving() const noexcept { return processesAudio(); }
-  // User-interface thread: the host stops calling the rack's processing
-  // until the owner deactivates (the database's shutdown raises it so the
-  // rack can be taken down while no block runs).
+  // User-interface thread: raises the host interface's processing hold by
+  // one, so the host stops calling the rack's processing (the database's
+  // shutdown raises it so the rack can be taken down while no block runs).
   virtual void suspendHostProcessing() = 0;
+  // Lowers one hold raised by suspendHostProcessing (never below none).
+  virtual void resumeHostProcessing() = 0;
   // Any thread: whether the host's transport reaches the rack's
   // time-information listeners (off while the metronome runs its own clock).
   virtual void setHostTimeInfoEnabled(bool enabled) noexcept = 0;
@@ -27,6 +35,12 @@ class RackOwner {
   // the rack from other threads (foot controllers) are dispatched. Never
   // allocates, blocks or throws.
   virtual void dispatchQueuedEvents() noexcept = 0;
+  // The smoothed processing load in percent that the host interface keeps.
+  virtual float cpuLoad() const noexcept { return 0.0f; }
+  // The host's sample rate in Hz (0 when none is known).
+  virtual float hostSampleRate() const noexcept { return 0.0f; }
+  // The application's Cmajor engine cache; null while there is none.
+  virtual VL::ORA::COMP::CmajorEngineCache* applicationMember() const noexcept { return nullptr; }
 
  protected:
   ~RackOwner() = default;

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "host/core/parameter_info.h"
+#include "platform/stream.h"
 #include "platform/xml.h"
+#include "rack/component/chunk_block.h"
 #include "rack/component/controller_events.h"
 
 namespace VL::ORA::DB {
@@ -77,6 +79,14 @@ void RealTimeControlDatabase::writeXml(XmlNode& root) const {
 void RealTimeControlDatabase::readXml(const XmlNode& root) {
   // Nothing of the controller layer is kept yet; the element is accepted.
   (void)root;
+}
+
+bool RealTimeControlDatabase::readChunk(VL::GP::Stream& stream, bool skipRemoteControl) {
+  (void)skipRemoteControl;
+  const uint32_t version = stream.readUInt32();
+  if (!stream.good() || version != 1) return false;
+  ChunkBlockRead block(stream);
+  return block.skipToEnd();
 }
 
 }  // namespace VL::ORA::DB

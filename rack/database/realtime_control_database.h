@@ -15,8 +15,9 @@
 #include "rack/database/database_owner.h"
 
 namespace VL::GP {
+class Stream;
 class XmlNode;
-}
+}  // namespace VL::GP
 namespace VL::AB {
 struct ParameterInfo;
 }
@@ -64,6 +65,12 @@ class RealTimeControlDatabase : public DatabaseOwner {
   // "remotecontroldb" (with "snapshots") and "host-automationdb".
   void writeXml(VL::GP::XmlNode& root) const;
   void readXml(const VL::GP::XmlNode& root);
+  // The real-time control section of the binary state of older documents:
+  // a u32 version (only 1 is read) and one chunk block with the modulation,
+  // remote-control and host-automation parts. Nothing here keeps those
+  // parts yet, so the block is passed over whole (the stream ends up after
+  // it). False when the section is not there or not of version 1.
+  bool readChunk(VL::GP::Stream& stream, bool skipRemoteControl);
 
   HostAutomationDatabase& hostAutomation() { return hostAutomation_; }
   const std::vector<ControlTarget>& controlTargets() const { return controlTargets_; }

@@ -1,7 +1,10 @@
 #include "rack/database/sound_database.h"
 
 #include "platform/xml.h"
+#include "platform/registry.h"
 #include "rack/component/in_out_processor.h"
+#include "rack/component/metronome.h"
+#include "rack/component/parameter.h"
 #include "rack/database/database.h"
 
 namespace VL::ORA::DB {
@@ -16,7 +19,7 @@ void SoundDatabase::databaseChanged() { attachChild(rack_); }
 
 int32_t SoundDatabase::state() const {
   if (database_ == nullptr) return kNotRunning;
-  RackOwner* owner = database_->owner();
+  RackOwner* owner = database_->instrument();
   if (owner == nullptr || !owner->processesAudio()) return kNotRunning;
   return runState_.load();
 }
@@ -55,6 +58,66 @@ void SoundDatabase::readXml(const XmlNode& root, bool complete) {
     if (element.getAttribute("global-metronom", text)) globalMetronome_ = XmlValue::toUInt(text) != 0;
   }
   rack_.readXml(root, complete);
+}
+
+void SoundDatabase::setGlobalMetronome(bool on) {
+  if (on == globalMetronome_) return;
+  if (!on) {
+    if (VL::ORA::COMP::Metronom* metronome = rack_.metronome())
+      if (VL::ORA::COMP::ComponentAudioBase* audio = metronome->audio())
+        for (const auto& parameter : audio->parameters()) parameter->reapply();
+  }
+  globalMetronome_ = on;
+}
+
+namespace {
+
+struct HeaderDefault {
+  const char* parameterId;
+  const char* settingName;
+};
+
+// The header's input and output defaults and their settings.
+constexpr HeaderDefault kHeaderDefaults[] = {
+    {"LC", "Default Left Channel"}, {"RC", "Default Right Channel"}, {"A", "Default Input Volume"},
+    {"G", "Default Gate"},          {"T", "Default Gate Threshold"}, {"MV", "Default Output Volume"},
+    {"L", "Default Limiter"},
+};
+
+}  // namespace
+
+void SoundDatabase::applyDefaultInputSettings() {
+  VL::ORA::COMP::InOutProcessorComp* header = rack_.headerComponent();
+  if (header == nullptr || header->audio() == nullptr) return;
+  for (const HeaderDefault& d : kHeaderDefaults) {
+    VL::ORA::COMP::ParameterBase* parameter = header->audio()->findParameter(d.parameterId);
+    if (auto* flag = dynamic_cast<VL::ORA::COMP::Parameter<bool>*>(parameter)) {
+      bool value = flag->defaultValue();
+      VL::GP::registryReadBool(d.settingName, flag->defaultValue(), value);
+      flag->setBool(value);
+    } else if (auto* level = dynamic_cast<VL::ORA::COMP::Parameter<float>*>(parameter)) {
+      float value = level->defaultValue();
+      VL::GP::registryReadFloat(d.settingName, level->defaultValue(), value);
+      // Levels are normalised: a stored value outside 0..1 (or not a
+      // number) is not used.
+      if (!(value >= 0.0f && value <= 1.0f)) value = level->defaultValue();
+      level->setFloat(value);
+    }
+  }
+}
+
+void SoundDatabase::storeDefaultInputSettings() {
+  VL::ORA::COMP::InOutProcessorComp* header = rack_.headerComponent();
+  if (header == nullptr || header->audio() == nullptr) return;
+  for (const HeaderDefault& d : kHeaderDefaults) {
+    VL::ORA::COMP::ParameterBase* parameter = header->audio()->findParameter(d.parameterId);
+    if (parameter == nullptr) continue;
+    if (parameter->isBool())
+      VL::GP::registryWriteBool(d.settingName, parameter->asBool());
+    else if (parameter->isFloat())
+      VL::GP::registryWriteFloat(d.settingName, parameter->asFloat());
+  }
+  VL::GP::registryFlush();
 }
 
 }  // namespace VL::ORA::DB

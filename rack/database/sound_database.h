@@ -11,8 +11,9 @@
 #include "rack/database/rack.h"
 
 namespace VL::GP {
+class Stream;
 class XmlNode;
-}
+}  // namespace VL::GP
 
 namespace VL::ORA::DB {
 
@@ -44,9 +45,14 @@ class SoundDatabase : public DatabaseOwner {
     midiChannel_.store(channel > 16 ? 16 : int32_t(channel), std::memory_order_relaxed);
   }
   bool globalMetronome() const { return globalMetronome_; }
-  void setGlobalMetronome(bool on) { globalMetronome_ = on; }
+  // When the value changes: a metronome that stops following the global
+  // switch first applies its own settings again; then the value is stored.
+  void setGlobalMetronome(bool on);
   bool modified() const { return modified_.load(); }
-  void setModified() { modified_.store(true); }
+  // Writes only when the flag is not set yet.
+  void setModified() {
+    if (!modified_.load(std::memory_order_relaxed)) modified_.store(true);
+  }
   void clearModified() { modified_.store(false); }
   // Both input channels ("LC" and "RC" of the rack's header) are on.
   bool stereoInput() const;
@@ -57,6 +63,18 @@ class SoundDatabase : public DatabaseOwner {
   // The channel and the switch are read only while a host state is
   // restored; the rack always.
   void readXml(const VL::GP::XmlNode& root, bool complete);
+  // The rack section of the binary state of older documents (see
+  // Rack::readChunk).
+  bool readChunk(VL::GP::Stream& stream) { return rack_.readChunk(stream); }
+
+  // The input and output defaults of the rack's header ("LC", "RC", "A",
+  // "G", "T", "MV", "L"): each parameter the header has is set to its
+  // stored default ("Default Left Channel" ...), or to its own default when
+  // none is stored. Called when the instrument is activated.
+  void applyDefaultInputSettings();
+  // Stores the header's present values as those defaults and flushes the
+  // settings (the preferences call it).
+  void storeDefaultInputSettings();
 
   // UI thread: releases the objects whose deletion was deferred.
   void releaseDeferredObjects() {}

@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "presets/manager/preset_manager_start.h"
 #include "rack/component/cmajor_host.h"
+#include "rack/database/database.h"
 
 namespace VL::ORA::APP {
 
@@ -40,6 +41,8 @@ bool AmporaApp::initialise() {
   convolutionContentFolder_ = readConvolutionContentFolder();
   // 3. Preset database.
   VL::PM::MGR::openPresetDatabase(installedContentPackIds(), &contentVersionChanged);
+  // The preset folders, the user's database and the database's settings.
+  VL::ORA::DB::setUpPresetManagerFolders([] { return VL::PM::MGR::presetDatabaseRescanRequested(); });
   // 4. QML registrations and the Cmajor host.
   if (userInterface_.registerQmlTypes) userInterface_.registerQmlTypes();
   VL::ORA::COMP::startCmajorHost();

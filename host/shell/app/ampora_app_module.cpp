@@ -8,7 +8,6 @@
 #include "host/shell/app/ampora_app.h"
 #include "host/shell/app/product_file_types.h"
 #include "host/shell/app/product_identity.h"
-#include "host/shell/app/temp_folder.h"
 #include "media/audio_format_registry.h"
 #include "platform/crash_report.h"
 #include "platform/debug_log.h"
@@ -16,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/xml.h"
 #include "presets/container/sound_library.h"
+#include "rack/database/temp_folder.h"
 
 namespace VL::ORA::APP {
 
@@ -139,8 +139,8 @@ bool AmporaAppModule::registerMediaCodecs() {
   return true;
 }
 
-bool AmporaAppModule::prepareTempFolder() { return VL::ORA::APP::prepareTempFolder(); }
+bool AmporaAppModule::prepareTempFolder() { return VL::ORA::DB::initTempFolder(); }
 
-void AmporaAppModule::releaseTempFolder() { VL::ORA::APP::releaseTempFolder(); }
+void AmporaAppModule::releaseTempFolder() { VL::ORA::DB::deleteLoggedTempFiles(); }
 
 }  // namespace VL::ORA::APP

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/shell/vst/vst2_abi.h"
+#include "rack/component/content_locations.h"
 
 namespace VL::ORA::APP {
 
@@ -16,7 +17,7 @@ constexpr int32_t kProductUniqueId = VL::VST2::fourCharCode('V', 'l', '$', 'A');
 constexpr const char* kProductUniqueIdText = "Vl$A";
 // The product name with its major version: Qt's application name, the
 // settings key's last part, the folder name of the product's files.
-constexpr const char* kProductName = "Ampora 6";
+constexpr const char* kProductName = VL::ORA::COMP::kProductFolderName;
 constexpr const char* kProductYear = "2023";
 constexpr const char* kMakerName = "Velorine";
 // The maker's settings key; sub-keys are appended to it.

@@ -46,7 +46,7 @@ PropertyValue flagValue(bool on) { return PropertyValue::fromUInt(on ? 1u : 0u);
 Database* databaseOf(void* context) { return static_cast<Database*>(context); }
 
 AmporaInstrument* instrumentOf(const Database* database) {
-  return database != nullptr ? dynamic_cast<AmporaInstrument*>(database->owner()) : nullptr;
+  return database != nullptr ? dynamic_cast<AmporaInstrument*>(database->instrument()) : nullptr;
 }
 
 // The names of the preset loaded into a component. The component keeps
@@ -87,7 +87,8 @@ std::string typeNameOf(const Component& component) {
   if (name.empty()) {
     const Database* database = component.database();
     if (database != nullptr && database->componentsDatabase() != nullptr)
-      name = database->componentsDatabase()->descriptorName(component.typeId());
+      if (const char* registered = database->componentsDatabase()->descriptorName(component.typeId()))
+        name = registered;
   }
   if (name.empty()) name = std::to_string(component.typeId());
   return name;

@@ -36,7 +36,6 @@
 #include "host/shell/app/product_file_types.h"
 #include "host/shell/app/product_identity.h"
 #include "host/shell/app/product_user_interface.h"
-#include "host/shell/app/temp_folder.h"
 #include "host/shell/app/usage_tracking.h"
 #include "media/audio_format_registry.h"
 #include "platform/crash_report.h"
@@ -49,6 +48,7 @@
 #include "presets/container/sound_library.h"
 #include "presets/manager/preset_manager_start.h"
 #include "rack/component/cmajor_host.h"
+#include "rack/database/temp_folder.h"
 #include "tracking/vadi.h"
 #include "ui/libs/quick_shapes.h"
 #include "ui/qml/compiled_qml_registry.h"
@@ -245,8 +245,8 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   EXPECT_TRUE(vl::vadi::isStarted());
   EXPECT_EQ(vl::vadi::applicationName(), "Ampora 6");
   EXPECT_TRUE(fs::exists(userDataFilePath()));
-  EXPECT_TRUE(tempFolderUsable());
-  EXPECT_EQ(tempFolder(), environment.root() / "data" / "Velorine" / "Ampora 6" / "Temp");
+  EXPECT_TRUE(VL::ORA::DB::tempFolderUsable());
+  EXPECT_EQ(VL::ORA::DB::tempFolderPath(), environment.root() / "data" / "Ampora 6" / "Temp");
   // No effects library: the application runs without it and says why.
   EXPECT_EQ(app()->effectLoader(), nullptr);
   EXPECT_EQ(app()->effectLoaderError(), "Cannot resolve plugin FX");
@@ -264,7 +264,7 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   EXPECT_FALSE(VL::GP::registryIsInitialised());
   EXPECT_FALSE(VL::PM::MGR::presetDatabaseOpen());
   EXPECT_FALSE(vl::vadi::isStarted());
-  EXPECT_FALSE(tempFolderUsable());
+  EXPECT_FALSE(VL::ORA::DB::tempFolderUsable());
 }
 
 TEST_F(AppModuleTest, SecondInitialiseAnswersFalseAndChangesNothing) {

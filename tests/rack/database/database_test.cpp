@@ -5,27 +5,46 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "host/core/thread_helpers.h"
+#include "platform/registry.h"
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/audio_system_data.h"
 #include "rack/component/chunk_block.h"
+#include "rack/component/component.h"
+#include "rack/component/component_audio_base.h"
+#include "rack/component/content_locations.h"
+#include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
+#include "rack/component/parameter.h"
+#include "rack/component/stompdeck_interface.h"
 #include "rack/database/audio_rack.h"
+#include "rack/database/components_database.h"
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
 #include "rack/database/rack_lock.h"
 #include "rack/database/rack_owner.h"
+#include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
+#include "rack/database/ui_database.h"
 #include "rack/database/undo.h"
+#include "support/scoped_environment.h"
+#include "support/temp_folder.h"
 
 using namespace std::chrono_literals;
 using VL::ORA::DB::ChunkBlockRead;
@@ -125,7 +144,7 @@ TEST(RackLock, KindsLockWhatTheyNameAndReleaseInOrder) {
   VL::PM::UndoBuffer undo;
   {
     RackAccessLock record;
-    record.lockUndoBuffer(&undo);
+    VL::ORA::DB::lockIfPresent(record, &undo);
     lock.acquireShared(record);
     lock.acquireShared(record);  // the same hold twice is taken once
     EXPECT_EQ(lock.sharedCount(), 1u);
@@ -757,11 +776,15 @@ class RecordingOwner : public VL::ORA::DB::RackOwner {
  public:
   bool processesAudio() const noexcept override { return processing; }
   void suspendHostProcessing() override { ++suspensions; }
+  void resumeHostProcessing() override { ++resumptions; }
   void setHostTimeInfoEnabled(bool enabled) noexcept override { timeInfo = enabled; }
   void dispatchQueuedEvents() noexcept override { ++dispatches; }
+  float cpuLoad() const noexcept override { return 12.5f; }
+  float hostSampleRate() const noexcept override { return 48000.0f; }
 
   bool processing = false;
   int suspensions = 0;
+  int resumptions = 0;
   bool timeInfo = true;
   int dispatches = 0;
 };
@@ -772,7 +795,7 @@ TEST(RackOwner, TheRackReachesItsOwnerThroughTheOwnerInterfaceAlone) {
   if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
   RecordingOwner owner;
   VL::ORA::DB::Database db;
-  db.setOwner(&owner);
+  db.setInstrument(&owner);
   db.initialise();
   VL::ORA::DB::SoundDatabase& sound = *db.soundDatabase();
   sound.rack().addFixedComponents();
@@ -808,4 +831,930 @@ TEST(RackOwner, TheRackReachesItsOwnerThroughTheOwnerInterfaceAlone) {
   // The shutdown suspends the owner's host before the rack goes.
   db.shutdown();
   EXPECT_EQ(owner.suspensions, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The rack document: a private world of folders and settings, and a probe
+// component type.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kProbeType = 903000;
+constexpr uint32_t kFixedProbeType = 904000;
+
+struct ProbeCounters {
+  std::atomic<int> prepares{0};
+  std::atomic<int> destroyed{0};
+};
+ProbeCounters gProbe;
+
+class ProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
+ public:
+  void initialize() override { addFloatParameter("Gain", "Gn", 0.5f); }
+  void prepare(float, int32_t) override { ++gProbe.prepares; }
+};
+
+class Probe : public VL::ORA::COMP::Component {
+ public:
+  ~Probe() override { ++gProbe.destroyed; }
+  uint32_t typeId() const override { return kProbeType; }
+  std::string typeName() const override { return "Probe"; }
+
+ protected:
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override { return std::make_unique<ProbeAudio>(); }
+};
+
+class FixedProbe : public Probe {
+ public:
+  uint32_t typeId() const override { return kFixedProbeType; }
+  bool isFixedComponent() const override { return true; }
+};
+
+// Every folder the rack document reads or writes lies in a temporary
+// folder: settings hives, local data (L), documents (D) and the install
+// prefix whose "share" is the common program-files folder (C).
+class RackWorld {
+ public:
+  RackWorld() {
+    for (const char* sub : {"home", "user", "machine", "data", "documents", "install/share"})
+      fs::create_directories(root / sub);
+    environment.set("HOME", (root / "home").string());
+    environment.set("XDG_CONFIG_HOME", (root / "user").string());
+    environment.set("XDG_CONFIG_DIRS", (root / "machine").string());
+    environment.set("XDG_DATA_HOME", (root / "data").string());
+    environment.set("XDG_DOCUMENTS_DIR", (root / "documents").string());
+    environment.set("VL_INSTALL_PREFIX", (root / "install").string());
+    VL::GP::setRegistryHiveFolders(root / "user", root / "machine");
+    VL::GP::registryInit("Ampora 6");
+    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+    VL::ORA::DB::registerComponentType({kProbeType, "Test", "Probe", [] { return std::make_unique<Probe>(); }});
+    VL::ORA::DB::registerComponentType(
+        {kFixedProbeType, "Hidden", "Fixed Probe", [] { return std::make_unique<FixedProbe>(); }});
+  }
+  ~RackWorld() {
+    VL::ORA::DB::unregisterComponentType(kProbeType);
+    VL::ORA::DB::unregisterComponentType(kFixedProbeType);
+    VL::GP::registryShutdown();
+    VL::GP::setRegistryHiveFolders({}, {});
+  }
+
+  fs::path local() const { return root / "data" / "Ampora 6"; }
+  fs::path common() const { return root / "install" / "share" / "Ampora 6"; }
+  static void writeFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  ampora_test::TempFolder folder{"ampora-rack-document"};
+  const fs::path root = folder.path();
+  ampora_test::ScopedEnvironment environment;
+};
+
+// A command with a scripted perform.
+class Step : public VL::PM::UndoCommand {
+ public:
+  explicit Step(std::string name, std::function<void()> work = {}) : work_(std::move(work)) {
+    setName(std::move(name));
+  }
+  bool perform(bool, int mode) override {
+    if (mode == 0 && work_) work_();
+    return true;
+  }
+
+ private:
+  std::function<void()> work_;
+};
+
+// An initialised rack document with its fixed components.
+class RackDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gProbe.prepares = 0;
+    gProbe.destroyed = 0;
+    db = std::make_unique<VL::ORA::DB::Database>();
+    db->setInstrument(&owner);
+    db->initialise();
+    rack().addFixedComponents();
+    db->connectFootControllers();
+    db->uiDatabase()->addMessageListener(
+        1, [this](const std::string& text, const std::string& title) { messages.emplace_back(title, text); });
+  }
+  void TearDown() override { db.reset(); }
+
+  VL::ORA::DB::Rack& rack() { return db->soundDatabase()->rack(); }
+  VL::ORA::DB::ComponentsDatabase& components() { return *db->componentsDatabase(); }
+  VL::PM::UndoBuffer& undo() { return *db->ownUndoBuffer(); }
+  Probe* appendProbe() {
+    auto* probe = static_cast<Probe*>(rack().appendComponent(components().createComponent(kProbeType)));
+    rack().compile();
+    return probe;
+  }
+
+  RackWorld world;
+  RecordingOwner owner;
+  std::unique_ptr<VL::ORA::DB::Database> db;
+  std::vector<std::pair<std::string, std::string>> messages;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Rack lock
+
+TEST_F(RackDocumentTest, LockKindsTakeWhatTheirTableNamesAndReleaseTheBufferFirst) {
+  struct Case {
+    int32_t kind;
+    bool undo;
+    uint32_t shared;
+    uint32_t exclusive;
+  };
+  const Case cases[] = {{0, false, 1, 0}, {1, true, 0, 1}, {2, false, 0, 0}, {3, true, 0, 0},  {4, false, 0, 0},
+                        {5, false, 1, 0}, {6, true, 1, 0}, {7, true, 0, 1},  {8, false, 0, 0}, {-1, false, 0, 0}};
+  VL::ORA::DB::RackLock& engine = rack().engineLock();
+  // The buffer's observers run when its outermost lock ends: the engine
+  // hold must still be held then.
+  struct HoldAtRelease : VL::PM::UndoBufferObserver {
+    VL::ORA::DB::RackLock* engine = nullptr;
+    uint32_t holds = 0;
+    bool seen = false;
+    void undoBufferEvent(int event, void*) override {
+      if (event != VL::PM::UndoEventReleased) return;
+      seen = true;
+      holds = engine->sharedCount() + engine->exclusiveCount();
+    }
+  } observer;
+  observer.engine = &engine;
+  undo().addObserver(&observer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind));
+    observer.seen = false;
+    {
+      RackAccessLock record;
+      EXPECT_TRUE(rack().lock(record, c.kind));
+      EXPECT_EQ(record.holdsUndoBuffer(), c.undo);
+      EXPECT_EQ(undo().nestingCount(), c.undo ? 1 : 0);
+      EXPECT_EQ(engine.sharedCount(), c.shared);
+      EXPECT_EQ(engine.exclusiveCount(), c.exclusive);
+      EXPECT_EQ(record.empty(), !c.undo && c.shared + c.exclusive == 0);
+      // Asking again on the same record takes nothing more.
+      rack().lock(record, c.kind);
+      EXPECT_EQ(engine.sharedCount(), c.shared);
+      EXPECT_EQ(engine.exclusiveCount(), c.exclusive);
+    }
+    EXPECT_EQ(engine.sharedCount() + engine.exclusiveCount(), 0u);
+    EXPECT_EQ(undo().nestingCount(), 0);
+    EXPECT_EQ(observer.seen, c.undo);
+    if (c.undo) EXPECT_EQ(observer.holds, c.shared + c.exclusive) << "the hold outlives the buffer lock";
+  }
+  undo().removeObserver(&observer);
+
+  // A record keeps two holds at most; a third is not taken.
+  RackLock a, b, c;
+  {
+    RackAccessLock record;
+    a.acquireShared(record);
+    b.acquireExclusive(record);
+    c.acquireShared(record);
+    EXPECT_EQ(record.mode1(), 1);
+    EXPECT_EQ(record.mode2(), 2);
+    EXPECT_EQ(c.sharedCount(), 0u);
+  }
+  EXPECT_EQ(a.sharedCount() + b.exclusiveCount(), 0u);
+}
+
+TEST(RackLock, AWriterWaitsOutTheReadersThenRunsBeforeNewReaders) {
+  RackLock lock;
+  std::mutex orderMutex;
+  std::vector<std::string> order;
+  auto note = [&](const std::string& what) {
+    std::lock_guard<std::mutex> guard(orderMutex);
+    order.push_back(what);
+  };
+  std::vector<std::unique_ptr<RackAccessLock>> readers;
+  for (int i = 0; i < 3; ++i) {
+    readers.push_back(std::make_unique<RackAccessLock>());
+    lock.acquireShared(*readers.back());
+  }
+  std::atomic<bool> writerIn{false};
+  std::thread writer([&] {
+    RackAccessLock record;
+    lock.acquireExclusive(record);
+    writerIn.store(true);
+    note("writer");
+    std::this_thread::sleep_for(20ms);
+  });
+  while (!lock.writerWaiting()) std::this_thread::yield();
+  readers[0].reset();
+  readers[1].reset();
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(writerIn.load()) << "one reader is still in";
+  readers[2].reset();
+  // A reader arriving right after the last one left comes after the writer.
+  {
+    RackAccessLock late;
+    lock.acquireShared(late);
+    note("late reader");
+  }
+  writer.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"writer", "late reader"}));
+
+  // A second writer of another thread waits for the first record to go.
+  auto first = std::make_unique<RackAccessLock>();
+  lock.acquireExclusive(*first);
+  std::atomic<bool> secondIn{false};
+  std::thread second([&] {
+    RackAccessLock record;
+    lock.acquireExclusive(record);
+    secondIn.store(true);
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(secondIn.load());
+  first.reset();
+  second.join();
+  EXPECT_TRUE(secondIn.load());
+}
+
+TEST_F(RackDocumentTest, TheAudioThreadOnlyTriesAndNeverTakesTheUndoBuffer) {
+  // Another thread edits the rack alone.
+  auto edit = std::make_unique<RackAccessLock>();
+  rack().lock(*edit, 1);
+  for (int32_t kind = 0; kind <= 8; ++kind) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    auto answer = std::async(std::launch::async, [this, kind] {
+      VL::AB::AudioContextScope audio;
+      RackAccessLock record;
+      const bool got = rack().lock(record, kind);
+      return std::make_pair(got, record.empty());
+    });
+    ASSERT_EQ(answer.wait_for(2s), std::future_status::ready) << "the audio thread waited";
+    const auto result = answer.get();
+    const bool locksNothing = kind == 2 || kind == 4 || kind == 8;
+    EXPECT_EQ(result.first, locksNothing);
+    EXPECT_TRUE(result.second);
+  }
+  // With the rack free the audio thread gets its engine holds, never the
+  // undo buffer.
+  edit.reset();
+  auto shared = std::async(std::launch::async, [this] {
+    VL::AB::AudioContextScope audio;
+    RackAccessLock record;
+    const bool engine = rack().lock(record, 0);
+    RackAccessLock withBuffer;
+    const bool buffer = rack().lock(withBuffer, 6);
+    return std::make_pair(engine, buffer);
+  });
+  EXPECT_EQ(shared.get(), std::make_pair(true, false));
+}
+
+TEST(RackLock, EightThreadsOfReadersAndWritersKeepTheLockConsistent) {
+  RackLock lock;
+  // Plain data: written only under an exclusive hold, read under a shared
+  // one, so a broken lock is a data race ThreadSanitizer reports.
+  int64_t total = 0;
+  std::vector<int64_t> cells(64, 0);
+  std::atomic<int> readersInside{0};
+  std::atomic<int> writersInside{0};
+  std::atomic<int> violations{0};
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 1500;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random(uint32_t(t) * 7919u + 1u);
+      for (int round = 0; round < kRounds; ++round) {
+        const int choice = int(random() % 10);
+        RackAccessLock record;
+        if (choice < 3) {
+          lock.acquireExclusive(record);
+          if (writersInside.fetch_add(1) != 0 || readersInside.load() != 0) ++violations;
+          ++total;
+          for (int64_t& cell : cells) ++cell;
+          {
+            // The writer's own thread may read inside its hold.
+            RackAccessLock nested;
+            lock.acquireShared(nested);
+            if (cells.front() != total) ++violations;
+          }
+          writersInside.fetch_sub(1);
+        } else {
+          lock.acquireShared(record);
+          readersInside.fetch_add(1);
+          if (writersInside.load() != 0) ++violations;
+          const int64_t seen = total;
+          for (int64_t cell : cells)
+            if (cell != seen) ++violations;
+          if (choice == 9) {
+            // A reader nests another shared hold (composite edits do).
+            RackAccessLock nested;
+            lock.acquireShared(nested);
+          }
+          readersInside.fetch_sub(1);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(violations.load(), 0);
+  EXPECT_EQ(lock.sharedCount(), 0u);
+  EXPECT_EQ(lock.exclusiveCount(), 0u);
+  EXPECT_FALSE(lock.writerWaiting());
+  EXPECT_EQ(cells.front(), total);
+}
+
+// ---------------------------------------------------------------------------
+// Command execution
+
+TEST_F(RackDocumentTest, ACommandRunInsideAnotherPostsOneErrorAndEmptiesBothHistories) {
+  const std::string kExpected =
+      "The Command Inner has caused a serious error in the Undo-System. The application may be instable now.\n";
+  for (const bool insideTransaction : {false, true}) {
+    SCOPED_TRACE(insideTransaction ? "inside a transaction" : "at the top level");
+    messages.clear();
+    // Some history in both directions.
+    db->execute(std::make_unique<Step>("First"), 6);
+    db->execute(std::make_unique<Step>("Second"), 6);
+    {
+      std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+      undo().undo();
+    }
+    ASSERT_EQ(undo().undoCount(), 1u);
+    ASSERT_EQ(undo().redoCount(), 1u);
+
+    // The outer command runs a recording command from inside its perform.
+    VL::ORA::DB::Database* root = db.get();
+    auto outer = std::make_unique<Step>("Outer", [root] {
+      uint32_t exclusive = root->soundDatabase()->rack().engineLock().exclusiveCount();
+      EXPECT_EQ(exclusive, 1u) << "kind 1 holds the rack alone";
+      root->execute(std::make_unique<Step>("Inner"), 6);
+    });
+    {
+      std::unique_ptr<VL::PM::ScopedUndoTransaction> transaction;
+      if (insideTransaction) transaction = std::make_unique<VL::PM::ScopedUndoTransaction>(db.get(), "Edit");
+      EXPECT_NO_THROW(db->execute(std::move(outer), 1));
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].first, "Error");
+    EXPECT_EQ(messages[0].second.rfind(kExpected, 0), 0u) << messages[0].second;
+    EXPECT_NE(messages[0].second.find("https://"), std::string::npos) << "the support address";
+    EXPECT_EQ(undo().undoCount(), 0u);
+    EXPECT_EQ(undo().redoCount(), 0u);
+    EXPECT_EQ(rack().engineLock().exclusiveCount() + rack().engineLock().sharedCount(), 0u);
+    EXPECT_EQ(undo().nestingCount(), 0);
+  }
+
+  // Other failures pass through with the locks released and no message.
+  messages.clear();
+  auto throwing = std::make_unique<Step>("Throws", [] { throw std::runtime_error("broken"); });
+  EXPECT_THROW(db->execute(std::move(throwing), 6), std::runtime_error);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(rack().engineLock().sharedCount(), 0u);
+  EXPECT_EQ(undo().nestingCount(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The tree
+
+TEST_F(RackDocumentTest, EveryObjectOfTheTreeReportsTheRoot) {
+  VL::ORA::DB::Database* root = db.get();
+  Probe* probe = appendProbe();
+  const VL::ORA::DB::DatabaseOwner* owners[] = {db.get(),
+                                                db->uiDatabase(),
+                                                db->soundDatabase(),
+                                                &rack(),
+                                                &rack().audioRack(),
+                                                &components(),
+                                                &components().localPresets(),
+                                                db->realTimeControlDatabase(),
+                                                &db->realTimeControlDatabase()->hostAutomation(),
+                                                probe,
+                                                probe->audio(),
+                                                probe->audio()->parameters().front().get(),
+                                                rack().headerComponent()};
+  for (const VL::ORA::DB::DatabaseOwner* o : owners) EXPECT_EQ(o->database(), root);
+  EXPECT_EQ(db->subscriberDatabase(), root);
+  EXPECT_EQ(components().localPresets().undoBuffer(), &undo());
+  EXPECT_TRUE(undo().strict());
+  EXPECT_EQ(undo().countLimit(), 20);
+  EXPECT_EQ(undo().memoryLimit(), 0x200000);
+  EXPECT_TRUE(undo().isRecording());
+  EXPECT_EQ(db->stompdeck2Interface()->instrument(), &owner);
+  EXPECT_EQ(db->stompdeck3Interface()->instrument(), &owner);
+  EXPECT_EQ(db->stompdeck1Setting(), 2);
+  EXPECT_FLOAT_EQ(db->cpuLoad(), 12.5f);
+  EXPECT_FLOAT_EQ(db->hostSampleRate(), 48000.0f);
+  EXPECT_EQ(db->applicationMember(), nullptr);
+}
+
+TEST_F(RackDocumentTest, ARateChangeReachesTheFootControllersAndTheRackOnceAndARepeatNobody) {
+  appendProbe();
+  VL::ORA::COMP::Stompdeck2Interface* deck2 = db->stompdeck2Interface();
+  VL::ORA::COMP::Stompdeck3Interface* deck3 = db->stompdeck3Interface();
+  // Initialise applied 88,200 Hz: the interfaces have its values.
+  EXPECT_FLOAT_EQ(deck2->blockRate(), 689.0625f);
+  EXPECT_NEAR(deck2->speedDecay(), std::pow(0.5, 5.0 / 689.0625), 1e-7);
+  const int before = gProbe.prepares.load();
+
+  struct Case {
+    float rate;
+    int32_t block;
+    bool reaches;
+  };
+  const Case cases[] = {{88200.0f, 128, false}, {44100.0f, 128, true}, {44100.0f, 128, false}, {44100.0f, 64, true}};
+  int expectedPrepares = before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " / " + std::to_string(c.block));
+    // A marker the change would overwrite.
+    deck2->setSampleRate(1.0f);
+    deck3->setSampleRate(1.0f);
+    db->setSampleRate(c.rate, c.block);
+    if (c.reaches) ++expectedPrepares;
+    EXPECT_EQ(gProbe.prepares.load(), expectedPrepares);
+    const float expected = c.reaches ? c.rate / 128.0f : 1.0f / 128.0f;
+    EXPECT_FLOAT_EQ(deck2->blockRate(), expected);
+    EXPECT_FLOAT_EQ(deck3->blockRate(), expected);
+  }
+  // Rates that are not positive numbers never reach the smoother.
+  deck2->setSampleRate(std::nanf(""));
+  deck2->setSampleRate(-1.0f);
+  EXPECT_FLOAT_EQ(deck2->blockRate(), 44100.0f / 128.0f);
+}
+
+TEST_F(RackDocumentTest, ShutdownRunsOnceAndTheHoldItRaisedEndsWithTheRoot) {
+  Probe* probe = appendProbe();
+  (void)probe;
+  components().addFavorite("Probe");
+  db->soundDatabase()->setRunning();
+  owner.processing = true;
+  EXPECT_EQ(db->soundDatabase()->state(), VL::ORA::DB::SoundDatabase::kRunning);
+  db->shutdown();
+  EXPECT_EQ(owner.suspensions, 1);
+  EXPECT_EQ(owner.resumptions, 0) << "held while the root exists";
+  EXPECT_FALSE(db->isInitialised());
+  EXPECT_EQ(db->soundDatabase()->state(), VL::ORA::DB::SoundDatabase::kStopped)
+      << "stopped while the instrument still processes";
+  EXPECT_EQ(rack().first(), nullptr) << "the components were deleted";
+  EXPECT_EQ(db->stompdeck2Interface(), nullptr);
+  EXPECT_EQ(db->stompdeck3Interface(), nullptr);
+  EXPECT_FALSE(undo().enabled());
+  EXPECT_FALSE(components().started());
+  EXPECT_EQ(components().createComponent(kProbeType), nullptr) << "the registry is empty after the reset";
+  EXPECT_TRUE(fs::exists(world.local() / "Component Favorites.xml"));
+
+  db->shutdown();
+  EXPECT_EQ(owner.suspensions, 1) << "the second shutdown does nothing";
+  db.reset();
+  EXPECT_EQ(owner.resumptions, 1) << "every hold raised is lowered";
+
+  // A root that was never initialised holds nothing and lowers nothing.
+  RecordingOwner other;
+  const int32_t live = VL::ORA::DB::Database::liveCount();
+  {
+    VL::ORA::DB::Database idle;
+    idle.setInstrument(&other);
+    EXPECT_EQ(VL::ORA::DB::Database::liveCount(), live + 1);
+  }
+  EXPECT_EQ(VL::ORA::DB::Database::liveCount(), live);
+  EXPECT_EQ(other.suspensions + other.resumptions, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Components database
+
+namespace {
+
+class NamedDescriptor : public VL::ORA::COMP::ComponentDescriptor {
+ public:
+  using ComponentDescriptor::ComponentDescriptor;
+  std::unique_ptr<VL::ORA::COMP::Component> create() const override { return std::make_unique<Probe>(); }
+};
+
+class EmptyRegistry : public VL::ORA::DB::ComponentsDatabase {
+ public:
+  void registerComponentTypes() override {}
+};
+
+std::vector<std::string> names(const std::vector<VL::ORA::COMP::ComponentDescriptor*>& list) {
+  std::vector<std::string> out;
+  for (const auto* d : list) out.push_back(d->name());
+  return out;
+}
+
+}  // namespace
+
+TEST(ComponentsDatabase, DescriptorsSortByBytesAndCategoriesCountInTheOrderSeen) {
+  RackWorld world;
+  EmptyRegistry registry;
+  struct Entry {
+    const char* name;
+    uint32_t id;
+    const char* category;
+  };
+  const Entry entries[] = {{"ZK 76", 171000, "Dynamics"},   {"Vov-Ezarud", 172000, "Distortion"},
+                           {"Rack", 100, "Hidden"},         {"ZK 160", 173000, "Dynamics"},
+                           {"Punchwell", 174000, "Legacy"}, {"VE Dor", 175000, "Amplifiers"},
+                           {"ZK 2A", 176000, "Dynamics"},   {"AmpAnalyser", 177000, "Hidden"}};
+  for (const Entry& e : entries) registry.addDescriptor(std::make_unique<NamedDescriptor>(e.name, e.id, e.category));
+
+  EXPECT_EQ(names(registry.allDescriptors()), (std::vector<std::string>{"AmpAnalyser", "Punchwell", "Rack", "VE Dor",
+                                                                        "Vov-Ezarud", "ZK 160", "ZK 2A", "ZK 76"}));
+  EXPECT_EQ(names(registry.browsableDescriptors()),
+            (std::vector<std::string>{"Punchwell", "VE Dor", "Vov-Ezarud", "ZK 160", "ZK 2A", "ZK 76"}));
+  EXPECT_EQ(registry.categoryNames(),
+            (std::map<int32_t, std::string>{
+                {0, "Dynamics"}, {1, "Distortion"}, {2, "Hidden"}, {3, "Legacy"}, {4, "Amplifiers"}}));
+  EXPECT_EQ(registry.browsableCategoryNames(),
+            (std::map<int32_t, std::string>{{0, "Dynamics"}, {1, "Distortion"}, {2, "Legacy"}, {3, "Amplifiers"}}));
+  EXPECT_EQ(registry.idForName("Punchwell"), 174000u);
+  EXPECT_EQ(registry.idForName("punchwell"), 0u) << "names compare exactly";
+  EXPECT_STREQ(registry.descriptorName(175000), "VE Dor");
+  EXPECT_EQ(registry.descriptorName(1000), nullptr);
+  for (uint32_t unknown : {0u, 1000u, 100001u}) EXPECT_EQ(registry.createComponent(unknown), nullptr);
+  EXPECT_NE(registry.createComponent(100), nullptr) << "hidden types are created by id";
+
+  // The process-wide names keep the first registration of an id.
+  EmptyRegistry second;
+  second.addDescriptor(std::make_unique<NamedDescriptor>("Renamed", 174000, "Legacy"));
+  EXPECT_EQ(VL::ORA::DB::nameForTypeId(174000), "Punchwell");
+  EXPECT_EQ(VL::ORA::DB::typeIdForName("ZK 2A"), 176000u);
+  EXPECT_EQ(VL::ORA::DB::nameForTypeId(999999), "");
+}
+
+TEST_F(RackDocumentTest, FavouritesAreWrittenOncePerStartAndReadWithoutDuplicates) {
+  const fs::path file = world.local() / "Component Favorites.xml";
+  components().addFavorite("B");
+  components().addFavorite("A");
+  components().reset();
+  const std::string written = RackWorld::readFile(file);
+  EXPECT_NE(written.find("favorite0=\"A\""), std::string::npos) << written;
+  EXPECT_NE(written.find("favorite1=\"B\""), std::string::npos) << written;
+  // A second reset (the root's destructor runs one) does not write again.
+  fs::remove(file);
+  components().reset();
+  EXPECT_FALSE(fs::exists(file));
+
+  // Reading twice keeps each name once; a gap stops nothing but unknown
+  // attributes count toward the number read.
+  RackWorld::writeFile(file,
+                       "<component-favorites-root><component-favorites favorite0=\"X\" favorite1=\"Y\"/>"
+                       "</component-favorites-root>");
+  EmptyRegistry registry;
+  registry.readFavorites();
+  registry.readFavorites();
+  EXPECT_EQ(registry.favorites(), (std::set<std::string>{"X", "Y"}));
+  // An unreadable file changes nothing.
+  RackWorld::writeFile(file, "not xml");
+  registry.readFavorites();
+  EXPECT_EQ(registry.favorites().size(), 2u);
+}
+
+TEST_F(RackDocumentTest, DeletedComponentsWaitForTheNextSwapAndAreFreedOnce) {
+  // Not recorded: queued at once, freed after the next list swap.
+  auto first = components().createComponent(kProbeType);
+  components().deleteComponent(first.release(), true, false);
+  EXPECT_EQ(components().deletionQueueSize(), 1u);
+  EXPECT_EQ(gProbe.destroyed.load(), 0);
+  rack().compile();
+  EXPECT_EQ(gProbe.destroyed.load(), 1);
+  EXPECT_EQ(components().deletionQueueSize(), 0u);
+
+  // Recorded: queued only when the buffer drops the applied command.
+  auto second = components().createComponent(kProbeType);
+  components().deleteComponent(second.release(), true, true);
+  EXPECT_EQ(components().deletionQueueSize(), 0u);
+  EXPECT_EQ(undo().undoName(), "Delete Component");
+  undo().clear();
+  EXPECT_EQ(components().deletionQueueSize(), 1u);
+  components().drainDeletionQueue();
+  EXPECT_EQ(gProbe.destroyed.load(), 2);
+
+  // Undone first, then dropped: the deletion does not stand.
+  auto third = components().createComponent(kProbeType);
+  Probe* kept = static_cast<Probe*>(third.release());
+  components().deleteComponent(kept, true, true);
+  {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+    undo().undo();
+  }
+  undo().clear();
+  EXPECT_EQ(components().deletionQueueSize(), 0u);
+  delete kept;
+
+  // The ring holds 1024; the next component stays allocated.
+  std::vector<std::unique_ptr<VL::ORA::COMP::Component>> spare;
+  for (int i = 0; i < 1025; ++i) spare.push_back(components().createComponent(kProbeType));
+  for (int i = 0; i < 1024; ++i) EXPECT_TRUE(components().queueForDeletion(spare[size_t(i)].release()));
+  EXPECT_FALSE(components().queueForDeletion(spare.back().get()));
+  EXPECT_EQ(components().deletionQueueSize(), 1024u);
+  const int before = gProbe.destroyed.load();
+  components().drainDeletionQueue();
+  EXPECT_EQ(gProbe.destroyed.load(), before + 1024);
+}
+
+// ---------------------------------------------------------------------------
+// Stored settings, the UI and the sound database
+
+TEST_F(RackDocumentTest, TogglesWriteTheOppositeOfTheStoredValueOrOfTheDefault) {
+  struct Case {
+    const char* name;
+    bool (VL::ORA::DB::UIDatabase::*toggle)();
+    bool defaultValue;
+  };
+  const Case cases[] = {
+      {"ShowTooltips", &VL::ORA::DB::UIDatabase::toggleShowTooltips, true},
+      {"ShowLegacyComponents", &VL::ORA::DB::UIDatabase::toggleShowLegacyComponents, false},
+      {"ShowSidechainInToolbar", &VL::ORA::DB::UIDatabase::toggleShowSidechainInToolbar, false},
+      {"WheelForControlsEnabled", &VL::ORA::DB::UIDatabase::toggleWheelForControls, false},
+      {"TouchscreenModeEnabled", &VL::ORA::DB::UIDatabase::toggleTouchscreenMode, false},
+  };
+  VL::ORA::DB::UIDatabase& ui = *db->uiDatabase();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool stored = c.defaultValue;
+    ASSERT_FALSE(VL::GP::registryReadBool(c.name, c.defaultValue, stored));
+    EXPECT_TRUE((ui.*c.toggle)());
+    ASSERT_TRUE(VL::GP::registryReadBool(c.name, c.defaultValue, stored));
+    EXPECT_EQ(stored, !c.defaultValue);
+    EXPECT_TRUE((ui.*c.toggle)());
+    VL::GP::registryReadBool(c.name, c.defaultValue, stored);
+    EXPECT_EQ(stored, c.defaultValue);
+  }
+  VL::GP::registryWriteBool("ShowLegacyComponents", true);
+  EXPECT_TRUE(VL::ORA::DB::readShowLegacyComponentsSetting());
+  EXPECT_FALSE(VL::ORA::DB::readTouchscreenModeSetting());
+  EXPECT_FALSE(VL::ORA::DB::readWheelForControlsSetting());
+
+  // The mono preference: read at start-up, written when set.
+  EXPECT_TRUE(components().tavexDefaultMono());
+  components().setTavexDefaultMono(false);
+  bool mono = true;
+  VL::GP::registryReadBool("Tavex Components Default To Mono", true, mono);
+  EXPECT_FALSE(mono);
+  EmptyRegistry fresh;
+  fresh.startUp();
+  EXPECT_FALSE(fresh.tavexDefaultMono());
+}
+
+TEST_F(RackDocumentTest, TheUiDatabaseReadsBothLayoutsAndItsChunk) {
+  VL::ORA::DB::UIDatabase& ui = *db->uiDatabase();
+  EXPECT_EQ(ui.viewSize(), 0);
+  EXPECT_EQ(ui.editorHeight(), 0);
+  EXPECT_TRUE(ui.browserVisible());
+
+  VL::GP::Document current;
+  ASSERT_TRUE(current.readFromString(
+      "<root><uidatabase formmanager=\"false\" viewsize=\"3\" editorheight=\"640\" browservisible=\"false\"/></root>"));
+  ui.readXml(current.rootElement());
+  EXPECT_EQ(ui.viewSize(), 3);
+  EXPECT_EQ(ui.editorHeight(), 640);
+  EXPECT_FALSE(ui.browserVisible());
+
+  // The older layout goes whole to the pending editor-layout data.
+  VL::GP::Document older;
+  ASSERT_TRUE(older.readFromString(
+      "<root><uidatabase formmanager=\"true\" viewsize=\"9\"><form name=\"main\"/></uidatabase></root>"));
+  ui.readXml(older.rootElement());
+  EXPECT_EQ(ui.viewSize(), 3);
+  EXPECT_TRUE(ui.formManagerDataPending());
+  const std::string pending = ui.pendingFormManagerData().toString();
+  EXPECT_NE(pending.find("pending-formmanager-data"), std::string::npos);
+  EXPECT_NE(pending.find("<form name=\"main\"/>"), std::string::npos) << pending;
+
+  // The chunk: one block of tag 2 with one byte, read back to its end.
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 64);
+  ui.writeChunk(stream);
+  stream.writeUInt32(0xABCD1234u);
+  stream.seek(0, 0);
+  ui.readChunk(stream);
+  EXPECT_EQ(stream.readUInt32(), 0xABCD1234u) << "the reader stops at the block's end";
+
+  // An empty listener is not kept; posting reaches the listeners in key
+  // order.
+  std::vector<int> calls;
+  ui.addMessageListener(0, [&](const std::string&, const std::string&) { calls.push_back(0); });
+  ui.addMessageListener(5, {});
+  ui.addMessageListener(9, [&](const std::string&, const std::string&) { calls.push_back(9); });
+  ui.postMessage("text", "title");
+  EXPECT_EQ(calls, (std::vector<int>{0, 9}));
+}
+
+TEST_F(RackDocumentTest, DefaultInputSettingsComeFromTheSettingsOrTheParameters) {
+  VL::ORA::COMP::ComponentAudioBase* header = rack().headerComponent()->audio();
+  auto flag = [&](const char* id) { return header->findParameter(id)->asBool(); };
+  // Nothing stored: every header parameter takes its own default.
+  header->findParameter("G")->setBool(false);
+  header->findParameter("RC")->setBool(true);
+  db->soundDatabase()->applyDefaultInputSettings();
+  EXPECT_TRUE(flag("G"));
+  EXPECT_FALSE(flag("RC"));
+  EXPECT_FALSE(db->soundDatabase()->stereoInput()) << "left on, right off";
+
+  // Stored: taken over; storing writes the present values.
+  VL::GP::registryWriteBool("Default Right Channel", true);
+  VL::GP::registryWriteBool("Default Limiter", false);
+  db->soundDatabase()->applyDefaultInputSettings();
+  EXPECT_TRUE(flag("RC"));
+  EXPECT_FALSE(flag("L"));
+  EXPECT_TRUE(db->soundDatabase()->stereoInput());
+  header->findParameter("G")->setBool(false);
+  db->soundDatabase()->storeDefaultInputSettings();
+  bool gate = true;
+  EXPECT_TRUE(VL::GP::registryReadBool("Default Gate", true, gate));
+  EXPECT_FALSE(gate);
+
+  // The global metronome: a change is stored, the same value changes
+  // nothing.
+  db->soundDatabase()->setGlobalMetronome(true);
+  EXPECT_TRUE(db->soundDatabase()->globalMetronome());
+  db->soundDatabase()->setGlobalMetronome(false);
+  EXPECT_FALSE(db->soundDatabase()->globalMetronome());
+}
+
+namespace {
+
+// A rack section of the binary state: version, state, name, the component
+// blocks and one block per fixed component.
+std::vector<uint8_t> rackSection(uint32_t version, int32_t state, const std::vector<int32_t>& types, int fixedBlocks,
+                                 bool cutShort = false) {
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 256);
+  {
+    ChunkBlockWrite section(stream, version);
+    section.writeInt32(state);
+    section.writeString("A Sound");
+    section.writeUInt32(uint32_t(types.size()));
+    for (int32_t type : types) {
+      ChunkBlockWrite block(stream, 1);
+      block.writeInt32(type);
+      if (type == int32_t(kProbeType)) {
+        // The component's own chunk: no parameters.
+        ChunkBlockWrite audio(stream, 1);
+        audio.writeUInt32(0);
+      }
+    }
+    for (int i = 0; i < fixedBlocks; ++i) {
+      ChunkBlockWrite fixed(stream, 1);
+      fixed.writeUInt32(7);
+    }
+  }
+  std::vector<uint8_t> bytes = stream.writtenBytes();
+  if (cutShort) bytes.resize(bytes.size() / 2);
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(RackDocumentTest, TheBinaryRackSectionRebuildsTheChainOrLeavesItAsItWas) {
+  appendProbe();
+  auto read = [this](const std::vector<uint8_t>& bytes) {
+    VL::GP::MemoryStream in;
+    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+    return db->readChunk(in, false);
+  };
+  db->soundDatabase()->setModified();
+
+  // No rack stored: nothing changes.
+  EXPECT_TRUE(read(rackSection(5, -1, {int32_t(kProbeType), int32_t(kProbeType)}, 0)));
+  EXPECT_EQ(rack().userComponentCount(), 1);
+
+  // Two probes, an unknown type and a fixed type: the probes make the chain.
+  EXPECT_TRUE(read(rackSection(5, 0, {int32_t(kProbeType), 555000, int32_t(kFixedProbeType), int32_t(kProbeType)}, 3)));
+  EXPECT_EQ(rack().userComponentCount(), 2);
+  EXPECT_FALSE(db->soundDatabase()->modified());
+  EXPECT_EQ(undo().undoName(), "Load");
+
+  // A section cut short fails and leaves the chain as it was.
+  const std::vector<VL::ORA::COMP::Component*> before = rack().components();
+  EXPECT_FALSE(read(rackSection(5, 0, {int32_t(kProbeType), int32_t(kProbeType), int32_t(kProbeType)}, 3, true)));
+  EXPECT_EQ(rack().components(), before);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up of the preset folders and settings
+
+TEST(PresetManagerFolders, RescanIsRequestedWhenTheVersionTheDatabaseOrTheManagerSaySo) {
+  struct Case {
+    const char* what;
+    bool storedVersionCurrent;
+    bool userDatabasePresent;
+    bool managerAsks;
+    bool rescan;
+  };
+  const Case cases[] = {{"nothing changed", true, true, false, false},
+                        {"the manager asks", true, true, true, true},
+                        {"another version", false, true, false, true},
+                        {"no user database", true, false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RackWorld world;
+    RackWorld::writeFile(world.common() / "Database" / "aq6db" / "entries", "factory");
+    RackWorld::writeFile(world.common() / "Database" / "User.pmad", "definitions");
+    RackWorld::writeFile(world.common() / "Controller Assignments" / "Controller Assignments.shm", "factory");
+    if (c.storedVersionCurrent) VL::GP::registryWriteInt("version", VL::ORA::DB::kProductSettingsVersion);
+    if (c.userDatabasePresent) RackWorld::writeFile(world.local() / "Database" / "aq6db" / "entries", "user");
+
+    VL::ORA::DB::setUpPresetManagerFolders([&] { return c.managerAsks; });
+
+    bool rescan = false;
+    EXPECT_EQ(VL::GP::registryReadBool("RescanDatabase", false, rescan), c.rescan);
+    EXPECT_EQ(rescan, c.rescan);
+    int32_t version = 0;
+    VL::GP::registryReadInt("version", 0, version);
+    EXPECT_EQ(version, VL::ORA::DB::kProductSettingsVersion);
+    EXPECT_EQ(VL::ORA::DB::userDatabaseRestored(), !c.userDatabasePresent);
+    EXPECT_EQ(RackWorld::readFile(world.local() / "Database" / "aq6db" / "entries"),
+              c.userDatabasePresent ? "user" : "factory");
+    std::string directory;
+    VL::GP::registryReadString("Ampora 6 PresetManagerDirectory", "", directory);
+    EXPECT_EQ(fs::path(directory), world.local() / "Database");
+    EXPECT_TRUE(fs::is_directory(world.root / "documents" / "Velorine" / "User Content" / "Ampora 6" / "Rack Presets"));
+    EXPECT_TRUE(
+        fs::is_directory(world.root / "documents" / "Velorine" / "User Content" / "Ampora 6" / "Component Presets"));
+    EXPECT_EQ(RackWorld::readFile(world.local() / "Controller Assignments.shm"), "factory");
+    VL::ORA::DB::clearUserDatabaseRestored();
+  }
+}
+
+TEST(PresetManagerFolders, AResetRecreatesTheDatabaseFolderAndTouchesNothingOutsideIt) {
+  RackWorld world;
+  RackWorld::writeFile(world.common() / "Database" / "aq6db" / "entries", "factory");
+  RackWorld::writeFile(world.common() / "Database" / "User.pmad", "definitions");
+  VL::GP::registryWriteInt("version", VL::ORA::DB::kProductSettingsVersion);
+  VL::GP::registryWriteBool("ResetDatabase", true);
+  const fs::path database = world.local() / "Database";
+  RackWorld::writeFile(database / "aq6db" / "entries", "user");
+  RackWorld::writeFile(database / "stale.tmp", "stale");
+  // What lies beside the folder, and what a link inside it points at, stay.
+  RackWorld::writeFile(world.local() / "Controller Assignments.shm", "mine");
+  RackWorld::writeFile(world.root / "elsewhere" / "keep.txt", "keep");
+  fs::create_directory_symlink(world.root / "elsewhere", database / "link");
+
+  VL::ORA::DB::setUpPresetManagerFolders({});
+
+  bool reset = true;
+  EXPECT_TRUE(VL::GP::registryReadBool("ResetDatabase", true, reset));
+  EXPECT_FALSE(reset);
+  bool rescan = false;
+  VL::GP::registryReadBool("RescanDatabase", false, rescan);
+  EXPECT_TRUE(rescan);
+  EXPECT_TRUE(VL::ORA::DB::userDatabaseRestored());
+  EXPECT_EQ(RackWorld::readFile(database / "aq6db" / "entries"), "factory");
+  EXPECT_EQ(RackWorld::readFile(database / "User.pmad"), "definitions");
+  EXPECT_FALSE(fs::exists(database / "stale.tmp"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(database / "link")));
+  EXPECT_EQ(RackWorld::readFile(world.root / "elsewhere" / "keep.txt"), "keep");
+  EXPECT_EQ(RackWorld::readFile(world.local() / "Controller Assignments.shm"), "mine");
+  VL::ORA::DB::clearUserDatabaseRestored();
+
+  // A "Database" that is itself a link is replaced by a folder of its own.
+  fs::remove_all(database);
+  fs::create_directory_symlink(world.root / "elsewhere", database);
+  EXPECT_TRUE(VL::ORA::DB::restoreUserDatabase(true));
+  EXPECT_FALSE(fs::is_symlink(database));
+  EXPECT_EQ(RackWorld::readFile(world.root / "elsewhere" / "keep.txt"), "keep");
+  EXPECT_EQ(RackWorld::readFile(database / "aq6db" / "entries"), "factory");
+}
+
+TEST(RackDocument, ALoadEndsWithTheMacrosRefreshInBothUndoDirections) {
+  RackWorld world;
+  class Macros : public FixedProbe {
+   public:
+    uint32_t typeId() const override { return 153000; }
+  };
+  VL::ORA::DB::registerComponentType({153000, "Hidden", "Macros", [] { return std::make_unique<Macros>(); }});
+  RecordingOwner owner;
+  {
+    VL::ORA::DB::Database db;
+    db.setInstrument(&owner);
+    db.initialise();
+    VL::ORA::DB::Rack& rack = db.soundDatabase()->rack();
+    rack.addFixedComponents();
+    ASSERT_NE(rack.fixedComponent(VL::ORA::DB::Rack::kMacros), nullptr);
+
+    VL::GP::Document state;
+    ASSERT_TRUE(state.create("aq-instrument-chunk"));
+    VL::GP::XmlNode root = state.rootElement();
+    db.writeXml(root);
+    db.readXml(state.rootElement(), true);
+    EXPECT_TRUE(rack.takeMacrosRefresh());
+    EXPECT_FALSE(rack.takeMacrosRefresh()) << "taken once";
+    VL::PM::UndoBuffer& undo = *db.ownUndoBuffer();
+    EXPECT_EQ(undo.undoName(), "Load");
+    {
+      std::lock_guard<VL::PM::UndoBuffer> lock(undo);
+      ASSERT_TRUE(undo.undo());
+    }
+    EXPECT_TRUE(rack.takeMacrosRefresh());
+    {
+      std::lock_guard<VL::PM::UndoBuffer> lock(undo);
+      ASSERT_TRUE(undo.redo());
+    }
+    EXPECT_TRUE(rack.takeMacrosRefresh());
+    db.shutdown();
+  }
+  VL::ORA::DB::unregisterComponentType(153000);
 }

@@ -31,6 +31,7 @@ class Owner : public VL::ORA::DB::RackOwner {
   bool processesAudio() const noexcept override { return true; }
   bool audioBlocksArriving() const noexcept override { return arriving.load(); }
   void suspendHostProcessing() override {}
+  void resumeHostProcessing() override {}
   void setHostTimeInfoEnabled(bool) noexcept override {}
   void dispatchQueuedEvents() noexcept override {}
   std::atomic<bool> arriving{false};
@@ -143,7 +144,7 @@ TEST(ImpulseLoaderLink, AudioRunningIsTheOwnersFlagAndQuittingTheWorkersGate) {
   if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
   Owner owner;
   VL::ORA::DB::Database db;
-  db.setOwner(&owner);
+  db.setInstrument(&owner);
   db.initialise();
   Rack& rack = db.soundDatabase()->rack().audioRack();
   ImpulseLoaderLink link(&rack);
