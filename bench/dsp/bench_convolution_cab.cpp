@@ -34,6 +34,7 @@
 
 #include <xmmintrin.h>
 
+#include "bench/dsp/bench_support.h"
 #include "dsp/models/convolution/convolution_cab_base.h"
 
 namespace {
@@ -43,28 +44,13 @@ constexpr int32_t kBlock = 128;
 // Blocks between two new impulses in the hand-over runs.
 constexpr size_t kCycle = 40;
 
-std::vector<float> noise(size_t n, unsigned seed, float amplitude) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-amplitude, amplitude);
-  std::vector<float> v(n);
-  for (float& x : v) x = d(rng);
-  return v;
-}
-
-// A decaying noise impulse, like a cabinet response.
-std::vector<float> impulse(size_t taps, unsigned seed) {
-  std::vector<float> h = noise(taps, seed, 0.5f);
-  for (size_t i = 0; i < taps; ++i) h[i] *= float(std::exp(-5.0 * double(i) / double(taps)));
-  return h;
-}
-
 // A cabinet whose impulse is one of two stereo pairs, chosen by `which`.
 class BenchCab final : public VL::DSP::ConvolutionCabBase {
  public:
   BenchCab(size_t taps, double rate) : ConvolutionCabBase(-21.0f, 9.0f, false), rate_(rate) {
     for (int p = 0; p < 2; ++p) {
-      pairs_[p][0] = impulse(taps, unsigned(1 + 2 * p));
-      pairs_[p][1] = impulse(taps, unsigned(2 + 2 * p));
+      pairs_[p][0] = VL::DSP::Bench::decayingImpulse(taps, unsigned(1 + 2 * p), 5.0);
+      pairs_[p][1] = VL::DSP::Bench::decayingImpulse(taps, unsigned(2 + 2 * p), 5.0);
     }
   }
   std::atomic<int> which{0};
@@ -115,11 +101,6 @@ struct Rig {
   BenchCab cab;
 };
 
-void setRealtimeCounter(benchmark::State& state) {
-  state.counters["pct_realtime"] = benchmark::Counter(
-      (kBlock / kRate) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 // Denormals flushed to zero on input and output (FTZ and DAZ), as on the
 // rack's audio thread.
 void flushDenormals() { _mm_setcsr(_mm_getcsr() | 0x8040u); }
@@ -133,7 +114,8 @@ double threadMicroseconds() {
 void BM_CabinetBlock(benchmark::State& state) {
   flushDenormals();
   Rig rig(size_t(state.range(0)));
-  const std::vector<float> left = noise(1 << 20, 5, 0.5f), right = noise(1 << 20, 6, 0.5f);
+  const std::vector<float> left = VL::DSP::Bench::noise(1 << 20, 5, 0.5f),
+                           right = VL::DSP::Bench::noise(1 << 20, 6, 0.5f);
   std::vector<float> outL(kBlock), outR(kBlock);
   size_t at = 0;
   for (auto _ : state) {
@@ -142,13 +124,14 @@ void BM_CabinetBlock(benchmark::State& state) {
     benchmark::DoNotOptimize(outR.data());
     at = (at + kBlock) & ((1 << 20) - 1);
   }
-  setRealtimeCounter(state);
+  VL::DSP::Bench::setRealtimeCounter(state, kBlock, kRate);
 }
 
 void BM_CabinetHandoverBlock(benchmark::State& state) {
   flushDenormals();
   Rig rig(size_t(state.range(0)));
-  const std::vector<float> left = noise(1 << 20, 5, 0.5f), right = noise(1 << 20, 6, 0.5f);
+  const std::vector<float> left = VL::DSP::Bench::noise(1 << 20, 5, 0.5f),
+                           right = VL::DSP::Bench::noise(1 << 20, 6, 0.5f);
   std::vector<float> outL(kBlock), outR(kBlock);
   size_t at = 0, blocks = 0;
   for (auto _ : state) {
@@ -161,14 +144,15 @@ void BM_CabinetHandoverBlock(benchmark::State& state) {
     benchmark::DoNotOptimize(outL.data());
     at = (at + kBlock) & ((1 << 20) - 1);
   }
-  setRealtimeCounter(state);
+  VL::DSP::Bench::setRealtimeCounter(state, kBlock, kRate);
 }
 
 void BM_CabinetHandoverSpread(benchmark::State& state) {
   flushDenormals();
   const size_t taps = size_t(state.range(0));
   const size_t blocks = size_t(20.0 * kRate) / kBlock;
-  const std::vector<float> left = noise(blocks * kBlock, 7, 0.5f), right = noise(blocks * kBlock, 8, 0.5f);
+  const std::vector<float> left = VL::DSP::Bench::noise(blocks * kBlock, 7, 0.5f),
+                           right = VL::DSP::Bench::noise(blocks * kBlock, 8, 0.5f);
   std::vector<float> outL(kBlock), outR(kBlock);
   constexpr int kPasses = 5;
   std::vector<double> times(blocks, 1e30), first(blocks, 0.0);
@@ -208,7 +192,8 @@ void BM_CabinetLoadsBesideAudio(benchmark::State& state) {
     std::atomic<bool> stop{false};
     std::thread audio([&] {
       flushDenormals();
-      const std::vector<float> left = noise(kBlock, 9, 0.5f), right = noise(kBlock, 10, 0.5f);
+      const std::vector<float> left = VL::DSP::Bench::noise(kBlock, 9, 0.5f),
+                               right = VL::DSP::Bench::noise(kBlock, 10, 0.5f);
       std::vector<float> outL(kBlock), outR(kBlock);
       auto next = std::chrono::steady_clock::now();
       while (!stop.load()) {

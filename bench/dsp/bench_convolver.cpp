@@ -22,6 +22,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/dsp/bench_support.h"
 #include "dsp/base/convolution/convolver.h"
 
 namespace {
@@ -29,25 +30,11 @@ namespace {
 constexpr double kRate = 88200.0;
 constexpr int32_t kBlock = 128;
 
-std::vector<float> noise(size_t n, unsigned seed, float amplitude) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> d(-amplitude, amplitude);
-  std::vector<float> v(n);
-  for (float& x : v) x = d(rng);
-  return v;
-}
-
-// A decaying noise impulse, like a room or cabinet response.
-std::vector<float> impulse(size_t taps, unsigned seed) {
-  std::vector<float> h = noise(taps, seed, 0.5f);
-  for (size_t i = 0; i < taps; ++i) h[i] *= float(std::exp(-3.0 * double(i) / double(taps)));
-  return h;
-}
-
 std::unique_ptr<VL::DSP::Convolver> makeEngine(int32_t channels, size_t taps) {
   auto engine = std::make_unique<VL::DSP::Convolver>();
   engine->initialize();
-  const std::vector<float> left = impulse(taps, 1), right = impulse(taps, 2);
+  const std::vector<float> left = VL::DSP::Bench::decayingImpulse(taps, 1, 3.0),
+                           right = VL::DSP::Bench::decayingImpulse(taps, 2, 3.0);
   const float* h[2] = {left.data(), right.data()};
   engine->setImpulseResponse(h, channels, int64_t(taps));
   engine->prepare(float(kRate), kBlock, 1);
@@ -55,18 +42,13 @@ std::unique_ptr<VL::DSP::Convolver> makeEngine(int32_t channels, size_t taps) {
   return engine;
 }
 
-void setRealtimeCounter(benchmark::State& state, int frames) {
-  const double blockSeconds = frames / kRate;
-  state.counters["pct_realtime"] = benchmark::Counter(
-      blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void convolverBlock(benchmark::State& state, int32_t channels) {
   const size_t taps = size_t(state.range(0));
   auto engine = makeEngine(channels, taps);
   // A long stretch of input, so the blocks run through whole cycles of the
   // longest partitions.
-  const std::vector<float> left = noise(1 << 20, 3, 1.0f), right = noise(1 << 20, 4, 1.0f);
+  const std::vector<float> left = VL::DSP::Bench::noise(1 << 20, 3, 1.0f),
+                           right = VL::DSP::Bench::noise(1 << 20, 4, 1.0f);
   std::vector<float> outL(kBlock), outR(kBlock);
   size_t at = 0;
   for (auto _ : state) {
@@ -78,7 +60,7 @@ void convolverBlock(benchmark::State& state, int32_t channels) {
     benchmark::DoNotOptimize(outR.data());
     at = (at + kBlock) & ((1 << 20) - 1);
   }
-  setRealtimeCounter(state, kBlock);
+  VL::DSP::Bench::setRealtimeCounter(state, kBlock, kRate);
   engine->release();
 }
 
@@ -97,7 +79,8 @@ void BM_ConvolverBlockSpread(benchmark::State& state) {
   const int32_t channels = int32_t(state.range(1));
   auto engine = makeEngine(channels, size_t(state.range(0)));
   const size_t blocks = size_t(20.0 * kRate) / kBlock;
-  const std::vector<float> left = noise(blocks * kBlock, 5, 1.0f), right = noise(blocks * kBlock, 6, 1.0f);
+  const std::vector<float> left = VL::DSP::Bench::noise(blocks * kBlock, 5, 1.0f),
+                           right = VL::DSP::Bench::noise(blocks * kBlock, 6, 1.0f);
   std::vector<float> outL(kBlock), outR(kBlock);
   // The same 20 s run five times from a reset, so every pass does the same
   // work in the same blocks; a block's time is its fastest pass, which
@@ -140,7 +123,8 @@ void BM_ConvolverBlockSpread(benchmark::State& state) {
 
 void BM_ConvolverSetUp(benchmark::State& state) {
   const size_t taps = size_t(state.range(0));
-  const std::vector<float> left = impulse(taps, 7), right = impulse(taps, 8);
+  const std::vector<float> left = VL::DSP::Bench::decayingImpulse(taps, 7, 3.0),
+                           right = VL::DSP::Bench::decayingImpulse(taps, 8, 3.0);
   const float* h[2] = {left.data(), right.data()};
   for (auto _ : state) {
     VL::DSP::Convolver engine;

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/dsp/bench_support.h"
 #include "dsp/base/dsp_core_adapter.h"
 #include "dsp/base/exp2_table.h"
 #include "dsp/base/parameter_ramp.h"
@@ -25,12 +26,6 @@ constexpr double kRate = 88200.0;
 // Flush-to-zero and denormals-are-zero, as the host interface sets them
 // around every block.
 void setFlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
-
-void setRealtimeCounter(benchmark::State& state, int frames) {
-  const double blockSeconds = frames / kRate;
-  state.counters["pct_realtime"] = benchmark::Counter(
-      blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 // A core with a little work per sample (a one-pole low-pass per channel).
 class OnePoleCore : public VL::FXPLUGIN::IDSPCore {
@@ -90,7 +85,7 @@ void adapterBlock(benchmark::State& state, bool crossfading) {
     adapter.endOfBlock();
     benchmark::DoNotOptimize(work.left[0]);
   }
-  setRealtimeCounter(state, frames);
+  VL::DSP::Bench::setRealtimeCounter(state, frames, kRate);
 }
 
 void BM_CoreAdapterPlain(benchmark::State& state) { adapterBlock(state, false); }
@@ -119,7 +114,7 @@ void BM_ParameterRamp12(benchmark::State& state) {
     ramp.advance();
     benchmark::DoNotOptimize(sink);
   }
-  setRealtimeCounter(state, frames);
+  VL::DSP::Bench::setRealtimeCounter(state, frames, kRate);
 }
 BENCHMARK(BM_ParameterRamp12)->Arg(64)->Arg(512);
 
@@ -171,7 +166,7 @@ void BM_RampedValueArray8(benchmark::State& state) {
     ramp.blockStep();
     benchmark::DoNotOptimize(sink);
   }
-  setRealtimeCounter(state, frames);
+  VL::DSP::Bench::setRealtimeCounter(state, frames, kRate);
 }
 BENCHMARK(BM_RampedValueArray8)->Arg(64)->Arg(512);
 
@@ -187,7 +182,7 @@ void BM_Exp2Lookup(benchmark::State& state) {
     for (float x : indexes) sum += VL::DSP::exp2Lookup(x);
     benchmark::DoNotOptimize(sum);
   }
-  setRealtimeCounter(state, frames);
+  VL::DSP::Bench::setRealtimeCounter(state, frames, kRate);
 }
 BENCHMARK(BM_Exp2Lookup)->Arg(64)->Arg(512);
 

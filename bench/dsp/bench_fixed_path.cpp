@@ -23,6 +23,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/dsp/bench_support.h"
 #include "dsp/base/gain_ramp_link.h"
 #include "dsp/kernels/gain_lanes.h"
 #include "dsp/models/audio_input_stage.h"
@@ -36,11 +37,6 @@ constexpr double kRate = 88200.0;
 constexpr size_t kSignalFrames = size_t(1) << 18;
 
 void flushDenormals() { _mm_setcsr(_mm_getcsr() | 0x8040u); }
-
-void setRealtimeCounter(benchmark::State& state, int frames) {
-  state.counters["pct_realtime"] = benchmark::Counter(
-      (frames / kRate) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 // A guitar-like test signal: decaying plucks over a little noise, so the
 // gate opens and closes.
@@ -89,7 +85,7 @@ void noiseReduction(benchmark::State& state, float hiss) {
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
   }
-  setRealtimeCounter(state, frames);
+  VL::DSP::Bench::setRealtimeCounter(state, frames, kRate);
   nr.release();
 }
 
@@ -118,7 +114,7 @@ void BM_OraLimiter(benchmark::State& state) {
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
   }
-  setRealtimeCounter(state, frames);
+  VL::DSP::Bench::setRealtimeCounter(state, frames, kRate);
   limiter.release();
 }
 BENCHMARK(BM_OraLimiter)->Arg(64)->Arg(128)->Arg(512);
@@ -176,7 +172,7 @@ void BM_FixedPathDefaults(benchmark::State& state) {
     benchmark::DoNotOptimize(l.data());
     benchmark::DoNotOptimize(r.data());
   }
-  setRealtimeCounter(state, frames);
+  VL::DSP::Bench::setRealtimeCounter(state, frames, kRate);
   input.release();
   preset.release();
   limiter.release();

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/dsp/bench_support.h"
 #include "dsp/base/sample_rate_converter.h"
 
 namespace {
@@ -37,12 +38,6 @@ struct Signal {
   }
 };
 
-void setRealtimeCounter(benchmark::State& state) {
-  const double blockSeconds = kHostFrames / kHostRate;
-  state.counters["pct_realtime"] = benchmark::Counter(
-      blockSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void BM_UpBy2FourChannels(benchmark::State& state) {
   SampleRateConverter src;
   src.configure(44100.0f, 88200.0f, 4, 2);
@@ -52,7 +47,7 @@ void BM_UpBy2FourChannels(benchmark::State& state) {
     src.process(s.inPtr.data(), kHostFrames, s.outPtr.data(), m, 4);
     benchmark::DoNotOptimize(s.out[0][0]);
   }
-  setRealtimeCounter(state);
+  VL::DSP::Bench::setRealtimeCounter(state, kHostFrames, kHostRate);
 }
 BENCHMARK(BM_UpBy2FourChannels);
 
@@ -65,7 +60,7 @@ void BM_DownBy2TwoChannels(benchmark::State& state) {
     src.process(s.inPtr.data(), 2 * kHostFrames, s.outPtr.data(), m, 2);
     benchmark::DoNotOptimize(s.out[0][0]);
   }
-  setRealtimeCounter(state);
+  VL::DSP::Bench::setRealtimeCounter(state, kHostFrames, kHostRate);
 }
 BENCHMARK(BM_DownBy2TwoChannels);
 
@@ -81,7 +76,7 @@ void BM_HostRoundTrip(benchmark::State& state) {
     down.process(out.inPtr.data(), 2 * kHostFrames, out.outPtr.data(), down.outputFrameCount(2 * kHostFrames), 2);
     benchmark::DoNotOptimize(out.out[0][0]);
   }
-  setRealtimeCounter(state);
+  VL::DSP::Bench::setRealtimeCounter(state, kHostFrames, kHostRate);
 }
 BENCHMARK(BM_HostRoundTrip);
 
@@ -95,7 +90,7 @@ void BM_Arbitrary48To44Stereo(benchmark::State& state) {
     src.process(s.inPtr.data(), 557, s.outPtr.data(), m, 2);
     benchmark::DoNotOptimize(s.out[0][0]);
   }
-  setRealtimeCounter(state);
+  VL::DSP::Bench::setRealtimeCounter(state, kHostFrames, kHostRate);
 }
 BENCHMARK(BM_Arbitrary48To44Stereo);
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/dsp/bench_support.h"
 #include "dsp/base/effect_base_stereo.h"
 #include "dsp/models/shared/stage_lookup.h"
 #include "dsp/models/shared/stage_tables.h"
@@ -46,11 +47,6 @@ BENCHMARK(BM_SetInputRangeAC30MixtoA5B);
 BENCHMARK(BM_SetInputRangeAC30MixtoA5A);
 BENCHMARK(BM_SetInputRangeAC30G89toI89);
 
-void setRealtimeCounter(benchmark::State& state, int frames) {
-  state.counters["pct_realtime"] = benchmark::Counter(
-      frames / kRate / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 // The input stage evaluated once per frame on a guitar-level signal, with
 // its feedback state.
 void BM_StageLookup(benchmark::State& state) {
@@ -69,7 +65,7 @@ void BM_StageLookup(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(feedback);
   }
-  setRealtimeCounter(state, frames);
+  VL::DSP::Bench::setRealtimeCounter(state, frames, kRate);
 }
 BENCHMARK(BM_StageLookup)->Arg(64)->Arg(512);
 
@@ -118,7 +114,7 @@ void BM_StereoPairBlock(benchmark::State& state) {
     pair->advanceBlock();
     benchmark::DoNotOptimize(buffers[2][0]);
   }
-  setRealtimeCounter(state, frames);
+  VL::DSP::Bench::setRealtimeCounter(state, frames, kRate);
   pair->release();
 }
 BENCHMARK(BM_StereoPairBlock)->Arg(64)->Arg(512);

@@ -421,51 +421,38 @@ bool UndoBuffer::transactionOpen() const {
   return currentTransaction_ != nullptr;
 }
 
-bool UndoBuffer::undo() {
+bool UndoBuffer::undo() { return step(undoStack_, redoStack_, false); }
+
+bool UndoBuffer::redo() { return step(redoStack_, undoStack_, true); }
+
+// Moves the newest entry of `from` to `to`, running it backwards (undo) or
+// forwards (redo). An entry that fails is run the other way again and stays
+// where it was.
+bool UndoBuffer::step(Stack& from, Stack& to, bool forward) {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   PendingClear pending(*this);
   mergeGroup_ = nullptr;
   if (!enabled_.load()) return false;
   // The newest entry may be the open transaction, or the command that is
-  // running: neither can move to the redo history.
+  // running: neither can move to the other history.
   if (currentTransaction_ != nullptr || executingDepth_.load() > 0) return false;
   ExecutionGuard executing(*this);
-  if (undoStack_.empty()) return false;
-  UndoCommand* entry = undoStack_.front().get();
-  const bool ok = entry->perform(false, 1);
-  entry->markUndone();
-  if (!ok) {
-    entry->perform(true, 2);
-    entry->markDone();
+  if (from.empty()) return false;
+  UndoCommand* entry = from.front().get();
+  // Undo runs with phase 1, redo with phase 2.
+  const auto run = [entry](bool redo) {
+    const bool ok = entry->perform(redo, redo ? 2 : 1);
+    redo ? entry->markDone() : entry->markUndone();
+    return ok;
+  };
+  if (!run(forward)) {
+    run(!forward);
     return false;
   }
-  redoStack_.push_front(std::move(undoStack_.front()));
-  undoStack_.pop_front();
+  to.push_front(std::move(from.front()));
+  from.pop_front();
   updateCounts();
-  undoPerformed();
-  return true;
-}
-
-bool UndoBuffer::redo() {
-  std::lock_guard<std::recursive_mutex> guard(mutex_);
-  PendingClear pending(*this);
-  mergeGroup_ = nullptr;
-  if (!enabled_.load()) return false;
-  if (currentTransaction_ != nullptr || executingDepth_.load() > 0) return false;
-  ExecutionGuard executing(*this);
-  if (redoStack_.empty()) return false;
-  UndoCommand* entry = redoStack_.front().get();
-  const bool ok = entry->perform(true, 2);
-  entry->markDone();
-  if (!ok) {
-    entry->perform(false, 1);
-    entry->markUndone();
-    return false;
-  }
-  undoStack_.push_front(std::move(redoStack_.front()));
-  redoStack_.pop_front();
-  updateCounts();
-  redoPerformed();
+  forward ? redoPerformed() : undoPerformed();
   return true;
 }
 

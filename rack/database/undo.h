@@ -349,6 +349,7 @@ class UndoBuffer {
   void dropRedoHistory();
   void updateCounts();
   void runUnrecorded(std::unique_ptr<UndoCommand> command);
+  bool step(Stack& from, Stack& to, bool forward);
   void clearNow();
   // One pass of trim; true when another pass is wanted.
   bool trimPass();
