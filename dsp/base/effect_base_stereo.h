@@ -17,6 +17,9 @@
 //   process            left on channels 0-1; while right is FadingOut or
 //                      Active, right on channels 2-3, scaled per frame by
 //                      lane 0 of the gain ramp
+//   processAmplifier   the stereo amplifier's block on its four channels:
+//                      the routing of the inputs to the models and of their
+//                      results to the outputs (below)
 //   advanceBlock       both models' advanceBypassFade, then the gain ramp;
 //                      a pair fading out turns Off once neither model runs
 //   setStereo          the stereo switch (below)
@@ -100,6 +103,58 @@ class EffectBaseStereo : public EffectBase {
       const float g = gain_.current[kGainLane];
       out2[i] *= g;
       out3[i] *= g;
+    }
+  }
+
+  // Audio thread: one block of a stereo amplifier, in place on its four
+  // channels (0 and 1 the main left and right, 2 and 3 the component's own).
+  //
+  // While the right model does not run (stereo off and its fade-out over),
+  // the left model processes the mono sum of channels 0 and 1 and writes
+  // its result to both. While it runs, with g the stereo gain of each frame
+  // (lane 0 of the gain ramp):
+  //   - the right model gets the right input on channels 2 and 3;
+  //   - the left model gets the left input, moved toward the mono sum by
+  //     1 - g: it processes (L, L + (1 - g)(R - L)), so the mono sum at
+  //     g = 0 and the left input alone at g = 1;
+  //   - left output = the left model's result A; right output =
+  //     g B + (1 - g) A, B the right model's result.
+  // So switching stereo on moves the right output from the left model's
+  // result to the right model's over the gain ramp, and switching it off
+  // moves it back while the right model still runs (it fades out over the
+  // same length), after which the left model is again on the mono sum it
+  // has reached: no output jumps. With equal inputs both outputs stay
+  // equal. Channels 2 and 3 are left holding the right model's result.
+  void processAmplifier(float* const* channels, int32_t frames) noexcept {
+    if (!modelsReady_ || frames <= 0) return;
+    if (!right_.isProcessing()) {
+      left_.process(channels, channels, frames);
+      return;
+    }
+    float* const mainLeft = channels[0];
+    float* const mainRight = channels[1];
+    float* const ownLeft = channels[2];
+    float* const ownRight = channels[3];
+    // The gain of each frame as the output loop below will step it.
+    float g = gain_.current[kGainLane];
+    const float step = gain_.increment[kGainLane];
+    for (int32_t i = 0; i < frames; ++i) {
+      g += step;
+      const float left = mainLeft[i];
+      const float right = mainRight[i];
+      ownLeft[i] = right;
+      ownRight[i] = right;
+      mainRight[i] = left + (1.0f - g) * (right - left);
+    }
+    left_.process(channels, channels, frames);
+    right_.process(channels + 2, channels + 2, frames);
+    for (int32_t i = 0; i < frames; ++i) {
+      gain_.addIncrements();
+      const float gain = gain_.current[kGainLane];
+      const float a = (mainLeft[i] + mainRight[i]) * 0.5f;
+      const float b = (ownLeft[i] + ownRight[i]) * 0.5f;
+      mainLeft[i] = a;
+      mainRight[i] = gain * b + (1.0f - gain) * a;
     }
   }
 
