@@ -126,9 +126,11 @@ void OraAC30::onPrepare(float sampleRate, int32_t blockSize, int32_t) {
 
 void OraAC30::onReset() {
   // The signal state is cleared; the tremolo's amplitude and switch and the
-  // bank's coefficients are settings and stay.
+  // bank's coefficients are settings and stay. The tremolo starts its wave
+  // again from phase 0 in the positive half, so every reset model starts
+  // alike (a stereo pair's two models among them).
   const bool tremoloOn = state_.tremoloOn;
-  const float tremoloAmplitude = state_.tremoloAmplitude;
+  const float tremoloAmplitude = std::fabs(state_.tremoloAmplitude);
   const SpeakerLoadBank bank = state_.bank;
   state_ = AC30KernelState{};
   state_.tremoloOn = tremoloOn;
