@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/dsp/bench_support.h"
 #include "dsp/base/effect_base_stereo.h"
 #include "dsp/models/ac30.h"
 
@@ -74,8 +75,7 @@ void amplifierBlocks(benchmark::State& state, bool stereo) {
     pair->advanceBlock();
     benchmark::DoNotOptimize(channels[1][0]);
   }
-  state.counters["pct_realtime"] = benchmark::Counter(
-      double(block) / rate / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  VL::DSP::Bench::setRealtimeCounter(state, block, rate);
   pair->release();
 }
 

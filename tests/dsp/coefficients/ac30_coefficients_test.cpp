@@ -21,13 +21,16 @@ TEST(AC30CoefficientsTest, TheInternalRateIsFourTimesTheHostRate) {
   EXPECT_EQ(kRate.rate, 352800.0f);
   EXPECT_FLOAT_EQ(kRate.period, 1.0f / 352800.0f);
   EXPECT_FLOAT_EQ(kRate.omegaScale, 6.283f / 352800.0f);
-  // A rate that is no rate gives zeros, and with them zero coefficients.
-  for (float bad : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+  // A rate that is no audio rate gives zeros, and with them zero
+  // coefficients.
+  for (float bad :
+       {0.0f, -44100.0f, 999.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
     const InternalRate r = internalRate(bad, kAC30Oversampling);
     EXPECT_EQ(r.rate, 0.0f) << bad;
     EXPECT_EQ(r.period, 0.0f) << bad;
     EXPECT_EQ(r.omegaScale, 0.0f) << bad;
   }
+  EXPECT_EQ(internalRate(kMinimumHostRate, kAC30Oversampling).rate, 4000.0f);
   // Corners above the kernel's Nyquist frequency give a plain copy.
   EXPECT_EQ(onePole(1e6f, kRate.omegaScale), 1.0f);
 }

@@ -456,7 +456,8 @@ TEST(AC30KernelTest, ASupplyCollapsingToZeroKeepsTheOutputFinite) {
 }
 
 // The divisor guard: a value closer to 0 than the minimum becomes the
-// minimum with the value's sign (+ for a zero); others pass unchanged.
+// minimum with the value's sign (a zero keeps its sign too); others pass
+// unchanged.
 TEST(AC30KernelTest, SuppliesNearZeroAreDividedAsTheMinimum) {
   const __m128 minimum = _mm_set1_ps(1e-3f);
   alignas(16) float out[4];

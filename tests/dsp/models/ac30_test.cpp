@@ -332,6 +332,40 @@ TEST(OraAC30Test, TheSpeakerLoadSetsSectionThreeAndTheOutputFactor) {
   EXPECT_EQ(bank.b1[2], expected.b1[2]);
 }
 
+// Rates and block sizes a host should never give: the model still plays
+// finite samples, its oscillator phases within their span (a rate below
+// 1 kHz, or one that is not finite, leaves every rate coefficient 0 and the
+// model at rest).
+TEST(OraAC30Test, UnusableRatesAndBlockSizesGiveFiniteOutput) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float rate;
+    int32_t block;
+  } cases[] = {{0.0f, kBlock}, {-kRate, kBlock}, {inf, kBlock}, {1.0f, kBlock}, {999.0f, kBlock},  {1000.0f, kBlock},
+               {1e9f, kBlock}, {kRate, 0},       {kRate, -5},   {kRate, 1},     {kRate, INT32_MAX}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.block << " frames");
+    Amp amp;
+    // The fastest oscillators, the fastest and deepest sag, everything up.
+    amp.model.setParamTremoloSpeed(1.0f);
+    amp.model.setParamTremoloDepth(1.0f);
+    amp.model.setParamHz(true);
+    amp.model.setParamSag(1.0f);
+    amp.model.setParamResponse(1.0f);
+    amp.model.setParamBias(1.0f);
+    amp.model.setParamNormalVolume(1.0f);
+    amp.model.setParamBrilliantVolume(1.0f);
+    amp.model.setSpeakerLoad(14, &speakerLoadRecords[14]);
+    amp.model.prepare(c.rate, c.block, 1);
+    for (int b = 0; b < 200; ++b) {
+      const std::array<float, kBlock> out = amp.block(1.0f);
+      for (int32_t i = 0; i < kBlock; ++i) ASSERT_TRUE(std::isfinite(out[size_t(i)])) << b << " " << i;
+    }
+    EXPECT_LE(std::fabs(amp.model.kernelState().tremoloPhase), 1.0f);
+    EXPECT_LE(std::fabs(amp.model.kernelState().ripplePhase), 1.0f);
+  }
+}
+
 // A copy of a running model (the rack's image copy) continues exactly as
 // the original does.
 TEST(OraAC30Test, AnImageCopyContinuesLikeTheOriginal) {
