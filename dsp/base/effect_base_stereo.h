@@ -17,7 +17,11 @@
 //   process            left on channels 0-1; while right is FadingOut or
 //                      Active, right on channels 2-3, scaled per frame by
 //                      lane 0 of the gain ramp
+//   processAmplifier   the stereo amplifier's block on its four channels:
+//                      the routing of the inputs to the models and of their
+//                      results to the outputs (below)
 //   advanceBlock       both models' advanceBypassFade, then the gain ramp;
+//                      in mono the right model stops once the gain is 0;
 //                      a pair fading out turns Off once neither model runs
 //   setStereo          the stereo switch (below)
 //
@@ -67,18 +71,16 @@ class EffectBaseStereo : public EffectBase {
   // over the ramp length); an active pair is deactivated without fade,
   // reset and activated again, which starts the right model from its reset
   // state. An inactive pair starts the right model with its next
-  // activation. Stereo off: the gain's target becomes 0 and the right model
-  // fades out over its own fade, after which it no longer runs. Setting
-  // the value the pair already has does nothing.
+  // activation. Stereo off: the gain's target becomes 0; the right model
+  // keeps running, unfaded, until the gain has landed on 0 and then stops
+  // without a fade (advanceBlock). Its own bypass fade would crossfade its
+  // output to its dry input, which the right output would play while the
+  // gain falls. Setting the value the pair already has does nothing.
   void setStereo(bool on) noexcept {
     if (on == stereo_) return;
     stereo_ = on;
     gain_.setTarget(kGainLane, on ? 1.0f : 0.0f);
-    if (!modelsReady_) return;
-    if (!on) {
-      right_.deactivate(true);
-      return;
-    }
+    if (!modelsReady_ || !on) return;
     if (state() == Active) {
       deactivate(false);
       onReset();
@@ -95,12 +97,69 @@ class EffectBaseStereo : public EffectBase {
     right_.process(inputs + 2, outputs + 2, frames);
     float* const out2 = outputs[2];
     float* const out3 = outputs[3];
+    float lanes[4];
+    loadGain(lanes);
     for (int32_t i = 0; i < frames; ++i) {
-      gain_.addIncrements();
-      const float g = gain_.current[kGainLane];
-      out2[i] *= g;
-      out3[i] *= g;
+      stepGain(lanes);
+      out2[i] *= lanes[kGainLane];
+      out3[i] *= lanes[kGainLane];
     }
+    storeGain(lanes);
+  }
+
+  // Audio thread: one block of a stereo amplifier, in place on its four
+  // channels (0 and 1 the main left and right, 2 and 3 the component's own).
+  //
+  // While the right model does not run (stereo off and its fade-out over),
+  // the left model processes the mono sum of channels 0 and 1 and writes
+  // its result to both. While it runs, with g the stereo gain of each frame
+  // (lane 0 of the gain ramp):
+  //   - the right model gets the right input on channels 2 and 3;
+  //   - the left model gets the left input, moved toward the mono sum by
+  //     1 - g: it processes (L, L + (1 - g)(R - L)), so the mono sum at
+  //     g = 0 and the left input alone at g = 1;
+  //   - left output = the left model's result A; right output =
+  //     g B + (1 - g) A, B the right model's result.
+  // So switching stereo on moves the right output from the left model's
+  // result to the right model's over the gain ramp, and switching it off
+  // moves it back while the right model still runs (until the gain is 0),
+  // after which the left model is again on the mono sum it has reached: no
+  // output jumps. With equal inputs both outputs stay equal. Channels 2 and
+  // 3 are left holding the right model's result.
+  void processAmplifier(float* const* channels, int32_t frames) noexcept {
+    if (!modelsReady_ || frames <= 0) return;
+    if (!right_.isProcessing()) {
+      left_.process(channels, channels, frames);
+      return;
+    }
+    float* const mainLeft = channels[0];
+    float* const mainRight = channels[1];
+    float* const ownLeft = channels[2];
+    float* const ownRight = channels[3];
+    // The gain of each frame as the output loop below will step it.
+    float g = gain_.current[kGainLane];
+    const float step = gain_.increment[kGainLane];
+    for (int32_t i = 0; i < frames; ++i) {
+      g += step;
+      const float left = mainLeft[i];
+      const float right = mainRight[i];
+      ownLeft[i] = right;
+      ownRight[i] = right;
+      mainRight[i] = left + (1.0f - g) * (right - left);
+    }
+    left_.process(channels, channels, frames);
+    right_.process(channels + 2, channels + 2, frames);
+    float lanes[4];
+    loadGain(lanes);
+    for (int32_t i = 0; i < frames; ++i) {
+      stepGain(lanes);
+      const float gain = lanes[kGainLane];
+      const float a = (mainLeft[i] + mainRight[i]) * 0.5f;
+      const float b = (ownLeft[i] + ownRight[i]) * 0.5f;
+      mainLeft[i] = a;
+      mainRight[i] = gain * b + (1.0f - gain) * a;
+    }
+    storeGain(lanes);
   }
 
   // Audio thread, once per block: the per-block step. Answers the gain
@@ -111,6 +170,9 @@ class EffectBaseStereo : public EffectBase {
       right_.advanceBypassFade();
     }
     gain_.advance();
+    // Stereo off and the right side's gain down to 0: the right model stops.
+    if (modelsReady_ && !stereo_ && !gain_.ramping && !gain_.pending && gain_.current[kGainLane] == 0.0f)
+      right_.deactivate(false);
     if (!left_.isProcessing() && !right_.isProcessing()) finishFadeOut();
     return gain_.rampState;
   }
@@ -164,6 +226,22 @@ class EffectBaseStereo : public EffectBase {
   }
 
  private:
+  // The block loops step the gain ramp in a local copy of its lanes (the
+  // same additions as ParameterRamp::addIncrements) and store it back after
+  // the block. Read back from the ramp itself right after its per-frame
+  // step, g++ 12 at -O2 used the lane's value from before the block (it
+  // kept the lanes in a register across the loop and took the read for an
+  // unchanged one): the right side then skipped its crossfade.
+  void loadGain(float (&lanes)[4]) const noexcept {
+    for (int l = 0; l < 4; ++l) lanes[l] = gain_.current[l];
+  }
+  void stepGain(float (&lanes)[4]) const noexcept {
+    for (int l = 0; l < 4; ++l) lanes[l] += gain_.increment[l];
+  }
+  void storeGain(const float (&lanes)[4]) noexcept {
+    for (int l = 0; l < 4; ++l) gain_.current[l] = lanes[l];
+  }
+
   ParameterRamp<4> gain_;
   D left_;
   D right_;

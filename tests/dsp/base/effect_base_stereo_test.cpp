@@ -142,18 +142,20 @@ TEST_F(EffectBaseStereoTest, SwitchingStereoOnFadesTheRightSideInOverTheRampAndE
   }
 }
 
-TEST_F(EffectBaseStereoTest, SwitchingStereoOffStopsTheRightModelOnceItsFadeEnds) {
+TEST_F(EffectBaseStereoTest, SwitchingStereoOffStopsTheRightModelOnceItsGainIsZero) {
   pair.setStereo(true);
   for (int block = 0; block < 20; ++block) runBlock(pair, ch);
 
   pair.setStereo(false);
-  EXPECT_EQ(pair.right().state(), EffectBase::FadingOut);
+  // The right model runs on, unfaded, while the gain falls.
   int blocks = 0;
   while (pair.right().isProcessing() && blocks < 100) {
+    EXPECT_EQ(pair.right().state(), EffectBase::Active);
+    EXPECT_EQ(pair.right().ramp.current[3], 1.0f);
     runBlock(pair, ch);
     ++blocks;
   }
-  EXPECT_EQ(blocks, 15);  // the switch's own block, then the 14 of the fade
+  EXPECT_EQ(blocks, 15);  // the switch's own block, then the 14 of the gain ramp
   EXPECT_EQ(pair.gainRamp().current[0], 0.0f);
   EXPECT_EQ(pair.state(), EffectBase::Active);
 
@@ -170,6 +172,52 @@ TEST_F(EffectBaseStereoTest, SwitchingStereoOffStopsTheRightModelOnceItsFadeEnds
   }
   EXPECT_EQ(pair.right().processCalls, rightCalls);
   EXPECT_EQ(pair.left().processCalls, leftCalls + 10);
+}
+
+// The stereo amplifier's routing on its four channels, frame by frame,
+// with g the stereo gain of the frame: the left model processes the left
+// input moved toward the mono sum by 1 - g, the right model the right
+// input; left output = left result A, right output = g x right result +
+// (1 - g) x A. In mono (right model stopped) both outputs are the left
+// model's result on the mono sum.
+TEST_F(EffectBaseStereoTest, TheAmplifierRoutingFollowsTheStereoGainInBothDirections) {
+  std::array<std::vector<float>, 4> data;
+  float* channels[4];
+  for (int c = 0; c < 4; ++c) {
+    data[size_t(c)].assign(kFrames, 0.0f);
+    channels[c] = data[size_t(c)].data();
+  }
+  int switched = 0;
+  for (int block = 0; block < 60; ++block) {
+    if (block == 5) pair.setStereo(true);
+    if (block == 30) pair.setStereo(false);
+    const bool routed = pair.right().isProcessing();
+    float g = pair.gainRamp().current[0];
+    const float step = pair.gainRamp().increment[0];
+    for (int32_t i = 0; i < kFrames; ++i) {
+      data[0][size_t(i)] = Channels::left(i);
+      data[1][size_t(i)] = Channels::right(i);
+    }
+    pair.processAmplifier(channels, kFrames);
+    pair.advanceBlock();
+    for (int32_t i = 0; i < kFrames; ++i) {
+      const float l = Channels::left(i), r = Channels::right(i);
+      if (!routed) {
+        ASSERT_EQ(data[0][size_t(i)], (l + r) * 0.5f) << block << " " << i;
+        ASSERT_EQ(data[1][size_t(i)], (l + r) * 0.5f) << block << " " << i;
+        continue;
+      }
+      g += step;
+      const float a = (l + (l + (1.0f - g) * (r - l))) * 0.5f;
+      ASSERT_EQ(data[0][size_t(i)], a) << block << " " << i;
+      ASSERT_NEAR(data[1][size_t(i)], g * r + (1.0f - g) * a, 1e-6f) << block << " " << i;
+    }
+    if (routed) ++switched;
+  }
+  // Routed from the switch on (block 5) to the end of the gain's fall
+  // after the switch off (block 30, then 14 blocks).
+  EXPECT_EQ(switched, 30 - 5 + 15);
+  EXPECT_EQ(pair.right().state(), EffectBase::Off);
 }
 
 TEST_F(EffectBaseStereoTest, ThePairFadesOutWithItsModelsAndNeverAllocatesInItsBlockLoop) {

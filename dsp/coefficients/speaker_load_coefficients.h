@@ -1,0 +1,95 @@
+#pragma once
+
+// The speaker load of the amplifier models: the loudspeaker impedance their
+// power stage drives, as a bank of up to three recursive sections (the cone
+// resonance, the enclosure's resonance, the voice coil's rise toward the
+// treble). The cabinet that follows an amplifier hands it the record of its
+// selected loudspeaker (an index into speakerLoadRecords); the amplifier
+// turns it into bank coefficients with speakerLoadCoefficients and runs the
+// bank in its kernel (SpeakerLoadBank, dsp/kernels/speaker_load_kernel.h).
+//
+// Pure functions and constant data: nothing here allocates, locks or
+// throws, so a hand-over may be computed on the audio thread.
+
+#include <cstdint>
+#include <type_traits>
+
+#include "dsp/kernels/speaker_load_kernel.h"
+
+namespace VL::DSP {
+
+// One loudspeaker: analog (s-plane) zeros and poles in hertz (a root s of
+// the analog transfer function stored as s / 2 pi), as (real, imaginary)
+// pairs; stable poles have negative real parts. 24 consecutive floats.
+struct SpeakerLoadRecord {
+  struct Root {
+    float re;
+    float im;
+  };
+  // A resonance: two zeros, a conjugate pole pair (pole1 the one with the
+  // positive imaginary part) and a linear gain.
+  struct Resonance {
+    Root zero1;
+    Root zero2;
+    Root pole1;
+    Root pole2;
+    float gain;
+  };
+  Resonance section1;
+  Resonance section2;
+  // A real zero and pole with a gain.
+  Root zero3;
+  Root pole3;
+  float gain3;
+  float overallGain;
+};
+static_assert(sizeof(SpeakerLoadRecord) == 24 * sizeof(float) && std::is_trivially_copyable_v<SpeakerLoadRecord>,
+              "a speaker-load record is 24 consecutive floats");
+
+// The records by the speaker index the cabinets use. Index 27 stands for no
+// speaker load (all zero but the gains of section 3 and the whole, 1); it
+// is never turned into coefficients.
+inline constexpr int32_t kSpeakerLoadRecordCount = 28;
+inline constexpr int32_t kNoSpeakerLoad = 27;
+extern const SpeakerLoadRecord speakerLoadRecords[kSpeakerLoadRecordCount];
+
+// What differs between the amplifier models (their row of the speaker-load
+// table): which sections sound and where the model's output constant G
+// goes.
+struct SpeakerLoadLayout {
+  // All three sections, or section 3 alone (lanes 0 and 1 then get zero
+  // feed-forward coefficients and stay silent; their feedback coefficients
+  // are still formed).
+  bool allSections = false;
+  // G x the record's overall gain scales the feed-forward coefficients and
+  // the output factor is 1; otherwise the coefficients keep unit scale and
+  // that product is the output factor.
+  bool gainInBank = false;
+  // The model's output constant G.
+  float outputConstant = 1.0f;
+};
+
+// The no-load state: every coefficient 0 but b0 of lane 2, which passes the
+// input; with the gain in the bank b0 of lane 2 is G and the factor 1, else
+// b0 of lane 2 is 1 and the factor G.
+SpeakerLoadCoefficients noSpeakerLoad(const SpeakerLoadLayout& layout) noexcept;
+
+// The bank for `record` at `kernelRate` (the rate at which the model's
+// kernel runs the bank), by the bilinear map z = (c + r) / (c - r) of every
+// root r with c = rate / pi; pole pairs of sections 1 and 2 are kept at
+// least c x 0.00031166576 (about rate / 10080 Hz) off the real axis.
+// Answers false, and leaves `out` as it was, when a coefficient or the
+// output factor is not finite or a sounding section is unstable (a record
+// whose roots make a divisor of the map zero or not a number, a pole on or
+// right of the imaginary axis, a rate that is not positive and finite):
+// the caller then plays no load.
+bool speakerLoadCoefficients(const SpeakerLoadRecord& record, float kernelRate, const SpeakerLoadLayout& layout,
+                             SpeakerLoadCoefficients& out) noexcept;
+
+// The record a cabinet hands over for a speaker index: null for index 27
+// and for any index outside 0..27 (no load).
+inline const SpeakerLoadRecord* speakerLoadRecord(int32_t index) noexcept {
+  return index >= 0 && index < kNoSpeakerLoad ? &speakerLoadRecords[index] : nullptr;
+}
+
+}  // namespace VL::DSP
