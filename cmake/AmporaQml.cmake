@@ -40,11 +40,18 @@ endfunction()
 #   from the same list as the units, so the registry always holds exactly
 #   the trees' documents. The header declaring both functions is the
 #   module's own.
+# GENERATED: triples <bundle> <path> <file> adding the build product <file>
+# (the output of a custom command of the same folder) to the bundle <bundle>
+# under <path> (relative, as the tree's files are); a ".qml" one is compiled
+# and entered like the tree's documents.
 # UNIT_TEXTS (tests only): a document whose relative path also exists below
 # this folder is compiled from that other text, which proves that the
 # engine runs the compiled unit and not the stored text.
+# Fonts (".ttf", ".otf") are stored uncompressed: Qt reads a font whole, and
+# an uncompressed resource is used in place instead of being inflated into
+# a copy.
 function(ampora_qml_registry target)
-  cmake_parse_arguments(A "" "NAMESPACE;ROOT;UNIT_TEXTS" "BUNDLES" ${ARGN})
+  cmake_parse_arguments(A "" "NAMESPACE;ROOT;UNIT_TEXTS" "BUNDLES;GENERATED" ${ARGN})
   if(NOT A_NAMESPACE OR NOT A_ROOT OR NOT A_BUNDLES)
     message(FATAL_ERROR "ampora_qml_registry: NAMESPACE, ROOT and BUNDLES are required")
   endif()
@@ -73,12 +80,33 @@ function(ampora_qml_registry target)
       list(SORT files)
     endif()
 
-    set(qrc "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/\">\n")
+    # Relative paths beside the files: the tree's, then the generated ones.
+    set(rels "")
     foreach(f ${files})
       file(RELATIVE_PATH rel ${A_ROOT} ${f})
+      list(APPEND rels ${rel})
+    endforeach()
+    set(generated_files ${A_GENERATED})
+    while(generated_files)
+      list(POP_FRONT generated_files g_bundle g_rel g_file)
+      if(NOT g_file)
+        message(FATAL_ERROR "ampora_qml_registry: GENERATED takes <bundle> <path> <file> triples")
+      endif()
+      if(g_bundle STREQUAL name)
+        list(APPEND files ${g_file})
+        list(APPEND rels ${g_rel})
+      endif()
+    endwhile()
+
+    set(qrc "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n  <qresource prefix=\"/\">\n")
+    foreach(f rel IN ZIP_LISTS files rels)
       string(REPLACE "&" "&amp;" rel_xml "${rel}")
       string(REPLACE "&" "&amp;" f_xml "${f}")
-      string(APPEND qrc "    <file alias=\"${rel_xml}\">${f_xml}</file>\n")
+      set(attributes "")
+      if(f MATCHES "\\.(ttf|otf)$")
+        set(attributes " compression-algorithm=\"none\"")
+      endif()
+      string(APPEND qrc "    <file alias=\"${rel_xml}\"${attributes}>${f_xml}</file>\n")
       if(f MATCHES "\\.qml$")
         set(text ${f})
         if(A_UNIT_TEXTS AND EXISTS ${A_UNIT_TEXTS}/${rel})

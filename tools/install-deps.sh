@@ -36,6 +36,9 @@ PACKAGES=(
   # the standalone application's audio drivers: JACK (with the server, whose
   # dummy backend the standalone tests run) and ALSA (PCM and sequencer)
   libjack-jackd2-dev jackd2 libasound2-dev
+  # the design system's fonts: Roboto faces renamed, and the icon font built
+  # from our own drawings (a build step in python3 with fontTools)
+  fonts-roboto-unhinted python3-fonttools
   # test fixtures: message catalogues, checksums, a packaged VST 2 plug-in
   gettext coreutils python3 dpf-plugins-vst
   # a locale with a decimal comma (generated below) for locale-independence tests

@@ -5,6 +5,7 @@
 #include <QtPlugin>
 
 #include "ui/libs/controlsuite/control_suite_qml.h"
+#include "ui/libs/designsystem/glimmar_qml.h"
 #include "ui/libs/utilities/utilities_qml.h"
 
 // The static plug-ins' entry pairs (instance and metadata with the module
@@ -13,6 +14,7 @@
 // plug-ins, their bundles and registries into the module.
 extern const QStaticPlugin qt_static_plugin_UtilitiesPlugin();
 extern const QStaticPlugin qt_static_plugin_VelorineControlSuitePlugin();
+extern const QStaticPlugin qt_static_plugin_GlimmarPlugin();
 
 namespace vl::ampora::gui {
 
@@ -23,10 +25,12 @@ void registerProductQmlModules() {
     // them before it asks for the plug-in.
     utilities::initUtilitiesQmlResources();
     velorine_control_suite::initVelorineControlSuiteQmlResources();
+    glimmar::initGlimmarQmlResources();
     // Qt reads its table of static plug-ins once, at the first import that
     // needs one; start-up runs this before any engine exists.
     qRegisterStaticPluginFunction(qt_static_plugin_UtilitiesPlugin());
     qRegisterStaticPluginFunction(qt_static_plugin_VelorineControlSuitePlugin());
+    qRegisterStaticPluginFunction(qt_static_plugin_GlimmarPlugin());
   });
 }
 

@@ -4,10 +4,12 @@
 
 #include "support/qt_test_main.h"
 #include "ui/libs/controlsuite/control_suite_qml.h"
+#include "ui/libs/designsystem/glimmar_qml.h"
 #include "ui/libs/utilities/utilities_qml.h"
 
 extern const QStaticPlugin qt_static_plugin_UtilitiesPlugin();
 extern const QStaticPlugin qt_static_plugin_VelorineControlSuitePlugin();
+extern const QStaticPlugin qt_static_plugin_GlimmarPlugin();
 
 namespace ampora_test {
 
@@ -16,8 +18,10 @@ int runLibraryQmlTests(int argc, char** argv) {
   // static plug-ins, before any engine exists.
   utilities::initUtilitiesQmlResources();
   velorine_control_suite::initVelorineControlSuiteQmlResources();
+  glimmar::initGlimmarQmlResources();
   qRegisterStaticPluginFunction(qt_static_plugin_UtilitiesPlugin());
   qRegisterStaticPluginFunction(qt_static_plugin_VelorineControlSuitePlugin());
+  qRegisterStaticPluginFunction(qt_static_plugin_GlimmarPlugin());
   return runQtTests(argc, argv, QtTestScreen::OffscreenUnlessSet, QuickRendering::Software);
 }
 

@@ -1,0 +1,7 @@
+import QtQml 2.12
+
+// Colours of text inputs.
+QtObject {
+    property color selectionColor
+    property color backgroundColor
+}
