@@ -13,7 +13,7 @@ extern const QStaticPlugin qt_static_plugin_GlimmarPlugin();
 
 namespace ampora_test {
 
-int runLibraryQmlTests(int argc, char** argv) {
+void registerLibraryQmlModules() {
   // As the product's start-up: bundles and registries first, then the
   // static plug-ins, before any engine exists.
   utilities::initUtilitiesQmlResources();
@@ -22,6 +22,10 @@ int runLibraryQmlTests(int argc, char** argv) {
   qRegisterStaticPluginFunction(qt_static_plugin_UtilitiesPlugin());
   qRegisterStaticPluginFunction(qt_static_plugin_VelorineControlSuitePlugin());
   qRegisterStaticPluginFunction(qt_static_plugin_GlimmarPlugin());
+}
+
+int runLibraryQmlTests(int argc, char** argv) {
+  registerLibraryQmlModules();
   return runQtTests(argc, argv, QtTestScreen::OffscreenUnlessSet, QuickRendering::Software);
 }
 

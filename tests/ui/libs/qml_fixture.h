@@ -19,8 +19,11 @@
 
 namespace ampora_test {
 
-// The body of main() for the library tests: makes the utilities module and
-// the control library importable the way the product's start-up does, then
+// Makes the utilities module, the control library and the design system
+// importable the way the product's start-up does (before any engine exists).
+void registerLibraryQmlModules();
+
+// The body of main() for the library tests: registers the modules, then
 // runs every test in a Qt GUI application (offscreen unless QT_QPA_PLATFORM
 // names a platform, software scene graph).
 int runLibraryQmlTests(int argc, char** argv);

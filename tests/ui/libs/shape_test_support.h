@@ -111,6 +111,8 @@ class Scene {
   Scene(const QByteArray& qml, int width, int height) {
     view_.setResizeMode(QQuickView::SizeRootObjectToView);
     view_.setColor(Qt::black);
+    // The libraries' modules, where the test registered them.
+    view_.engine()->addImportPath(QStringLiteral(":/imports"));
     QQmlComponent component(view_.engine());
     component.setData(qml, QUrl(QStringLiteral("file:///scene.qml")));
     root_ = qobject_cast<QQuickItem*>(component.create());

@@ -58,19 +58,18 @@ QtObject {
     readonly property var lineworkEmphasisOpacity: opacities(theme ? theme.linework : null)
 
     // Pixel size and font weight per `TextStyle`.
-    readonly property var textStyle: [
-        { "weight": fonts.weights.bodyA, "size": fonts.sizes.bodyA },
-        { "weight": fonts.weights.bodyB, "size": fonts.sizes.bodyB },
-        { "weight": fonts.weights.bodyC, "size": fonts.sizes.bodyC },
-        { "weight": fonts.weights.caption, "size": fonts.sizes.caption },
-        { "weight": fonts.weights.subheading, "size": fonts.sizes.subheading },
-        { "weight": fonts.weights.detail, "size": fonts.sizes.detail },
-        { "weight": fonts.weights.headingA, "size": fonts.sizes.headingA },
-        { "weight": fonts.weights.headingB, "size": fonts.sizes.headingB },
-        { "weight": fonts.weights.headingC, "size": fonts.sizes.headingC },
-        { "weight": fonts.weights.displayA, "size": fonts.sizes.displayA },
-        { "weight": fonts.weights.displayB, "size": fonts.sizes.displayB }
-    ]
+    readonly property var textStyle: styles(fonts)
+
+    // The text-style records of `fonts`, in `TextStyle` order.
+    function styles(fonts) {
+        if (!fonts)
+            return []
+        var names = ["bodyA", "bodyB", "bodyC", "caption", "subheading", "detail", "headingA", "headingB",
+                     "headingC", "displayA", "displayB"]
+        return names.map(function (name) {
+            return { "weight": fonts.weights[name], "size": fonts.sizes[name] }
+        })
+    }
 
     function opacities(group) {
         if (!group)
