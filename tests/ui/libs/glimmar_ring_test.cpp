@@ -209,6 +209,51 @@ TEST_F(RingRender, ASweepOfZeroOrLessDrawsNothing) {
   }
 }
 
+// Every named icon at its pixel size (24) on a sheet of 16 columns, and a
+// raised popup: each icon cell shows ink, the popup casts a shadow below
+// itself. Both are written as PNG files for a look by eye.
+TEST_F(RingRender, IconsAndElevatedSurfacesDraw) {
+  Scene s(QByteArray("import QtQuick 2.15\nimport com.velorine.Glimmar 1.0\n"
+                     "Rectangle {\n"
+                     "  color: '#1F1F1F'\n"
+                     "  property var names: Object.keys(Glimmar.icons).filter(function (k) {\n"
+                     "    return typeof Glimmar.icons[k] === 'string' && Glimmar.icons[k].length === 1 })\n"
+                     "  Grid {\n"
+                     "    objectName: 'sheet'; columns: 16; x: 4; y: 4\n"
+                     "    Repeater { model: names\n"
+                     "      Item { width: 32; height: 32\n"
+                     "        GlimmarIcon { anchors.centerIn: parent; width: 24; height: 24; emphasis: Glimmar.Emphasis.High\n"
+                     "                      icon: Glimmar.icons[modelData] } } }\n"
+                     "  }\n"
+                     "  Rectangle { id: surface; objectName: 'surface'; x: 560; y: 40; width: 120; height: 80\n"
+                     "    color: Glimmar.theme.surface04; radius: 2; layer.enabled: true\n"
+                     "    layer.effect: GlimmarElevationEffect { elevation: Glimmar.Elevation.Level3 } }\n"
+                     "}\n"),
+          720, 520);
+  ASSERT_TRUE(s.ok()) << s.error().toStdString();
+  QObject* root = s.root();
+  const QStringList names = root->property("names").toStringList();
+  EXPECT_EQ(names.size(), 235);
+  const QImage image = s.grab(QStringLiteral("glimmar_icons_and_popup"));
+  const QColor ground(0x1F, 0x1F, 0x1F);
+  int blank = 0;
+  for (int i = 0; i < names.size(); ++i) {
+    const int x0 = 4 + (i % 16) * 32 + 4, y0 = 4 + (i / 16) * 32 + 4;
+    int ink = 0;
+    for (int y = y0; y < y0 + 24; ++y)
+      for (int x = x0; x < x0 + 24; ++x) ink += colorDistance(image.pixelColor(x, y), ground) > 60;
+    if (ink < 8) {
+      ++blank;
+      ADD_FAILURE() << names[i].toStdString() << " draws nothing";
+    }
+  }
+  EXPECT_EQ(blank, 0);
+  // Below the surface its shadow darkens the ground; far away nothing.
+  EXPECT_EQ(image.pixelColor(620, 80), QColor(0x58, 0x58, 0x58));
+  EXPECT_LT(image.pixelColor(620, 124).red(), ground.red() - 2);
+  EXPECT_EQ(image.pixelColor(620, 200), ground);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

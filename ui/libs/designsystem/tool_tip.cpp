@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QtQml>
+#include <QtQml/private/qqmlcomponentattached_p.h>
 #include <QUrl>
 #include <QtDebug>
 
@@ -28,6 +30,11 @@ void ensureSharedPopup(velorine_control_suite::ToolTip* tip, const char* failure
   }
   popup->setParent(engine);
   QQmlEngine::setObjectOwnership(popup, QQmlEngine::CppOwnership);
+  // The engine's destruction announces itself to the objects of its
+  // contexts before it destroys the singletons; the popup goes then, so
+  // its bindings never read the design system's singletons as they go.
+  if (auto* attached = qobject_cast<QQmlComponentAttached*>(qmlAttachedPropertiesObject<QQmlComponent>(popup)))
+    QObject::connect(attached, &QQmlComponentAttached::destruction, popup, [popup] { delete popup; });
   velorine_control_suite::ToolTip::registerPopupInstance(popup);
 }
 

@@ -1,0 +1,189 @@
+// The design system's tool tips: the engine's shared popup is created once,
+// by the first design-system tool tip, or taken over from the control
+// library; attached use; a tool tip without an engine logs and goes on. And
+// the paragraph's links: a click announces the link and opens it through the
+// desktop's URL handler only when asked to.
+
+#include "ui/libs/designsystem/tool_tip.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QDesktopServices>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml>
+
+#include "qml_fixture.h"
+#include "shape_test_support.h"
+
+namespace {
+
+class GlimmarToolTipTest : public ampora_test::QmlEngineFixture {
+ protected:
+  std::unique_ptr<QQuickItem> items() {
+    return create<QQuickItem>(
+        "import QtQuick 2.12\n"
+        "Item {\n"
+        "  width: 300; height: 200\n"
+        "  Item { objectName: 'a'; width: 50; height: 20 }\n"
+        "  Item { objectName: 'b'; x: 100; width: 50; height: 20 }\n"
+        "}\n");
+  }
+  QObject* sharedPopup() { return engine.property(velorine_control_suite::ToolTip::kPopupProperty).value<QPointer<QObject>>(); }
+};
+
+bool isDesignSystemPopup(const QObject* popup) {
+  return popup && QByteArray(popup->metaObject()->className()).startsWith("GlimmarToolTipPopup");
+}
+
+TEST_F(GlimmarToolTipTest, ToolTipsOfOneEngineShareThePopupTheFirstCreated) {
+  auto root = items();
+  ASSERT_NE(root, nullptr);
+  QQuickWindow window;
+  root->setParentItem(window.contentItem());
+  QQuickItem* a = root->findChild<QQuickItem*>(QStringLiteral("a"));
+  QQuickItem* b = root->findChild<QQuickItem*>(QStringLiteral("b"));
+  EXPECT_EQ(sharedPopup(), nullptr);
+  auto* first = new glimmar::ToolTip(a);
+  QObject* popup = sharedPopup();
+  ASSERT_TRUE(isDesignSystemPopup(popup));
+  EXPECT_EQ(popup->parent(), &engine) << "the engine owns it";
+  auto* second = new glimmar::HoverToolTip(b);
+  EXPECT_EQ(sharedPopup(), popup);
+  EXPECT_EQ(first->popupInstance(), popup);
+  EXPECT_EQ(second->popupInstance(), popup);
+  int popups = 0;
+  for (QObject* child : engine.children()) popups += isDesignSystemPopup(child);
+  EXPECT_EQ(popups, 1);
+
+  // Shown by the second owner: centred below it.
+  first->setText(QStringLiteral("first"));
+  second->setText(QStringLiteral("a text much wider than its item"));
+  second->setDisplay(true);
+  EXPECT_EQ(qvariant_cast<QObject*>(popup->property("parent")), b);
+  EXPECT_EQ(popup->property("text").toString(), QStringLiteral("a text much wider than its item"));
+  const qreal width = popup->property("implicitWidth").toReal();
+  EXPECT_GT(width, b->width());
+  EXPECT_DOUBLE_EQ(popup->property("x").toReal(), (b->width() - width) / 2) << "extends equally past both sides";
+  EXPECT_DOUBLE_EQ(popup->property("y").toReal(), b->height() + 4);
+}
+
+TEST_F(GlimmarToolTipTest, APopupTheControlLibraryCreatedFirstIsUsed) {
+  auto root = create<QQuickItem>(
+      "import QtQuick 2.12\n"
+      "import com.velorine.VelorineControlSuite 1.0\n"
+      "Item { Item { objectName: 'a' } VCTSToolTipPopup { objectName: 'popup' } }\n");
+  ASSERT_NE(root, nullptr);
+  QObject* library = root->findChild<QObject*>(QStringLiteral("popup"));
+  velorine_control_suite::ToolTip::registerPopupInstance(library);
+  const int children = engine.children().size();
+  glimmar::ToolTip tip(root->findChild<QQuickItem*>(QStringLiteral("a")));
+  EXPECT_EQ(tip.popupInstance(), library);
+  EXPECT_EQ(sharedPopup(), library);
+  EXPECT_EQ(engine.children().size(), children) << "no popup created";
+}
+
+TEST_F(GlimmarToolTipTest, AttachedToolTipsBelongToTheirItems) {
+  auto root = create<QQuickItem>(
+      "import QtQuick 2.12\n"
+      "import com.velorine.Glimmar 1.0\n"
+      "Item {\n"
+      "  Item { objectName: 'plain'; GlimmarToolTip.text: 'plain tip'; GlimmarToolTip.delay: 300 }\n"
+      "  Item { objectName: 'hover'; GlimmarHoverToolTip.text: 'hover tip' }\n"
+      "}\n");
+  ASSERT_NE(root, nullptr);
+  auto* plain = root->findChild<QQuickItem*>(QStringLiteral("plain"));
+  auto* hover = root->findChild<QQuickItem*>(QStringLiteral("hover"));
+  auto* plainTip = qobject_cast<glimmar::ToolTip*>(qmlAttachedPropertiesObject<glimmar::ToolTip>(plain, false));
+  auto* hoverTip = qobject_cast<glimmar::HoverToolTip*>(qmlAttachedPropertiesObject<glimmar::HoverToolTip>(hover, false));
+  ASSERT_TRUE(plainTip && hoverTip);
+  EXPECT_EQ(plainTip->owner(), plain);
+  EXPECT_EQ(plainTip->text(), QStringLiteral("plain tip"));
+  EXPECT_EQ(plainTip->delay(), 300);
+  EXPECT_EQ(hoverTip->owner(), hover);
+  EXPECT_TRUE(hover->acceptHoverEvents());
+  EXPECT_TRUE(isDesignSystemPopup(sharedPopup()));
+  EXPECT_EQ(hoverTip->popupInstance(), plainTip->popupInstance());
+}
+
+TEST_F(GlimmarToolTipTest, AToolTipWithoutAnEngineLogsAndGoesOn) {
+  shape_test::MessageLog log;
+  QObject stranger;
+  {
+    glimmar::ToolTip tip(&stranger);
+    glimmar::HoverToolTip hover(&stranger);
+    glimmar::ToolTip ownerless;
+    tip.setText(QStringLiteral("stored"));
+    tip.setDisplay(true);
+    EXPECT_EQ(tip.text(), QStringLiteral("stored"));
+    EXPECT_EQ(tip.popupInstance(), nullptr);
+  }
+  EXPECT_EQ(log.messages(QtCriticalMsg), QStringList({QStringLiteral("glimmar::ToolTip: failed to create popup"),
+                                                      QStringLiteral("glimmar::HoverToolTip: failed to create popup"),
+                                                      QStringLiteral("glimmar::ToolTip: failed to create popup")}));
+  // A declared tool tip has no parent while it is constructed.
+  log.clear();
+  auto root = create("import QtQuick 2.12\nimport com.velorine.Glimmar 1.0\nItem { GlimmarToolTip { } }\n");
+  EXPECT_NE(root, nullptr);
+  EXPECT_EQ(log.messages(QtCriticalMsg), QStringList({QStringLiteral("glimmar::ToolTip: failed to create popup")}));
+}
+
+// Records the URLs the desktop would open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QStringList urls;
+
+ public slots:
+  void open(const QUrl& url) { urls << url.toString(); }
+};
+
+TEST_F(GlimmarToolTipTest, ParagraphLinksOpenExternallyOnlyWhenAsked) {
+  UrlCatcher catcher;
+  QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+  auto root = create<QQuickItem>(
+      "import QtQuick 2.12\n"
+      "import com.velorine.Glimmar 1.0\n"
+      "Item {\n"
+      "  width: 300; height: 100\n"
+      "  GlimmarParagraph { objectName: 'paragraph'; width: 300; textFormat: Text.RichText\n"
+      "    text: '<a href=\"https://example.invalid/help\">help help help help</a>' }\n"
+      "}\n");
+  ASSERT_NE(root, nullptr);
+  QQuickWindow window;
+  window.resize(300, 100);
+  root->setParentItem(window.contentItem());
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QObject* paragraph = root->findChild<QObject*>(QStringLiteral("paragraph"));
+  QSignalSpy activated(paragraph, SIGNAL(linkActivated(QString)));
+
+  for (bool external : {false, true}) {
+    SCOPED_TRACE(external);
+    paragraph->setProperty("openLinksExternally", external);
+    catcher.urls.clear();
+    activated.clear();
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.at(0).at(0).toString(), QStringLiteral("https://example.invalid/help"));
+    EXPECT_EQ(catcher.urls, external ? QStringList({QStringLiteral("https://example.invalid/help")}) : QStringList());
+  }
+
+  // In plain text the markup is shown as it is: no link to click.
+  paragraph->setProperty("textFormat", 0);  // Text.PlainText
+  activated.clear();
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 8));
+  EXPECT_EQ(activated.count(), 0);
+  QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return ampora_test::runLibraryQmlTests(argc, argv); }
+
+#include "glimmar_tool_tip_test.moc"
