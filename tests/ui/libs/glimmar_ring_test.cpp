@@ -213,22 +213,23 @@ TEST_F(RingRender, ASweepOfZeroOrLessDrawsNothing) {
 // raised popup: each icon cell shows ink, the popup casts a shadow below
 // itself. Both are written as PNG files for a look by eye.
 TEST_F(RingRender, IconsAndElevatedSurfacesDraw) {
-  Scene s(QByteArray("import QtQuick 2.15\nimport com.velorine.Glimmar 1.0\n"
-                     "Rectangle {\n"
-                     "  color: '#1F1F1F'\n"
-                     "  property var names: Object.keys(Glimmar.icons).filter(function (k) {\n"
-                     "    return typeof Glimmar.icons[k] === 'string' && Glimmar.icons[k].length === 1 })\n"
-                     "  Grid {\n"
-                     "    objectName: 'sheet'; columns: 16; x: 4; y: 4\n"
-                     "    Repeater { model: names\n"
-                     "      Item { width: 32; height: 32\n"
-                     "        GlimmarIcon { anchors.centerIn: parent; width: 24; height: 24; emphasis: Glimmar.Emphasis.High\n"
-                     "                      icon: Glimmar.icons[modelData] } } }\n"
-                     "  }\n"
-                     "  Rectangle { id: surface; objectName: 'surface'; x: 560; y: 40; width: 120; height: 80\n"
-                     "    color: Glimmar.theme.surface04; radius: 2; layer.enabled: true\n"
-                     "    layer.effect: GlimmarElevationEffect { elevation: Glimmar.Elevation.Level3 } }\n"
-                     "}\n"),
+  Scene s(QByteArray(
+              "import QtQuick 2.15\nimport com.velorine.Glimmar 1.0\n"
+              "Rectangle {\n"
+              "  color: '#1F1F1F'\n"
+              "  property var names: Object.keys(Glimmar.icons).filter(function (k) {\n"
+              "    return typeof Glimmar.icons[k] === 'string' && Glimmar.icons[k].length === 1 })\n"
+              "  Grid {\n"
+              "    objectName: 'sheet'; columns: 16; x: 4; y: 4\n"
+              "    Repeater { model: names\n"
+              "      Item { width: 32; height: 32\n"
+              "        GlimmarIcon { anchors.centerIn: parent; width: 24; height: 24; emphasis: Glimmar.Emphasis.High\n"
+              "                      icon: Glimmar.icons[modelData] } } }\n"
+              "  }\n"
+              "  Rectangle { id: surface; objectName: 'surface'; x: 560; y: 40; width: 120; height: 80\n"
+              "    color: Glimmar.theme.surface04; radius: 2; layer.enabled: true\n"
+              "    layer.effect: GlimmarElevationEffect { elevation: Glimmar.Elevation.Level3 } }\n"
+              "}\n"),
           720, 520);
   ASSERT_TRUE(s.ok()) << s.error().toStdString();
   QObject* root = s.root();

@@ -33,7 +33,9 @@ class GlimmarToolTipTest : public ampora_test::QmlEngineFixture {
         "  Item { objectName: 'b'; x: 100; width: 50; height: 20 }\n"
         "}\n");
   }
-  QObject* sharedPopup() { return engine.property(velorine_control_suite::ToolTip::kPopupProperty).value<QPointer<QObject>>(); }
+  QObject* sharedPopup() {
+    return engine.property(velorine_control_suite::ToolTip::kPopupProperty).value<QPointer<QObject>>();
+  }
 };
 
 bool isDesignSystemPopup(const QObject* popup) {
@@ -99,7 +101,8 @@ TEST_F(GlimmarToolTipTest, AttachedToolTipsBelongToTheirItems) {
   auto* plain = root->findChild<QQuickItem*>(QStringLiteral("plain"));
   auto* hover = root->findChild<QQuickItem*>(QStringLiteral("hover"));
   auto* plainTip = qobject_cast<glimmar::ToolTip*>(qmlAttachedPropertiesObject<glimmar::ToolTip>(plain, false));
-  auto* hoverTip = qobject_cast<glimmar::HoverToolTip*>(qmlAttachedPropertiesObject<glimmar::HoverToolTip>(hover, false));
+  auto* hoverTip =
+      qobject_cast<glimmar::HoverToolTip*>(qmlAttachedPropertiesObject<glimmar::HoverToolTip>(hover, false));
   ASSERT_TRUE(plainTip && hoverTip);
   EXPECT_EQ(plainTip->owner(), plain);
   EXPECT_EQ(plainTip->text(), QStringLiteral("plain tip"));
