@@ -74,6 +74,28 @@ TEST_F(GlimmarToolTipTest, ToolTipsOfOneEngineShareThePopupTheFirstCreated) {
   EXPECT_DOUBLE_EQ(popup->property("y").toReal(), b->height() + 4);
 }
 
+// The popup's bindings read the design system's singletons: it goes before
+// them when its engine is destroyed, without a message.
+TEST(GlimmarToolTipEngine, TheSharedPopupGoesWithItsEngineQuietly) {
+  QPointer<QObject> popup;
+  shape_test::MessageLog log;
+  {
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral(":/imports"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.12\nimport com.velorine.Glimmar 1.0\nItem { GlimmarToolTip.text: 'tip' }\n",
+                      QUrl(QStringLiteral("qrc:/test/Owner.qml")));
+    std::unique_ptr<QObject> owner(component.create());
+    ASSERT_NE(owner, nullptr) << component.errorString().toStdString();
+    popup = engine.property(velorine_control_suite::ToolTip::kPopupProperty).value<QPointer<QObject>>();
+    ASSERT_TRUE(isDesignSystemPopup(popup));
+    owner.reset();
+  }
+  EXPECT_TRUE(popup.isNull());
+  EXPECT_EQ(log.messages(QtWarningMsg), QStringList());
+  EXPECT_EQ(log.messages(QtCriticalMsg), QStringList());
+}
+
 TEST_F(GlimmarToolTipTest, APopupTheControlLibraryCreatedFirstIsUsed) {
   auto root = create<QQuickItem>(
       "import QtQuick 2.12\n"
