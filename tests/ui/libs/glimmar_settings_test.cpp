@@ -162,6 +162,8 @@ TEST_F(GlimmarSettingsTest, DeclaredSettingsAreTheirOwn) {
 }
 
 TEST_F(GlimmarSettingsTest, AnAttacheeOutsideAnyEngineReadsNoThemeAndWritesNothing) {
+  // The attached type is known once the module has been imported.
+  ASSERT_NE(create(kReader), nullptr);
   QObject stranger;
   auto* attached = qobject_cast<SettingsAttached*>(qmlAttachedPropertiesObject<Settings>(&stranger, true));
   ASSERT_NE(attached, nullptr);
