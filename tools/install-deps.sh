@@ -36,8 +36,9 @@ PACKAGES=(
   # the standalone application's audio drivers: JACK (with the server, whose
   # dummy backend the standalone tests run) and ALSA (PCM and sequencer)
   libjack-jackd2-dev jackd2 libasound2-dev
-  # test fixtures: message catalogues, checksums, a packaged VST 2 plug-in
-  gettext coreutils python3 dpf-plugins-vst
+  # test fixtures: message catalogues, checksums, a packaged VST 2 plug-in;
+  # valgrind checks the module's load and unload in a child process
+  gettext coreutils python3 dpf-plugins-vst valgrind
   # a locale with a decimal comma (generated below) for locale-independence tests
   locales
 )
