@@ -119,10 +119,10 @@ void rescanIrCatalogue(const fs::path& contentFolder) {
   rescanIrCatalogue(contentFolder, fs::u8path(userFolder));
 }
 
-IrCatalogueSnapshot irCatalogueSnapshot() {
+IrCatalogueSnapshot irCatalogueSnapshot(const IrCatalogueNode* own) {
   Catalogue& c = catalogue();
   std::lock_guard<std::mutex> lock(c.mutex);
-  return IrCatalogueSnapshot{c.factory, c.user};
+  return IrCatalogueSnapshot{c.factory, c.user, own ? *own : IrCatalogueNode{}};
 }
 
 std::vector<IrCatalogueNode> irCatalogueFiles() {

@@ -40,10 +40,12 @@ struct IrCatalogueNode {
   std::vector<IrCatalogueNode> children;
 };
 
-// A copy of both roots, as the reverb's folder menus take it.
+// A copy of both roots and of a reverb's own node, taken together, as the
+// reverb's folder menus take it.
 struct IrCatalogueSnapshot {
   IrCatalogueNode factory;
   IrCatalogueNode user;
+  IrCatalogueNode own;
 };
 
 // The mutex of the catalogue; taken by every function below.
@@ -59,7 +61,9 @@ void rescanIrCatalogue(const std::filesystem::path& contentFolder, const std::fi
 // The same with the user folder read from the setting "UserContent".
 void rescanIrCatalogue(const std::filesystem::path& contentFolder);
 
-IrCatalogueSnapshot irCatalogueSnapshot();
+// `own` (may be null) is copied under the same lock: the node a reverb
+// keeps of its current impulse response is guarded by the mutex as well.
+IrCatalogueSnapshot irCatalogueSnapshot(const IrCatalogueNode* own = nullptr);
 // Copies of the file nodes of both trees, factory first, in scan order.
 std::vector<IrCatalogueNode> irCatalogueFiles();
 

@@ -76,6 +76,11 @@ TEST_F(IrCatalogueTest, WithoutUserContentOnlyTheFactoryRootIsFilled) {
     EXPECT_TRUE(files[i].flag);
   }
   EXPECT_EQ(fs::path(files[1].path), content() / "Mirrovan" / "Hall.aqir");
+
+  // A reverb's own node is copied with the roots.
+  const IrCatalogueSnapshot withOwn = irCatalogueSnapshot(&files[2]);
+  EXPECT_EQ(withOwn.own.name, "Room");
+  EXPECT_EQ(withOwn.own.number, 2);
 }
 
 TEST_F(IrCatalogueTest, TheSettingAddsTheUserRootAndARescanReplacesEverything) {
