@@ -261,6 +261,146 @@ void ZLibStorage::seek(int64_t offset, int whence) {
 }
 
 // ---------------------------------------------------------------------------
+// FileContainerParser
+
+const std::string& containerIdPlaceholder() {
+  static const std::string placeholder = "/\\/\\";
+  return placeholder;
+}
+
+FileContainerParser::FileContainerParser() : id_(containerIdPlaceholder()) {}
+
+FileContainerParser::FileContainerParser(const std::string& id) : id_(id) {}
+
+void FileContainerParser::reset() {
+  header_ = ContainerDocumentHeader{};
+  headerSeen_ = false;
+  byteOrder_ = 1;
+}
+
+void FileContainerParser::nameField(const std::string& name, char (&field)[32]) {
+  std::memset(field, 0, sizeof field);
+  std::memcpy(field, name.data(), std::min<std::size_t>(name.size(), sizeof field));
+}
+
+uint32_t FileContainerParser::wordAt(const uint8_t* bytes) const {
+  uint32_t v;
+  std::memcpy(&v, bytes, 4);
+  return byteOrder_ == 1 ? v : __builtin_bswap32(v);
+}
+
+bool FileContainerParser::readTag(IStorage& storage, uint32_t& tag, uint32_t& version) {
+  uint8_t b[4];
+  if (storage.read(b, 4) != 4) return false;
+  const uint32_t big = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+  const uint32_t little = __builtin_bswap32(big);
+  if (isKnownTag(big)) {
+    tag = big;
+    byteOrder_ = 2;
+  } else if (isKnownTag(little)) {
+    tag = little;
+    byteOrder_ = 1;
+  } else {
+    return false;
+  }
+  uint8_t v[4];
+  if (storage.read(v, 4) != 4) return false;
+  if (tag == ChunkCode::OldChunkTag) {
+    // One version byte and three ignored bytes; in a big-endian document
+    // the byte is taken as a swapped word, so only 1 is a version there.
+    version = v[0];
+    if (byteOrder_ == 2 && version != 1) version = __builtin_bswap32(version);
+  } else {
+    version = wordAt(v);
+  }
+  return true;
+}
+
+bool FileContainerParser::readChunkHeader(IStorage& storage, ContainerChunk& chunk) {
+  int64_t at = storage.tell();
+  if (at < 0) return false;
+  chunk.headerOffset = static_cast<uint64_t>(at);
+
+  uint32_t tag = 0, version = 0;
+  if (!readTag(storage, tag, version)) return false;
+  chunk.followsDocumentHeader = false;
+  if (tag == ChunkCode::DocumentTag) {
+    uint8_t rest[52];
+    if (storage.read(rest, sizeof rest) != sizeof rest) return false;
+    header_.headerVersion = version;
+    std::memcpy(header_.signature, rest, 16);
+    std::memcpy(header_.name, rest + 16, 32);
+    header_.version = wordAt(rest + 48);
+    headerSeen_ = true;
+    chunk.followsDocumentHeader = true;
+    at = storage.tell();
+    if (at < 0) return false;
+    chunk.headerOffset = static_cast<uint64_t>(at);
+    if (!readTag(storage, tag, version) || tag == ChunkCode::DocumentTag) return false;
+  }
+
+  chunk.type = ChunkCode::Generic;
+  if (version == 1) {
+    uint8_t h[12];
+    if (storage.read(h, sizeof h) != sizeof h) return false;
+    if (h[0] == 0)
+      chunk.compression = ChunkCode::None;
+    else if (h[0] == 1)
+      chunk.compression = ChunkCode::Zlib;
+    else
+      return false;
+    chunk.payloadSize = wordAt(h + 4);
+    chunk.logicalSize = wordAt(h + 8);
+  } else if (version == 2) {
+    uint8_t h[16];
+    if (storage.read(h, sizeof h) != sizeof h) return false;
+    chunk.type = wordAt(h);
+    chunk.compression = wordAt(h + 4);
+    if (chunk.compression != ChunkCode::None && chunk.compression != ChunkCode::Zlib) return false;
+    chunk.payloadSize = wordAt(h + 8);
+    chunk.logicalSize = wordAt(h + 12);
+  } else {
+    return false;
+  }
+  if (!storage.good()) return false;
+  at = storage.tell();
+  if (at < 0) return false;
+  chunk.payloadOffset = static_cast<uint64_t>(at);
+  return true;
+}
+
+bool FileContainerParser::readTableOfContents(IStorage& storage, std::vector<ContainerChunk>& chunks) {
+  const int64_t end = storage.size();
+  if (end < 0) return false;
+  for (;;) {
+    const int64_t at = storage.tell();
+    if (at < 0) return false;
+    if (at >= end) return true;
+    ContainerChunk chunk;
+    if (!readChunkHeader(storage, chunk)) return false;
+    const uint64_t next = chunk.payloadOffset + chunk.payloadSize;
+    if (next > static_cast<uint64_t>(end)) return false;
+    chunks.push_back(chunk);
+    storage.seek(static_cast<int64_t>(next), 0);
+    if (!storage.good()) return false;
+  }
+}
+
+int FileContainerParser::checkDocument(uint32_t highestVersion, uint32_t& version) const {
+  version = 0;
+  if (!headerSeen_) return -1;
+  if (header_.headerVersion == 1) return 0;
+  if (std::memcmp(header_.signature, kSignature, sizeof kSignature) != 0) return -1;
+  if (header_.headerVersion != 2) return -2;
+  version = header_.version;
+  char expected[32];
+  nameField(id_, expected);
+  if (std::memcmp(header_.name, expected, sizeof expected) != 0) return -3;
+  if (header_.version > highestVersion) return -4;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
 // CompressedStorage
 
 CompressedStorage::CompressedStorage() { flags_ = 1; }
@@ -268,12 +408,6 @@ CompressedStorage::CompressedStorage() { flags_ = 1; }
 CompressedStorage::~CompressedStorage() { close(); }
 
 uint32_t CompressedStorage::ordered(uint32_t value) const { return byteOrder_ == 1 ? value : __builtin_bswap32(value); }
-
-uint32_t CompressedStorage::wordAt(const uint8_t* bytes) const {
-  uint32_t v;
-  std::memcpy(&v, bytes, 4);
-  return ordered(v);
-}
 
 void CompressedStorage::putWord(uint8_t* bytes, uint32_t value) const {
   const uint32_t v = ordered(value);
@@ -296,10 +430,11 @@ bool CompressedStorage::open(IStorage* underlying, const std::string& documentNa
 
   header_ = DocumentHeader{};
   std::memcpy(header_.signature, kSignature, sizeof kSignature);
-  std::memcpy(header_.name, documentName.data(), std::min<std::size_t>(documentName.size(), sizeof header_.name));
+  FileContainerParser::nameField(documentName, header_.name);
   header_.version = version;
-  std::memcpy(expectedName_, header_.name, sizeof expectedName_);
   highestVersion_ = version;
+  parser_.reset();
+  parser_.setId(documentName);
 
   mode_ = underlying->mode();
   state_ = underlying->state();
@@ -337,92 +472,30 @@ void CompressedStorage::setReadAheadSize(uint64_t bytes) {
   readAheadFill_ = readAheadNext_ = 0;
 }
 
-bool CompressedStorage::readTag(uint32_t& tag, uint32_t& version) {
-  uint8_t b[4];
-  if (underlying_->read(b, 4) != 4) return false;
-  const uint32_t big = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
-  const uint32_t little = __builtin_bswap32(big);
-  if (isKnownTag(big)) {
-    tag = big;
-    byteOrder_ = 2;
-  } else if (isKnownTag(little)) {
-    tag = little;
-    byteOrder_ = 1;
-  } else {
-    return false;
-  }
-  uint8_t v[4];
-  if (underlying_->read(v, 4) != 4) return false;
-  if (tag == ChunkCode::OldChunkTag) {
-    // One version byte and three ignored bytes; in a big-endian document
-    // the byte is taken as a swapped word, so only 1 is a version there.
-    version = v[0];
-    if (byteOrder_ == 2 && version != 1) version = __builtin_bswap32(version);
-  } else {
-    version = wordAt(v);
-  }
-  return true;
-}
-
 bool CompressedStorage::readChunkHeader() {
   chunkValid_ = false;
   if (!underlying_ || !underlying_->good()) return false;
   chunkStartLogical_ = position_;
-  int64_t at = underlying_->tell();
-  if (at < 0) return false;
-  chunkStart_ = static_cast<uint64_t>(at);
-
-  uint32_t tag = 0, version = 0;
-  if (!readTag(tag, version)) return false;
-  if (tag == ChunkCode::DocumentTag) {
-    uint8_t rest[52];
-    if (underlying_->read(rest, sizeof rest) != sizeof rest) return false;
-    header_.tag = tag;
-    header_.headerVersion = version;
-    std::memcpy(header_.signature, rest, 16);
-    std::memcpy(header_.name, rest + 16, 32);
-    header_.version = wordAt(rest + 48);
+  ContainerChunk chunk;
+  const bool ok = parser_.readChunkHeader(*underlying_, chunk);
+  byteOrder_ = parser_.byteOrder();
+  if (chunk.followsDocumentHeader) {
+    const ContainerDocumentHeader& read = parser_.documentHeader();
+    header_.tag = ChunkCode::DocumentTag;
+    header_.headerVersion = read.headerVersion;
+    std::memcpy(header_.signature, read.signature, sizeof header_.signature);
+    std::memcpy(header_.name, read.name, sizeof header_.name);
+    header_.version = read.version;
     headerSeen_ = true;
-    at = underlying_->tell();
-    if (at < 0) return false;
-    chunkStart_ = static_cast<uint64_t>(at);
-    if (!readTag(tag, version) || tag == ChunkCode::DocumentTag) return false;
   }
-
-  uint32_t type = ChunkCode::Generic;
-  uint32_t compression;
-  uint32_t payload, logical;
-  if (version == 1) {
-    uint8_t h[12];
-    if (underlying_->read(h, sizeof h) != sizeof h) return false;
-    if (h[0] == 0)
-      compression = ChunkCode::None;
-    else if (h[0] == 1)
-      compression = ChunkCode::Zlib;
-    else
-      return false;
-    payload = wordAt(h + 4);
-    logical = wordAt(h + 8);
-  } else if (version == 2) {
-    uint8_t h[16];
-    if (underlying_->read(h, sizeof h) != sizeof h) return false;
-    type = wordAt(h);
-    compression = wordAt(h + 4);
-    if (compression != ChunkCode::None && compression != ChunkCode::Zlib) return false;
-    payload = wordAt(h + 8);
-    logical = wordAt(h + 12);
-  } else {
-    return false;
-  }
-  if (!underlying_->good()) return false;
-  at = underlying_->tell();
-  if (at < 0) return false;
-  payloadStart_ = static_cast<uint64_t>(at);
-  currentType_ = type;
-  currentCompression_ = compression;
-  currentPayload_ = payload;
-  currentLogical_ = logical;
-  compression_ = compression;
+  if (!ok) return false;
+  chunkStart_ = chunk.headerOffset;
+  payloadStart_ = chunk.payloadOffset;
+  currentType_ = chunk.type;
+  currentCompression_ = chunk.compression;
+  currentPayload_ = chunk.payloadSize;
+  currentLogical_ = chunk.logicalSize;
+  compression_ = chunk.compression;
   chunkValid_ = true;
   return true;
 }
@@ -710,7 +783,9 @@ int CompressedStorage::checkDocument(uint32_t& version) {
   if (std::memcmp(header_.signature, kSignature, sizeof kSignature) != 0) return -1;
   if (header_.headerVersion != 2) return -2;
   version = header_.version;
-  if (std::memcmp(header_.name, expectedName_, sizeof expectedName_) != 0) return -3;
+  char expected[32];
+  FileContainerParser::nameField(parser_.id(), expected);
+  if (std::memcmp(header_.name, expected, sizeof expected) != 0) return -3;
   if (header_.version > highestVersion_) return -4;
   return 1;
 }

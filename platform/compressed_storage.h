@@ -18,6 +18,11 @@
 //     one compression byte (0 none, 1 zlib), 3 reserved bytes, payload size,
 //     logical size; type "gnrc"
 // A reader takes the byte order from the first tag it meets.
+//
+// FileContainerParser reads the headers of such a document (the document
+// header and the chunk headers, without touching the payloads) and checks
+// the document's name against its id; CompressedStorage reads its headers
+// through one.
 
 #include "platform/storage.h"
 #include "platform/stream.h"
@@ -46,6 +51,81 @@ constexpr uint32_t DataTag = fourCharCode("data");
 constexpr uint32_t DocumentTag = fourCharCode("-vl-");
 constexpr uint32_t OldChunkTag = fourCharCode("-VL-");
 }  // namespace ChunkCode
+
+// The id a container parser holds until it is given one: "/\\/\\" (slash,
+// backslash, slash, backslash). No document is written under this name.
+const std::string& containerIdPlaceholder();
+
+// A document header as read: header version, signature, name (zero padded)
+// and version.
+struct ContainerDocumentHeader {
+  uint32_t headerVersion = 0;
+  char signature[16] = {};
+  char name[32] = {};
+  uint32_t version = 0;
+};
+
+// One chunk of a document as its header describes it. Offsets are positions
+// in the underlying storage.
+struct ContainerChunk {
+  uint32_t type = ChunkCode::Generic;
+  uint32_t compression = ChunkCode::None;
+  uint64_t headerOffset = 0;
+  uint64_t payloadOffset = 0;
+  uint32_t payloadSize = 0;
+  uint32_t logicalSize = 0;
+  // A document header stood right before the chunk header (set as soon as
+  // the document header was read, also when the chunk header then fails).
+  bool followsDocumentHeader = false;
+};
+
+// Reads the headers of a compressed document. Its id is the document name it
+// expects; a parser made without one holds containerIdPlaceholder(). Nothing
+// throws; a header that does not parse answers false.
+class FileContainerParser {
+ public:
+  FileContainerParser();
+  explicit FileContainerParser(const std::string& id);
+
+  // The expected document name; only its first 32 bytes take part in the
+  // check (the header's name field has 32 bytes).
+  const std::string& id() const { return id_; }
+  void setId(const std::string& id) { id_ = id; }
+
+  // Forgets the document header and the byte order (1 again).
+  void reset();
+  // 1 little-endian, 2 big-endian: taken from the last tag read.
+  int32_t byteOrder() const { return byteOrder_; }
+  bool hasDocumentHeader() const { return headerSeen_; }
+  const ContainerDocumentHeader& documentHeader() const { return header_; }
+
+  // Reads the header at the storage's position: a document header found
+  // there is kept and the chunk header after it is read. The storage is
+  // left at the chunk's payload. False when no valid chunk header is there
+  // (two document headers in a row count as invalid).
+  bool readChunkHeader(IStorage& storage, ContainerChunk& chunk);
+  // From the storage's position to its end: every chunk, payloads skipped.
+  // False when a header does not parse or a payload reaches past the end;
+  // `chunks` then holds the chunks read before it.
+  bool readTableOfContents(IStorage& storage, std::vector<ContainerChunk>& chunks);
+  // The document header against the id and the highest accepted version:
+  // 1 accepted; 0 header version 1; -1 no header read or a bad signature;
+  // -2 header version not 2; -3 another name; -4 a newer version. version
+  // receives the document's version from -3 on (0 before).
+  int checkDocument(uint32_t highestVersion, uint32_t& version) const;
+
+  // The header's name field for a name: its first 32 bytes, zero padded.
+  static void nameField(const std::string& name, char (&field)[32]);
+
+ private:
+  bool readTag(IStorage& storage, uint32_t& tag, uint32_t& version);
+  uint32_t wordAt(const uint8_t* bytes) const;
+
+  std::string id_;
+  ContainerDocumentHeader header_;
+  bool headerSeen_ = false;
+  int32_t byteOrder_ = 1;
+};
 
 // A storage whose seeking is emulated by reading; rewind returns to the start
 // of its data.
@@ -115,8 +195,8 @@ class CompressedStorage final : public IStorage {
 
   // Opens a document on underlying (owned when ownsUnderlying). documentName
   // (at most 32 bytes are used) and version are written into the document
-  // header when writing and are the expected name and highest accepted
-  // version when reading. Mode and state come from the underlying storage;
+  // header when writing and are the expected name (the parser's id) and
+  // highest accepted version when reading. Mode and state come from the underlying storage;
   // in mode 1 the first chunk header is read at once. Chunks written from
   // here on are "zlib" compressed. True when the state is 1 or 2.
   bool open(IStorage* underlying, const std::string& documentName, uint32_t version, bool ownsUnderlying = false);
@@ -176,6 +256,9 @@ class CompressedStorage final : public IStorage {
   void seek(int64_t offset, int whence) override;
 
   IStorage* underlying() const { return underlying_; }
+  // The parser of the headers; its id is the document name given to open,
+  // containerIdPlaceholder() before the first open.
+  const FileContainerParser& parser() const { return parser_; }
 
  private:
   struct DocumentHeader {
@@ -187,9 +270,7 @@ class CompressedStorage final : public IStorage {
   };
 
   uint32_t ordered(uint32_t value) const;
-  uint32_t wordAt(const uint8_t* bytes) const;
   void putWord(uint8_t* bytes, uint32_t value) const;
-  bool readTag(uint32_t& tag, uint32_t& version);
   bool readChunkHeader();
   bool openLayer(bool writing);
   bool nextChunk();
@@ -199,6 +280,7 @@ class CompressedStorage final : public IStorage {
   bool writeDocumentHeader();
   bool seekInsideChunk(uint64_t target);
 
+  FileContainerParser parser_;
   RangeLimitingStorage range_;
   IStorage* underlying_ = nullptr;
   IStorage* layer_ = nullptr;
@@ -221,7 +303,6 @@ class CompressedStorage final : public IStorage {
   uint32_t chunkType_ = ChunkCode::Generic;
   DocumentHeader header_;
   int32_t byteOrder_ = 1;
-  char expectedName_[32] = {};
   uint32_t highestVersion_ = 0;
   uint64_t readAheadSize_ = 0;
   std::vector<uint8_t> readAhead_;

@@ -39,8 +39,9 @@ PACKAGES=(
   # the design system's fonts: Roboto faces renamed, and the icon font built
   # from our own drawings (a build step in python3 with fontTools)
   fonts-roboto-unhinted python3-fonttools
-  # test fixtures: message catalogues, checksums, a packaged VST 2 plug-in
-  gettext coreutils python3 dpf-plugins-vst
+  # test fixtures: message catalogues, checksums, a packaged VST 2 plug-in;
+  # valgrind checks the module's load and unload in a child process
+  gettext coreutils python3 dpf-plugins-vst valgrind
   # a locale with a decimal comma (generated below) for locale-independence tests
   locales
 )

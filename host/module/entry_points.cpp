@@ -1,5 +1,7 @@
 // The two functions the plug-in module exports, and the module's static
-// application module object.
+// application module object. A host that ends with instances still open gets
+// the Qt runtime and the application taken down by the exit rule of the
+// plug-in entry (shutdownPluginRuntimeAtExit).
 
 #include "host/module/product_user_interface.h"
 #include "host/shell/app/ampora_app_module.h"
@@ -13,13 +15,6 @@ namespace {
 // it is the process-wide module of this library, and its application gets
 // the product's user interface.
 VL::ORA::APP::AmporaAppModule g_applicationModule{VL::ORA::APP::productUserInterface()};
-
-// Destroyed before the module object (same file, constructed after it): a
-// host that ends or unloads us with instances still open gets the Qt runtime
-// and the application taken down in the order the last close uses.
-struct RuntimeExitGuard {
-  ~RuntimeExitGuard() { VL::ORA::APP::shutdownPluginRuntimeAtExit(); }
-} g_runtimeExitGuard;
 
 }  // namespace
 

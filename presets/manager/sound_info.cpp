@@ -4,6 +4,7 @@
 
 #include "platform/stream.h"
 #include "platform/xml.h"
+#include "presets/container/sound_library.h"
 #include "presets/manager/sound_info_categories.h"
 
 namespace VL::PM::PRS {
@@ -97,7 +98,7 @@ bool readOldLayout(AQSoundInfo& info, const XmlNode& root) {
   if (technical.size() < 4 || !technical[0].hasName("DeviceType")) return false;
   std::string deviceType;
   const bool hasDeviceType = technical[0].getAttribute("A", deviceType);
-  const bool instrument = !hasDeviceType || deviceType == "Instrument";
+  const bool instrument = !hasDeviceType || deviceType == VL::SOUND::instrumentDeviceType;
   if (!deviceType.empty()) info.attributes.insert(deviceType);
   if (!technical[2].hasName("TechnicalProperties")) return false;
   std::string inputs, outputs;
@@ -118,16 +119,9 @@ bool readOldLayout(AQSoundInfo& info, const XmlNode& root) {
   if (musical.size() < 5) return false;
   for (size_t g = 0; g < 5; ++g) {
     if (!musical[g].hasName(kGroups[g])) return false;
-    if (g == 4 && instrument) {
-      // The old instrument words become the current synth types.
-      info.attributes.erase("Synth");
-      if (info.attributes.erase("Lead") != 0)
-        info.attributes.insert("Synth Lead");
-      else if (info.attributes.erase("Pad") != 0)
-        info.attributes.insert("Synth Pad");
-      else
-        info.attributes.insert("Synth Misc");
-    }
+    // The old instrument words become the current synth types; only an
+    // instrument with "Synth" among them is folded.
+    if (g == 4 && instrument) VL::SOUND::foldSynthCategories(info.attributes);
     LegacyVocabulary vocabulary;
     legacyGroupVocabulary(kGroups[g], instrument, vocabulary);
     for (char letter = 'A'; letter <= 'Z'; ++letter) {

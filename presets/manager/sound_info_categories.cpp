@@ -267,4 +267,15 @@ const VocabularyList* categorySubTypes(int set) {
 
 const VocabularyList* categoryModes(int set) { return set >= 1 && set <= 2 ? categorySets().modes[set] : nullptr; }
 
+std::string categoryAttributeOf(const std::string& value, uint32_t kindFlags) {
+  for (int set = 1; set <= 2; ++set) {
+    if ((kindFlags & (1u << (set - 1))) == 0) continue;
+    for (const auto& [attribute, values] : categorySets().sets[set]) {
+      if (attribute == "Type" || attribute == "SubType" || attribute == "Mode") continue;
+      if (values.count(value) != 0) return attribute;
+    }
+  }
+  return {};
+}
+
 }  // namespace VL::PM::PRS

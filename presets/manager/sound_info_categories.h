@@ -14,6 +14,7 @@
 // or by the fill calls below, safely from any thread; afterwards they are
 // only read.
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -61,5 +62,11 @@ const VocabularySet& categoryVocabulary(int set);
 const VocabularyList* categoryTypes(int set);
 const VocabularyList* categorySubTypes(int set);
 const VocabularyList* categoryModes(int set);
+
+// The attribute of set 1 (bit 0 of kindFlags), set 2 (bit 1) or both whose
+// list holds the value: set 1 is searched first, then each set in
+// ascending order of attribute names; "Type", "SubType" and "Mode" are
+// skipped. Empty when none holds it.
+std::string categoryAttributeOf(const std::string& value, uint32_t kindFlags);
 
 }  // namespace VL::PM::PRS

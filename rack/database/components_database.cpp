@@ -34,16 +34,17 @@ std::map<uint32_t, ComponentTypeRegistration>& registrations() {
   return r;
 }
 
-// The process-wide display names; written while a document registers its
-// types, read from any thread.
+// The component name index: the display name of every type id registered
+// in this process, empty at load and destroyed when the module unloads.
+// Written while a document registers its types, read from any thread.
 std::mutex& namesMutex() {
   static std::mutex m;
   return m;
 }
 
-std::map<uint32_t, std::string>& componentTypeNames() {
-  static auto* names = new std::map<uint32_t, std::string>();
-  return *names;
+std::map<uint32_t, std::string>& componentNameIndex() {
+  static std::map<uint32_t, std::string> index;
+  return index;
 }
 
 // Sorted by name, byte by byte; a new descriptor goes after those of an
@@ -158,7 +159,7 @@ void ComponentsDatabase::addDescriptor(std::unique_ptr<ComponentDescriptor> desc
     if (!hidden) browsableCategoryNames_.emplace(int32_t(browsableCategoryNames_.size()), raw->category());
   }
   std::lock_guard<std::mutex> lock(namesMutex());
-  componentTypeNames().emplace(raw->typeId(), raw->name());
+  componentNameIndex().emplace(raw->typeId(), raw->name());
 }
 
 const ComponentDescriptor* ComponentsDatabase::findDescriptor(uint32_t typeId) const {
@@ -190,14 +191,14 @@ std::unique_ptr<Component> ComponentsDatabase::createComponent(uint32_t typeId) 
 const std::string& nameForTypeId(uint32_t typeId) {
   static const std::string empty;
   std::lock_guard<std::mutex> lock(namesMutex());
-  auto it = componentTypeNames().find(typeId);
+  auto it = componentNameIndex().find(typeId);
   // Entries are never changed or removed, so the reference stays valid.
-  return it == componentTypeNames().end() ? empty : it->second;
+  return it == componentNameIndex().end() ? empty : it->second;
 }
 
 uint32_t typeIdForName(const std::string& name) {
   std::lock_guard<std::mutex> lock(namesMutex());
-  for (const auto& entry : componentTypeNames())
+  for (const auto& entry : componentNameIndex())
     if (entry.second == name) return entry.first;
   return 0;
 }

@@ -205,10 +205,16 @@ class ComponentsDatabaseAQ : public ComponentsDatabase {
   void registerComponentTypes() override;
 };
 
-// The display names of every type any rack document registered in this
-// process (the first registration of an id names it).
+// The component name index: the display names of every type any rack
+// document registered in this process (the first registration of an id
+// names it). The name of an unknown id is empty; the id of a name is the
+// smallest id registered under exactly that name, 0 when there is none.
 const std::string& nameForTypeId(uint32_t typeId);
 uint32_t typeIdForName(const std::string& name);
+
+// The category of the legacy component types; the rack menu shows it only
+// while the setting "ShowLegacyComponents" is on.
+constexpr const char* kLegacyCategoryName = "Legacy";
 
 // Posts the text and title to the message listeners of the UI database
 // (components report their own errors this way); nothing without one.

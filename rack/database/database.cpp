@@ -313,8 +313,8 @@ void setUpPresetManagerFolders(const std::function<bool()>& presetManagerNeedsRe
     if (versionChanged) VL::GP::registryWriteInt("version", kProductSettingsVersion);
 
     bool reset = false;
-    VL::GP::registryReadBool("ResetDatabase", false, reset);
-    if (reset) VL::GP::registryWriteBool("ResetDatabase", false);
+    VL::GP::registryReadBool(kResetDatabaseSetting, false, reset);
+    if (reset) VL::GP::registryWriteBool(kResetDatabaseSetting, false);
 
     const bool restored = restoreUserDatabase(reset);
     gUserDatabaseRestored.store(restored);

@@ -173,6 +173,10 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber {
 
 // --- Application start ----------------------------------------------------------
 
+// The program's setting that asks for the preset database to be recreated at
+// the next start (false when absent); the start clears it again.
+constexpr const char* kResetDatabaseSetting = "ResetDatabase";
+
 // Creates the user's preset folders and the product's "Database" folder,
 // keeps the settings of the preset database ("version", "ResetDatabase",
 // "RescanDatabase" and "Ampora 6 PresetManagerDirectory") and installs the

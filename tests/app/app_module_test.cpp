@@ -179,9 +179,9 @@ TEST(AppModule, TheBaseLocaleNameReadsTheStoredLocaleOnlyWhenAsked) {
 }
 
 TEST(PluginFormat, NamesAndTheProcessWideCode) {
-  const std::pair<uint32_t, const char*> names[] = {{1, "Standalone"}, {2, "VST"},      {3, "VST3"},
-                                                    {5, "AU"},         {8, "AAX"},      {0, "undefined"},
-                                                    {4, "undefined"},  {9, "undefined"}};
+  const std::pair<uint32_t, const char*> names[] = {
+      {1, "Standalone"}, {2, "VST"},       {3, "VST3"},      {5, "AU"},        {8, "AAX"},
+      {0, "undefined"},  {4, "undefined"}, {6, "undefined"}, {7, "undefined"}, {9, "undefined"}};
   for (const auto& n : names) EXPECT_EQ(pluginFormatName(n.first), n.second) << n.first;
   EXPECT_EQ(pluginFormat(), 0u);
   setPluginFormat(2);

@@ -345,6 +345,85 @@ TEST(CompressedStorage, CheckDocument) {
   EXPECT_EQ(r.read(5), pattern(5, 1));
 }
 
+TEST(FileContainerParser, HoldsThePlaceholderUntilGivenAnId) {
+  EXPECT_EQ(containerIdPlaceholder(), "/\\/\\");
+  EXPECT_EQ(FileContainerParser().id(), "/\\/\\");
+  EXPECT_EQ(FileContainerParser(kName).id(), kName);
+  CompressedStorage storage;
+  EXPECT_EQ(storage.parser().id(), "/\\/\\") << "the parser inside a storage starts with the placeholder";
+  Reader r(writeDocument({{ChunkCode::Generic, ChunkCode::Zlib, pattern(5, 1)}}));
+  EXPECT_EQ(r.storage.parser().id(), kName);
+}
+
+TEST(FileContainerParser, TableOfContentsInBothByteOrders) {
+  const std::vector<Chunk> chunks = {{fourCharCode("info"), ChunkCode::None, pattern(10, 1)},
+                                     {fourCharCode("prst"), ChunkCode::Zlib, pattern(3000, 2)},
+                                     {ChunkCode::Generic, ChunkCode::None, pattern(1, 3)}};
+  for (int32_t order : {1, 2}) {
+    SCOPED_TRACE(order);
+    const Bytes doc = writeDocument(chunks, order, 5);
+    MemoryStorage memory;
+    memory.attach(StorageMode::Read, static_cast<const void*>(doc.data()), doc.size());
+
+    FileContainerParser parser(kName);
+    std::vector<ContainerChunk> toc;
+    ASSERT_TRUE(parser.readTableOfContents(memory, toc));
+    EXPECT_EQ(parser.byteOrder(), order);
+    ASSERT_EQ(toc.size(), chunks.size());
+    uint64_t at = CompressedStorage::kDocumentHeaderSize;
+    for (std::size_t i = 0; i < toc.size(); ++i) {
+      EXPECT_EQ(toc[i].type, chunks[i].type);
+      EXPECT_EQ(toc[i].compression, chunks[i].compression);
+      EXPECT_EQ(toc[i].logicalSize, chunks[i].data.size());
+      EXPECT_EQ(toc[i].headerOffset, at);
+      EXPECT_EQ(toc[i].payloadOffset, at + CompressedStorage::kChunkHeaderSize);
+      EXPECT_EQ(toc[i].followsDocumentHeader, i == 0);
+      at = toc[i].payloadOffset + toc[i].payloadSize;
+    }
+    EXPECT_EQ(at, doc.size());
+    EXPECT_LT(toc[1].payloadSize, 3000u) << "the payload is compressed";
+
+    uint32_t version = 0;
+    EXPECT_EQ(parser.checkDocument(5, version), 1);
+    EXPECT_EQ(parser.checkDocument(4, version), -4);
+    // Without an id the parser expects no real document.
+    FileContainerParser anonymous;
+    memory.seek(0, 0);
+    toc.clear();
+    ASSERT_TRUE(anonymous.readTableOfContents(memory, toc));
+    EXPECT_EQ(anonymous.checkDocument(5, version), -3);
+    EXPECT_EQ(version, 5u);
+  }
+}
+
+TEST(FileContainerParser, DamagedDocumentsStopTheTableOfContents) {
+  const Bytes doc = writeDocument({{fourCharCode("info"), ChunkCode::None, pattern(10, 1)},
+                                   {fourCharCode("prst"), ChunkCode::None, pattern(20, 2)}});
+  struct Case {
+    const char* name;
+    std::size_t keep;     // bytes of the document kept
+    std::size_t patchAt;  // 0: nothing patched
+    uint8_t patch;
+    std::size_t chunksRead;  // entries before the failure
+  };
+  const Case cases[] = {
+      {"second payload cut", doc.size() - 1, 0, 0, 1},   {"second header cut", 60 + 24 + 10 + 12, 0, 0, 1},
+      {"unknown tag", doc.size(), 60 + 24 + 10, 'x', 1}, {"unknown compression", doc.size(), 72, 'q', 0},
+      {"header version 3", doc.size(), 64, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes damaged(doc.begin(), doc.begin() + c.keep);
+    if (c.patchAt) damaged[c.patchAt] = c.patch;
+    MemoryStorage memory;
+    memory.attach(StorageMode::Read, static_cast<const void*>(damaged.data()), damaged.size());
+    FileContainerParser parser(kName);
+    std::vector<ContainerChunk> toc;
+    EXPECT_FALSE(parser.readTableOfContents(memory, toc));
+    EXPECT_EQ(toc.size(), c.chunksRead);
+  }
+}
+
 TEST(CompressedStorage, OlderChunkHeaders) {
   const Bytes data = pattern(300, 14);
   const Bytes packed = zlibCompress(data);

@@ -11,6 +11,7 @@
 #include "host/shell/instrument.h"
 #include "host/shell/standalone/standalone_audio_host.h"
 #include "platform/registry.h"
+#include "ui/editor/editor_settings.h"
 #include "ui/objects/audio_settings.h"
 #include "ui/objects/audio_settings_qml.h"
 #include "ui/qml/ampora_qml_resources.h"
@@ -18,10 +19,10 @@
 namespace vl::ampora::gui {
 
 const AmporaEditor::SourceOverride AmporaEditor::kSourceOverrides[4] = {
-    {"AmporaSourceRootPath", "/qt/qml/", "/Ampora/"},
-    {"AmporaSourceRootPath", "/qt/AmporaColorSchemes/", "/AmporaColorSchemes/"},
-    {"AudioComponentsSourceRootPath", "/common/qml/AudioComponentsCommon/", "/AudioComponentsCommon/"},
-    {"AudioComponentsSourceRootPath", "/common/qml/AudioComponentsCommon/", "/ColorSchemes/"},
+    {kAmporaSourceRootValue, "/qt/qml/", "/Ampora/"},
+    {kAmporaSourceRootValue, "/qt/AmporaColorSchemes/", "/AmporaColorSchemes/"},
+    {kAudioComponentsSourceRootValue, "/common/qml/AudioComponentsCommon/", "/AudioComponentsCommon/"},
+    {kAudioComponentsSourceRootValue, "/common/qml/AudioComponentsCommon/", "/ColorSchemes/"},
 };
 
 const QUrl& AmporaEditor::mainDocument() {

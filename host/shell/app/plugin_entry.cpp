@@ -25,6 +25,22 @@ int32_t g_instanceCount = 0;
 VL::UIA::QtRuntime* g_runtime = nullptr;
 DispatcherProc g_savedDispatcher = nullptr;
 
+// The exit-time rule of a held runtime: when the thread that made the
+// runtime ends, a runtime still held is shut down as the last close would
+// do it. The process's exit on that thread destroys its thread-local
+// objects before any static object of the module (the C library runs them
+// first), so the shut-down still finds every service it stops intact; static
+// objects made after the module loaded (the first plug-in's services) would
+// already be gone for a static guard. An exit on another thread leaves Qt
+// alone: its objects belong to the thread that made them.
+struct UiThreadExitRule {
+  bool armed = false;
+  ~UiThreadExitRule() {
+    if (armed) shutdownPluginRuntimeAtExit();
+  }
+};
+thread_local UiThreadExitRule t_exitRule;
+
 void destroyRuntime() noexcept {
   VL::UIA::QtRuntime* runtime = g_runtime;
   g_runtime = nullptr;
@@ -68,6 +84,7 @@ bool acquirePluginRuntime() noexcept {
     VL::UIA::QtRuntime* previous = g_runtime;
     g_runtime = runtime;
     delete previous;
+    t_exitRule.armed = true;
 
     if (!started) {
       // A runtime whose application did not start is taken down at

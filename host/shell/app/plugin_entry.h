@@ -52,8 +52,12 @@ int32_t pluginInstanceCount();
 // True while this module holds a Qt runtime.
 bool pluginRuntimeAlive();
 
-// Process end or module unload with instances still open: destroys the
-// runtime and stops the application as the last close would.
+// Process end with instances still open: destroys the runtime and stops the
+// application as the last close would; nothing when no runtime is held and
+// no instance counted. Runs by itself when the thread that made the runtime
+// ends (the process's exit on that thread among it), before any static
+// object of the module is destroyed. The module is never unloaded from a
+// process (it is linked "nodelete"), so a host's dlclose changes nothing.
 void shutdownPluginRuntimeAtExit() noexcept;
 
 }  // namespace VL::ORA::APP

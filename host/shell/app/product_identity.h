@@ -26,6 +26,8 @@ constexpr const char* kMakerRegistryKey = "Software\\Velorine\\";
 constexpr uint32_t kProductVersionMajor = 6;
 constexpr uint32_t kProductVersionMinor = 3;
 constexpr uint32_t kProductVersionPatch = 0;
+// The version as the About overlay shows it, before the plug-in format word.
+constexpr const char* kProductVersionText = "6.3.0 (R0)";
 
 // The plug-in's shape as the host sees it.
 constexpr int32_t kProgramCount = 128;

@@ -5,6 +5,10 @@
 
 #include "tools/vst-host/vst_host.h"
 
+#include <dlfcn.h>
+#include <sys/wait.h>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -19,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -232,5 +238,180 @@ TEST_F(ModuleTest, CommandLineHostRunsTheModuleAndUnloadsIt) {
   EXPECT_TRUE(std::filesystem::exists(processed));
   EXPECT_GT(std::filesystem::file_size(chunk), 0u);
 }
+
+// ---------------------------------------------------------------------------
+// Loading and "unloading" the module (dlopen and dlclose) in a child process,
+// the way a host ends a session, run under valgrind. The module stays in the
+// process once loaded (it is linked "nodelete"), so its process-wide state
+// outlives a dlclose and a later dlopen finds it again; at the process's end
+// Qt is shut down only when a plug-in runtime is still held, and nothing
+// touches freed or unmapped memory on the way.
+
+// The scenarios a child runs. The parent names one in this variable; the
+// child test does nothing without it.
+constexpr const char* kUnloadScenarioVariable = "AMPORA_UNLOAD_SCENARIO";
+// The child's line when every check of the test body passed, and its last
+// line, written at the very end of the process.
+constexpr const char* kUnloadChildDone = "unload child done";
+constexpr const char* kQtDownAtExit = "qt at exit: none";
+constexpr const char* kQtRunningAtExit = "qt at exit: running";
+
+intptr_t rawHostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+  return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+// One plug-in made through the entry point alone, without our test host's
+// bookkeeping, so that the child decides when (and whether) it is closed.
+struct RawPlugin {
+  void* handle = nullptr;
+  AEffect* effect = nullptr;
+
+  bool load() {
+    handle = ::dlopen(kModulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return handle != nullptr;
+  }
+  bool create() {
+    auto entry = reinterpret_cast<AEffect* (*)(HostCallback)>(::dlsym(handle, "VSTPluginMain"));
+    if (!entry) return false;
+    effect = entry(&rawHostCallback);
+    if (!effect) return false;
+    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    effect->dispatcher(effect, effSetBlockSize, 0, 64, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    process();
+    return true;
+  }
+  void process() {
+    std::vector<float> in(64, 0.1f), left(64), right(64);
+    float* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
+    float* outputs[2] = {left.data(), right.data()};
+    effect->processReplacing(effect, inputs, outputs, 64);
+    effect->dispatcher(effect, effIdle, 0, 0, nullptr, 0.0f);
+  }
+  void close() {
+    effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    effect = nullptr;
+  }
+  // The host lets go of the library; true when the module is still in the
+  // process afterwards.
+  bool dlcloseStaysLoaded() {
+    ::dlclose(handle);
+    handle = nullptr;
+    void* still = ::dlopen(kModulePath.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (still) ::dlclose(still);
+    return still != nullptr;
+  }
+};
+
+// The host's application in the "host-qt" scenario; it lives until the
+// process ends, as a host's own Qt application does.
+QApplication* g_hostApplication = nullptr;
+
+// Registered before the module is loaded, so it runs after everything the
+// module does at the process's end.
+void reportQtAtExit() {
+  std::printf("%s\n", QCoreApplication::instance() ? kQtRunningAtExit : kQtDownAtExit);
+  std::fflush(stdout);
+}
+
+// Runs in the child only.
+TEST(ModuleUnloadChild, Run) {
+  const char* scenario = std::getenv(kUnloadScenarioVariable);
+  if (!scenario) GTEST_SKIP() << "runs in the child processes of ModuleUnload";
+  const std::string name = scenario;
+  // The folders come from the parent's environment: they must outlive the
+  // child's last steps, which run after its test body.
+  std::atexit(&reportQtAtExit);
+
+  if (name == "closed" || name == "reload") {
+    // The last instance closes before the library is let go: the runtime
+    // goes with it, and the process's end finds nothing of Qt to take down.
+    // A second load finds the module as the first left it.
+    for (int round = 0; round < (name == "reload" ? 2 : 1); ++round) {
+      RawPlugin plugin;
+      ASSERT_TRUE(plugin.load()) << ::dlerror();
+      ASSERT_TRUE(plugin.create());
+      ASSERT_NE(QCoreApplication::instance(), nullptr);
+      plugin.close();
+      EXPECT_EQ(QCoreApplication::instance(), nullptr);
+      EXPECT_TRUE(plugin.dlcloseStaysLoaded()) << "round " << round;
+      EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    }
+  } else if (name == "open") {
+    // Let go of with an instance still open: the instance keeps working,
+    // and the process's end shuts the held runtime down.
+    RawPlugin plugin;
+    ASSERT_TRUE(plugin.load()) << ::dlerror();
+    ASSERT_TRUE(plugin.create());
+    AEffect* effect = plugin.effect;
+    EXPECT_TRUE(plugin.dlcloseStaysLoaded());
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    plugin.effect = effect;
+    plugin.process();
+  } else if (name == "host-qt") {
+    // A host running Qt itself ends with an instance open: the runtime
+    // adopted the host's application, and the process's end never deletes
+    // or quits it.
+    static int argc = 1;
+    static char arg0[] = "host";
+    static char* argv[] = {arg0, nullptr};
+    g_hostApplication = new QApplication(argc, argv);
+    RawPlugin plugin;
+    ASSERT_TRUE(plugin.load()) << ::dlerror();
+    ASSERT_TRUE(plugin.create());
+    EXPECT_EQ(QCoreApplication::instance(), g_hostApplication);
+    EXPECT_TRUE(plugin.dlcloseStaysLoaded());
+    EXPECT_EQ(QCoreApplication::instance(), g_hostApplication);
+  } else {
+    FAIL() << "unknown scenario " << name;
+  }
+  if (!::testing::Test::HasFailure()) std::printf("%s\n", kUnloadChildDone);
+}
+
+std::string readWhole(const std::string& path) {
+  std::ifstream file(path);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+struct UnloadScenario {
+  const char* name;
+  // What the child finds of Qt at its very end.
+  const char* qtAtExit;
+};
+
+class ModuleUnload : public ::testing::TestWithParam<UnloadScenario> {};
+
+TEST_P(ModuleUnload, ChildProcessUnderValgrindEndsCleanly) {
+  if (std::system("valgrind --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "valgrind is not installed";
+  // The child inherits the private folders and the off-screen platform.
+  PluginTestEnvironment environment;
+  const std::string output = (environment.root() / "child.txt").string();
+  // Errors are what counts here: leaks of libraries that keep memory until
+  // the process ends are not looked at.
+  const std::string command = std::string(kUnloadScenarioVariable) + "=" + GetParam().name +
+                              " valgrind --quiet --error-exitcode=97 --leak-check=no --num-callers=30 /proc/" +
+                              std::to_string(::getpid()) + "/exe --gtest_filter=ModuleUnloadChild.Run > '" + output +
+                              "' 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string text = readWhole(output);
+  ASSERT_TRUE(WIFEXITED(status)) << text;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+  EXPECT_NE(text.find(kUnloadChildDone), std::string::npos) << text;
+  EXPECT_NE(text.find(GetParam().qtAtExit), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ModuleUnload,
+                         ::testing::Values(UnloadScenario{"closed", kQtDownAtExit},
+                                           UnloadScenario{"reload", kQtDownAtExit},
+                                           UnloadScenario{"open", kQtDownAtExit},
+                                           UnloadScenario{"host-qt", kQtRunningAtExit}),
+                         [](const ::testing::TestParamInfo<UnloadScenario>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 }  // namespace

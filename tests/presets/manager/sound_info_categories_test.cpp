@@ -120,3 +120,24 @@ TEST(SoundInfoCategories, TheTwoVocabularySetsHoldTheirTypesSubtypesAndModes) {
   VL::PM::PRS::buildCategoryVocabularies();  // again: the same lists
   EXPECT_EQ(VL::PM::PRS::categoryTypes(1), seen[0]);
 }
+
+TEST(SoundInfoCategories, AValueIsFoundUnderItsAttributeInTheKindsTheFlagsChoose) {
+  const struct {
+    const char* value;
+    uint32_t flags;
+    const char* attribute;
+  } cases[] = {
+      {"Convolution Reverb", 2, "Reverb"},
+      {"Convolution Reverb", 3, "Reverb"},
+      {"Convolution Reverb", 1, ""},
+      {"Convolution Reverb", 0, ""},
+      {"Classic Synth", 1, "Synth Misc"},
+      {"Classic Synth", 2, ""},
+      // Type, subtype and mode lists take no part.
+      {"Reverb", 3, ""},
+      {"Tempo-synced", 3, ""},
+      {"convolution reverb", 3, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VL::PM::PRS::categoryAttributeOf(c.value, c.flags), c.attribute) << c.value << " " << c.flags;
+}

@@ -552,10 +552,15 @@ TEST_F(SoundStreamTest, OldSoundInfoDocumentsAreConverted) {
        oldDocument("306", "A=\"Instrument\"", "A=\"Synth\" B=\"Delay\"", "A=\"Slow\"", "A=\"Pad\" B=\"Chord\""),
        true,
        {"Instrument", "Synth Pad", "Chord", "Rock", "Extra"}},
+      // Without "Synth" nothing is folded: "Lead" stays.
       {"instrument without device type",
        oldDocument("306", "", "A=\"Organ\"", "A=\"Bright\"", "A=\"Lead\""),
        true,
-       {"Organ", "Synth Lead", "Bright", "Rock", "Extra"}},
+       {"Organ", "Lead", "Bright", "Rock", "Extra"}},
+      {"instrument, synth lead",
+       oldDocument("306", "", "A=\"Synth\"", "A=\"Bright\"", "A=\"Lead\" B=\"Pad\""),
+       true,
+       {"Synth Lead", "Pad", "Bright", "Rock", "Extra"}},
       // Letters are read from "A" up to the first missing one.
       {"instrument, other words",
        oldDocument("306", "", "A=\"Synth\"", "A=\"Warm\"", "B=\"Pad\""),

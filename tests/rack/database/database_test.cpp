@@ -1383,6 +1383,12 @@ TEST(ComponentsDatabase, DescriptorsSortByBytesAndCategoriesCountInTheOrderSeen)
   EXPECT_EQ(VL::ORA::DB::nameForTypeId(174000), "Punchwell");
   EXPECT_EQ(VL::ORA::DB::typeIdForName("ZK 2A"), 176000u);
   EXPECT_EQ(VL::ORA::DB::nameForTypeId(999999), "");
+  EXPECT_EQ(VL::ORA::DB::typeIdForName("No Such Type"), 0u);
+  // A name under two ids answers the smaller id, whatever the order of
+  // registration.
+  second.addDescriptor(std::make_unique<NamedDescriptor>("Twin", 179000, "Dynamics"));
+  second.addDescriptor(std::make_unique<NamedDescriptor>("Twin", 178000, "Dynamics"));
+  EXPECT_EQ(VL::ORA::DB::typeIdForName("Twin"), 178000u);
 }
 
 TEST_F(RackDocumentTest, FavouritesAreWrittenOncePerStartAndReadWithoutDuplicates) {
