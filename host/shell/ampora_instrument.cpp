@@ -20,7 +20,7 @@
 #include "rack/database/database.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
-#include "rack/database/undo.h"
+#include "rack/component/undo.h"
 
 namespace VL::ORA::AUDIO {
 

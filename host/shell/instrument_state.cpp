@@ -10,7 +10,7 @@
 #include "presets/manager/sound_stream.h"
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
-#include "rack/database/rack_lock.h"
+#include "rack/component/rack_lock.h"
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
 

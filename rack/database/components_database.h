@@ -29,7 +29,7 @@
 #include "rack/component/component_descriptor.h"
 #include "rack/database/database.h"
 #include "rack/database/database_owner.h"
-#include "rack/database/undo.h"
+#include "rack/component/undo.h"
 
 namespace VL::GP {
 class FileFilterGroup;

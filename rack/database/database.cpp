@@ -12,7 +12,7 @@
 #include "rack/component/content_locations.h"
 #include "rack/component/stompdeck_interface.h"
 #include "rack/database/components_database.h"
-#include "rack/database/rack_lock.h"
+#include "rack/component/rack_lock.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"

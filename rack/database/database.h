@@ -21,7 +21,7 @@
 #include "rack/component/time_info.h"
 #include "rack/database/database_owner.h"
 #include "rack/database/rack_owner.h"
-#include "rack/database/undo.h"
+#include "rack/component/undo.h"
 
 namespace VL::GP {
 class Stream;

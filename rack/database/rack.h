@@ -16,7 +16,7 @@
 
 #include "rack/database/audio_rack.h"
 #include "rack/database/database_owner.h"
-#include "rack/database/rack_lock.h"
+#include "rack/component/rack_lock.h"
 
 namespace VL::GP {
 class Stream;

@@ -19,7 +19,7 @@
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
-#include "rack/database/undo.h"
+#include "rack/component/undo.h"
 
 namespace VL::ORA::APP {
 

@@ -15,7 +15,7 @@
 #include "presets/manager/sound_stream.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
-#include "rack/database/rack_lock.h"
+#include "rack/component/rack_lock.h"
 #include "rack/database/ui_database.h"
 
 using ampora_test::HostBuffers;

@@ -38,7 +38,7 @@
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
 #include "rack/database/ui_database.h"
-#include "rack/database/undo.h"
+#include "rack/component/undo.h"
 #include "tracking/vadi.h"
 #include "vst_bridge_fixture.h"
 #include "support/qt_test_main.h"

@@ -1,8 +1,8 @@
-#include "rack/database/rack_lock.h"
+#include "rack/component/rack_lock.h"
 
 #include <thread>
 
-#include "rack/database/undo.h"
+#include "rack/component/undo.h"
 
 namespace VL::ORA::DB {
 

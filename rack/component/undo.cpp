@@ -1,4 +1,4 @@
-#include "rack/database/undo.h"
+#include "rack/component/undo.h"
 
 #include <algorithm>
 #include <cstdio>
