@@ -324,6 +324,11 @@ std::string TextAbbreviator::abbreviate(const std::string& text, int width, cons
   }
 }
 
+std::string elideText(const std::string& text, int width) {
+  static const TextAbbreviator abbreviator(TextAbbreviator::ElideEnd, "...");
+  return abbreviator.abbreviate(text, width, &TextAbbreviator::codePointCount, &TextAbbreviator::codePointPrefix);
+}
+
 int TextAbbreviator::codePointCount(const char* text) {
   if (text == nullptr) return 0;
   int count = 0;

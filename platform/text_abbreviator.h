@@ -64,6 +64,11 @@ class TextAbbreviator {
   std::map<std::string, std::string> replacements_;
 };
 
+// Shortens a text to at most `width` code points with the marker "..." at
+// the end (a longer text keeps its first width - 3 code points). Invalid
+// UTF-8 raises std::out_of_range.
+std::string elideText(const std::string& text, int width);
+
 namespace DETAIL {
 
 // Folder paths and their short names, longest path first (equal lengths in

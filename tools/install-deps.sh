@@ -11,7 +11,7 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # platform library
-  zlib1g-dev libssl-dev libxerces-c-dev libfmt-dev libpugixml-dev
+  zlib1g-dev libssl-dev libxerces-c-dev libfmt-dev libpugixml-dev nlohmann-json3-dev
   libsqlite3-dev libpng-dev libudev-dev
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-thread-dev
   libboost-locale-dev libboost-regex-dev libboost-program-options-dev

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "host/shell/app/ampora_app.h"
 #include "host/shell/app/usage_events.h"
 #include "rack/database/audio_rack.h"
 #include "host/core/thread_helpers.h"
@@ -187,6 +188,10 @@ void AmporaInstrument::suspendHostProcessing() {
 
 void AmporaInstrument::resumeHostProcessing() {
   if (m_host != nullptr) m_host->suspendProcessing(false);
+}
+
+VL::ORA::COMP::CmajorEngineCache* AmporaInstrument::applicationMember() const noexcept {
+  return VL::ORA::APP::AmporaApp::runningCmajorEngineCache();
 }
 
 float AmporaInstrument::cpuLoad() const noexcept { return m_host != nullptr ? m_host->cpuLoad() : 0.0f; }

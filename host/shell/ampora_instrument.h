@@ -138,6 +138,8 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   void resumeHostProcessing() override;
   float cpuLoad() const noexcept override;
   float hostSampleRate() const noexcept override;
+  // The running product application's Cmajor engine cache.
+  VL::ORA::COMP::CmajorEngineCache* applicationMember() const noexcept override;
   void setHostTimeInfoEnabled(bool enabled) noexcept override { timeInfoEnabled_.store(enabled); }
   void dispatchQueuedEvents() noexcept override;
 

@@ -1,5 +1,7 @@
 #include "rack/component/chunk_block.h"
 
+#include <cstring>
+
 #include "platform/stream.h"
 
 namespace VL::ORA::DB {
@@ -77,6 +79,21 @@ bool ChunkBlockRead::takeNested() {
   return true;
 }
 
+bool ChunkBlockRead::readUuid(std::array<uint8_t, 16>& uuid) {
+  if (!takeNested()) return false;
+  ChunkBlockRead nested(*stream_);
+  // The stream stores values as they lie in memory, so each value's bytes
+  // are the uuid's bytes at its offset.
+  uint32_t first = 0;
+  if (nested.read(first)) std::memcpy(uuid.data(), &first, 4);
+  for (size_t offset : {size_t(4), size_t(6)}) {
+    uint16_t half = 0;
+    if (nested.read(half)) std::memcpy(uuid.data() + offset, &half, 2);
+  }
+  for (size_t i = 8; i < 16; ++i) nested.read(uuid[i]);
+  return nested.skipToEnd() && valid();
+}
+
 bool ChunkBlockRead::skipToEnd() {
   skipped_ = true;
   if (stream_ == nullptr) return false;
@@ -151,6 +168,21 @@ void ChunkBlockWrite::writeWideString(const std::string& value) {
   stream_.writeWideString(value);
   ++count_;
   check();
+}
+
+void ChunkBlockWrite::writeUuid(const std::array<uint8_t, 16>& uuid) {
+  ChunkBlockWrite nested(stream_, 1);
+  uint32_t first = 0;
+  std::memcpy(&first, uuid.data(), 4);
+  nested.writeUInt32(first);
+  for (size_t offset : {size_t(4), size_t(6)}) {
+    uint16_t half = 0;
+    std::memcpy(&half, uuid.data() + offset, 2);
+    nested.writeUInt16(half);
+  }
+  for (size_t i = 8; i < 16; ++i) nested.writeUInt8(uuid[i]);
+  nested.finish();
+  ++count_;
 }
 
 void ChunkBlockWrite::finish() {

@@ -11,7 +11,12 @@
 // The reader never trusts the header: a value is read only while the count
 // lasts and the position has not passed the end, and lengths of texts are
 // checked against the bytes that are there (the stream's own checks).
+//
+// A uuid is a nested block of eleven values: u32, u16, u16 and eight u8,
+// the 16 bytes of the uuid in memory order; the block counts as one value
+// of the block that holds it.
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -76,6 +81,11 @@ class ChunkBlockRead : public ChunkBlock {
   bool readWideString(std::string& value);
   // Consumes one value slot for a nested block the caller reads itself.
   bool takeNested();
+  // A uuid block as one value: its values are read one by one (bytes the
+  // block does not hold keep what they were) and the stream moves to the
+  // nested block's end. False when no value may be read here or the nested
+  // block is bad.
+  bool readUuid(std::array<uint8_t, 16>& uuid);
 
   bool valid() const;
   bool atEnd() const;
@@ -110,6 +120,8 @@ class ChunkBlockWrite {
   void writeWideString(const std::string& value);
   // Counts a nested block written by the caller as one value.
   void countValue() { ++count_; }
+  // A uuid block (tag 1), counted as one value.
+  void writeUuid(const std::array<uint8_t, 16>& uuid);
 
   // Patches count and end; throws ChunkBlockError when the stream fails.
   void finish();

@@ -42,6 +42,10 @@ void Component::createAudioHalf() {
   attachChild(*audio_);
 }
 
+void Component::parameterValueChanged(ParameterBase& parameter) {
+  if (audio_) audio_->parameterValueSet(parameter);
+}
+
 void Component::setViewMode(int32_t mode) {
   if (mode == 4) {
     if (viewMode_ != 4) return;

@@ -37,6 +37,11 @@ class Component : public VL::ORA::DB::DatabaseOwner {
   virtual bool isFixedComponent() const { return false; }
   virtual bool receivesMidi() const { return false; }
 
+  // Called by every parameter of the audio half after its value, default
+  // or engine value changed (on the thread that changed it, the audio
+  // thread included); passes it to the audio half's parameterValueSet.
+  virtual void parameterValueChanged(ParameterBase& parameter);
+
   // Creates the audio half (once) and hands it the owning database.
   void createAudioHalf();
   ComponentAudioBase* audio() const { return audio_.get(); }

@@ -12,16 +12,42 @@ using VL::GP::XmlValue;
 using VL::ORA::DB::ChunkBlockRead;
 using VL::ORA::DB::ChunkBlockWrite;
 
-ComponentAudioBase::~ComponentAudioBase() = default;
+namespace {
 
-Parameter<bool>* ComponentAudioBase::addBoolParameter(const std::string& name, const std::string& id, bool initial) {
-  auto p = std::make_unique<Parameter<bool>>(name, id, owner_, initial);
-  p->addFlags(ParameterBase::kBinary);
-  return addParameter(std::move(p));
+template <class T>
+Parameter<T>* createParameter(ComponentAudioBase& audio, ValueAdaptor<T>* converter, const std::string& name,
+                              const std::string& id, ValueTextFunction valueText, bool stored, bool ownsConverter) {
+  auto parameter = std::make_unique<Parameter<T>>(name, id, audio.owner(), converter, ownsConverter);
+  if (stored) parameter->addFlags(ParameterBase::kStored);
+  parameter->setValueText(valueText);
+  return audio.addParameter(std::move(parameter));
 }
 
-Parameter<float>* ComponentAudioBase::addFloatParameter(const std::string& name, const std::string& id, float initial) {
-  return addParameter(std::make_unique<Parameter<float>>(name, id, owner_, initial));
+}  // namespace
+
+Parameter<float>* createFloatParameter(ComponentAudioBase& audio, ValueAdaptor<float>* converter,
+                                       const std::string& name, const std::string& id, ValueTextFunction valueText,
+                                       bool stored, bool ownsConverter) {
+  return createParameter(audio, converter, name, id, valueText, stored, ownsConverter);
+}
+
+Parameter<bool>* createBoolParameter(ComponentAudioBase& audio, ValueAdaptor<bool>* converter, const std::string& name,
+                                     const std::string& id, ValueTextFunction valueText, bool stored,
+                                     bool ownsConverter) {
+  return createParameter(audio, converter, name, id, valueText, stored, ownsConverter);
+}
+
+Parameter<int32_t>* createIntParameter(ComponentAudioBase& audio, ValueAdaptor<int32_t>* converter,
+                                       const std::string& name, const std::string& id, ValueTextFunction valueText,
+                                       bool stored, bool ownsConverter) {
+  return createParameter(audio, converter, name, id, valueText, stored, ownsConverter);
+}
+
+ComponentAudioBase::~ComponentAudioBase() = default;
+
+void ComponentAudioBase::setParameterVersion(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+  const int32_t code = a * 100000000 + b * 1000000 + c * 10000 + d * 100 + e;
+  for (auto& p : parameters_) p->setVersionCode(code);
 }
 
 ParameterBase* ComponentAudioBase::findParameter(std::string_view id) const {
@@ -34,9 +60,26 @@ void ComponentAudioBase::databaseChanged() {
   for (auto& p : parameters_) attachChild(*p);
 }
 
+const LegacyParameterIds::Entry* ComponentAudioBase::legacyEntry(const std::string& id) const {
+  if (legacyIds_ == nullptr) return nullptr;
+  for (size_t i = 0; i < legacyIds_->count; ++i)
+    if (id == legacyIds_->entries[i].id) return &legacyIds_->entries[i];
+  return nullptr;
+}
+
+void ComponentAudioBase::applyLegacyEntry(const LegacyParameterIds::Entry& entry) {
+  if (ParameterBase* target = findParameter(legacyIds_->targetId)) target->setValue(entry.value);
+}
+
 void ComponentAudioBase::readParameterXml(const XmlNode& element) {
   std::string id;
   if (!element.getAttribute("id", id)) return;
+  if (const LegacyParameterIds::Entry* legacy = legacyEntry(id)) {
+    // A switch that was on: its "value" is a non-zero integer.
+    std::string text;
+    if (element.getAttribute("value", text) && XmlValue::toInt(text) != 0) applyLegacyEntry(*legacy);
+    return;
+  }
   if (ParameterBase* p = findParameter(id)) p->readXml(element);
 }
 
@@ -90,7 +133,18 @@ bool ComponentAudioBase::readChunk(VL::GP::Stream& stream) {
       entry.readWideString(id);
     else
       entry.readString(id);
-    if (ParameterBase* p = findParameter(id)) {
+    if (const LegacyParameterIds::Entry* legacy = legacyEntry(id)) {
+      // The switch's range block, then its value block with a 32-bit
+      // integer.
+      { ChunkBlockRead range(stream); }
+      int32_t on = 0;
+      {
+        ChunkBlockRead value(stream);
+        value.read(on);
+      }
+      if (!entry.valid()) return false;
+      if (on != 0) applyLegacyEntry(*legacy);
+    } else if (ParameterBase* p = findParameter(id)) {
       if (!p->readChunk(stream)) return false;
     }
     if (!entry.skipToEnd()) return false;

@@ -22,6 +22,7 @@
 #include "rack/component/parameter.h"
 #include "rack/component/process_list.h"
 #include "rack/database/database_owner.h"
+#include "rack/tables/parameter_tables.h"
 
 namespace VL::GP {
 class Stream;
@@ -39,6 +40,25 @@ class TimeInfoListener;
 namespace VL::ORA::COMP {
 
 class Component;
+class ComponentAudioBase;
+
+using VL::ORA::LegacyParameterIds;
+
+// The creators of a component's parameters, used by its audio object's
+// initialize: the parameter belongs to the audio object's component, gets
+// the converter (kOwnsConverter when it owns it; a null converter gives one
+// that only remembers the value), kStored from `stored` and the value text,
+// is attached to the audio object's database and appended to its list.
+// Components then set ranges, defaults and flags on the result.
+Parameter<float>* createFloatParameter(ComponentAudioBase& audio, ValueAdaptor<float>* converter,
+                                       const std::string& name, const std::string& id, ValueTextFunction valueText,
+                                       bool stored, bool ownsConverter);
+Parameter<bool>* createBoolParameter(ComponentAudioBase& audio, ValueAdaptor<bool>* converter, const std::string& name,
+                                     const std::string& id, ValueTextFunction valueText, bool stored,
+                                     bool ownsConverter);
+Parameter<int32_t>* createIntParameter(ComponentAudioBase& audio, ValueAdaptor<int32_t>* converter,
+                                       const std::string& name, const std::string& id, ValueTextFunction valueText,
+                                       bool stored, bool ownsConverter);
 
 class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
  public:
@@ -58,15 +78,24 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   template <class P>
   P* addParameter(std::unique_ptr<P> parameter) {
     P* raw = parameter.get();
-    attachChild(*raw);
     parameters_.push_back(std::move(parameter));
+    attachChild(*raw);
     return raw;
   }
-  Parameter<bool>* addBoolParameter(const std::string& name, const std::string& id, bool initial);
-  Parameter<float>* addFloatParameter(const std::string& name, const std::string& id, float initial);
   // The first parameter with exactly this id, or null.
   ParameterBase* findParameter(std::string_view id) const;
   const std::vector<std::unique_ptr<ParameterBase>>& parameters() const { return parameters_; }
+  // Gives every parameter the version code a·100000000 + b·1000000 +
+  // c·10000 + d·100 + e.
+  void setParameterVersion(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+  // After a parameter's value changed (through the component); most audio
+  // objects leave it empty. Any thread that changes parameters.
+  virtual void parameterValueSet(ParameterBase& parameter) { (void)parameter; }
+  // Ids that earlier versions saved for what one parameter holds today (a
+  // set of switches replaced by a selector): a saved entry under a legacy
+  // id that is on sets the target parameter to the entry's value. Null:
+  // none. The table must outlive the audio object.
+  void setLegacyParameterIds(const LegacyParameterIds* ids) { legacyIds_ = ids; }
   void databaseChanged() override;
 
   // --- State ----------------------------------------------------------------
@@ -82,7 +111,8 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   virtual bool readChunk(VL::GP::Stream& stream);
   // Throws ChunkBlockError when the stream fails.
   virtual void writeChunk(VL::GP::Stream& stream) const;
-  // Reads one "parameter" element into the parameter of its id.
+  // Reads one "parameter" element into the parameter of its id (or, for
+  // a legacy id, into its target).
   void readParameterXml(const VL::GP::XmlNode& element);
 
   // --- DSP data ---------------------------------------------------------------
@@ -145,8 +175,12 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   void updateActive() { active_.store(powered_.load() && !suspended_.load(), std::memory_order_release); }
 
  private:
+  const LegacyParameterIds::Entry* legacyEntry(const std::string& id) const;
+  void applyLegacyEntry(const LegacyParameterIds::Entry& entry);
+
   Component* owner_ = nullptr;
   std::vector<std::unique_ptr<ParameterBase>> parameters_;
+  const LegacyParameterIds* legacyIds_ = nullptr;
   // Written by the user-interface thread and, for the suspension of the
   // processed components, by the audio thread.
   std::atomic<bool> suspended_{false};

@@ -69,29 +69,23 @@ void InOutProcessorCompAU::initialize() {
     const char* name;
     const char* id;
     bool initial;
-    std::atomic<bool> VL::ORA::AUDIO::InOutProcessor::*field;
+    ValueAdaptor<bool>* adaptor;
     uint32_t add;
     uint32_t clear;
   };
   using P = ParameterBase;
   const Definition definitions[] = {
-      {"Gate On/Off", "G", true, &VL::ORA::AUDIO::InOutProcessor::gateOn, P::kBinary, P::kModulatable},
-      {"Limiter On/Off", "L", true, &VL::ORA::AUDIO::InOutProcessor::limiterOn, P::kBinary, P::kModulatable},
-      {"Left Channel", "LC", true, &VL::ORA::AUDIO::InOutProcessor::leftChannelOn, P::kBinary,
-       P::kModulatable | P::kAutomatable},
-      {"Right Channel", "RC", false, &VL::ORA::AUDIO::InOutProcessor::rightChannelOn, P::kBinary,
-       P::kModulatable | P::kAutomatable},
-      {"VST3 Bypass", "VBP", false, &VL::ORA::AUDIO::InOutProcessor::vst3Bypass, P::kBinary | P::kHostBypass, 0},
+      {"Gate On/Off", "G", true, &gateAdaptor_, P::kBinary, P::kModulatable},
+      {"Limiter On/Off", "L", true, &limiterAdaptor_, P::kBinary, P::kModulatable},
+      {"Left Channel", "LC", true, &leftChannelAdaptor_, P::kBinary, P::kModulatable | P::kAutomatable},
+      {"Right Channel", "RC", false, &rightChannelAdaptor_, P::kBinary, P::kModulatable | P::kAutomatable},
+      {"VST3 Bypass", "VBP", false, &bypassAdaptor_, P::kBinary | P::kHostBypass, 0},
   };
   for (const Definition& s : definitions) {
-    auto p = std::make_unique<Parameter<bool>>(s.name, s.id, owner(), s.initial);
+    Parameter<bool>* p = createBoolParameter(*this, s.adaptor, s.name, s.id, nullptr, true, false);
     p->addFlags(s.add);
     p->clearFlags(s.clear);
-    auto field = s.field;
-    // The flags are atomics the audio thread reads outside the callbacks.
-    p->setAdaptor([this, field](bool on) { (processor_.*field).store(on); });
-    (processor_.*field).store(s.initial);
-    addParameter(std::move(p));
+    p->setDefaultValue(s.initial);
   }
 }
 

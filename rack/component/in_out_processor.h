@@ -19,6 +19,7 @@
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/process_list.h"
+#include "rack/component/value_converter.h"
 
 namespace VL::ORA::AUDIO {
 
@@ -43,6 +44,14 @@ class InOutProcessor {
   // written left and right channels.
   void processOutput(const VL::ORA::COMP::AudioSystemData& slice, int32_t offset, int32_t frames,
                      float peaks[2]) noexcept;
+
+  // The header switches' setters (their adaptors call them); the flags are
+  // atomics the audio thread reads outside the callbacks.
+  void setVst3Bypass(bool on) { vst3Bypass.store(on, std::memory_order_relaxed); }
+  void setLeftChannelOn(bool on) { leftChannelOn.store(on, std::memory_order_relaxed); }
+  void setRightChannelOn(bool on) { rightChannelOn.store(on, std::memory_order_relaxed); }
+  void setGateOn(bool on) { gateOn.store(on, std::memory_order_relaxed); }
+  void setLimiterOn(bool on) { limiterOn.store(on, std::memory_order_relaxed); }
 
   std::atomic<bool> vst3Bypass{false};
   std::atomic<bool> leftChannelOn{true};
@@ -69,7 +78,15 @@ class InOutProcessorCompAU : public ComponentAudioBase {
   bool isVst3Bypassed() const { return processor_.vst3Bypass.load(std::memory_order_relaxed); }
 
  private:
+  template <auto setter>
+  using Switch = EffectValueChangeAdaptor<bool, VL::ORA::AUDIO::InOutProcessor, setter>;
+
   VL::ORA::AUDIO::InOutProcessor processor_;
+  Switch<&VL::ORA::AUDIO::InOutProcessor::setGateOn> gateAdaptor_;
+  Switch<&VL::ORA::AUDIO::InOutProcessor::setLimiterOn> limiterAdaptor_;
+  Switch<&VL::ORA::AUDIO::InOutProcessor::setLeftChannelOn> leftChannelAdaptor_;
+  Switch<&VL::ORA::AUDIO::InOutProcessor::setRightChannelOn> rightChannelAdaptor_;
+  Switch<&VL::ORA::AUDIO::InOutProcessor::setVst3Bypass> bypassAdaptor_;
 };
 
 class InOutProcessorComp : public Component {

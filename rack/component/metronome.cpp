@@ -55,17 +55,29 @@ void MetronomAudioData::timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept 
 MetronomAU::MetronomAU() = default;
 
 void MetronomAU::initialize() {
-  Parameter<bool>* syncParameter = addBoolParameter("Sync", "Sn", true);
+  Parameter<bool>* syncParameter = createBoolParameter(*this, &syncAdaptor_, "Sync", "Sn", nullptr, true, false);
+  syncParameter->addFlags(ParameterBase::kBinary);
   syncParameter->clearFlags(ParameterBase::kModulatable);
-  syncParameter->setAdaptor([this](bool on) { setSync(on); });
+  syncParameter->setDefaultValue(true);
 }
 
-void MetronomAU::setSync(bool on) {
-  editDsp([on](void* d) {
-    auto* data = static_cast<MetronomAudioData*>(d);
+void MetronomAU::SyncAdaptor::valueChanged(void* dsp, const bool& value, bool apply) {
+  remembered_.store(value, std::memory_order_relaxed);
+  if (apply && dsp != nullptr) audio_.setSync(static_cast<MetronomAudioData*>(dsp), value);
+}
+
+bool MetronomAU::SyncAdaptor::cachedValue(void* dsp, bool modulated) const {
+  (void)dsp;
+  (void)modulated;
+  return remembered_.load(std::memory_order_relaxed);
+}
+
+void MetronomAU::setSync(MetronomAudioData* data, bool on) {
+  {
+    VL::ORA::AUDIO::GuardHold hold(guard);
     data->sync.store(on);
     data->recompute();
-  });
+  }
   // The owner passes the host's transport on only while the metronome
   // follows it; otherwise the metronome's own clock takes its place.
   if (VL::ORA::DB::Database* db = database()) {
@@ -136,7 +148,7 @@ std::u16string widePath(const std::string& utf8) {
 }
 
 void setSyncParameter(ComponentAudioBase& audio) {
-  if (ParameterBase* p = audio.findParameter("Sn")) p->setBool(true);
+  if (ParameterBase* p = audio.findParameter("Sn")) p->setValue(true);
 }
 
 // The fields the readers change: the time signature, the masks, the

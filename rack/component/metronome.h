@@ -83,10 +83,25 @@ class MetronomAU : public ComponentAudioBase {
   void distributeOwnClock(TimeInfoHub& hub) noexcept;
 
  private:
+  // The "Sn" parameter's adaptor: the metronome's DSP data follows it under
+  // the callback guard, and the owner passes the host's transport on only
+  // while the metronome follows the host.
+  class SyncAdaptor : public ValueAdaptor<bool> {
+   public:
+    explicit SyncAdaptor(MetronomAU& audio) : audio_(audio) {}
+    void valueChanged(void* dsp, const bool& value, bool apply) override;
+    bool cachedValue(void* dsp, bool modulated) const override;
+
+   private:
+    MetronomAU& audio_;
+    std::atomic<bool> remembered_{false};
+  };
+
   static bool acceptableClickFile(const std::u16string& path);
-  void setSync(bool on);
+  void setSync(MetronomAudioData* data, bool on);
 
   MetronomAudioData data_;
+  SyncAdaptor syncAdaptor_{*this};
   mutable std::mutex filesMutex_;
   std::u16string firstClickFile_;
   std::u16string secondClickFile_;

@@ -1,11 +1,23 @@
 #include "rack/component/parameter.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <locale>
 #include <sstream>
 
+#include "host/core/thread_helpers.h"
 #include "platform/stream.h"
+#include "platform/text_abbreviator.h"
 #include "platform/xml.h"
 #include "rack/component/chunk_block.h"
+#include "rack/component/component.h"
+#include "rack/component/parameter_undo_record.h"
+#include "rack/component/rack_lock.h"
+#include "rack/database/database.h"
+#include "rack/database/parameter_change_notifier.h"
+#include "rack/database/realtime_control_database.h"
+#include "rack/tables/parameter_tables.h"
 
 namespace VL::ORA::COMP {
 
@@ -14,228 +26,487 @@ using VL::GP::XmlValue;
 using VL::ORA::DB::ChunkBlockRead;
 using VL::ORA::DB::ChunkBlockWrite;
 
-ParameterBase::ParameterBase(std::string name, std::string id, Component* owner)
-    : name_(std::move(name)), id_(std::move(id)), owner_(owner) {}
+// ---------------------------------------------------------------------------
+// Base
 
-void ParameterBase::writeBaseXml(XmlNode& element) const {
-  if (!isStored()) return;
-  XmlNode base = element.appendChildElement("base-parameters");
-  base.setAttribute("remote-min", XmlValue::fromFloat(remoteMin_));
-  base.setAttribute("remote-max", XmlValue::fromFloat(remoteMax_));
+ParameterBase::ParameterBase(std::string name, std::string id, Component* component)
+    : name_(std::move(name)), id_(std::move(id)), component_(component) {}
+
+uint32_t ParameterBase::allocateObserverBit() {
+  assert(!VL::AB::inAudioContext());
+  for (uint32_t bit = 1; bit != (1u << 31); bit <<= 1) {
+    if ((observerBits_ & bit) == 0) {
+      observerBits_ |= bit;
+      return bit;
+    }
+  }
+  return 0;
 }
 
-bool ParameterBase::readBaseXml(const XmlNode& element) {
-  if (!isStored()) return true;
-  XmlNode base = element;
-  if (!base.firstChildElement()) return false;
-  XmlValue v;
-  if (!base.getAttribute("remote-min", v)) return false;
-  remoteMin_ = v.toFloat();
-  if (!base.getAttribute("remote-max", v)) return false;
-  remoteMax_ = v.toFloat();
+void ParameterBase::releaseObserverBits(uint32_t bits) {
+  assert(!VL::AB::inAudioContext());
+  observerBits_ &= ~bits;
+}
+
+void ParameterBase::setModulationOffset(float offset) {
+  if (std::isnan(offset) || offset == modulationOffset()) return;
+  modulationOffset_.store(offset, std::memory_order_relaxed);
+  if (component_ != nullptr && component_->inProcessingList()) reapplyValue();
+  markChanged();
+}
+
+void ParameterBase::resetModulation() {
+  modulationOffset_.store(0.0f, std::memory_order_relaxed);
+  if (component_ != nullptr && component_->inProcessingList()) reapplyValue();
+  markChanged();
+}
+
+void ParameterBase::setModulated(bool modulated) {
+  modulated_.store(modulated, std::memory_order_relaxed);
+  markChanged();
+}
+
+bool ParameterBase::valueTextFor(float normalizedValue, std::string& out) const {
+  if (valueText_ == nullptr) return false;
+  valueText_(normalizedValue, out, component_);
   return true;
 }
 
-void ParameterBase::writeBaseChunk(VL::GP::Stream& stream) const {
+void ParameterBase::databaseChanged() {
+  changeNotifier_ = nullptr;
+  undoRecorder_ = nullptr;
+  if (database_ == nullptr) return;
+  undoRecorder_ = database_;
+  if (VL::ORA::DB::RealTimeControlDatabase* realTime = database_->realTimeControlDatabase())
+    changeNotifier_ = realTime->parameterChangeNotifier();
+}
+
+void* ParameterBase::audioDataForEdit(VL::ORA::DB::RackAccessLock& lock) const {
+  if (component_ == nullptr || component_->audio() == nullptr) return nullptr;
+  return component_->audio()->audioDataForEdit(lock);
+}
+
+void ParameterBase::notifyOwner() {
+  if (changeNotifier_ != nullptr) changeNotifier_->parameterChanged(*this);
+}
+
+void ParameterBase::reportValueChange(bool quiet) {
+  if (!quiet && !hasFlags(kNoNotify) && !engineSyncGuard()) notifyOwner();
+  if (component_ != nullptr) component_->parameterValueChanged(*this);
+}
+
+void ParameterBase::beginEdit() {
+  if (changeNotifier_ != nullptr) changeNotifier_->beginGesture(*this);
+}
+
+void ParameterBase::endEdit() {
+  if (changeNotifier_ != nullptr) changeNotifier_->endGesture(*this);
+}
+
+void ParameterBase::writeXml(XmlNode& element) const {
+  if (!isStored()) return;
+  XmlNode base = element.appendChildElement("base-parameters");
+  if (base.isNull()) return;
+  base.setAttribute(VL::ORA::kRemoteMinKey, XmlValue::fromFloat(remoteMin()));
+  base.setAttribute(VL::ORA::kRemoteMaxKey, XmlValue::fromFloat(remoteMax()));
+}
+
+bool ParameterBase::readXml(const XmlNode& element) {
+  if (!isStored()) return true;
+  XmlNode base = element;
+  if (!base.firstChildElement()) return false;
+  // A bound that is not a finite number counts as missing: controllers
+  // would map every value onto it.
+  XmlValue v;
+  if (!base.getAttribute(VL::ORA::kRemoteMinKey, v) || !std::isfinite(v.toFloat())) return false;
+  remoteMin_.store(v.toFloat(), std::memory_order_relaxed);
+  if (!base.getAttribute(VL::ORA::kRemoteMaxKey, v) || !std::isfinite(v.toFloat())) return false;
+  remoteMax_.store(v.toFloat(), std::memory_order_relaxed);
+  return true;
+}
+
+void ParameterBase::writeChunk(VL::GP::Stream& stream) const {
   ChunkBlockWrite block(stream, 1);
   if (isStored()) {
-    block.writeFloat(remoteMin_);
-    block.writeFloat(remoteMax_);
+    block.writeFloat(remoteMin());
+    block.writeFloat(remoteMax());
   }
   block.finish();
 }
 
-bool ParameterBase::readBaseChunk(VL::GP::Stream& stream) {
+bool ParameterBase::readChunk(VL::GP::Stream& stream) {
   ChunkBlockRead block(stream);
   if (isStored()) {
-    float lo = remoteMin_, hi = remoteMax_;
-    if (block.read(lo)) remoteMin_ = lo;
-    if (block.read(hi)) remoteMax_ = hi;
+    // A bound that is not a finite number keeps the one before.
+    float lo = remoteMin(), hi = remoteMax();
+    if (block.read(lo) && std::isfinite(lo)) remoteMin_.store(lo, std::memory_order_relaxed);
+    if (block.read(hi) && std::isfinite(hi)) remoteMax_.store(hi, std::memory_order_relaxed);
   }
   return block.skipToEnd();
 }
 
+void onOffValueText(float normalizedValue, std::string& out, Component* owner) {
+  (void)owner;
+  out = normalizedValue >= 0.5f ? "on" : "off";
+}
+
+// ---------------------------------------------------------------------------
+// Conversions between the three value types
+
 namespace {
 
-template <class T>
-struct ValueTraits;
-
-template <>
-struct ValueTraits<float> {
-  static bool same(float a, float b) { return std::isnan(a) || std::fabs(a - b) < 1e-20f; }
-  static float fromFloat(float x) { return x; }
-  static float fromBool(bool x) { return x ? 1.0f : 0.0f; }
-  static float fromInt(int32_t x) { return float(x); }
-  static float toFloat(float x) { return x; }
-  static std::string text(float x) { return XmlValue::fromFloat(x).str(); }
-  static float parse(const std::string& t) {
-    std::istringstream in(t);
-    in.imbue(std::locale::classic());
-    float v = 0.0f;
-    if (!(in >> v)) v = 0.0f;
-    return v;
+template <class To>
+To convert(float x) {
+  if constexpr (std::is_same_v<To, float>) {
+    return x;
+  } else if constexpr (std::is_same_v<To, bool>) {
+    return !std::isnan(x) && roundHalfEven(x) != 0.0f;
+  } else {
+    return roundToInt(x);
   }
-  static void write(ChunkBlockWrite& b, float x) { b.writeFloat(x); }
-  static bool read(ChunkBlockRead& b, float& x) { return b.read(x); }
-};
+}
 
-template <>
-struct ValueTraits<bool> {
-  static bool same(bool a, bool b) { return a == b; }
-  static bool fromFloat(float x) { return std::nearbyint(x) != 0.0f; }
-  static bool fromBool(bool x) { return x; }
-  static bool fromInt(int32_t x) { return x != 0; }
-  static float toFloat(bool x) { return x ? 1.0f : 0.0f; }
-  static std::string text(bool x) { return x ? "1" : "0"; }
-  static bool parse(const std::string& t) {
-    std::istringstream in(t);
-    int v = 0;
-    if (!(in >> v)) v = 0;
+template <class To>
+To convert(bool x) {
+  return To(x ? 1 : 0);
+}
+
+template <class To>
+To convert(int32_t x) {
+  if constexpr (std::is_same_v<To, bool>)
+    return x != 0;
+  else
+    return To(x);
+}
+
+// A read in another type: float to int truncates toward zero, float to bool
+// is "not 0".
+template <class To, class From>
+To readAs(From v) {
+  if constexpr (std::is_same_v<From, float> && std::is_same_v<To, int32_t>) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0f) return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+    return int32_t(std::trunc(v));
+  } else if constexpr (std::is_same_v<From, float> && std::is_same_v<To, bool>) {
+    return v != 0.0f;
+  } else if constexpr (std::is_same_v<From, bool>) {
+    return To(v ? 1 : 0);
+  } else if constexpr (std::is_same_v<To, bool>) {
     return v != 0;
+  } else {
+    return To(v);
   }
-  static void write(ChunkBlockWrite& b, bool x) { b.writeUInt8(x ? 1 : 0); }
-  static bool read(ChunkBlockRead& b, bool& x) {
-    uint8_t v = 0;
-    if (!b.read(v)) return false;
-    x = v != 0;
-    return true;
-  }
-};
+}
 
-template <>
-struct ValueTraits<int32_t> {
-  static bool same(int32_t a, int32_t b) { return a == b; }
-  static int32_t fromFloat(float x) {
-    if (!std::isfinite(x)) return 0;
-    const float r = std::nearbyint(x);
-    if (r >= 2147483647.0f) return INT32_MAX;
-    if (r <= -2147483648.0f) return INT32_MIN;
-    return int32_t(r);
-  }
-  static int32_t fromBool(bool x) { return x ? 1 : 0; }
-  static int32_t fromInt(int32_t x) { return x; }
-  static float toFloat(int32_t x) { return float(x); }
-  static std::string text(int32_t x) { return XmlValue::fromInt(x).str(); }
-  static int32_t parse(const std::string& t) {
-    std::istringstream in(t);
+template <class T>
+bool sameValue(T a, T b) {
+  if constexpr (std::is_same_v<T, float>)
+    return std::fabs(a - b) < 1e-20f;
+  else
+    return a == b;
+}
+
+template <class T>
+bool movedDuringGesture(T end, T start) {
+  if constexpr (std::is_same_v<T, float>)
+    return std::fabs(end - start) > 1.1920929e-7f;
+  else
+    return end != start;
+}
+
+template <class T>
+T initialValue() {
+  if constexpr (std::is_same_v<T, float>)
+    return 0.5f;
+  else
+    return T{};
+}
+
+float clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+
+// The "value" attribute: floats "%f", bools "0"/"1", ints in decimal.
+template <class T>
+std::string valueAttribute(T v) {
+  if constexpr (std::is_same_v<T, float>)
+    return XmlValue::fromFloat(v).str();
+  else if constexpr (std::is_same_v<T, bool>)
+    return v ? "1" : "0";
+  else
+    return XmlValue::fromInt(v).str();
+}
+
+// Stream extraction in the C locale; a text that does not parse gives 0.
+template <class T>
+T parseValue(const std::string& text) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  if constexpr (std::is_same_v<T, bool>) {
     int32_t v = 0;
     if (!(in >> v)) v = 0;
+    return v != 0;
+  } else {
+    T v{};
+    if (!(in >> v)) v = T{};
     return v;
   }
-  static void write(ChunkBlockWrite& b, int32_t x) { b.writeInt32(x); }
-  static bool read(ChunkBlockRead& b, int32_t& x) { return b.read(x); }
-};
+}
+
+template <class T>
+void writeChunkValue(ChunkBlockWrite& block, T v) {
+  if constexpr (std::is_same_v<T, float>)
+    block.writeFloat(v);
+  else if constexpr (std::is_same_v<T, bool>)
+    block.writeUInt8(v ? 1 : 0);
+  else
+    block.writeInt32(v);
+}
+
+template <class T>
+void readChunkValue(ChunkBlockRead& block, T& v) {
+  if constexpr (std::is_same_v<T, bool>) {
+    uint8_t byte = 0;
+    if (block.read(byte)) v = byte != 0;
+  } else {
+    block.read(v);
+  }
+}
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Typed parameter
+
 template <class T>
-Parameter<T>::Parameter(std::string name, std::string id, Component* owner, T initial)
-    : ParameterBase(std::move(name), std::move(id), owner), value_(initial), default_(initial) {
-  addFlags(kStored);
+Parameter<T>::Parameter(std::string name, std::string id, Component* component, ValueAdaptor<T>* converter,
+                        bool ownsConverter)
+    : ParameterBase(std::move(name), std::move(id), component),
+      pendingValue_(initialValue<T>()),
+      defaultValue_(initialValue<T>()),
+      converter_(converter) {
+  if (converter_ == nullptr) {
+    converter_ = new CachedValueAdaptor<T>();
+    ownsConverter = true;
+  }
+  if (ownsConverter) addFlags(kOwnsConverter);
 }
 
 template <class T>
-void Parameter<T>::setValue(T value) {
-  if (ValueTraits<T>::same(value, value_)) return;
-  value_ = value;
-  apply(value_);
-  valueChanged();
+Parameter<T>::~Parameter() {
+  if (hasFlags(kOwnsConverter)) delete converter_;
+  if (hasFlags(kOwnsStreamConverter)) delete streamConverter_;
 }
 
 template <class T>
-void Parameter<T>::setDefault(T value) {
-  default_ = value;
-  value_ = value;
-  apply(value_);
-  valueChanged();
+void Parameter<T>::setStreamConverter(StreamValueConverter<T>* converter, bool owns) {
+  if (converter != streamConverter_ && hasFlags(kOwnsStreamConverter)) delete streamConverter_;
+  streamConverter_ = converter;
+  if (owns && converter != nullptr)
+    addFlags(kOwnsStreamConverter);
+  else
+    clearFlags(kOwnsStreamConverter);
 }
 
 template <class T>
-bool Parameter<T>::isFloat() const {
-  return std::is_same_v<T, float>;
+T Parameter<T>::value() const {
+  VL::ORA::DB::RackAccessLock lock;
+  void* engine = audioDataForEdit(lock);
+  const T e = converter_->cachedValue(engine, modulationOffset() != 0.0f);
+  const float n = clamp01(converter_->toNormalized(e) - modulationResidual());
+  return converter_->fromNormalized(n);
 }
+
 template <class T>
-bool Parameter<T>::isBool() const {
-  return std::is_same_v<T, bool>;
+void Parameter<T>::applyToEngine(T x) {
+  const float b = converter_->toNormalized(x);
+  const float c = clamp01(b + modulationOffset());
+  modulationResidual_.store(c - b, std::memory_order_relaxed);
+  const T v = converter_->fromNormalized(c);
+  VL::ORA::DB::RackAccessLock lock;
+  converter_->valueChanged(audioDataForEdit(lock), v, !hasFlags(kCacheOnly));
 }
+
 template <class T>
-bool Parameter<T>::isInt() const {
-  return std::is_same_v<T, int32_t>;
+bool Parameter<T>::setTyped(T x, bool quiet) {
+  if (sameValue(x, value()) && sameValue(x, pendingValue())) return false;
+  pendingValue_.store(x, std::memory_order_relaxed);
+  applyToEngine(x);
+  reportValueChange(quiet);
+  markChanged();
+  return true;
+}
+
+template <class T>
+bool Parameter<T>::setValue(int32_t value, bool quiet) {
+  return setTyped(convert<T>(value), quiet);
+}
+
+template <class T>
+bool Parameter<T>::setValue(bool value, bool quiet) {
+  return setTyped(convert<T>(value), quiet);
+}
+
+template <class T>
+bool Parameter<T>::setValue(float value, bool quiet) {
+  // A NaN never reaches the engine (for an int it has no value at all).
+  if (std::isnan(value)) return false;
+  return setTyped(convert<T>(value), quiet);
+}
+
+template <class T>
+void Parameter<T>::getValue(int32_t& out) const {
+  out = readAs<int32_t>(value());
+}
+
+template <class T>
+void Parameter<T>::getValue(bool& out) const {
+  out = readAs<bool>(value());
+}
+
+template <class T>
+void Parameter<T>::getValue(float& out) const {
+  out = readAs<float>(value());
 }
 
 template <class T>
 float Parameter<T>::normalizedValue() const {
-  const float v = ValueTraits<T>::toFloat(value_);
-  return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+  return converter_->toNormalized(value());
 }
+
 template <class T>
-void Parameter<T>::setNormalizedValue(float value) {
+bool Parameter<T>::setNormalizedValue(float value, bool quiet) {
+  if (std::isnan(value)) return false;
+  return setTyped(converter_->fromNormalized(value), quiet);
+}
+
+template <class T>
+void Parameter<T>::syncFromEngine() {
+  const T current = value();
+  if (sameValue(current, pendingValue())) return;
+  pendingValue_.store(current, std::memory_order_relaxed);
+  if (!hasFlags(kNoWriteBack)) {
+    applyToEngine(current);
+    if (!hasFlags(kNoNotify) && !engineSyncGuard()) notifyOwner();
+  }
+  if (component() != nullptr) component()->parameterValueChanged(*this);
+  markChanged();
+}
+
+template <class T>
+void Parameter<T>::setDefaultTyped(T x) {
+  defaultValue_.store(x, std::memory_order_relaxed);
+  pendingValue_.store(x, std::memory_order_relaxed);
+  applyToEngine(x);
+  reportValueChange(false);
+  markChanged();
+}
+
+template <class T>
+void Parameter<T>::setDefaultValue(int32_t value) {
+  setDefaultTyped(convert<T>(value));
+}
+
+template <class T>
+void Parameter<T>::setDefaultValue(bool value) {
+  setDefaultTyped(convert<T>(value));
+}
+
+template <class T>
+void Parameter<T>::setDefaultValue(float value) {
   if (std::isnan(value)) return;
-  setValue(ValueTraits<T>::fromFloat(value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value)));
+  setDefaultTyped(convert<T>(value));
 }
+
 template <class T>
-void Parameter<T>::setFloat(float value) {
-  if (std::isnan(value)) return;
-  setValue(ValueTraits<T>::fromFloat(value));
+void Parameter<T>::getDefaultValue(int32_t& out) const {
+  out = readAs<int32_t>(defaultValue());
 }
+
 template <class T>
-void Parameter<T>::setBool(bool value) {
-  setValue(ValueTraits<T>::fromBool(value));
+void Parameter<T>::getDefaultValue(bool& out) const {
+  out = readAs<bool>(defaultValue());
 }
+
 template <class T>
-void Parameter<T>::setInt(int32_t value) {
-  setValue(ValueTraits<T>::fromInt(value));
+void Parameter<T>::getDefaultValue(float& out) const {
+  out = readAs<float>(defaultValue());
 }
+
 template <class T>
-float Parameter<T>::asFloat() const {
-  return ValueTraits<T>::toFloat(value_);
+void Parameter<T>::beginEdit() {
+  ParameterBase::beginEdit();
+  editStartValue_ = value();
 }
+
 template <class T>
-bool Parameter<T>::asBool() const {
-  return ValueTraits<T>::toFloat(value_) != 0.0f;
-}
-template <class T>
-int32_t Parameter<T>::asInt() const {
-  return ValueTraits<int32_t>::fromFloat(std::trunc(ValueTraits<T>::toFloat(value_)));
+void Parameter<T>::endEdit() {
+  ParameterBase::endEdit();
+  if (!hasFlags(kUndoable) || !movedDuringGesture(pendingValue(), editStartValue_)) return;
+  ParameterUndoRecorder* recorder = undoRecorder();
+  if (recorder == nullptr) return;
+  assert(!VL::AB::inAudioContext());
+  std::string stepName;
+  try {
+    // At most 18 code points: a longer name keeps 15 and "...".
+    stepName = "Modify " + VL::GP::elideText(name(), 18);
+  } catch (const std::exception&) {
+    // A name that is not UTF-8: no step.
+    return;
+  }
+  recorder->recordParameterEdit(stepName,
+                                std::make_unique<VL::ORA::GUI::ParameterUndoRecordNoDo<T>>(*this, editStartValue_));
 }
 
 template <class T>
 void Parameter<T>::writeXml(XmlNode& parent) const {
   if (!isStored()) return;
+  T v = value();
+  if (streamConverter_ != nullptr) v = streamConverter_->toStored(v);
   XmlNode element = parent.appendChildElement("parameter");
   if (element.isNull()) return;
-  writeBaseXml(element);
+  ParameterBase::writeXml(element);
   element.setAttribute("name", name());
   element.setAttribute("id", id());
-  element.setAttribute("value", ValueTraits<T>::text(value_));
+  element.setAttribute("value", valueAttribute(v));
+  converter_->writeXml(element);
+  if (streamConverter_ != nullptr) streamConverter_->writeXml(element);
 }
 
 template <class T>
 bool Parameter<T>::readXml(const XmlNode& element) {
   if (!isStored()) return true;
-  std::string id;
-  if (!element.getAttribute("id", id) || id != this->id()) return false;
-  if (!readBaseXml(element)) return false;
   std::string text;
+  if (!element.getAttribute("id", text) || text != id()) return false;
+  if (!ParameterBase::readXml(element)) return false;
   if (!element.getAttribute("value", text)) return false;
-  setValue(text.empty() ? T{} : ValueTraits<T>::parse(text));
+  T v = text.empty() ? T{} : parseValue<T>(text);
+  converter_->readXml(element);
+  if (streamConverter_ != nullptr) {
+    streamConverter_->readXml(element);
+    v = streamConverter_->fromStored(v);
+  }
+  setValue(v);
   return true;
 }
 
 template <class T>
 void Parameter<T>::writeChunk(VL::GP::Stream& stream) const {
-  writeBaseChunk(stream);
+  ParameterBase::writeChunk(stream);
   ChunkBlockWrite block(stream, 1);
   if (isStored()) {
-    ValueTraits<T>::write(block, value_);
-    // The converter's and the stream converter's blocks, empty here.
+    T v = value();
+    if (streamConverter_ != nullptr) v = streamConverter_->toStored(v);
+    writeChunkValue(block, v);
+    // The converters' nested blocks are not counted.
     {
-      ChunkBlockWrite converter(stream, 1);
-      converter.finish();
+      ChunkBlockWrite nested(stream, 1);
+      converter_->writeChunk(stream);
+      nested.finish();
     }
     {
-      ChunkBlockWrite streamConverter(stream, 1);
-      streamConverter.finish();
+      ChunkBlockWrite nested(stream, 1);
+      if (streamConverter_ != nullptr) streamConverter_->writeChunk(stream);
+      nested.finish();
     }
   }
   block.finish();
@@ -243,22 +514,31 @@ void Parameter<T>::writeChunk(VL::GP::Stream& stream) const {
 
 template <class T>
 bool Parameter<T>::readChunk(VL::GP::Stream& stream) {
-  if (!readBaseChunk(stream)) return false;
+  if (!ParameterBase::readChunk(stream)) return false;
   ChunkBlockRead block(stream);
   if (!isStored()) return block.skipToEnd();
-  T v = default_;
-  ValueTraits<T>::read(block, v);
+  T v = defaultValue();
+  readChunkValue(block, v);
+  // The nested blocks are read only while the value block lasts: a block
+  // saved while the parameter was not stored holds none, and the bytes
+  // after it belong to whatever follows.
   if (block.valid() && stream.tell() < block.end()) {
-    {
-      ChunkBlockRead converter(stream);
-      if (!converter.skipToEnd()) return false;
+    ChunkBlockRead nested(stream);
+    if (nested.valid() && nested.start() < nested.end()) converter_->readChunk(stream);
+    if (!nested.skipToEnd()) return false;
+  }
+  if (block.valid() && stream.tell() < block.end()) {
+    ChunkBlockRead nested(stream);
+    if (streamConverter_ != nullptr) {
+      if (nested.valid() && nested.start() < nested.end()) streamConverter_->readChunk(stream);
+      v = streamConverter_->fromStored(v);
     }
-    if (stream.tell() < block.end()) {
-      ChunkBlockRead streamConverter(stream);
-      if (!streamConverter.skipToEnd()) return false;
-    }
+    if (!nested.skipToEnd()) return false;
+  } else if (streamConverter_ != nullptr) {
+    v = streamConverter_->fromStored(v);
   }
   if (!block.skipToEnd()) return false;
+  loadedValue_ = v;
   setValue(v);
   return true;
 }

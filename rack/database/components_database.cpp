@@ -10,8 +10,7 @@
 #include "platform/xml.h"
 #include "rack/component/component.h"
 #include "rack/component/content_locations.h"
-#include "rack/component/in_out_processor.h"
-#include "rack/component/metronome.h"
+#include "rack/database/component_types.h"
 #include "rack/database/ui_database.h"
 
 namespace VL::ORA::DB {
@@ -204,18 +203,30 @@ uint32_t typeIdForName(const std::string& name) {
 }
 
 void ComponentsDatabaseAQ::registerComponentTypes() {
-  addDescriptor(std::make_unique<VL::ORA::COMP::ComponentDescriptorBase<VL::ORA::COMP::InOutProcessorComp>>(
-      "Rack", VL::ORA::COMP::InOutProcessorComp::kTypeId, kHiddenCategory));
-  addDescriptor(std::make_unique<VL::ORA::COMP::ComponentDescriptorBase<VL::ORA::COMP::Metronom>>(
-      "Metronome", VL::ORA::COMP::Metronom::kTypeId, kHiddenCategory));
-  std::vector<ComponentTypeRegistration> extra;
+  std::map<uint32_t, ComponentTypeRegistration> extra;
   {
     std::lock_guard<std::mutex> lock(registrationMutex());
-    for (const auto& entry : registrations()) extra.push_back(entry.second);
+    extra = registrations();
   }
-  for (ComponentTypeRegistration& r : extra)
+  // The table's types in its order; a type registered process-wide takes
+  // its row's place (its own factory, name and category).
+  const ComponentType* types = componentTypes();
+  for (size_t i = 0; i < componentTypeCount(); ++i) {
+    auto registered = extra.find(types[i].typeId);
+    if (registered == extra.end()) {
+      addDescriptor(describeComponentType(types[i]));
+      continue;
+    }
+    ComponentTypeRegistration& r = registered->second;
     addDescriptor(
         std::make_unique<VL::ORA::COMP::FactoryComponentDescriptor>(r.name, r.typeId, r.category, std::move(r.create)));
+    extra.erase(registered);
+  }
+  for (auto& entry : extra) {
+    ComponentTypeRegistration& r = entry.second;
+    addDescriptor(
+        std::make_unique<VL::ORA::COMP::FactoryComponentDescriptor>(r.name, r.typeId, r.category, std::move(r.create)));
+  }
 }
 
 void registerComponentType(ComponentTypeRegistration registration) {

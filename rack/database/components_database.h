@@ -200,8 +200,9 @@ class ComponentsDatabase : public DatabaseOwner, public BlockingUndoSubscriber {
 // The product's components database.
 class ComponentsDatabaseAQ : public ComponentsDatabase {
  public:
-  // The built-in types the rack needs (the input/output header "Rack" and
-  // the "Metronome"), then every type registered process-wide.
+  // Every type of the type table in its order (component_types.h), then
+  // the types registered process-wide that the table does not hold; a
+  // process-wide registration of a table id takes that row's place.
   void registerComponentTypes() override;
 };
 

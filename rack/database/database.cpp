@@ -178,6 +178,12 @@ void Database::connectFootControllers() {
   if (stompdeck3Interface_) stompdeck3Interface_->setInstrument(instrument_);
 }
 
+bool Database::recordParameterEdit(const std::string& stepName, std::unique_ptr<VL::PM::UndoCommand> record) {
+  if (!record) return false;
+  VL::PM::ScopedUndoTransaction transaction(this, stepName);
+  return execute(std::move(record), 6);
+}
+
 VL::ORA::COMP::CmajorEngineCache* Database::applicationMember() const {
   return instrument_ != nullptr ? instrument_->applicationMember() : nullptr;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "rack/component/parameter.h"
 #include "rack/component/time_info.h"
 #include "rack/database/database_owner.h"
 #include "rack/database/rack_owner.h"
@@ -62,7 +63,7 @@ class BlockingUndoSubscriber : public VL::PM::UndoSubscriber {
 // The text reportUndoError posts for a command.
 std::string undoErrorMessage(const std::string& commandName);
 
-class Database : public DatabaseOwner, public BlockingUndoSubscriber {
+class Database : public DatabaseOwner, public BlockingUndoSubscriber, public VL::ORA::COMP::ParameterUndoRecorder {
  public:
   Database();
   // Lowers the host's processing hold that shutdown raised, after
@@ -89,6 +90,10 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber {
   // The application's Cmajor engine cache, through the instrument.
   VL::ORA::COMP::CmajorEngineCache* applicationMember() const;
   VL::PM::UndoBuffer* ownUndoBuffer() const { return undoBuffer_.get(); }
+  // A parameter gesture's undo step: the transaction of the step's name
+  // around the record, which runs under lock kind 6 (the undo buffer's
+  // lock and a shared rack hold). User-interface thread.
+  bool recordParameterEdit(const std::string& stepName, std::unique_ptr<VL::PM::UndoCommand> record) override;
   Database* subscriberDatabase() const override { return database_; }
   // The time distributor of this rack (also known as its time-info hub).
   VL::DSP::TimeInfoDistributor& timeInfoDistributor() { return timeInfoDistributor_; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "rack/database/database_owner.h"
+#include "rack/database/parameter_change_notifier.h"
 
 namespace VL::GP {
 class Stream;
@@ -73,6 +74,10 @@ class RealTimeControlDatabase : public DatabaseOwner {
   bool readChunk(VL::GP::Stream& stream, bool skipRemoteControl);
 
   HostAutomationDatabase& hostAutomation() { return hostAutomation_; }
+  // What parameters report their changes and gestures to (null: nothing);
+  // parameters take it when they are attached to the document.
+  ParameterChangeNotifier* parameterChangeNotifier() const { return parameterChangeNotifier_; }
+  void setParameterChangeNotifier(ParameterChangeNotifier* notifier) { parameterChangeNotifier_ = notifier; }
   const std::vector<ControlTarget>& controlTargets() const { return controlTargets_; }
   uint64_t handledEvents() const { return handled_.load(std::memory_order_relaxed); }
   uint64_t endOfBlockUpdates() const { return endOfBlocks_.load(std::memory_order_relaxed); }
@@ -81,6 +86,7 @@ class RealTimeControlDatabase : public DatabaseOwner {
 
  private:
   HostAutomationDatabase hostAutomation_;
+  ParameterChangeNotifier* parameterChangeNotifier_ = nullptr;
   std::vector<ControlTarget> controlTargets_;
   std::atomic<uint64_t> handled_{0};
   std::atomic<uint64_t> endOfBlocks_{0};

@@ -65,7 +65,7 @@ void SoundDatabase::setGlobalMetronome(bool on) {
   if (!on) {
     if (VL::ORA::COMP::Metronom* metronome = rack_.metronome())
       if (VL::ORA::COMP::ComponentAudioBase* audio = metronome->audio())
-        for (const auto& parameter : audio->parameters()) parameter->reapply();
+        for (const auto& parameter : audio->parameters()) parameter->reapplyValue();
   }
   globalMetronome_ = on;
 }
@@ -94,14 +94,14 @@ void SoundDatabase::applyDefaultInputSettings() {
     if (auto* flag = dynamic_cast<VL::ORA::COMP::Parameter<bool>*>(parameter)) {
       bool value = flag->defaultValue();
       VL::GP::registryReadBool(d.settingName, flag->defaultValue(), value);
-      flag->setBool(value);
+      flag->setValue(value);
     } else if (auto* level = dynamic_cast<VL::ORA::COMP::Parameter<float>*>(parameter)) {
       float value = level->defaultValue();
       VL::GP::registryReadFloat(d.settingName, level->defaultValue(), value);
       // Levels are normalised: a stored value outside 0..1 (or not a
       // number) is not used.
       if (!(value >= 0.0f && value <= 1.0f)) value = level->defaultValue();
-      level->setFloat(value);
+      level->setValue(value);
     }
   }
 }

@@ -32,7 +32,9 @@ void checkAt(bool ok, int line) {
 // The component type the seeds carry: one float parameter "Gn".
 class ProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
  public:
-  void initialize() override { addFloatParameter("Gain", "Gn", 1.0f); }
+  void initialize() override {
+    VL::ORA::COMP::createFloatParameter(*this, nullptr, "Gain", "Gn", nullptr, true, false)->setDefaultValue(1.0f);
+  }
 };
 
 class Probe : public VL::ORA::COMP::Component {

@@ -34,6 +34,11 @@ AmporaApp::AmporaApp(ProductUserInterface userInterface) : userInterface_(std::m
 
 AmporaApp::~AmporaApp() { effectLoader_.reset(); }
 
+VL::ORA::COMP::CmajorEngineCache* AmporaApp::runningCmajorEngineCache() {
+  auto* application = dynamic_cast<AmporaApp*>(VL::UIA::runningApplication());
+  return application != nullptr ? &application->cmajorEngineCache() : nullptr;
+}
+
 bool AmporaApp::initialise() {
   // 1. Feature switches.
   VL::GP::loadFeatureSwitches(kProductName, {{0, kFeatureSwitchNames[0]}, {1, kFeatureSwitchNames[1]}});

@@ -12,6 +12,7 @@
 
 #include "host/shell/app/product_user_interface.h"
 #include "host/shell/app/vst2_app.h"
+#include "rack/component/cmajor_engine_cache.h"
 
 class AmporaPlugIn;
 
@@ -55,6 +56,11 @@ class AmporaApp : public VL::VST2::App<VL::QT::App, VL::ORA::AUDIO::AmporaInstru
   // Why the effects library is not available (empty when it is, or when the
   // user interface loads none).
   const std::string& effectLoaderError() const { return effectLoaderError_; }
+  // One Cmajor engine per component type for every plug-in instance of the
+  // process; the rack reaches it through its instrument.
+  VL::ORA::COMP::CmajorEngineCache& cmajorEngineCache() { return cmajorEngineCache_; }
+  // The running product application's cache; null when there is none.
+  static VL::ORA::COMP::CmajorEngineCache* runningCmajorEngineCache();
 
  protected:
   bool createPlugIn(VL::VST2::CreatePlugInRequest& request, bool applyRatePolicy) override;
@@ -65,6 +71,7 @@ class AmporaApp : public VL::VST2::App<VL::QT::App, VL::ORA::AUDIO::AmporaInstru
   std::string convolutionContentFolder_;
   std::shared_ptr<void> effectLoader_;
   std::string effectLoaderError_;
+  VL::ORA::COMP::CmajorEngineCache cmajorEngineCache_;
 };
 
 }  // namespace VL::ORA::APP

@@ -36,24 +36,26 @@ constexpr uint32_t kProbeType = 902000;
 struct ProbeData {
   int64_t frames = 0;
   std::vector<std::pair<uint32_t, int64_t>> midi;
-  float gain = 1.0f;
+  // Written by the gain parameter on any thread, read by the callback.
+  std::atomic<float> gain{1.0f};
+  void setGain(float g) { gain.store(g, std::memory_order_relaxed); }
 };
 
 class ProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
  public:
   ProbeAudio() { data.midi.reserve(4096); }
   void initialize() override {
-    VL::ORA::COMP::Parameter<float>* gain = addFloatParameter("Gain", "Gn", 1.0f);
-    gain->setAdaptor([this](float g) { editDsp([g](void* d) { static_cast<ProbeData*>(d)->gain = g; }); });
+    VL::ORA::COMP::createFloatParameter(*this, &gainAdaptor, "Gain", "Gn", nullptr, true, false)->setDefaultValue(1.0f);
   }
   void* dspData() override { return &data; }
   VL::ORA::COMP::ProcessCallback processFunction() const override {
     return [](void* user, int32_t frames, VL::ORA::COMP::EntryArea& area) noexcept {
       auto* d = static_cast<ProbeData*>(user);
       d->frames += frames;
+      const float gain = d->gain.load(std::memory_order_relaxed);
       for (int32_t i = 0; i < frames; ++i) {
-        area[0][i] *= d->gain;
-        area[1][i] *= d->gain;
+        area[0][i] *= gain;
+        area[1][i] *= gain;
       }
     };
   }
@@ -62,6 +64,7 @@ class ProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
     if (d->midi.size() < d->midi.capacity()) d->midi.emplace_back(message, d->frames);
   }
   ProbeData data;
+  VL::ORA::COMP::EffectValueChangeAdaptor<float, ProbeData, &ProbeData::setGain> gainAdaptor;
 };
 
 class Probe : public VL::ORA::COMP::Component {

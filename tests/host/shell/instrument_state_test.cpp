@@ -95,7 +95,7 @@ class InstrumentStateTest : public InstrumentFixture {
   // signature and an editor view size.
   void shapeRack() {
     ampora_test::Probe* probe = addProbe();
-    probe->audio()->findParameter("Gn")->setFloat(0.375f);
+    probe->audio()->findParameter("Gn")->setValue(0.375f);
     sound()->setMidiChannel(5);
     database()->uiDatabase()->setViewSize(2);
     auto* metronome = rack().metronome()->metronomAudio();
@@ -108,7 +108,7 @@ class InstrumentStateTest : public InstrumentFixture {
       data->silenceMask = 41;
       data->current = VL::ORA::timeSignatureTable()[24];
     });
-    rack().headerComponent()->audio()->findParameter("RC")->setBool(true);
+    rack().headerComponent()->audio()->findParameter("RC")->setValue(true);
   }
 };
 
@@ -181,7 +181,8 @@ TEST_F(InstrumentStateTest, TheStateDocumentHasTheRootVersionsAndChildrenInOrder
   EXPECT_EQ(rackNode.getAttributeText("version").str(), "1");
   EXPECT_EQ(childNames(rackNode), (std::vector<std::string>{"fix-components", "non-fix-components"}));
   XmlNode fixed = child(rackNode, "fix-components");
-  EXPECT_EQ(fixed.getAttributeText("num-items").str(), "2");
+  // The rack's nine fixed components, from the macros to the preset volume.
+  EXPECT_EQ(fixed.getAttributeText("num-items").str(), "9");
   XmlNode rt = child(root, "realtimecontroldb");
   EXPECT_EQ(rt.getAttributeText("version").str(), "1");
   EXPECT_EQ(childNames(rt),

@@ -209,7 +209,7 @@ TEST_F(AmporaInstrumentTest, TheSoundsMidiChannelFiltersHostMidi) {
 
 TEST_F(AmporaInstrumentTest, RackStatesPassThroughSilenceSuspendAndResume) {
   ampora_test::Probe* probe = addProbe();
-  probe->audio()->findParameter("Gn")->setFloat(0.5f);
+  probe->audio()->findParameter("Gn")->setValue(0.5f);
   HostBuffers b(4, 2, 64);
   b.fillInput(0, 0.5f, 0.0f);
   b.fillInput(1, -0.25f, 0.0f);

@@ -198,7 +198,7 @@ TEST_F(UsageRackTest, EveryEventCarriesItsOwnPropertiesAndDescribesTheInstance) 
       {0, 0x90, 60, 100}, {100, 0xB0, 7, 64}, {200, 0x80, 60, 0}, {255, 0x91, 61, 10}};
   host->queueParameterChange(17, 0.25f);
   ASSERT_TRUE(run(b, midi, 4));
-  rack().headerComponent()->audio()->findParameter("G")->setBool(false);
+  rack().headerComponent()->audio()->findParameter("G")->setValue(false);
   database()->uiDatabase()->setPreferencesWindowHeight(480);
   database()->uiDatabase()->setViewSize(150);
   VL::PM::UndoBuffer* undo = database()->ownUndoBuffer();
@@ -212,8 +212,8 @@ TEST_F(UsageRackTest, EveryEventCarriesItsOwnPropertiesAndDescribesTheInstance) 
       {"Connected devices", texts({"Stompdeck"})},
       {"Loaded rack modules",
        PropertyValue::fromMap({{"Drive", {"Crunch", "Lead"}}, {"Delay", {"[User Preset]"}}, {"Chorus", {}}})},
-      // The rack has no global-effects container.
-      {"Loaded master fx modules", PropertyValue()},
+      // The rack's global-effects container holds nothing.
+      {"Loaded master fx modules", PropertyValue::fromMap({})},
       // No browser says the rack preset is factory content.
       {"Last loaded rack preset", text("[User Preset]")},
       {"Assigned parameters per external control count", PropertyValue::fromList({})},
@@ -324,7 +324,7 @@ TEST_F(UsageRackTest, AFactoryRackPresetIsNamedAndAUserOneIsNot) {
 }
 
 TEST_F(UsageRackTest, AHeaderWithBothInputsOnIsAStereoRouting) {
-  rack().headerComponent()->audio()->findParameter("RC")->setBool(true);
+  rack().headerComponent()->audio()->findParameter("RC")->setValue(true);
   // The first controller is hidden by default and no later one is there.
   startClient();
   VL::ORA::APP::trackChunkSave(database());

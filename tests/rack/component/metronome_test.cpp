@@ -54,7 +54,7 @@ class MetronomeTest : public ::testing::Test {
     VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 256);
     MetronomAU source;
     source.initialize();
-    source.findParameter("Sn")->setBool(false);
+    source.findParameter("Sn")->setValue(false);
     source.ComponentAudioBase::writeChunk(stream);
     ChunkBlockWrite block(stream, tag);
     auto text = [&](const std::string& s) {
@@ -122,7 +122,7 @@ TEST_F(MetronomeTest, ClickFilesAreTakenOnlyWhenTheyAreReadableFiles) {
 }
 
 TEST_F(MetronomeTest, TheXmlReaderTakesThePresentAttributesThenTheParameters) {
-  audio->findParameter("Sn")->setBool(false);
+  audio->findParameter("Sn")->setValue(false);
   VL::GP::Document doc;
   ASSERT_TRUE(doc.readFromString(
       "<metronomau under=\"8\" upper=\"7\" click-bitmask=\"1\" multiple=\"2.0\" silence-bitmask=\"41\""
@@ -173,7 +173,7 @@ TEST_F(MetronomeTest, TheChunkReaderTakesItsItemsInOrder) {
   for (uint32_t tag : {3u, 2u}) {
     SCOPED_TRACE(tag == 2 ? "UTF-16 texts" : "8-bit texts");
     setFields(4, 4, 1, 1.0f, 0xFFFFFFFFu);
-    audio->findParameter("Sn")->setBool(false);
+    audio->findParameter("Sn")->setValue(false);
     ASSERT_TRUE(readChunk(chunk(tag, 9, first, second)));
     const MetronomAudioData& d = audio->data();
     EXPECT_EQ(d.under, 8);
@@ -191,7 +191,7 @@ TEST_F(MetronomeTest, AShortChunkKeepsTheMissingFieldsAndSetsSync) {
   setFields(4, 4, 5, 1.0f, 9);
   const std::u16string click = VL::GP::utf8ToWide(clickFile.string());
   ASSERT_TRUE(audio->setFirstClickFile(click));
-  audio->findParameter("Sn")->setBool(false);
+  audio->findParameter("Sn")->setValue(false);
   ASSERT_TRUE(readChunk(chunk(3, 3, "", "", 4, 3, 1)));
   const MetronomAudioData& d = audio->data();
   EXPECT_EQ(d.under, 4);
@@ -265,10 +265,10 @@ TEST_F(MetronomeTest, TheOwnClockIsDistributedOnlyWithoutSync) {
   } listener;
   VL::ORA::COMP::TimeInfoHub hub;
   ASSERT_EQ(hub.addListener(&listener), VL::DSP::TimeInfoListener::kNeedsTimeInfo);
-  audio->findParameter("Sn")->setBool(true);
+  audio->findParameter("Sn")->setValue(true);
   audio->distributeOwnClock(hub);
   EXPECT_EQ(listener.calls, 0);
-  audio->findParameter("Sn")->setBool(false);
+  audio->findParameter("Sn")->setValue(false);
   audio->editDsp([](void* d) {
     auto* data = static_cast<MetronomAudioData*>(d);
     data->barCount = 2;

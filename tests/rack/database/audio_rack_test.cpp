@@ -266,7 +266,7 @@ TEST_F(AudioRackTest, TheHostBypassCopiesTheInputEvenWhileTheListsAreRebuilt) {
   VL::ORA::COMP::InOutProcessorComp header;
   header.createAudioHalf();
   rack->setSystemComponent(header.inOutAudio());
-  header.audio()->findParameter("VBP")->setBool(true);
+  header.audio()->findParameter("VBP")->setValue(true);
   ASSERT_TRUE(header.inOutAudio()->isVst3Bypassed());
 
   Recorder recorder;

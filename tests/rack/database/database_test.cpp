@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "platform/xml.h"
 #include "rack/component/audio_system_data.h"
 #include "rack/component/chunk_block.h"
+#include "rack/component/cmajor_engine_cache.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/content_locations.h"
@@ -34,8 +36,10 @@
 #include "rack/component/parameter.h"
 #include "rack/component/stompdeck_interface.h"
 #include "rack/database/audio_rack.h"
+#include "rack/database/component_types.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
+#include "rack/database/parameter_change_notifier.h"
 #include "rack/database/rack.h"
 #include "rack/component/rack_lock.h"
 #include "rack/database/rack_owner.h"
@@ -137,6 +141,79 @@ TEST(ChunkBlock, CorruptHeadersAndLengthsAreRefusedWithoutAllocating) {
   ChunkBlockRead bad(in2);
   EXPECT_FALSE(bad.valid());
   EXPECT_FALSE(bad.skipToEnd());
+}
+
+TEST(ChunkBlock, UuidBlocksCountAsOneValueAndShortOnesKeepWhatTheyLack) {
+  const std::array<uint8_t, 16> uuid = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 1, 2, 3, 4, 5, 6, 7, 8};
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 128);
+  {
+    ChunkBlockWrite block(stream, 5);
+    block.writeUuid(uuid);
+    block.writeInt32(77);
+    block.finish();
+  }
+  const auto bytes = stream.writtenBytes();
+  // Outer header, inner header, then u32, u16, u16 and eight bytes in the
+  // order the uuid lies in memory.
+  ASSERT_EQ(bytes.size(), 20u + 20u + 16u + 4u);
+  EXPECT_EQ(bytes[12], 2) << "the uuid and the number: two values";
+  EXPECT_EQ(bytes[20 + 12], 11) << "eleven values in the uuid block";
+  EXPECT_TRUE(std::equal(uuid.begin(), uuid.end(), bytes.begin() + 40));
+  {
+    VL::GP::MemoryStream in;
+    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+    ChunkBlockRead block(in);
+    EXPECT_EQ(block.tag(), 5u);
+    std::array<uint8_t, 16> read{};
+    EXPECT_TRUE(block.readUuid(read));
+    EXPECT_EQ(read, uuid);
+    int32_t number = 0;
+    EXPECT_TRUE(block.read(number));
+    EXPECT_EQ(number, 77);
+    std::array<uint8_t, 16> none{};
+    EXPECT_FALSE(block.readUuid(none)) << "no value left";
+    EXPECT_TRUE(block.skipToEnd());
+  }
+
+  // A uuid block of five values: the bytes it lacks keep their defaults,
+  // and the reader lands after it.
+  VL::GP::MemoryStream shortStream(VL::GP::StorageMode::ReadWrite, 0, 64);
+  {
+    ChunkBlockWrite outer(shortStream, 1);
+    {
+      ChunkBlockWrite inner(shortStream, 1);
+      inner.writeUInt32(0x04030201u);
+      inner.writeUInt16(0x0605);
+      inner.writeUInt16(0x0807);
+      inner.writeUInt8(9);
+      inner.writeUInt8(10);
+    }
+    outer.countValue();
+    outer.writeFloat(1.5f);
+  }
+  const auto shortBytes = shortStream.writtenBytes();
+  VL::GP::MemoryStream in;
+  in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(shortBytes.data()), shortBytes.size());
+  ChunkBlockRead outer(in);
+  std::array<uint8_t, 16> partial;
+  partial.fill(0xEE);
+  EXPECT_TRUE(outer.readUuid(partial));
+  EXPECT_EQ(partial, (std::array<uint8_t, 16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+  float f = 0.0f;
+  EXPECT_TRUE(outer.read(f));
+  EXPECT_EQ(f, 1.5f);
+
+  // Cut at every offset, the reader neither crashes nor reads past the
+  // bytes, and a uuid it could not finish is refused.
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    VL::GP::MemoryStream part;
+    part.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), cut);
+    ChunkBlockRead block(part);
+    std::array<uint8_t, 16> read{};
+    int32_t number = 0;
+    const bool whole = block.readUuid(read) && block.read(number);
+    EXPECT_FALSE(whole && number == 77 && read == uuid) << cut;
+  }
 }
 
 TEST(RackLock, KindsLockWhatTheyNameAndReleaseInOrder) {
@@ -781,7 +858,9 @@ class RecordingOwner : public VL::ORA::DB::RackOwner {
   void dispatchQueuedEvents() noexcept override { ++dispatches; }
   float cpuLoad() const noexcept override { return 12.5f; }
   float hostSampleRate() const noexcept override { return 48000.0f; }
+  VL::ORA::COMP::CmajorEngineCache* applicationMember() const noexcept override { return cache; }
 
+  VL::ORA::COMP::CmajorEngineCache* cache = nullptr;
   bool processing = false;
   int suspensions = 0;
   int resumptions = 0;
@@ -810,9 +889,9 @@ TEST(RackOwner, TheRackReachesItsOwnerThroughTheOwnerInterfaceAlone) {
   // reaches the rack.
   VL::ORA::COMP::Metronom* metronome = sound.rack().metronome();
   ASSERT_NE(metronome, nullptr);
-  metronome->metronomAudio()->findParameter("Sn")->setBool(false);
+  metronome->metronomAudio()->findParameter("Sn")->setValue(false);
   EXPECT_FALSE(owner.timeInfo);
-  metronome->metronomAudio()->findParameter("Sn")->setBool(true);
+  metronome->metronomAudio()->findParameter("Sn")->setValue(true);
   EXPECT_TRUE(owner.timeInfo);
 
   // Every internal block ends with the owner's queued events.
@@ -852,7 +931,9 @@ ProbeCounters gProbe;
 
 class ProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
  public:
-  void initialize() override { addFloatParameter("Gain", "Gn", 0.5f); }
+  void initialize() override {
+    VL::ORA::COMP::createFloatParameter(*this, nullptr, "Gain", "Gn", nullptr, true, false)->setDefaultValue(0.5f);
+  }
   void prepare(float, int32_t) override { ++gProbe.prepares; }
 };
 
@@ -1249,6 +1330,10 @@ TEST_F(RackDocumentTest, EveryObjectOfTheTreeReportsTheRoot) {
   EXPECT_FLOAT_EQ(db->cpuLoad(), 12.5f);
   EXPECT_FLOAT_EQ(db->hostSampleRate(), 48000.0f);
   EXPECT_EQ(db->applicationMember(), nullptr);
+  VL::ORA::COMP::CmajorEngineCache cache;
+  owner.cache = &cache;
+  EXPECT_EQ(db->applicationMember(), &cache) << "the application's cache, through the instrument";
+  owner.cache = nullptr;
 }
 
 TEST_F(RackDocumentTest, ARateChangeReachesTheFootControllersAndTheRackOnceAndARepeatNobody) {
@@ -1381,7 +1466,7 @@ TEST(ComponentsDatabase, DescriptorsSortByBytesAndCategoriesCountInTheOrderSeen)
   EmptyRegistry second;
   second.addDescriptor(std::make_unique<NamedDescriptor>("Renamed", 174000, "Legacy"));
   EXPECT_EQ(VL::ORA::DB::nameForTypeId(174000), "Punchwell");
-  EXPECT_EQ(VL::ORA::DB::typeIdForName("ZK 2A"), 176000u);
+  EXPECT_EQ(VL::ORA::DB::typeIdForName("Renamed"), 0u) << "a later registration names nothing";
   EXPECT_EQ(VL::ORA::DB::nameForTypeId(999999), "");
   EXPECT_EQ(VL::ORA::DB::typeIdForName("No Such Type"), 0u);
   // A name under two ids answers the smaller id, whatever the order of
@@ -1389,6 +1474,204 @@ TEST(ComponentsDatabase, DescriptorsSortByBytesAndCategoriesCountInTheOrderSeen)
   second.addDescriptor(std::make_unique<NamedDescriptor>("Twin", 179000, "Dynamics"));
   second.addDescriptor(std::make_unique<NamedDescriptor>("Twin", 178000, "Dynamics"));
   EXPECT_EQ(VL::ORA::DB::typeIdForName("Twin"), 178000u);
+}
+
+TEST(ComponentsDatabase, TheTypeTableRegistersEveryTypeByCategoryAndSortsByBytes) {
+  if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+  VL::ORA::DB::ComponentsDatabaseAQ registry;
+  registry.registerComponentTypes();
+  EXPECT_EQ(registry.allDescriptors().size(), 156u);
+  EXPECT_EQ(registry.browsableDescriptors().size(), 134u) << "the 22 hidden types are left out";
+  EXPECT_EQ(registry.categoryNames(), (std::map<int32_t, std::string>{{0, "Amplifiers"},
+                                                                      {1, "Cabinets"},
+                                                                      {2, "Delay & Echo"},
+                                                                      {3, "Distortion"},
+                                                                      {4, "Dynamics"},
+                                                                      {5, "EQ"},
+                                                                      {6, "Filters"},
+                                                                      {7, "Modifier"},
+                                                                      {8, "Modulation"},
+                                                                      {9, "Pitch"},
+                                                                      {10, "Reverb"},
+                                                                      {11, "Special FX"},
+                                                                      {12, "Tools"},
+                                                                      {13, "Legacy"},
+                                                                      {14, "Hidden"}}));
+  EXPECT_EQ(registry.browsableCategoryNames().size(), 14u);
+  EXPECT_EQ(registry.browsableCategoryNames().at(13), "Legacy");
+
+  // Byte order of the names: every capital before every small letter, the
+  // shorter of a common prefix first.
+  const std::vector<std::string> all = names(registry.allDescriptors());
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  EXPECT_EQ(all.front(), "AmpAnalyser");
+  EXPECT_EQ(all.back(), "Zuroruzeduza");
+  auto position = [&all](const char* name) { return std::find(all.begin(), all.end(), name) - all.begin(); };
+  const std::pair<const char*, const char*> before[] = {
+      {"Digital LoFi", "Distortion"}, {"Punchwell", "Vov-Ezarud"}, {"ZK 160", "ZK 2A"},     {"ZK 2A", "ZK 76"},
+      {"VE Dor", "Vazo Zivo"},        {"Split", "SplitMS"},        {"SplitMS", "SplitMS B"}};
+  for (const auto& pair : before) EXPECT_LT(position(pair.first), position(pair.second)) << pair.first;
+
+  // Every type creates a component of its own id; ids and names are unique.
+  std::set<uint32_t> ids;
+  std::set<std::string> distinct;
+  for (const VL::ORA::COMP::ComponentDescriptor* d : registry.allDescriptors()) {
+    EXPECT_TRUE(ids.insert(d->typeId()).second) << d->typeId();
+    EXPECT_TRUE(distinct.insert(d->name()).second) << d->name();
+    std::unique_ptr<VL::ORA::COMP::Component> c = registry.createComponent(d->typeId());
+    ASSERT_NE(c, nullptr) << d->name();
+    EXPECT_EQ(c->typeId(), d->typeId()) << d->name();
+    EXPECT_EQ(VL::ORA::DB::nameForTypeId(d->typeId()), d->name());
+    EXPECT_EQ(c->isFixedComponent(), VL::ORA::DB::findComponentType(d->typeId())->fixed) << d->name();
+  }
+  EXPECT_EQ(ids.size(), VL::ORA::DB::componentTypeCount());
+  for (uint32_t unknown : {0u, 1000u, 3000u, 5000u, 137000u, 100001u})
+    EXPECT_EQ(registry.createComponent(unknown), nullptr) << unknown;
+  EXPECT_NE(dynamic_cast<VL::ORA::COMP::InOutProcessorComp*>(registry.createComponent(100).get()), nullptr)
+      << "hidden types are created by id";
+  EXPECT_NE(dynamic_cast<VL::ORA::COMP::Metronom*>(registry.createComponent(12000).get()), nullptr);
+  EXPECT_STREQ(registry.descriptorName(38000), "VE Dor");
+  EXPECT_EQ(registry.createComponent(38000)->typeName(), "VE Dor");
+  EXPECT_EQ(registry.idForName("Ruz Ozez"), 91000u);
+  EXPECT_EQ(registry.idForName("ruz ozez"), 0u);
+  EXPECT_STREQ(registry.descriptorName(166000), "Dir Arud");
+  EXPECT_STREQ(registry.descriptorName(169000), "Vuv Azad Uzaverezud");
+
+  // A second document registers again; the process-wide names stay.
+  VL::ORA::DB::ComponentsDatabaseAQ second;
+  second.registerComponentTypes();
+  EXPECT_EQ(VL::ORA::DB::nameForTypeId(81000), "Vorovoraro");
+  EXPECT_EQ(VL::ORA::DB::typeIdForName("Vorovoraro"), 81000u);
+
+  // A type registered process-wide under a table id takes that row.
+  class Replacement : public Probe {
+   public:
+    uint32_t typeId() const override { return 4000; }
+  };
+  VL::ORA::DB::registerComponentType({4000, "Hidden", "Tuner", [] { return std::make_unique<Replacement>(); }});
+  VL::ORA::DB::ComponentsDatabaseAQ third;
+  third.registerComponentTypes();
+  VL::ORA::DB::unregisterComponentType(4000);
+  EXPECT_EQ(third.allDescriptors().size(), 156u);
+  EXPECT_NE(dynamic_cast<Replacement*>(third.createComponent(4000).get()), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Parameters in the rack document
+
+namespace {
+
+// Records what the parameters report.
+class RecordingNotifier : public VL::ORA::DB::ParameterChangeNotifier {
+ public:
+  void parameterChanged(VL::ORA::COMP::ParameterBase& p) override { calls.push_back("changed " + p.id()); }
+  void beginGesture(VL::ORA::COMP::ParameterBase& p) override { calls.push_back("begin " + p.id()); }
+  void endGesture(VL::ORA::COMP::ParameterBase& p) override { calls.push_back("end " + p.id()); }
+  std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(RackDocumentTest, ComponentsComeAttachedAndTheRackHoldsItsNineFixedComponents) {
+  std::unique_ptr<VL::ORA::COMP::Component> amp = components().createComponent(38000);
+  ASSERT_NE(amp, nullptr);
+  EXPECT_EQ(amp->typeId(), 38000u);
+  EXPECT_EQ(amp->database(), db.get()) << "the database link is the document's root";
+  std::vector<uint32_t> fixed;
+  for (VL::ORA::COMP::Component* c : rack().components()) fixed.push_back(c->typeId());
+  EXPECT_EQ(fixed, (std::vector<uint32_t>{153000, 2000, 100, 69000, 4000, 12000, 99000, 70000, 55000}));
+  EXPECT_EQ(rack().userComponentCount(), 0);
+}
+
+TEST_F(RackDocumentTest, ParametersReportChangesUnlessQuietAndGesturesBecomeNamedUndoSteps) {
+  RecordingNotifier notifier;
+  db->realTimeControlDatabase()->setParameterChangeNotifier(&notifier);
+  Probe* probe = appendProbe();
+  ASSERT_NE(probe, nullptr);
+  auto& gain = static_cast<VL::ORA::COMP::Parameter<float>&>(*probe->audio()->findParameter("Gn"));
+  EXPECT_EQ(gain.changeNotifier(), &notifier);
+
+  gain.setValue(0.25f);
+  gain.setValue(0.3f, true);
+  gain.addFlags(VL::ORA::COMP::ParameterBase::kNoNotify);
+  gain.setValue(0.35f);
+  gain.clearFlags(VL::ORA::COMP::ParameterBase::kNoNotify);
+  gain.setEngineSyncGuard(true);
+  gain.setValue(0.4f);
+  gain.setEngineSyncGuard(false);
+  gain.setNormalizedValue(0.45f);
+  EXPECT_EQ(notifier.calls, (std::vector<std::string>{"changed Gn", "changed Gn"}))
+      << "quiet writes, kNoNotify and the poll's guard report nothing";
+
+  // A gesture reports its begin and end and becomes one step.
+  undo().clear();
+  notifier.calls.clear();
+  gain.beginEdit();
+  gain.setValue(0.5f);
+  gain.setValue(0.6f);
+  gain.endEdit();
+  EXPECT_EQ(notifier.calls, (std::vector<std::string>{"begin Gn", "changed Gn", "changed Gn", "end Gn"}));
+  EXPECT_EQ(undo().undoCount(), 1u);
+  EXPECT_EQ(undo().undoName(), "Modify Gain");
+  {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+    ASSERT_TRUE(undo().undo());
+  }
+  EXPECT_FLOAT_EQ(gain.asFloat(), 0.45f) << "undo restores the start";
+  {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+    ASSERT_TRUE(undo().redo());
+  }
+  EXPECT_FLOAT_EQ(gain.asFloat(), 0.6f) << "redo restores the end";
+
+  // A gesture that did not move, or not far enough, leaves no step; a
+  // parameter that is not undoable neither.
+  undo().clear();
+  gain.beginEdit();
+  gain.setValue(0.6f + 1e-7f);
+  gain.endEdit();
+  gain.addFlags(VL::ORA::COMP::ParameterBase::kBinary);
+  gain.clearFlags(VL::ORA::COMP::ParameterBase::kUndoable);
+  gain.beginEdit();
+  gain.setValue(0.9f);
+  gain.endEdit();
+  EXPECT_EQ(undo().undoCount(), 0u);
+  db->realTimeControlDatabase()->setParameterChangeNotifier(nullptr);
+}
+
+TEST_F(RackDocumentTest, StepNamesKeepEighteenCharactersAndElideLongerNames) {
+  struct Case {
+    const char* name;
+    const char* step;
+  };
+  const Case cases[] = {
+      {"Gain", "Modify Gain"},
+      {"Eighteen Character", "Modify Eighteen Character"},
+      {"Twenty-five characters ok", "Modify Twenty-five cha..."},
+      {"Überhöhung Äußere", "Modify Überhöhung Äußere"},
+      {"Überhöhung Äußerer Stufen", "Modify Überhöhung Äuße..."},
+      {"A long name that is \xFF not text", nullptr},
+  };
+  for (const Case& c : cases) {
+    undo().clear();
+    VL::ORA::COMP::Parameter<bool> p(c.name, "B", nullptr, nullptr);
+    db->attachChild(p);
+    p.beginEdit();
+    p.setValue(true);
+    p.endEdit();
+    if (c.step == nullptr) {
+      EXPECT_EQ(undo().undoCount(), 0u) << "a name that is not UTF-8 records no step";
+      continue;
+    }
+    EXPECT_EQ(undo().undoCount(), 1u) << c.name;
+    EXPECT_EQ(undo().undoName(), c.step);
+    {
+      std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+      ASSERT_TRUE(undo().undo());
+    }
+    EXPECT_FALSE(p.asBool()) << c.name;
+    undo().clear();
+  }
 }
 
 TEST_F(RackDocumentTest, FavouritesAreWrittenOncePerStartAndReadWithoutDuplicates) {
@@ -1553,8 +1836,8 @@ TEST_F(RackDocumentTest, DefaultInputSettingsComeFromTheSettingsOrTheParameters)
   VL::ORA::COMP::ComponentAudioBase* header = rack().headerComponent()->audio();
   auto flag = [&](const char* id) { return header->findParameter(id)->asBool(); };
   // Nothing stored: every header parameter takes its own default.
-  header->findParameter("G")->setBool(false);
-  header->findParameter("RC")->setBool(true);
+  header->findParameter("G")->setValue(false);
+  header->findParameter("RC")->setValue(true);
   db->soundDatabase()->applyDefaultInputSettings();
   EXPECT_TRUE(flag("G"));
   EXPECT_FALSE(flag("RC"));
@@ -1567,7 +1850,7 @@ TEST_F(RackDocumentTest, DefaultInputSettingsComeFromTheSettingsOrTheParameters)
   EXPECT_TRUE(flag("RC"));
   EXPECT_FALSE(flag("L"));
   EXPECT_TRUE(db->soundDatabase()->stereoInput());
-  header->findParameter("G")->setBool(false);
+  header->findParameter("G")->setValue(false);
   db->soundDatabase()->storeDefaultInputSettings();
   bool gate = true;
   EXPECT_TRUE(VL::GP::registryReadBool("Default Gate", true, gate));

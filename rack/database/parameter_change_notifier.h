@@ -1,0 +1,30 @@
+#pragma once
+
+// The rack document's side of parameter changes: the host-automation layer
+// marks the document modified and tells the host about the new value of an
+// automated parameter, and reports the begin and end of user gestures. The
+// real-time control database offers one; a parameter finds it when it is
+// attached to the document (null while there is none).
+//
+// Threads: parameterChanged runs on the thread that changed the value, the
+// audio thread included (host automation, MIDI, foot controllers), so an
+// implementation never allocates, blocks or waits there. The gestures come
+// from the user-interface thread.
+
+namespace VL::ORA::COMP {
+class ParameterBase;
+}
+
+namespace VL::ORA::DB {
+
+class ParameterChangeNotifier {
+ public:
+  virtual void parameterChanged(VL::ORA::COMP::ParameterBase& parameter) = 0;
+  virtual void beginGesture(VL::ORA::COMP::ParameterBase& parameter) = 0;
+  virtual void endGesture(VL::ORA::COMP::ParameterBase& parameter) = 0;
+
+ protected:
+  ~ParameterChangeNotifier() = default;
+};
+
+}  // namespace VL::ORA::DB
