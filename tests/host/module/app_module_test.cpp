@@ -26,6 +26,7 @@
 #include "app/application.h"
 #include "app/event_target.h"
 #include "host/shell/ampora_instrument.h"
+#include "rack/database/database.h"
 #include "host/shell/ampora_plugin.h"
 #include "host/module/product_user_interface.h"
 #include "host/shell/app/ampora_app.h"
@@ -421,6 +422,10 @@ TEST_F(AppModuleTest, TheInstrumentsIdleWorkRunsWithTheEditorClosed) {
 
     dispatch(VL::VST2::effSetSampleRate, 0, nullptr, 88200.0f);
     dispatch(VL::VST2::effMainsChanged, 1);
+    // The rack reaches the application's Cmajor engine cache through its
+    // instrument.
+    ASSERT_NE(instrument->database(), nullptr);
+    EXPECT_EQ(instrument->database()->applicationMember(), &app()->cmajorEngineCache());
     VL::VST2::VstMidiEvent programChange{};
     programChange.type = VL::VST2::kVstMidiType;
     programChange.byteSize = 24;
