@@ -47,6 +47,25 @@ void* allocate(size_t n, size_t alignment) {
 }
 }  // namespace
 
+// Every form is replaced, so that whatever allocates through one form and
+// frees through another (libFuzzer itself uses the nothrow forms) meets the
+// same allocator.
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(n, 0);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(n, 0);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void* operator new(size_t n) { return allocate(n, 0); }
 void* operator new[](size_t n) { return allocate(n, 0); }
 void* operator new(size_t n, std::align_val_t a) { return allocate(n, size_t(a)); }
