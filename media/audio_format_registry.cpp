@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "media/audiofiles/audio_stream.h"
+#include "media/audiofiles/wave_stream.h"
+#include "platform/storage.h"
+
 namespace VL::MEDIA {
 
 namespace {
@@ -101,9 +105,61 @@ std::vector<AudioFormatEntry> AudioFormatRegistry::entries(bool byExtension) {
   return byExtension ? l.byExtension : l.byTypeName;
 }
 
-DecoderFactory wavDecoderFactory() { return nullptr; }
+namespace {
 
-EncoderFactory wavEncoderFactory() { return nullptr; }
+AudioDecoderStream* newWaveDecoder() { return new WaveDecoderStream(); }
+AudioEncoderStream* newWaveEncoder() { return new WaveEncoderStream(); }
+
+// The text after the file name's last dot, lower-cased; empty when there
+// is none.
+std::string extensionKey(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return std::string();
+  return lowerCase(name.substr(dot + 1));
+}
+
+}  // namespace
+
+std::unique_ptr<AudioDecoderStream> openAudioDecoder(const std::filesystem::path& path) {
+  const std::string key = extensionKey(path);
+  if (key.empty()) return nullptr;
+  const auto entry = AudioFormatRegistry::find(true, key, true);
+  if (!entry || !entry->decoderFactory) return nullptr;
+  auto storage = std::make_unique<VL::GP::FileStorage>();
+  if (!storage->open(path.string(), VL::GP::StorageMode::Read, VL::GP::FileLock::None)) return nullptr;
+  std::unique_ptr<AudioDecoderStream> reader(entry->decoderFactory());
+  if (!reader || !reader->attach(storage.get(), true, true)) return nullptr;
+  storage.release();  // the reader owns it now
+  return reader;
+}
+
+std::unique_ptr<AudioEncoderStream> openAudioEncoder(const std::filesystem::path& path) {
+  const std::string key = extensionKey(path);
+  if (key.empty()) return nullptr;
+  const auto entry = AudioFormatRegistry::find(true, key, false);
+  if (!entry || !entry->encoderFactory) return nullptr;
+  auto storage = std::make_unique<VL::GP::FileStorage>();
+  if (!storage->open(path.string(), VL::GP::StorageMode::Write, VL::GP::FileLock::None)) return nullptr;
+  std::unique_ptr<AudioEncoderStream> writer(entry->encoderFactory());
+  if (!writer || !writer->attach(storage.get(), true, true)) return nullptr;
+  storage.release();
+  return writer;
+}
+
+std::unique_ptr<AudioDecoderStream> openAudioFileReader(const std::string& typeName, VL::GP::IStorage* storage,
+                                                        bool randomAccess, bool ownsStorage) {
+  if (!storage) return nullptr;
+  const auto entry = AudioFormatRegistry::find(false, typeName, true);
+  if (!entry || !entry->decoderFactory) return nullptr;
+  std::unique_ptr<AudioDecoderStream> reader(entry->decoderFactory());
+  if (!reader || !reader->attach(storage, randomAccess, ownsStorage)) return nullptr;
+  return reader;
+}
+
+DecoderFactory wavDecoderFactory() { return &newWaveDecoder; }
+
+EncoderFactory wavEncoderFactory() { return &newWaveEncoder; }
 
 void registerWavDecoder() {
   AudioFormatRegistry::registerDecoder(kWaveDescription, "wav", true, wavDecoderFactory(), kDefaultFormatPriority);
@@ -132,6 +188,13 @@ void registerWavEncoder() {
 void registerAiffDecoder() {
   AudioFormatRegistry::registerDecoder(kAiffDescription, "aif", true, nullptr, kDefaultFormatPriority);
   AudioFormatRegistry::registerDecoder(kAiffDescription, "aiff", true, nullptr, kDefaultFormatPriority);
+}
+
+void registerImpulseResponseCodecs() {
+  AudioFormatRegistry::registerEncoder(kImpulseResponseDescription, kImpulseResponseTypeName, false,
+                                       wavEncoderFactory(), kDefaultFormatPriority);
+  AudioFormatRegistry::registerDecoder(kImpulseResponseDescription, kImpulseResponseTypeName, false,
+                                       wavDecoderFactory(), kDefaultFormatPriority);
 }
 
 }  // namespace VL::MEDIA

@@ -4,17 +4,25 @@
 // lists of entries, one keyed by file-name extension (opening files by path)
 // and one keyed by type name (MIME types and the impulse-response container's
 // type). The application module fills it once at start-up; entries stay for
-// the life of the process.
+// the life of the process. Other subsystems may add and remove entries of
+// their own at run time; every operation holds the lists' lock, so a lookup
+// on a worker never sees a list being changed.
 //
-// The registry holds the format descriptors now; the readers and writers
-// themselves (the factories) are added as the codecs are written, and until
-// then the factories are null.
+// The three opening operations are the one way the product opens an audio
+// file. Formats whose codec is not written yet are registered with a null
+// factory: they are listed, and opening them answers none.
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace VL::GP {
+class IStorage;
+}
 
 namespace VL::MEDIA {
 
@@ -60,15 +68,39 @@ class AudioFormatRegistry {
   static std::vector<AudioFormatEntry> entries(bool byExtension);
 };
 
-// The codecs' factories (null until the codec exists).
+// A new, attached but not yet opened reader for the file, chosen by the
+// file name's extension (the text after its last dot, lower-cased; a name
+// without one, or ending in a dot, opens nothing). The reader owns the file
+// storage. None for an unknown extension, a null factory, a file that
+// cannot be opened for reading or a failed attach.
+std::unique_ptr<AudioDecoderStream> openAudioDecoder(const std::filesystem::path& path);
+// A new, attached writer for the file (created or truncated), its format
+// still to be set; chosen and failing as openAudioDecoder.
+std::unique_ptr<AudioEncoderStream> openAudioEncoder(const std::filesystem::path& path);
+// A new, attached but not yet opened reader over the caller's storage,
+// chosen by type name (lower-cased). When attach fails the reader is
+// destroyed and the storage stays the caller's.
+std::unique_ptr<AudioDecoderStream> openAudioFileReader(const std::string& typeName, VL::GP::IStorage* storage,
+                                                        bool randomAccess, bool ownsStorage);
+
+// The codecs' factories (null for a codec not written yet).
 DecoderFactory wavDecoderFactory();
 EncoderFactory wavEncoderFactory();
 
-// The start-up registrations of the product's formats.
+// The type name and description of the product's impulse-response files:
+// an ".aqir" file holds a WAV image, which its readers open by this name.
+constexpr const char* kImpulseResponseTypeName = "aqir";
+constexpr const char* kImpulseResponseDescription = "Ampora IR File";
+
+// The start-up registrations of the product's formats, in the order the
+// module makes them.
 void registerWavDecoder();        // "wav", extension list, "Wave Audio File"
 void registerMp3Decoder();        // the MPEG audio types and "mp3"
 void registerOggVorbisDecoder();  // the Ogg types and "ogg"
 void registerWavEncoder();        // "wav", extension list, writer
 void registerAiffDecoder();       // "aif" and "aiff"
+// "aqir" in the type-name list: the WAV writer, then the WAV reader (named
+// types only, never chosen by extension).
+void registerImpulseResponseCodecs();
 
 }  // namespace VL::MEDIA

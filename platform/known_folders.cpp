@@ -117,6 +117,13 @@ fs::path installPrefix() {
     walked /= part;
   }
   if (!candidate.empty() && candidate.is_absolute()) return withoutTrailingSeparators(candidate.string());
+  // A module run from a CMake build tree belongs to the tree (its root holds
+  // CMakeCache.txt): the build writes the factory content to <tree>/share.
+  std::error_code error;
+  for (fs::path folder = module.parent_path(); folder.is_absolute(); folder = folder.parent_path()) {
+    if (fs::is_regular_file(folder / "CMakeCache.txt", error)) return folder;
+    if (folder == folder.root_path()) break;
+  }
   return "/usr/local";
 }
 

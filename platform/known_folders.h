@@ -18,7 +18,8 @@
 // A user folder XDG_<NAME>_DIR is taken from "$XDG_CONFIG_HOME/user-dirs.dirs"
 // first, then from the environment variable of that name. The install prefix
 // is $VL_INSTALL_PREFIX when set, else the folder above the "lib" folder that
-// holds this module, else /usr/local. Only absolute paths are taken from the
+// holds this module, else the root of the CMake build tree the module runs
+// from (the folder holding CMakeCache.txt), else /usr/local. Only absolute paths are taken from the
 // environment and from user-dirs.dirs; anything else is ignored. Nothing is
 // cached: every call looks again, so tests redirect the folders through the
 // environment.

@@ -35,16 +35,16 @@ struct Layer {
 };
 
 // From the bottom up. dsp, media and tracking are low layers beside the
-// application framework: they use the platform library only, and every
-// layer from the host core up may use them. The audio blocks and the
-// sample-rate converter are DSP headers (dsp/base), which the host core and
-// the models both use.
+// application framework: they use the platform library only (media also the
+// DSP layer, whose audio blocks its decoders fill), and every layer from the
+// host core up may use them. The audio blocks and the sample-rate converter
+// are DSP headers (dsp/base), which the host core and the models both use.
 const std::vector<Layer>& layers() {
   static const std::vector<Layer> table = {
       {"platform", {"platform"}, {}},
       {"app", {"app"}, {"platform"}},
       {"dsp", {"dsp"}, {"platform"}},
-      {"media", {"media"}, {"platform"}},
+      {"media", {"media"}, {"platform", "dsp"}},
       {"tracking", {"tracking"}, {"platform"}},
       {"host core", {"host/core"}, {"platform", "app", "dsp", "media", "tracking"}},
       {"rack",

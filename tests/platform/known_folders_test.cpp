@@ -100,11 +100,11 @@ TEST_F(KnownFoldersTest, MachineFoldersFollowTheInstallPrefix) {
   EXPECT_EQ(getCommonProgramFilesX86MakerFolder(), fs::path("/opt/velorine/share/Velorine"));
   EXPECT_EQ(getPublicDocumentsMakerFolder(), dir.path() / "shared" / "Velorine");
 
-  // Without the variable: the prefix of the module's "lib" folder, else /usr/local.
+  // Without the variable: the prefix of the module's "lib" folder, else the
+  // build tree the module runs from (this test program's), else /usr/local.
   env.unset("VL_INSTALL_PREFIX");
-  const fs::path programFiles = getKnownFolder(KnownFolder::ProgramFiles);
-  EXPECT_TRUE(programFiles.is_absolute());
-  EXPECT_EQ(programFiles.filename(), "lib");
+  EXPECT_EQ(getKnownFolder(KnownFolder::ProgramFiles), fs::path(AMPORA_BINARY_DIR) / "lib");
+  EXPECT_EQ(getCommonProgramFilesFolder(), fs::path(AMPORA_BINARY_DIR) / "share");
 }
 
 TEST_F(KnownFoldersTest, HomeFallsBackToTheAccountEntry) {

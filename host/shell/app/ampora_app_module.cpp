@@ -23,11 +23,6 @@ namespace {
 
 constexpr const char* kLogChannel = "+ORA.App";
 
-// The description and key of the product's impulse-response type in the
-// audio-format registry (type-name list).
-constexpr const char* kImpulseResponseFormat = "Ampora IR File";
-constexpr const char* kImpulseResponseKey = "aqir";
-
 }  // namespace
 
 AmporaAppModule::AmporaAppModule(ProductUserInterface userInterface) : userInterface_(std::move(userInterface)) {}
@@ -129,10 +124,7 @@ bool AmporaAppModule::registerMediaCodecs() {
     VL::MEDIA::registerAiffDecoder();
     // An ".aqir" file holds a WAV image: the WAV writer and reader also
     // serve the product's impulse-response type.
-    VL::MEDIA::AudioFormatRegistry::registerEncoder(kImpulseResponseFormat, kImpulseResponseKey, false,
-                                                    VL::MEDIA::wavEncoderFactory(), VL::MEDIA::kDefaultFormatPriority);
-    VL::MEDIA::AudioFormatRegistry::registerDecoder(kImpulseResponseFormat, kImpulseResponseKey, false,
-                                                    VL::MEDIA::wavDecoderFactory(), VL::MEDIA::kDefaultFormatPriority);
+    VL::MEDIA::registerImpulseResponseCodecs();
   } catch (...) {
     // A codec that cannot be registered is not offered; start-up goes on.
   }

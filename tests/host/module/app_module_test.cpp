@@ -540,6 +540,10 @@ TEST_F(AppModuleTest, MediaCodecsAndTheImpulseResponseTypeAreRegistered) {
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->description, "Ampora IR File");
     EXPECT_EQ(entry->priority, 128);
+    // Served by the WAV reader and writer.
+    EXPECT_EQ(entry->decoderFactory, decoder ? VL::MEDIA::wavDecoderFactory() : nullptr);
+    EXPECT_EQ(entry->encoderFactory, decoder ? nullptr : VL::MEDIA::wavEncoderFactory());
+    EXPECT_TRUE(decoder ? entry->decoderFactory != nullptr : entry->encoderFactory != nullptr);
     EXPECT_FALSE(AudioFormatRegistry::find(true, "aqir", decoder).has_value());
   }
 }

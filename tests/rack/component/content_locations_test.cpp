@@ -56,6 +56,22 @@ TEST(ContentLocations, EveryPathLiesBelowItsRedirectedBaseFolder) {
   EXPECT_FALSE(fs::exists(root / "data")) << "nothing is created";
 }
 
+TEST(ContentLocations, TheGeneratedCabinetResponsesAreFound) {
+  // Run from the build tree, the content folder is the build's own, where
+  // the generator wrote the cabinet component's responses; the 44.1 kHz
+  // fixtures sit below a prefix of their own.
+  ampora_test::ScopedEnvironment environment;
+  environment.unset("VL_INSTALL_PREFIX");
+  EXPECT_EQ(contentFolderPath(), fs::path(AMPORA_BINARY_DIR) / "share" / "Ampora 6" / "Content");
+  for (const char* name : {"ACBox_A.aqir", "ACBox_room_B.aqir", "Torchvex_B.aqir", "DovovAdud100_room_A.aqir"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::is_regular_file(contentFolderPath() / "Rurudoz Azaruzu Rur" / name));
+    environment.set("VL_INSTALL_PREFIX", AMPORA_IR_FIXTURE_PREFIX);
+    EXPECT_TRUE(fs::is_regular_file(contentFolderPath() / "Rurudoz Azaruzu Rur" / name));
+    environment.unset("VL_INSTALL_PREFIX");
+  }
+}
+
 TEST(ContentLocations, PathAndTextConversions) {
   EXPECT_EQ(extensionWithoutDot("Take.WAV"), "wav");
   EXPECT_EQ(extensionWithoutDot("/a.b/Name"), "");
