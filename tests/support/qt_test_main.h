@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include <QGuiApplication>
@@ -41,6 +44,32 @@ enum class QuickRendering {
   Software,
 };
 
+// Waits until the X server accepts a connection, for at most about five
+// seconds. A virtual server serving a whole parallel test run can refuse a
+// client for a moment, and Qt's X platform aborts the program on the first
+// refusal. The client library is loaded at run time so that test programs
+// need not link it; without it there is nothing to wait for.
+inline void waitForXServer() {
+  void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (xcb == nullptr) return;
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  using Disconnect = void (*)(void*);
+  const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
+  const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
+  const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
+  if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      void* connection = connect(nullptr, nullptr);
+      const bool ok = hasError(connection) == 0;
+      disconnect(connection);
+      if (ok) break;
+      ::usleep(100 * 1000);
+    }
+  }
+  ::dlclose(xcb);
+}
+
 // Chooses the platform, creates the application object (`Application`:
 // QGuiApplication, or QApplication for widgets) and runs every test.
 template <typename Application = QGuiApplication>
@@ -55,7 +84,9 @@ int runQtTests(int& argc, char** argv, QtTestScreen screen, QuickRendering rende
       break;
     case QtTestScreen::X11WhenAvailable: {
       const char* display = std::getenv("DISPLAY");
-      ::setenv("QT_QPA_PLATFORM", display && *display ? "xcb" : "offscreen", 1);
+      const bool x11 = display != nullptr && *display != '\0';
+      ::setenv("QT_QPA_PLATFORM", x11 ? "xcb" : "offscreen", 1);
+      if (x11) waitForXServer();
       break;
     }
   }
