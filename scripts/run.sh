@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the plug-in module and our VST 2 test host
-# in Release, and runs the host on the module: it opens an instance, sends a
-# generated test tone through it in blocks, closes it, and prints what the
-# plug-in answered and which host calls it made. Extra arguments go to the
-# test host (for example --block 128 or --get-chunk state.bin).
+# Installs the dependencies, builds the plug-in module, our VST 2 test host and
+# the DI guitar generator in Release, and runs the host on the module: it
+# opens an instance, sends a generated DI guitar take through it in blocks,
+# closes it, and prints what the plug-in answered and which host calls it
+# made. The take and the processed audio stay in build/release/run/. Extra
+# arguments go to the test host (for example --block 128 or --get-chunk
+# state.bin).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMPORA_TESTS=OFF -DAMPORA_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target ampora vst-host
+cmake --build "$build" -j "$jobs" --target ampora vst-host di-guitar
 
 host="$build/tools/vst-host/vst-host"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+work="$build/run"
+mkdir -p "$work"
 
-"$host" --generate "$work/tone.wav" --seconds 0.5 --frequency 220 --amplitude 0.5 --rate 48000 --channels 2 --format pcm24
-"$host" "$build/plugin/ampora.so" --in "$work/tone.wav" --out "$work/processed.wav" --block 256 "$@"
+"$build/tools/diguitar/di-guitar" --out "$work/di-guitar.wav" --rate 48000 --seconds 8 --seed 1
+"$host" "$build/plugin/ampora.so" --in "$work/di-guitar.wav" --out "$work/processed.wav" --block 256 "$@"
