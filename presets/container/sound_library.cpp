@@ -10,8 +10,13 @@ namespace {
 
 std::mutex g_mutex;
 bool g_started = false;
-LibraryIdentity g_identity;
 ItemFactory* g_factory = nullptr;
+
+// Written only under g_mutex.
+SoundLibraryIdentity& identityRecord() {
+  static SoundLibraryIdentity identity;
+  return identity;
+}
 
 }  // namespace
 
@@ -19,16 +24,15 @@ ItemFactory::~ItemFactory() = default;
 
 RepositoryFactory::~RepositoryFactory() = default;
 
-RepositoryFactory& defaultRepositoryFactory() {
+ItemFactory* soundItemFactory() {
   static RepositoryFactory factory;
-  return factory;
+  return &factory;
 }
 
-bool startSoundContainerLibrary(ItemFactory& factory, const LibraryVersion& version, uint32_t applicationId) {
+bool startSoundContainerLibrary(ItemFactory& factory, const SoundLibraryIdentity& identity) {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_started) return false;
-  g_identity.applicationId = applicationId;
-  g_identity.version = version;
+  identityRecord() = identity;
   g_factory = &factory;
   g_started = true;
   return true;
@@ -37,7 +41,7 @@ bool startSoundContainerLibrary(ItemFactory& factory, const LibraryVersion& vers
 void stopSoundContainerLibrary() {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_started = false;
-  g_identity = LibraryIdentity{};
+  identityRecord() = SoundLibraryIdentity{};
 }
 
 bool soundContainerLibraryStarted() {
@@ -45,9 +49,9 @@ bool soundContainerLibraryStarted() {
   return g_started;
 }
 
-LibraryIdentity soundContainerLibraryIdentity() {
+SoundLibraryIdentity soundLibraryIdentity() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  return g_identity;
+  return identityRecord();
 }
 
 ItemFactory* currentItemFactory() {

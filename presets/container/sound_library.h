@@ -29,10 +29,12 @@ class RepositoryFactory : public ItemFactory {
   ~RepositoryFactory() override;
 };
 
-// The program's one RepositoryFactory.
-RepositoryFactory& defaultRepositoryFactory();
+// The process-wide item factory (the program's one RepositoryFactory),
+// constructed on its first use from any thread; every call answers the same
+// object.
+ItemFactory* soundItemFactory();
 
-// The version record of the library's identity: major, minor, patch, build
+// The four-part version of a library or an item: major, minor, patch, build
 // and whether the build number is meaningful.
 struct LibraryVersion {
   uint32_t major = 0;
@@ -42,24 +44,40 @@ struct LibraryVersion {
   bool hasBuild = false;
 };
 
-struct LibraryIdentity {
-  uint32_t applicationId = 0;
-  LibraryVersion version;
+// The identity of the application that writes items, as the start-up hands
+// it to the library: application code, a 16-byte version block and one i32
+// after it (the product passes 1: its version has a meaningful build
+// number). Application-specific items copy all three when they are made, so
+// items made before the start carry zeros.
+struct SoundLibraryIdentity {
+  struct VersionBlock {
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    uint32_t micro = 0;
+    uint32_t fourth = 0;
+  };
+  int32_t applicationCode = 0;
+  VersionBlock version;
+  int32_t versionFlag = 0;
 };
+static_assert(sizeof(SoundLibraryIdentity::VersionBlock) == 16, "the version block is four u32 values");
 
-// The application id the product stamps its presets with.
-constexpr uint32_t kProductApplicationId = 1;
+// The application code the product stamps its presets with.
+constexpr int32_t kProductApplicationCode = 1;
 
-// Starts the library: stores the identity and installs the factory. False
-// (and nothing changes) when it is already started; stop it first.
-bool startSoundContainerLibrary(ItemFactory& factory, const LibraryVersion& version,
-                                uint32_t applicationId = kProductApplicationId);
+// Starts the library: stores the identity and installs the factory for item
+// creation. False (and nothing changes) when it is already started; stop it
+// first.
+bool startSoundContainerLibrary(ItemFactory& factory, const SoundLibraryIdentity& identity);
 // Clears the started flag and the identity; the factory stays installed.
 void stopSoundContainerLibrary();
 
 bool soundContainerLibraryStarted();
-LibraryIdentity soundContainerLibraryIdentity();
-// The installed factory, or null before the first start.
+// The identity record as the start-up filled it, all zero before the start
+// and after the stop. A copy taken under the library's lock, so a reader
+// never sees a half-filled record.
+SoundLibraryIdentity soundLibraryIdentity();
+// The factory installed for item creation, or null before the first start.
 ItemFactory* currentItemFactory();
 
 // --- The library's own constants ---------------------------------------------

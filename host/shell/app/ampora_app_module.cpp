@@ -60,13 +60,11 @@ bool AmporaAppModule::initialise(bool resetLocale) {
   const bool hook = initialiseHook();
   const bool codecs = registerMediaCodecs();
 
-  VL::SOUND::LibraryVersion version;
-  version.major = kProductVersionMajor;
-  version.minor = kProductVersionMinor;
-  version.patch = kProductVersionPatch;
-  version.build = 0;
-  version.hasBuild = true;
-  const bool sound = VL::SOUND::startSoundContainerLibrary(VL::SOUND::defaultRepositoryFactory(), version);
+  VL::SOUND::SoundLibraryIdentity identity;
+  identity.applicationCode = VL::SOUND::kProductApplicationCode;
+  identity.version = {kProductVersionMajor, kProductVersionMinor, kProductVersionPatch, 0};
+  identity.versionFlag = 1;
+  const bool sound = VL::SOUND::startSoundContainerLibrary(*VL::SOUND::soundItemFactory(), identity);
 
   // A crash-log folder that cannot be made leaves the product without
   // crash reports; it never stops the plug-in from starting.

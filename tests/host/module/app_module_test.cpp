@@ -251,9 +251,14 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   // No effects library: the application runs without it and says why.
   EXPECT_EQ(app()->effectLoader(), nullptr);
   EXPECT_EQ(app()->effectLoaderError(), "Cannot resolve plugin FX");
-  EXPECT_EQ(VL::SOUND::soundContainerLibraryIdentity().version.major, 6u);
-  EXPECT_EQ(VL::SOUND::soundContainerLibraryIdentity().version.minor, 3u);
-  EXPECT_TRUE(VL::SOUND::soundContainerLibraryIdentity().version.hasBuild);
+  const VL::SOUND::SoundLibraryIdentity identity = VL::SOUND::soundLibraryIdentity();
+  EXPECT_EQ(identity.applicationCode, 1);
+  EXPECT_EQ(identity.version.major, 6u);
+  EXPECT_EQ(identity.version.minor, 3u);
+  EXPECT_EQ(identity.version.micro, 0u);
+  EXPECT_EQ(identity.version.fourth, 0u);
+  EXPECT_EQ(identity.versionFlag, 1);
+  EXPECT_EQ(VL::SOUND::currentItemFactory(), VL::SOUND::soundItemFactory());
 
   module.log.clear();
   releasePluginRuntime();

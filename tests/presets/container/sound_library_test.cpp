@@ -11,6 +11,47 @@ namespace {
 
 using namespace VL::SOUND;
 
+void expectZeroIdentity(const SoundLibraryIdentity& identity) {
+  EXPECT_EQ(identity.applicationCode, 0);
+  EXPECT_EQ(identity.version.major, 0u);
+  EXPECT_EQ(identity.version.minor, 0u);
+  EXPECT_EQ(identity.version.micro, 0u);
+  EXPECT_EQ(identity.version.fourth, 0u);
+  EXPECT_EQ(identity.versionFlag, 0);
+}
+
+TEST(SoundLibraryObjects, TheIdentityIsZeroOutsideTheStartAndTheFactoryIsOneObject) {
+  // Nothing started this process's library yet.
+  ASSERT_FALSE(soundContainerLibraryStarted());
+  expectZeroIdentity(soundLibraryIdentity());
+
+  ItemFactory* factory = soundItemFactory();
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(soundItemFactory(), factory);
+  EXPECT_NE(dynamic_cast<RepositoryFactory*>(factory), nullptr) << "the repositories' factory";
+
+  // The start copies every field; a second start changes nothing.
+  SoundLibraryIdentity identity;
+  identity.applicationCode = 7;
+  identity.version = {6, 3, 1, 0xFFFFFFFFu};
+  identity.versionFlag = -2;
+  static RepositoryFactory own;  // stays installed after the stop
+  ASSERT_TRUE(startSoundContainerLibrary(own, identity));
+  EXPECT_FALSE(startSoundContainerLibrary(*factory, SoundLibraryIdentity{}));
+  const SoundLibraryIdentity stored = soundLibraryIdentity();
+  EXPECT_EQ(stored.applicationCode, 7);
+  EXPECT_EQ(stored.version.major, 6u);
+  EXPECT_EQ(stored.version.minor, 3u);
+  EXPECT_EQ(stored.version.micro, 1u);
+  EXPECT_EQ(stored.version.fourth, 0xFFFFFFFFu);
+  EXPECT_EQ(stored.versionFlag, -2);
+  EXPECT_EQ(currentItemFactory(), &own);
+
+  stopSoundContainerLibrary();
+  expectZeroIdentity(soundLibraryIdentity());
+  EXPECT_EQ(soundItemFactory(), factory);
+}
+
 TEST(SoundLibraryConstants, VersionSplitsAndPacks) {
   static_assert(soundLibraryVersion.major == 1 && soundLibraryVersion.minor == 7 && soundLibraryVersion.patch == 14);
   EXPECT_EQ(soundLibraryVersion.build, 0u);
