@@ -11,10 +11,10 @@
 #include "host/shell/app/product_identity.h"
 #include "host/shell/app/usage_tracking.h"
 #include "platform/debug_log.h"
-#include "platform/registry.h"
 #include "presets/manager/preset_manager_start.h"
 #include "rack/component/cmajor_host.h"
 #include "rack/database/database.h"
+#include "rack/database/feature_switches.h"
 
 namespace VL::ORA::APP {
 
@@ -24,11 +24,6 @@ namespace {
 constexpr const char* kLogChannel = "+ORA.App";
 
 }  // namespace
-
-const char* const AmporaApp::kFeatureSwitchNames[2] = {
-    "5c0f3a9e21d84b67a0e4c1f9b7d25e83a6c04f1d",
-    "e83b1d6f47a29c05b8f3e2a16d9c74b0f5a1e28c",
-};
 
 AmporaApp::AmporaApp(ProductUserInterface userInterface) : userInterface_(std::move(userInterface)) {}
 
@@ -41,7 +36,7 @@ VL::ORA::COMP::CmajorEngineCache* AmporaApp::runningCmajorEngineCache() {
 
 bool AmporaApp::initialise() {
   // 1. Feature switches.
-  VL::GP::loadFeatureSwitches(kProductName, {{0, kFeatureSwitchNames[0]}, {1, kFeatureSwitchNames[1]}});
+  VL::ORA::DB::registerFeatureSwitches();
   // 2. Convolution content folder.
   convolutionContentFolder_ = readConvolutionContentFolder();
   // 3. Preset database.

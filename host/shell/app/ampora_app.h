@@ -26,10 +26,6 @@ class AmporaApp : public VL::VST2::App<VL::QT::App, VL::ORA::AUDIO::AmporaInstru
  public:
   using Base = VL::VST2::App<VL::QT::App, VL::ORA::AUDIO::AmporaInstrument, AmporaPlugIn>;
 
-  // The names of the registry values of the product's two feature
-  // switches (indexes 0 and 1).
-  static const char* const kFeatureSwitchNames[2];
-
   explicit AmporaApp(ProductUserInterface userInterface = {});
   // Releases the effects library, then the base application.
   ~AmporaApp() override;

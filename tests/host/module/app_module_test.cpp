@@ -36,6 +36,7 @@
 #include "host/shell/app/plugin_requests.h"
 #include "host/shell/app/product_file_types.h"
 #include "host/shell/app/product_identity.h"
+#include "rack/database/feature_switches.h"
 #include "host/shell/app/product_user_interface.h"
 #include "host/shell/app/usage_tracking.h"
 #include "media/audio_format_registry.h"
@@ -215,6 +216,7 @@ class AppModuleTest : public ::testing::Test {
     while (pluginInstanceCount() > 0) releasePluginRuntime();
     EXPECT_EQ(QCoreApplication::instance(), nullptr);
     VL::GP::setPlatformStepObserver(nullptr);
+    VL::GP::DETAIL::resetFeatureSwitches();
   }
 
   AmporaApp* app() const { return dynamic_cast<AmporaApp*>(module.application()); }
@@ -225,7 +227,13 @@ class AppModuleTest : public ::testing::Test {
 };
 
 TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
+  // The user switched feature 0 on; the application's start reads it.
+  VL::GP::DETAIL::resetFeatureSwitches();
+  VL::GP::DETAIL::SettingsHive userHive(VL::GP::registryUserHiveFile(), true);
+  ASSERT_TRUE(userHive.setValue("Software\\Velorine\\Ampora 6", VL::ORA::DB::kFeatureSwitch0Name,
+                                VL::GP::DETAIL::makeUInt32Value(1)));
   ASSERT_TRUE(acquirePluginRuntime());
+  EXPECT_TRUE(VL::ORA::DB::featureFlag0Set());
   EXPECT_EQ(module.log, (std::vector<std::string>{"platform", "ui", "hook", "codecs", "temp", "application"}));
 
   // The application is attached, initialised and has started its own
