@@ -1,12 +1,14 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace VL::GP {
 
@@ -89,6 +91,32 @@ std::optional<std::string> readFileText(const fs::path& path, std::size_t limit)
   ::close(fd);
   if (!ok) return std::nullopt;
   return text;
+}
+
+std::optional<fs::path> setDamagedFileAside(const fs::path& path, std::string* error) {
+  char stamp[32] = {};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string target = path.string() + ".damaged-" + stamp;
+    if (attempt > 0) target += "-" + std::to_string(attempt);
+    // RENAME_NOREPLACE: a file kept aside earlier is never lost, not even to
+    // another process choosing the same name at the same moment.
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return fs::path(target);
+    if (errno == EEXIST) continue;
+    if (errno == EINVAL) {
+      // A file system without the flag: check, then rename.
+      std::error_code ec;
+      if (fs::exists(target, ec)) continue;
+      if (::rename(path.c_str(), target.c_str()) == 0) return fs::path(target);
+    }
+    if (error) *error = std::strerror(errno);
+    return std::nullopt;
+  }
+  if (error) *error = "every name for the kept copy is taken";
+  return std::nullopt;
 }
 
 }  // namespace VL::GP

@@ -34,4 +34,12 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 // opened or read.
 std::optional<std::string> readFileText(const std::filesystem::path& path, std::size_t limit);
 
+// Moves a file that could not be read aside, so that the next save does not
+// overwrite what it held: it is renamed to "<name>.damaged-<local time
+// YYYYmmdd-HHMMSS>" in its folder ("-1", "-2", ... appended while that name
+// is taken; an existing file is never replaced). The new path, or nothing
+// when the file cannot be renamed (`error`, when given, says why).
+std::optional<std::filesystem::path> setDamagedFileAside(const std::filesystem::path& path,
+                                                         std::string* error = nullptr);
+
 }  // namespace VL::GP

@@ -618,23 +618,12 @@ bool SettingsHive::deleteValue(std::string_view keyPath, std::string_view name) 
 }
 
 bool SettingsHive::setAside() {
-  char stamp[32] = {};
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string target = file_.string() + ".damaged-" + stamp;
-    if (attempt > 0) target += "-" + std::to_string(attempt);
-    std::error_code ec;
-    if (fs::exists(target, ec)) continue;
-    if (::rename(file_.c_str(), target.c_str()) == 0) {
-      debugLog(kChannel, "the damaged settings file was kept as " + target);
-      return true;
-    }
-    debugLog(kChannel, "cannot set the damaged settings file aside: " + std::string(std::strerror(errno)));
-    return false;
+  std::string error;
+  if (const auto target = setDamagedFileAside(file_, &error)) {
+    debugLog(kChannel, "the damaged settings file was kept as " + target->string());
+    return true;
   }
+  debugLog(kChannel, "cannot set the damaged settings file aside: " + error);
   return false;
 }
 

@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
+#include "platform/debug_log.h"
+#include "platform/file_io.h"
 #include "platform/file_types.h"
 #include "platform/registry.h"
 #include "platform/xml.h"
@@ -22,6 +25,11 @@ namespace {
 
 constexpr const char* kTavexMonoSetting = "Tavex Components Default To Mono";
 constexpr const char* kHiddenCategory = "Hidden";
+// The debug channel of the favourites file's problems (on by default).
+constexpr const char* kLogChannel = "+ORA.DB";
+// A favourites file holds names of component types; anything larger is not
+// one of ours.
+constexpr std::size_t kFavoritesFileLimit = 1 << 20;
 
 std::mutex& registrationMutex() {
   static std::mutex m;
@@ -313,6 +321,11 @@ std::filesystem::path ComponentsDatabase::favoritesFilePath() const {
 bool ComponentsDatabase::writeFavorites() {
   try {
     const std::filesystem::path path = favoritesFilePath();
+    if (favoritesFileKept_) {
+      VL::GP::debugLog(kLogChannel,
+                       "The favourites were not saved: " + path.string() + " could not be read and is kept as it is.");
+      return false;
+    }
     VL::GP::Document document;
     if (!document.create("component-favorites-root")) return false;
     VL::GP::XmlNode list = document.rootElement().appendChildElement("component-favorites");
@@ -329,8 +342,36 @@ bool ComponentsDatabase::writeFavorites() {
 
 void ComponentsDatabase::readFavorites() {
   try {
+    const std::filesystem::path path = favoritesFilePath();
+    favoritesFileKept_ = false;
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return;
+    if (!std::filesystem::is_regular_file(status)) {
+      // Something else by that name (a folder, or a path that cannot be
+      // examined): left alone, and never replaced by a save.
+      favoritesFileKept_ = true;
+      VL::GP::debugLog(kLogChannel, "The favourites file " + path.string() + " is not a readable file.");
+      return;
+    }
+    // One byte more than the largest file accepted tells a larger one apart.
+    const std::optional<std::string> text = VL::GP::readFileText(path, kFavoritesFileLimit + 1);
     VL::GP::Document document;
-    if (!document.readFile(favoritesFilePath())) return;
+    if (!text || text->size() > kFavoritesFileLimit || !document.readFromMemory(text->data(), text->size())) {
+      // Damaged, or unreadable: its names are not known, so the set stays as
+      // it is and the file is kept under another name, where the next save
+      // cannot overwrite it. When it cannot be moved, no save replaces it.
+      std::string error;
+      if (const auto kept = VL::GP::setDamagedFileAside(path, &error)) {
+        VL::GP::debugLog(kLogChannel, "The favourites file " + path.string() + " could not be read; it was kept as " +
+                                          kept->string() + ".");
+      } else {
+        favoritesFileKept_ = true;
+        VL::GP::debugLog(kLogChannel,
+                         "The favourites file " + path.string() + " could not be read nor set aside: " + error);
+      }
+      return;
+    }
     VL::GP::XmlNode list;
     if (!VL::ORA::COMP::findXmlElementDepthFirst("component-favorites", document.rootElement(), list)) return;
     const int count = list.attributeCount();
@@ -339,7 +380,7 @@ void ComponentsDatabase::readFavorites() {
       if (list.getAttribute(fmt::format("favorite{}", i), name)) favourites_.insert(name);
     }
   } catch (const std::exception&) {
-    // An unreadable file leaves the set as it was.
+    // The set stays as it was.
   }
 }
 

@@ -104,10 +104,14 @@ class ComponentsDatabase : public DatabaseOwner, public BlockingUndoSubscriber {
 
   // Passes the root to the component presets.
   void databaseChanged() override;
-  // Writes the favourites to their file (atomic replace); false when the
-  // file could not be written.
+  // Writes the favourites to their file (atomic replace, the folder made
+  // when missing); false when the file could not be written, and when the
+  // last read found a file there that it could neither read nor move aside
+  // (that file is never overwritten unread).
   virtual bool writeFavorites();
   // Adds the names of the favourites file to the set (nothing is removed).
+  // A missing file adds nothing. A file that cannot be read or parsed adds
+  // nothing and is renamed "<name>.damaged-<time stamp>" beside it.
   virtual void readFavorites();
   // Registers the product's component types (addDescriptor).
   virtual void registerComponentTypes() = 0;
@@ -194,6 +198,8 @@ class ComponentsDatabase : public DatabaseOwner, public BlockingUndoSubscriber {
   std::array<VL::ORA::COMP::Component*, kDeletionRingSize> deletionRing_{};
   bool started_ = false;
   std::set<std::string> favourites_;
+  // The last read met a file it could not use and could not move aside.
+  bool favoritesFileKept_ = false;
   bool tavexDefaultMono_ = true;
 };
 

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -1676,6 +1677,19 @@ TEST_F(RackDocumentTest, StepNamesKeepEighteenCharactersAndElideLongerNames) {
 
 TEST_F(RackDocumentTest, FavouritesAreWrittenOncePerStartAndReadWithoutDuplicates) {
   const fs::path file = world.local() / "Component Favorites.xml";
+  // An empty set: the root and an empty list.
+  {
+    EmptyRegistry empty;
+    ASSERT_TRUE(empty.writeFavorites());
+    VL::GP::Document written;
+    ASSERT_TRUE(written.readFile(file));
+    VL::GP::XmlNode node = written.rootElement();
+    EXPECT_EQ(node.getName(), "component-favorites-root");
+    ASSERT_TRUE(node.firstChildElement());
+    EXPECT_EQ(node.getName(), "component-favorites");
+    EXPECT_EQ(node.attributeCount(), 0);
+    EXPECT_FALSE(node.nextSiblingElement());
+  }
   components().addFavorite("B");
   components().addFavorite("A");
   components().reset();
@@ -1686,20 +1700,99 @@ TEST_F(RackDocumentTest, FavouritesAreWrittenOncePerStartAndReadWithoutDuplicate
   fs::remove(file);
   components().reset();
   EXPECT_FALSE(fs::exists(file));
+}
 
-  // Reading twice keeps each name once; a gap stops nothing but unknown
-  // attributes count toward the number read.
-  RackWorld::writeFile(file,
-                       "<component-favorites-root><component-favorites favorite0=\"X\" favorite1=\"Y\"/>"
-                       "</component-favorites-root>");
+// Each file is read into a set that already holds "Kept".
+TEST_F(RackDocumentTest, FavouritesAreAddedFromTheFileAndADamagedFileIsSetAside) {
+  const fs::path file = world.local() / "Component Favorites.xml";
+  const std::string list = "<component-favorites-root><component-favorites ";
+  const std::string end = "/></component-favorites-root>";
+  struct Case {
+    const char* what;
+    std::optional<std::string> text;
+    std::set<std::string> names;
+    bool setAside;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, {"Kept"}, false},
+      {"two names", list + "favorite0=\"X\" favorite1=\"Y\"" + end, {"Kept", "X", "Y"}, false},
+      {"a name already there", list + "favorite0=\"Kept\" favorite1=\"Y\"" + end, {"Kept", "Y"}, false},
+      {"a gap, fewer other attributes", list + "favorite0=\"X\" favorite2=\"Z\"" + end, {"Kept", "X"}, false},
+      {"a gap, another attribute counts",
+       list + "favorite0=\"X\" other=\"Q\" favorite2=\"Z\"" + end,
+       {"Kept", "X", "Z"},
+       false},
+      {"no list", "<component-favorites-root/>", {"Kept"}, false},
+      {"not XML", "not xml", {"Kept"}, true},
+      {"cut short", list + "favorite0=\"X\"", {"Kept"}, true},
+      {"empty", "", {"Kept"}, true},
+      {"too large", list + "favorite0=\"" + std::string(1 << 20, 'x') + "\"" + end, {"Kept"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(world.local());
+    if (c.text) RackWorld::writeFile(file, *c.text);
+    EmptyRegistry registry;
+    registry.addFavorite("Kept");
+    registry.readFavorites();
+    registry.readFavorites();
+    EXPECT_EQ(registry.favorites(), c.names);
+    std::vector<fs::path> kept;
+    if (fs::exists(world.local()))
+      for (const auto& entry : fs::directory_iterator(world.local()))
+        if (entry.path().filename().string().rfind("Component Favorites.xml.damaged-", 0) == 0)
+          kept.push_back(entry.path());
+    if (!c.setAside) {
+      EXPECT_TRUE(kept.empty());
+      EXPECT_EQ(fs::exists(file), c.text.has_value());
+      continue;
+    }
+    // The second read found no file: one copy, with the bytes as they were.
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(RackWorld::readFile(kept.front()), *c.text);
+    EXPECT_FALSE(fs::exists(file));
+  }
+}
+
+TEST_F(RackDocumentTest, AFavouritesFileThatCannotBeReadIsNeverOverwritten) {
+  const fs::path file = world.local() / "Component Favorites.xml";
+  const auto keptCopies = [&] {
+    std::set<std::string> texts;
+    for (const auto& entry : fs::directory_iterator(world.local()))
+      if (entry.path().filename().string().rfind("Component Favorites.xml.damaged-", 0) == 0)
+        texts.insert(RackWorld::readFile(entry.path()));
+    return texts;
+  };
+  // Two damaged files in a row (within the same second, as a rule): each is
+  // kept under a name of its own, and each start's favourites are saved.
+  for (const char* damaged : {"<component-favorites-root><component-fav", "\x01\x02 binary"}) {
+    SCOPED_TRACE(damaged);
+    RackWorld::writeFile(file, damaged);
+    EmptyRegistry registry;
+    registry.startUp();
+    EXPECT_TRUE(registry.favorites().empty());
+    registry.addFavorite("New");
+    registry.reset();
+    EmptyRegistry again;
+    again.readFavorites();
+    EXPECT_EQ(again.favorites(), std::set<std::string>{"New"});
+  }
+  EXPECT_EQ(keptCopies(), (std::set<std::string>{"<component-favorites-root><component-fav", "\x01\x02 binary"}));
+
+  // Something that is no file and cannot be read: the save is refused and
+  // it stays as it is.
+  fs::remove(file);
+  fs::create_directories(file / "inside");
   EmptyRegistry registry;
+  registry.startUp();
+  registry.addFavorite("New");
+  EXPECT_FALSE(registry.writeFavorites());
+  EXPECT_TRUE(fs::is_directory(file / "inside"));
+  // Once it is gone, the next start saves again.
+  fs::remove_all(file);
   registry.readFavorites();
-  registry.readFavorites();
-  EXPECT_EQ(registry.favorites(), (std::set<std::string>{"X", "Y"}));
-  // An unreadable file changes nothing.
-  RackWorld::writeFile(file, "not xml");
-  registry.readFavorites();
-  EXPECT_EQ(registry.favorites().size(), 2u);
+  EXPECT_TRUE(registry.writeFavorites());
+  EXPECT_TRUE(fs::is_regular_file(file));
 }
 
 TEST_F(RackDocumentTest, DeletedComponentsWaitForTheNextSwapAndAreFreedOnce) {
