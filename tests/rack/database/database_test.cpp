@@ -1691,11 +1691,18 @@ TEST_F(RackDocumentTest, FavouritesAreWrittenOncePerStartAndReadWithoutDuplicate
     EXPECT_FALSE(node.nextSiblingElement());
   }
   components().addFavorite("B");
+  components().addFavorite("C");
   components().addFavorite("A");
+  components().addFavorite("A");
+  components().removeFavorite("C");
+  components().removeFavorite("D");
+  EXPECT_TRUE(components().isFavorite("A"));
+  EXPECT_FALSE(components().isFavorite("C"));
   components().reset();
   const std::string written = RackWorld::readFile(file);
   EXPECT_NE(written.find("favorite0=\"A\""), std::string::npos) << written;
   EXPECT_NE(written.find("favorite1=\"B\""), std::string::npos) << written;
+  EXPECT_EQ(written.find("favorite2"), std::string::npos) << written;
   // A second reset (the root's destructor runs one) does not write again.
   fs::remove(file);
   components().reset();
