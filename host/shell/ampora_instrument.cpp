@@ -343,6 +343,44 @@ bool AmporaInstrument::getParameterDisplay(int32_t index, float value, std::stri
 }
 
 // ---------------------------------------------------------------------------
+// Host automation notifications
+
+int32_t AmporaInstrument::hostEditMode() const noexcept {
+  const std::thread::id self = std::this_thread::get_id();
+  if (self == uiThread_) return 1;
+  if (VL::AB::inAudioContext()) return 2;
+  if (database_ != nullptr && database_->eventThread() == self) return 3;
+  return 0;
+}
+
+void AmporaInstrument::hostEditBegin(int32_t index) noexcept {
+  if (m_host == nullptr) return;
+  try {
+    m_host->beginEdit(index, hostEditMode());
+  } catch (...) {
+    // A host callback that fails loses this notification only.
+  }
+}
+
+void AmporaInstrument::hostAutomate(int32_t index, float value) noexcept {
+  if (m_host == nullptr) return;
+  try {
+    m_host->automate(index, value, hostEditMode());
+  } catch (...) {
+    // A host callback that fails loses this notification only.
+  }
+}
+
+void AmporaInstrument::hostEditEnd(int32_t index) noexcept {
+  if (m_host == nullptr) return;
+  try {
+    m_host->endEdit(index, hostEditMode());
+  } catch (...) {
+    // A host callback that fails loses this notification only.
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Files
 
 int32_t AmporaInstrument::openFile(VL::GP::Stream& stream, const void* data, uint64_t size) {
@@ -509,7 +547,7 @@ void AmporaInstrument::dispatchEvent(const Event& event) noexcept {
   }
   if (database_ == nullptr) return;
   database_->setEventThread(std::this_thread::get_id());
-  if (VL::ORA::DB::RealTimeControlDatabase* rt = database_->realTimeControlDatabase()) rt->handleEvent(event);
+  if (VL::ORA::DB::RealTimeControlDatabase* rt = database_->realTimeControlDatabase()) rt->processEvent(event);
   if (event.sourceType() == 4) return;
   if (event.sourceType() != 1) return;
   const auto& midi = static_cast<const ABMidiEvent&>(event);

@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/shell/instrument.h"
@@ -142,6 +143,17 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   VL::ORA::COMP::CmajorEngineCache* applicationMember() const noexcept override;
   void setHostTimeInfoEnabled(bool enabled) noexcept override { timeInfoEnabled_.store(enabled); }
   void dispatchQueuedEvents() noexcept override;
+  // Edit notifications of host automation, through the host interface:
+  // at once from the instrument's user-interface thread, queued for the
+  // host from any other thread (tagged 2 on the audio thread, 3 on the
+  // thread that last dispatched a rack event, 0 on others).
+  void hostEditBegin(int32_t index) noexcept override;
+  void hostAutomate(int32_t index, float value) noexcept override;
+  void hostEditEnd(int32_t index) noexcept override;
+  void refreshHostDisplay() override { updateHostDisplay(); }
+  bool hostNamesWithoutComponent() const noexcept override { return namesWithoutComponent_.load(); }
+  // Host parameter names without the component's name (off).
+  void setHostNamesWithoutComponent(bool on) { namesWithoutComponent_.store(on); }
 
   // --- Set-up -------------------------------------------------------------------
 
@@ -258,6 +270,8 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   void deferBlockEvents() noexcept;
   void applyRate(uint32_t rate);
   std::string timeStamp() const;
+  // The mode of an edit notification made on the calling thread.
+  int32_t hostEditMode() const noexcept;
 
   mutable std::recursive_mutex mutex_;
   std::map<int32_t, SoundInfoListener> listeners_;
@@ -290,6 +304,10 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   std::atomic<bool> hostCallsAllowed_{true};
   std::atomic<bool> loading_{false};
   std::atomic<bool> componentsSuspended_{false};
+  std::atomic<bool> namesWithoutComponent_{false};
+  // The thread the host created the instrument on: its user-interface
+  // thread.
+  std::thread::id uiThread_{std::this_thread::get_id()};
   std::atomic<int32_t> passThroughMode_{3};
   // Program changes and list selections that arrived as MIDI on the audio
   // thread, performed on the next user-interface tick (-1: none).

@@ -102,6 +102,7 @@ Database::~Database() {
     }
   }
   if (componentsDatabase_) componentsDatabase_->reset();
+  if (realTimeControlDatabase_) realTimeControlDatabase_->hostAutomation().clearSlots();
   // The sound database (with the rack and its audio rack) goes first: its
   // worker stops and its components are deleted while the other databases
   // still exist.

@@ -20,7 +20,8 @@ namespace VL::ORA::DB {
 class ParameterChangeNotifier {
  public:
   virtual void parameterChanged(VL::ORA::COMP::ParameterBase& parameter) = 0;
-  virtual void beginGesture(VL::ORA::COMP::ParameterBase& parameter) = 0;
+  // True when the host was told that the gesture begins.
+  virtual bool beginGesture(VL::ORA::COMP::ParameterBase& parameter) = 0;
   virtual void endGesture(VL::ORA::COMP::ParameterBase& parameter) = 0;
 
  protected:

@@ -11,6 +11,7 @@
 #include "rack/component/metronome.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
+#include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
 
 namespace VL::ORA::DB {
@@ -177,6 +178,9 @@ void Rack::endSuppressCompilation() {
 void Rack::compile(bool signal) {
   if (database_ == nullptr || suppressCount_ != 0) return;
   audioRack_.rebuildProcessLists();
+  // The host-automation slots follow the new chain.
+  if (RealTimeControlDatabase* realTime = database_->realTimeControlDatabase())
+    realTime->hostAutomation().rackChanged();
   if (SoundDatabase* sound = database_->soundDatabase()) sound->setModified();
   if (signal) markChanged();
 }
@@ -215,7 +219,10 @@ void Rack::shutdown() {
     lock(access, 1);
     audioRack_.stopBackgroundWork();
   }
-  // No list may refer to the components any more.
+  // No list and no host-automation slot may refer to the components any
+  // more.
+  if (database_ != nullptr && database_->realTimeControlDatabase() != nullptr)
+    database_->realTimeControlDatabase()->hostAutomation().clearSlots();
   audioRack_.setSystemComponent(nullptr);
   audioRack_.rebuildProcessLists(std::vector<Component*>(), std::chrono::milliseconds(0));
   audioRack_.rebuildProcessLists(std::vector<Component*>(), std::chrono::milliseconds(0));

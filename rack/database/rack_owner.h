@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // What the rack document needs from the object that owns it. The product's
 // instrument creates the rack database and implements this; the rack never
 // sees the instrument, the host interface or the plug-in shell behind it.
@@ -41,6 +43,23 @@ class RackOwner {
   virtual float hostSampleRate() const noexcept { return 0.0f; }
   // The application's Cmajor engine cache; null while there is none.
   virtual VL::ORA::COMP::CmajorEngineCache* applicationMember() const noexcept { return nullptr; }
+
+  // Host automation: the host learns that a gesture on its parameter
+  // `index` begins, that the parameter took a new normalised value, and
+  // that the gesture ends. Any thread, the audio thread included: never
+  // blocks, allocates or throws (what cannot reach the host from the
+  // calling thread is queued for it).
+  virtual void hostEditBegin(int32_t index) noexcept { (void)index; }
+  virtual void hostAutomate(int32_t index, float value) noexcept {
+    (void)index;
+    (void)value;
+  }
+  virtual void hostEditEnd(int32_t index) noexcept { (void)index; }
+  // User-interface thread: the host should read the names and values of
+  // its parameters again (skipped while the owner loads a state).
+  virtual void refreshHostDisplay() {}
+  // The host is given parameter names without the component's name.
+  virtual bool hostNamesWithoutComponent() const noexcept { return false; }
 
  protected:
   ~RackOwner() = default;

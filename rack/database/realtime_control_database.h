@@ -1,17 +1,38 @@
 #pragma once
 
-// The real-time control part of the rack document: MIDI learn, controller
-// and host-automation mapping of incoming events, and the host automation
-// of the rack's 512 host parameters. Controllers, learn, modulation and
-// snapshots belong to the full controller layer; here every host parameter
-// is unassigned and keeps the last value the host set.
+// The real-time control part of the rack document: everything that moves
+// parameters while the rack plays. It routes the incoming controller and
+// host-automation events, owns the host automation of the plug-in's 512 host
+// parameters, and writes and reads its "realtimecontroldb" element of the
+// rack state document.
+//
+// Host automation: every component that takes part gets a block of
+// consecutive automation numbers (kept per component uuid, so a component
+// keeps its numbers across loads until it leaves), and each number below
+// 512 binds one automatable parameter to the host index of that number.
+// Numbers 0-15 are the macros', 16-383 the rack's (with the fixed
+// components at fixed starts), 384-511 the global effects section's.
+//
+// Threads: registration, binding, names and the document run on the
+// user-interface thread. The audio thread applies host automation through
+// a published copy of the slot table: the table is never changed in place,
+// a rebinding publishes a new one whole and frees the old one only after
+// the audio thread has left it, so a parameter that loses its slot is never
+// written after the rebinding returned. Parameter change notifications
+// arrive on any thread and only touch atomics and the host's notification
+// queue.
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "rack/component/component.h"
+#include "rack/component/parameter.h"
 #include "rack/database/database_owner.h"
 #include "rack/database/parameter_change_notifier.h"
 
@@ -28,22 +49,216 @@ class Event;
 
 namespace VL::ORA::DB {
 
-class HostAutomationDatabase : public DatabaseOwner {
+class Rack;
+
+// The part of the numbering an operation covers: the whole rack, the rack
+// without the global effects section (numbers below 384), or the global
+// effects section (384 and above).
+enum class AutomationPart : int32_t { kAll = 0, kRack = 1, kGlobal = 2 };
+
+// The rack-level controllers behind host parameters 0-15 (the macros'
+// knobs), which the host sees under the controllers' names.
+class ControllerNameSource {
+ public:
+  // The name of the controller in the slot and the parameter name of its
+  // first assignment (empty without assignments); false without a
+  // controller in the slot.
+  virtual bool controllerNames(int32_t slot, std::string& name, std::string& firstAssignment) const = 0;
+
+ protected:
+  ~ControllerNameSource() = default;
+};
+
+// What the host is told about a bound parameter besides its name.
+struct HostParameterProperties {
+  std::string label;
+  int32_t flags = 0;
+  // 2 for a switch, the number of values for a selector, else 0.
+  float step = 0.0f;
+};
+
+// One automatable parameter of a registered component.
+struct AutomationRecord {
+  std::string componentName;
+  std::string parameterName;
+  std::string parameterId;
+  VL::ORA::COMP::ValueTextFunction valueText = nullptr;
+  HostParameterProperties properties;
+  // The parameter's version code: when two parameters claim one number,
+  // the lower code keeps it (the holder on equal codes).
+  int32_t priority = 0;
+  int32_t number = -1;
+};
+
+// Orders uuids as the document does: the first four bytes, the next two
+// and the next two as little-endian unsigned numbers, then the last eight
+// bytes in order.
+struct UuidLess {
+  bool operator()(const VL::ORA::COMP::Uuid& a, const VL::ORA::COMP::Uuid& b) const;
+};
+
+class HostAutomationDatabase : public DatabaseOwner, public ParameterChangeNotifier {
  public:
   static constexpr int32_t kParameterCount = 512;
+  static constexpr int32_t kMacroCount = 16;
+  // The first number of the rack's user components.
+  static constexpr int32_t kUserFirst = 16;
+  // The global effects section's own parameter, and the first number of
+  // the components inside it.
+  static constexpr int32_t kGlobalFxNumber = 383;
+  static constexpr int32_t kGlobalFirst = 384;
+  // A number that is recorded but never bound (the rack header's
+  // parameter that would collide with the tuner's 262).
+  static constexpr int32_t kNeverBound = 512;
+  static constexpr int32_t kNoLimit = INT32_MAX;
 
-  // "P%03d" with the index plus one for an unassigned parameter.
-  std::string parameterName(int32_t index) const;
+  HostAutomationDatabase();
+  ~HostAutomationDatabase() override;
+
+  // --- Registration (user-interface thread) ----------------------------------
+
+  // Gives the component's automatable parameters their numbers from
+  // `start` on (a negative start: the type's fixed start, else the first
+  // gap large enough in the component's range). Nothing when the
+  // component's uuid is registered already. Numbers outside the range or
+  // held by a parameter of equal or higher priority are skipped. Binds
+  // nothing.
+  void registerComponent(VL::ORA::COMP::Component& component, int32_t start);
+  // registerComponent with the automatic start, binds the component's
+  // parameters, and asks the host to refresh its display unless the rack
+  // is loading.
+  void registerAndAnnounce(VL::ORA::COMP::Component& component);
+  // Drops the component's numbers and unbinds its parameters, then the
+  // host refresh.
+  void unregisterComponent(VL::ORA::COMP::Component& component);
+  // Binds each recorded parameter of the component to the slot of its
+  // number when that slot is free.
+  void attachParameters(VL::ORA::COMP::Component& component);
+  // Empties every slot and binds the recorded parameters of every
+  // component of the rack again; marks the sound modified.
+  void rebuildSlots();
+  // Takes the parameter out of its slot.
+  void unassignParameter(VL::ORA::COMP::ParameterBase& parameter);
+  // Removes the records of the part, then registers the fixed components
+  // again at their default numbers (the macros first).
+  void clear(AutomationPart part);
+  // clear, register every component of the part that takes part in host
+  // automation, rebuildSlots.
+  void rebuild(AutomationPart part);
+  // rebuild, then the host refresh.
+  void rebuildAndAnnounce(AutomationPart part);
+  // After the rack's chain changed (the rack calls it after every
+  // compilation): records of components that are no longer in the rack
+  // are dropped, components that take part but have no numbers (new ones,
+  // or ones whose uuid a load replaced) are registered, and the slots are
+  // bound again.
+  void rackChanged();
+  // Unbinds every slot (before the rack's components are deleted).
+  void clearSlots();
+  // The slot table again and the host refresh (the components' automation
+  // switches call it).
+  void resetValueCache();
+
+  void setControllerNames(const ControllerNameSource* source) { controllerNames_ = source; }
+
+  // --- Queries (user-interface thread) ---------------------------------------
+
+  // The first number of the component's block; -1 when not registered or
+  // without numbers.
+  int32_t automationNumber(const VL::ORA::COMP::Uuid& uuid) const;
+  std::vector<AutomationRecord> records(const VL::ORA::COMP::Uuid& uuid) const;
+  // The parameter bound to a host index; null for an unbound or
+  // out-of-range index.
+  VL::ORA::COMP::ParameterBase* parameterForNumber(int32_t index) const;
+
+  // --- Host side ---------------------------------------------------------------
+
+  // The host's name of an index, at most `maxLength` bytes (never a split
+  // UTF-8 sequence): "P001".."P512" without a record, else the component
+  // and parameter names shortened step by step until they fit ("Amp
+  // Gain", "Amp.Gain", "Amp.Gai", "A.Ga").
+  std::string parameterName(int32_t index, int32_t maxLength = kNoLimit) const;
+  // Properties of the index for the host, with the name cut to the
+  // info's name length (no name for 0).
   void parameterProperties(int32_t index, VL::AB::ParameterInfo& info) const;
+  // The bound parameter's normalised value, else the last value the host
+  // set (0 for an index out of range).
   float value(int32_t index) const;
-  // "unused" for an unassigned index; false for an index out of range.
+  // The bound parameter's text for a normalised value; "unused" for an
+  // unbound index; false out of range or without a text function.
   bool parameterDisplay(int32_t index, float value, std::string& text) const;
-  // Any thread (the audio thread included): the host's value for the
-  // parameter; out-of-range indexes and NaN are ignored.
+  // The host's value for an index, applied on the calling thread (the
+  // audio thread, or the user-interface thread while the rack does not
+  // run): kept as the host's last value and written into the bound
+  // parameter without reporting it back to the host. Out-of-range indexes
+  // and NaN are ignored; values are limited to 0..1. Never allocates or
+  // blocks.
   void setParameter(int32_t index, float value) noexcept;
 
+  // --- Parameter notifications (ParameterChangeNotifier) -----------------------
+
+  // Marks the sound modified (for fixed components only where their
+  // changes belong to the sound) and tells the host the new normalised
+  // value of a bound parameter (as a whole gesture for switches).
+  void parameterChanged(VL::ORA::COMP::ParameterBase& parameter) override;
+  // A gesture of a bound parameter that is not a switch; true when the
+  // host was told.
+  bool beginGesture(VL::ORA::COMP::ParameterBase& parameter) override;
+  void endGesture(VL::ORA::COMP::ParameterBase& parameter) override;
+
+  // --- Document ------------------------------------------------------------------
+
+  // "host-automationdb" with "num-parameters" (every registered component)
+  // and one "automatable-parameter" ("uuid", "automation-number") per
+  // component of the part, in uuid order.
+  void writeXml(VL::GP::XmlNode& parent, AutomationPart part) const;
+  // Restores the numbers of the part from "host-automationdb": clear, the
+  // stored numbers of the components that are still in the rack (raised
+  // by 16 for documents of the numbering without macros), the fixed
+  // components at their defaults, the slots bound again. Without the
+  // element or its "num-parameters" nothing changes (false).
+  bool readXml(const VL::GP::XmlNode& parent, AutomationPart part);
+
  private:
-  std::array<std::atomic<float>, kParameterCount> values_{};
+  struct SlotTable;
+  // A registered component: the start of its block and the records of the
+  // numbers it holds.
+  struct Registration {
+    int32_t start = -1;
+    std::vector<AutomationRecord> records;
+  };
+
+  Rack* rack() const;
+  void assignNumbers(VL::ORA::COMP::Component& component, int32_t start);
+  bool claimNumber(const VL::ORA::COMP::ParameterBase& parameter, int32_t number);
+  int32_t automaticStart(const VL::ORA::COMP::Component& component, int32_t count) const;
+  void removeRecords(AutomationPart part);
+  void registerFixedComponents();
+  // Binds the component's free slots (both mutexes held); true when a slot
+  // changed.
+  bool attachLocked(VL::ORA::COMP::Component& component);
+  // Empties the slots and binds every component of the rack again.
+  void bindAll();
+  void announce() const;
+  bool recordFor(int32_t number, AutomationRecord& out) const;
+  void publish();
+
+  mutable std::recursive_mutex registryMutex_;
+  std::map<VL::ORA::COMP::Uuid, Registration, UuidLess> registrations_;
+  // Number to the uuid whose list holds its record.
+  std::map<int32_t, VL::ORA::COMP::Uuid> numberIndex_;
+  int32_t nextNumber_ = 0;
+
+  // The binding as the user-interface thread keeps it (under slotsMutex_),
+  // and the copy the audio thread reads. Whoever takes both mutexes takes
+  // registryMutex_ first.
+  mutable std::recursive_mutex slotsMutex_;
+  std::array<VL::ORA::COMP::ParameterBase*, kParameterCount> hostSlots_{};
+  std::atomic<const SlotTable*> published_{nullptr};
+  std::atomic<int32_t> audioReaders_{0};
+
+  std::array<std::atomic<float>, kParameterCount> hostValues_{};
+  const ControllerNameSource* controllerNames_ = nullptr;
 };
 
 // A control target of the controller layer (slot number, assignments).
@@ -56,15 +271,23 @@ class RealTimeControlDatabase : public DatabaseOwner {
  public:
   RealTimeControlDatabase();
 
-  // Audio thread (or the UI thread while the rack does not run): MIDI
-  // learn, controller mapping and host-automation mapping of one event.
-  void handleEvent(const VL::ORA::AUDIO::Event& event) noexcept;
+  // Audio thread (or the user-interface thread while the rack does not
+  // run), called by the instrument for every event: control events that
+  // come from host automation go to the host-automation slot of their
+  // index; the others belong to the controller layer.
+  void processEvent(const VL::ORA::AUDIO::Event& event) noexcept;
   // Audio thread, once per internal block.
   void endOfBlockUpdate() noexcept;
 
-  // "realtimecontroldb" (version 1) with "aelayer", "modulationdb",
-  // "remotecontroldb" (with "snapshots") and "host-automationdb".
+  // "realtimecontroldb" (version 1) with, in order,
+  // "controllerdatabase-config", "aelayer", "modulationdb",
+  // "remotecontroldb" (with "snapshots") and "host-automationdb" (the rack
+  // part).
   void writeXml(VL::GP::XmlNode& root) const;
+  // Reads "realtimecontroldb" under the root; without it nothing of the
+  // real-time control state changes. The host-automation numbers of the
+  // rack part are restored. The host-automation slots follow the rack
+  // either way.
   void readXml(const VL::GP::XmlNode& root);
   // The real-time control section of the binary state of older documents:
   // a u32 version (only 1 is read) and one chunk block with the modulation,
@@ -74,8 +297,10 @@ class RealTimeControlDatabase : public DatabaseOwner {
   bool readChunk(VL::GP::Stream& stream, bool skipRemoteControl);
 
   HostAutomationDatabase& hostAutomation() { return hostAutomation_; }
-  // What parameters report their changes and gestures to (null: nothing);
-  // parameters take it when they are attached to the document.
+  const HostAutomationDatabase& hostAutomation() const { return hostAutomation_; }
+  // What parameters report their changes and gestures to: the host
+  // automation unless replaced (null: nothing); parameters take it when
+  // they are attached to the document.
   ParameterChangeNotifier* parameterChangeNotifier() const { return parameterChangeNotifier_; }
   void setParameterChangeNotifier(ParameterChangeNotifier* notifier) { parameterChangeNotifier_ = notifier; }
   const std::vector<ControlTarget>& controlTargets() const { return controlTargets_; }
@@ -86,7 +311,7 @@ class RealTimeControlDatabase : public DatabaseOwner {
 
  private:
   HostAutomationDatabase hostAutomation_;
-  ParameterChangeNotifier* parameterChangeNotifier_ = nullptr;
+  ParameterChangeNotifier* parameterChangeNotifier_ = &hostAutomation_;
   std::vector<ControlTarget> controlTargets_;
   std::atomic<uint64_t> handled_{0};
   std::atomic<uint64_t> endOfBlocks_{0};

@@ -185,8 +185,8 @@ TEST_F(InstrumentStateTest, TheStateDocumentHasTheRootVersionsAndChildrenInOrder
   EXPECT_EQ(fixed.getAttributeText("num-items").str(), "9");
   XmlNode rt = child(root, "realtimecontroldb");
   EXPECT_EQ(rt.getAttributeText("version").str(), "1");
-  EXPECT_EQ(childNames(rt),
-            (std::vector<std::string>{"aelayer", "modulationdb", "remotecontroldb", "host-automationdb"}));
+  EXPECT_EQ(childNames(rt), (std::vector<std::string>{"controllerdatabase-config", "aelayer", "modulationdb",
+                                                      "remotecontroldb", "host-automationdb"}));
   EXPECT_EQ(childNames(child(rt, "remotecontroldb")), (std::vector<std::string>{"snapshots"}));
   XmlNode ui = child(root, "uidatabase");
   EXPECT_EQ(ui.getAttributeText("viewsize").str(), "2");

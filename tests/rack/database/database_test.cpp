@@ -1287,6 +1287,9 @@ TEST_F(RackDocumentTest, ACommandRunInsideAnotherPostsOneErrorAndEmptiesBothHist
     EXPECT_EQ(undo().undoCount(), 0u);
     EXPECT_EQ(undo().redoCount(), 0u);
     EXPECT_EQ(rack().engineLock().exclusiveCount() + rack().engineLock().sharedCount(), 0u);
+    // The buffer's worker takes the lock for its trimming passes: counted
+    // once it is idle.
+    ASSERT_TRUE(undo().flushWorker());
     EXPECT_EQ(undo().nestingCount(), 0);
   }
 
@@ -1296,6 +1299,7 @@ TEST_F(RackDocumentTest, ACommandRunInsideAnotherPostsOneErrorAndEmptiesBothHist
   EXPECT_THROW(db->execute(std::move(throwing), 6), std::runtime_error);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(rack().engineLock().sharedCount(), 0u);
+  ASSERT_TRUE(undo().flushWorker());
   EXPECT_EQ(undo().nestingCount(), 0);
 }
 
@@ -1566,7 +1570,10 @@ namespace {
 class RecordingNotifier : public VL::ORA::DB::ParameterChangeNotifier {
  public:
   void parameterChanged(VL::ORA::COMP::ParameterBase& p) override { calls.push_back("changed " + p.id()); }
-  void beginGesture(VL::ORA::COMP::ParameterBase& p) override { calls.push_back("begin " + p.id()); }
+  bool beginGesture(VL::ORA::COMP::ParameterBase& p) override {
+    calls.push_back("begin " + p.id());
+    return true;
+  }
   void endGesture(VL::ORA::COMP::ParameterBase& p) override { calls.push_back("end " + p.id()); }
   std::vector<std::string> calls;
 };
