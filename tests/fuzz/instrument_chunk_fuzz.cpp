@@ -1,9 +1,11 @@
 // fuzz-deps: host_shell
 // The instrument's state chunk reader over untrusted bytes: every input must
 // either load, or fail cleanly and leave the rack and the program state
-// exactly as they were (the instrument's own chunk is then unchanged).
+// exactly as they were (the instrument's own chunk is then unchanged);
+// either way the host-automation slots hold only parameters of the rack.
 // Nothing may crash, hang or allocate without bound. The seeds are chunks
-// the instrument wrote itself.
+// the instrument wrote itself (some in the layout of earlier versions).
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "rack/component/component_audio_base.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
+#include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
 
 namespace {
@@ -74,6 +77,20 @@ struct Rig {
   uint64_t calls = 0;
 };
 
+// Every bound host slot holds a parameter of a component in the rack that
+// knows its slot, whatever the input did.
+void checkHostSlots(Rig& rig) {
+  VL::ORA::DB::Database& db = *rig.instrument->database();
+  const auto& automation = db.realTimeControlDatabase()->hostAutomation();
+  const std::vector<VL::ORA::COMP::Component*> components = db.soundDatabase()->rack().components();
+  for (int32_t index = 0; index < VL::ORA::DB::HostAutomationDatabase::kParameterCount; ++index) {
+    const VL::ORA::COMP::ParameterBase* p = automation.parameterForNumber(index);
+    if (p == nullptr) continue;
+    check(p->automationIndex() == index);
+    check(std::find(components.begin(), components.end(), p->component()) != components.end());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -86,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t holdBefore = rig.instrument->holdCount();
   const bool loaded = rig.instrument->setChunk(stream, false, size);
   check(!rig.instrument->database()->chunkLoading());
+  checkHostSlots(rig);
   if (loaded) {
     // The instrument's own chunk loads, and from the second round on (a
     // restored name gains its brackets once) it comes back byte for byte.

@@ -16,6 +16,7 @@
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/rack_lock.h"
+#include "rack/database/realtime_control_database.h"
 #include "rack/database/ui_database.h"
 
 using ampora_test::HostBuffers;
@@ -23,6 +24,7 @@ using ampora_test::InstrumentFixture;
 using VL::GP::Document;
 using VL::GP::XmlNode;
 using VL::ORA::AUDIO::AmporaInstrument;
+using VL::ORA::COMP::ParameterBase;
 
 namespace {
 
@@ -152,6 +154,66 @@ TEST_F(InstrumentStateTest, AFreshRackRoundTripsToo) {
   other.sound()->setRunState(0);  // not running: the lists swap at once
   ASSERT_TRUE(setChunk(*other.instrument, first));
   EXPECT_EQ(chunkOf(*other.instrument), first);
+}
+
+TEST_F(InstrumentStateTest, HostAutomationNumbersTravelWithTheChunk) {
+  // The second probe keeps 17 after the first one left: a numbering no
+  // fresh rack would give.
+  ampora_test::Probe* first = addProbe();
+  ampora_test::Probe* second = addProbe();
+  rack().removeComponent(first);
+  rack().compile(true);
+  auto& automation = database()->realTimeControlDatabase()->hostAutomation();
+  ASSERT_EQ(automation.parameterForNumber(17), second->audio()->findParameter("Gn"));
+  ASSERT_EQ(automation.parameterForNumber(16), nullptr);
+  // Host changes reach the rack with the next block.
+  HostBuffers b(4, 2, 128);
+  instrument->setParameter(17, 0.25f);
+  ASSERT_TRUE(run(b));
+  const std::vector<uint8_t> chunk = chunkOf(*instrument);
+
+  ampora_test::InstrumentRig other;
+  other.start(88200);
+  other.instrument->setTimeStampSource([] { return std::string("Mon Jan  5 10:00:00 2026"); });
+  other.sound()->setRunState(0);
+  ASSERT_TRUE(setChunk(*other.instrument, chunk));
+  EXPECT_EQ(chunkOf(*other.instrument), chunk);
+  std::string name;
+  other.instrument->getParameterName(17, name);
+  EXPECT_EQ(name, "Probe Gain");
+  other.instrument->getParameterName(16, name);
+  EXPECT_EQ(name, "P017");
+  EXPECT_FLOAT_EQ(other.instrument->getParameter(17), 0.25f);
+  // Host automation reaches the restored probe.
+  other.sound()->setRunState(1);
+  other.instrument->setParameter(17, 0.75f);
+  ASSERT_TRUE(other.run(b));
+  ASSERT_EQ(other.rack().userComponentCount(), 1);
+  EXPECT_FLOAT_EQ(other.database()->realTimeControlDatabase()->hostAutomation().parameterForNumber(17)->asFloat(),
+                  0.75f);
+}
+
+TEST_F(InstrumentStateTest, AChunkOfTheEarlierLayoutStillLoadsAndItsComponentsGetNumbers) {
+  // Written before the rack document carried host-automation numbers and
+  // the controller configuration: a probe with its gain at 0.375.
+  std::ifstream in(std::string(AMPORA_TEST_DATA_DIR) + "/chunks/probe-and-metronome-earlier.chunk", std::ios::binary);
+  const std::vector<uint8_t> earlier((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(earlier.empty());
+  sound()->setRunState(0);
+  ASSERT_TRUE(setChunk(*instrument, earlier));
+  ASSERT_EQ(rack().userComponentCount(), 1);
+  auto& automation = database()->realTimeControlDatabase()->hostAutomation();
+  ParameterBase* gain = automation.parameterForNumber(16);
+  ASSERT_NE(gain, nullptr);
+  EXPECT_EQ(gain->id(), "Gn");
+  EXPECT_FLOAT_EQ(gain->asFloat(), 0.375f);
+  EXPECT_EQ(rack().metronome()->metronomAudio()->data().upper, 7);
+  // Saved again, it carries the numbers.
+  VL::PM::PRS::PresetFormatPMSD stored = decode(chunkOf(*instrument));
+  XmlNode root;
+  ASSERT_TRUE(stored.presetDocument.getRootElement(root));
+  XmlNode numbers = child(child(root, "realtimecontroldb"), "host-automationdb");
+  EXPECT_FALSE(numbers.getAttributeText("num-parameters").empty());
 }
 
 TEST_F(InstrumentStateTest, TheStateDocumentHasTheRootVersionsAndChildrenInOrder) {
@@ -371,4 +433,11 @@ TEST_F(InstrumentStateTest, WritesFuzzSeedsOnRequest) {
   VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
   ASSERT_EQ(infoOnly.write(*stream.storage()), 0);
   save("sound-info-only", stream.writtenBytes());
+  // A probe at a host number no fresh rack gives: the one before it left.
+  addProbe();
+  ParameterBase* atSixteen = database()->realTimeControlDatabase()->hostAutomation().parameterForNumber(16);
+  ASSERT_NE(atSixteen, nullptr);
+  rack().removeComponent(atSixteen->component());
+  rack().compile(true);
+  save("probe-with-host-numbers", chunkOf(*instrument));
 }
