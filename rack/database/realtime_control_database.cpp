@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "host/core/parameter_info.h"
+#include "platform/registry.h"
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/chunk_block.h"
@@ -737,6 +738,29 @@ bool HostAutomationDatabase::readXml(const XmlNode& parent, AutomationPart part)
 }
 
 // ---------------------------------------------------------------------------
+// Remote control database
+
+RemoteControlDatabase::RemoteControlDatabase() {
+  int32_t mode = 0;
+  VL::GP::registryReadInt("ExternalSwitchMode", 0, mode);
+  externalSwitchMode_ = mode;
+}
+
+bool RemoteControlDatabase::LoadingFlagControlCommand::perform(bool forward, int mode) {
+  (void)mode;
+  database_.loading_.store(forward ? flag_ : !flag_);
+  return true;
+}
+
+void RemoteControlDatabase::beginStateLoad() {
+  execute(std::make_unique<LoadingFlagControlCommand>(true, *this), 6);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  pending_.clear();
+}
+
+void RemoteControlDatabase::endStateLoad() { execute(std::make_unique<LoadingFlagControlCommand>(false, *this), 0); }
+
+// ---------------------------------------------------------------------------
 // Real-time control database
 
 RealTimeControlDatabase::RealTimeControlDatabase() = default;
@@ -750,6 +774,12 @@ void RealTimeControlDatabase::processEvent(const VL::ORA::AUDIO::Event& event) n
   const uint32_t index = automation.parameterNumber();
   if (index < uint32_t(HostAutomationDatabase::kParameterCount))
     hostAutomation_.setParameter(int32_t(index), automation.value());
+}
+
+void RealTimeControlDatabase::dropComponent(Component& component) {
+  if (const auto* parameters = parametersOf(component))
+    for (const auto& p : *parameters)
+      if (p) hostAutomation_.unassignParameter(*p);
 }
 
 void RealTimeControlDatabase::endOfBlockUpdate() noexcept { endOfBlocks_.fetch_add(1, std::memory_order_relaxed); }

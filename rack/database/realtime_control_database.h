@@ -33,6 +33,8 @@
 
 #include "rack/component/component.h"
 #include "rack/component/parameter.h"
+#include "rack/component/undo.h"
+#include "rack/database/database.h"
 #include "rack/database/database_owner.h"
 #include "rack/database/parameter_change_notifier.h"
 
@@ -267,6 +269,57 @@ struct ControlTarget {
   int32_t assignmentCount = 0;
 };
 
+// The remote-control part of the real-time control database: the frame in
+// which a stored remote-control state is read, and the per-code tables of
+// the controller layer's events. User-interface thread.
+class RemoteControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber {
+ public:
+  // Raises the loading flag when performed forward and lowers it when
+  // performed backward (created with true), or the other way round
+  // (created with false).
+  class LoadingFlagControlCommand : public VL::PM::UndoCommand {
+   public:
+    LoadingFlagControlCommand(bool flag, RemoteControlDatabase& database) : flag_(flag), database_(database) {}
+    bool perform(bool forward, int mode) override;
+
+   private:
+    bool flag_;
+    RemoteControlDatabase& database_;
+  };
+
+  // Reads the setting "ExternalSwitchMode" (0 when absent).
+  RemoteControlDatabase();
+
+  // Opens the reading of a stored remote-control state: the loading flag
+  // is raised through a LoadingFlagControlCommand (lock kind 6), so that
+  // undoing the load raises and lowers it around the undone steps in
+  // reverse; the pending items are dropped.
+  void beginStateLoad();
+  // Closes it: the flag is lowered through a LoadingFlagControlCommand run
+  // with lock kind 0.
+  void endStateLoad();
+  bool loading() const { return loading_.load(); }
+  int32_t externalSwitchMode() const { return externalSwitchMode_; }
+  // Guards the reading of stored states and the pending items.
+  std::recursive_mutex& mutex() { return mutex_; }
+  // Event code to value, marked 0 in both when the controller layer makes
+  // a logical event.
+  std::map<uint32_t, int32_t>& codeTableA() { return codeTableA_; }
+  std::map<uint32_t, int32_t>& codeTableB() { return codeTableB_; }
+  size_t pendingCount() const { return pending_.size(); }
+
+  Database* subscriberDatabase() const override { return database_; }
+
+ private:
+  friend class LoadingFlagControlCommand;
+  std::vector<uint32_t> pending_;
+  std::recursive_mutex mutex_;
+  std::map<uint32_t, int32_t> codeTableA_;
+  std::map<uint32_t, int32_t> codeTableB_;
+  std::atomic<bool> loading_{false};
+  int32_t externalSwitchMode_ = 0;
+};
+
 class RealTimeControlDatabase : public DatabaseOwner {
  public:
   RealTimeControlDatabase();
@@ -296,8 +349,13 @@ class RealTimeControlDatabase : public DatabaseOwner {
   // it). False when the section is not there or not of version 1.
   bool readChunk(VL::GP::Stream& stream, bool skipRemoteControl);
 
+  // User-interface thread: a component deleted without undo leaves host
+  // automation for good (its parameters lose their slots).
+  void dropComponent(VL::ORA::COMP::Component& component);
+
   HostAutomationDatabase& hostAutomation() { return hostAutomation_; }
   const HostAutomationDatabase& hostAutomation() const { return hostAutomation_; }
+  RemoteControlDatabase& remoteControl() { return remoteControl_; }
   // What parameters report their changes and gestures to: the host
   // automation unless replaced (null: nothing); parameters take it when
   // they are attached to the document.
@@ -307,9 +365,15 @@ class RealTimeControlDatabase : public DatabaseOwner {
   uint64_t handledEvents() const { return handled_.load(std::memory_order_relaxed); }
   uint64_t endOfBlockUpdates() const { return endOfBlocks_.load(std::memory_order_relaxed); }
 
-  void databaseChanged() override { attachChild(hostAutomation_); }
+  void databaseChanged() override {
+    attachChild(hostAutomation_);
+    attachChild(remoteControl_);
+  }
 
  private:
+  // Destroyed in reverse: the host automation first, then the remote
+  // control.
+  RemoteControlDatabase remoteControl_;
   HostAutomationDatabase hostAutomation_;
   ParameterChangeNotifier* parameterChangeNotifier_ = &hostAutomation_;
   std::vector<ControlTarget> controlTargets_;

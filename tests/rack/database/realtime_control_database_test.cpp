@@ -1,7 +1,8 @@
-// Host automation of the rack document: the numbering of the 512 host
-// parameters over the fixed and user components, the names the host sees,
-// host automation in and parameter changes out, the "host-automationdb"
-// element, and the hand-off of the slot table to the audio thread.
+// The real-time control part of the rack document. Host automation: the
+// numbering of the 512 host parameters over the fixed and user components,
+// the names the host sees, host automation in and parameter changes out,
+// the "host-automationdb" element, and the hand-off of the slot table to
+// the audio thread. Remote control: the frame of a state load.
 
 #include <gtest/gtest.h>
 
@@ -197,7 +198,7 @@ class NameSource : public VL::ORA::DB::ControllerNameSource {
   std::map<int32_t, std::pair<std::string, std::string>> names;
 };
 
-class HostAutomationTest : public ::testing::Test {
+class RealTimeControlTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
@@ -261,7 +262,7 @@ class HostAutomationTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(HostAutomationTest, FixedComponentsTakeTheirStartsAndUserComponentsTheFirstGapLargeEnough) {
+TEST_F(RealTimeControlTest, FixedComponentsTakeTheirStartsAndUserComponentsTheFirstGapLargeEnough) {
   struct Case {
     int32_t index;
     uint32_t type;
@@ -306,9 +307,14 @@ TEST_F(HostAutomationTest, FixedComponentsTakeTheirStartsAndUserComponentsTheFir
   Component* amp2 = append(kAmpType);
   EXPECT_EQ(automation().automationNumber(amp2->uuid()), 16);
   EXPECT_EQ(automation().automationNumber(delay->uuid()), 19) << "numbers stay with their component";
+
+  // A component dropped without undo loses its slots at once.
+  db->realTimeControlDatabase()->dropComponent(*delay);
+  EXPECT_EQ(automation().parameterForNumber(19), nullptr);
+  EXPECT_EQ(parameter(delay, "D1")->automationIndex(), -1);
 }
 
-TEST_F(HostAutomationTest, ContestedNumbersGoToTheLowerVersionCode) {
+TEST_F(RealTimeControlTest, ContestedNumbersGoToTheLowerVersionCode) {
   struct Case {
     int32_t holderCode;
     int32_t claimerCode;
@@ -332,7 +338,7 @@ TEST_F(HostAutomationTest, ContestedNumbersGoToTheLowerVersionCode) {
   }
 }
 
-TEST_F(HostAutomationTest, NamesShortenStepByStepAndUnboundIndexesAreNumberedAndUnused) {
+TEST_F(RealTimeControlTest, NamesShortenStepByStepAndUnboundIndexesAreNumberedAndUnused) {
   NameSource controllers;
   controllers.names[0] = {"Control 1", "Gain"};
   controllers.names[1] = {"Control 2", ""};
@@ -390,7 +396,7 @@ TEST_F(HostAutomationTest, NamesShortenStepByStepAndUnboundIndexesAreNumberedAnd
   EXPECT_EQ(info.name, "");
 }
 
-TEST_F(HostAutomationTest, HostValuesReachBoundParametersWithoutEchoAndEditsReachTheHost) {
+TEST_F(RealTimeControlTest, HostValuesReachBoundParametersWithoutEchoAndEditsReachTheHost) {
   ParameterBase* gain = parameter(amp, "G");
   ParameterBase* boost = parameter(amp, "B");
   processAutomation(16, 0.25f);
@@ -437,7 +443,7 @@ TEST_F(HostAutomationTest, HostValuesReachBoundParametersWithoutEchoAndEditsReac
   }
 }
 
-TEST_F(HostAutomationTest, TheDocumentKeepsNumbersAndReadsOlderNumberings) {
+TEST_F(RealTimeControlTest, TheDocumentKeepsNumbersAndReadsOlderNumberings) {
   // Numbers that are not the automatic ones survive a write and a read.
   automation().unregisterComponent(*delay);
   automation().registerComponent(*delay, 40);
@@ -507,7 +513,7 @@ TEST_F(HostAutomationTest, TheDocumentKeepsNumbersAndReadsOlderNumberings) {
   EXPECT_FALSE(automation().readXml(Document().rootElement(), AutomationPart::kRack));
 }
 
-TEST_F(HostAutomationTest, BadEntriesFailCleanlyAndTheComponentIsNumberedAutomatically) {
+TEST_F(RealTimeControlTest, BadEntriesFailCleanlyAndTheComponentIsNumberedAutomatically) {
   const auto& u = amp->uuid();
   const std::string good = XmlValue::fromBinary(u.data(), u.size()).str();
   std::vector<uint8_t> large(80, 1);
@@ -537,7 +543,7 @@ TEST_F(HostAutomationTest, BadEntriesFailCleanlyAndTheComponentIsNumberedAutomat
   }
 }
 
-TEST_F(HostAutomationTest, RebindingWhileTheAudioThreadAutomatesNeverWritesAnUnboundParameter) {
+TEST_F(RealTimeControlTest, RebindingWhileTheAudioThreadAutomatesNeverWritesAnUnboundParameter) {
   std::atomic<bool> stop{false};
   std::atomic<uint64_t> audioAllocations{0};
   std::atomic<int64_t> rounds{0};
@@ -568,4 +574,31 @@ TEST_F(HostAutomationTest, RebindingWhileTheAudioThreadAutomatesNeverWritesAnUnb
   audio.join();
   EXPECT_EQ(gWatch.violations.load(), 0);
   EXPECT_EQ(audioAllocations.load(), 0u);
+}
+
+TEST_F(RealTimeControlTest, UndoingAStateLoadRaisesTheLoadingFlagAroundTheUndoneSteps) {
+  VL::ORA::DB::RemoteControlDatabase& remote = db->realTimeControlDatabase()->remoteControl();
+  VL::PM::UndoBuffer& undo = *db->ownUndoBuffer();
+  undo.clear();
+  std::vector<bool> seen;
+  auto read = [&](bool, int) { seen.push_back(remote.loading()); };
+  {
+    VL::PM::ScopedUndoTransaction load(db.get(), "Load");
+    remote.beginStateLoad();
+    db->execute(std::make_unique<VL::PM::GenericUndoCommand<decltype(read)>>("Read", read), 6);
+    remote.endStateLoad();
+  }
+  EXPECT_FALSE(remote.loading());
+  ASSERT_EQ(undo.undoCount(), 1u) << "one step";
+  {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo);
+    ASSERT_TRUE(undo.undo());
+  }
+  EXPECT_FALSE(remote.loading());
+  {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo);
+    ASSERT_TRUE(undo.redo());
+  }
+  EXPECT_FALSE(remote.loading());
+  EXPECT_EQ(seen, (std::vector<bool>{true, true, true})) << "read, undone and redone while loading";
 }
