@@ -630,6 +630,8 @@ void HostAutomationDatabase::setParameter(int32_t index, float value) noexcept {
   if (parameter != nullptr) parameter->setNormalizedValue(value, true);
   --tSlotReaders;
   audioReaders_.fetch_sub(1, std::memory_order_seq_cst);
+  if (parameter != nullptr && database_ != nullptr && database_->soundDatabase() != nullptr)
+    database_->soundDatabase()->setModified();
 }
 
 // ---------------------------------------------------------------------------

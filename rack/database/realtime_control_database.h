@@ -193,8 +193,8 @@ class HostAutomationDatabase : public DatabaseOwner, public ParameterChangeNotif
   // audio thread, or the user-interface thread while the rack does not
   // run): kept as the host's last value and written into the bound
   // parameter without reporting it back to the host. Out-of-range indexes
-  // and NaN are ignored; values are limited to 0..1. Never allocates or
-  // blocks.
+  // and NaN are ignored; values are limited to 0..1. A bound parameter's
+  // change marks the sound modified. Never allocates or blocks.
   void setParameter(int32_t index, float value) noexcept;
 
   // --- Parameter notifications (ParameterChangeNotifier) -----------------------

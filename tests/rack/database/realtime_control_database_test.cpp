@@ -399,8 +399,12 @@ TEST_F(RealTimeControlTest, NamesShortenStepByStepAndUnboundIndexesAreNumberedAn
 TEST_F(RealTimeControlTest, HostValuesReachBoundParametersWithoutEchoAndEditsReachTheHost) {
   ParameterBase* gain = parameter(amp, "G");
   ParameterBase* boost = parameter(amp, "B");
+  db->soundDatabase()->clearModified();
+  processAutomation(400, 0.5f);
+  EXPECT_FALSE(db->soundDatabase()->modified()) << "nothing changed";
   processAutomation(16, 0.25f);
   EXPECT_FLOAT_EQ(gain->normalizedValue(), 0.25f);
+  EXPECT_TRUE(db->soundDatabase()->modified());
   EXPECT_FLOAT_EQ(automation().value(16), 0.25f);
   processAutomation(16, 7.0f);
   EXPECT_FLOAT_EQ(gain->normalizedValue(), 1.0f) << "limited to 0..1";
