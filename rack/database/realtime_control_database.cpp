@@ -307,7 +307,9 @@ bool HostAutomationDatabase::claimNumber(const ParameterBase& parameter, int32_t
 
 void HostAutomationDatabase::registerAndAnnounce(Component& component) {
   registerComponent(component, -1);
-  attachParameters(component);
+  // All slots again: a number the component took from a parameter of
+  // lower priority leaves that parameter's slot.
+  bindAll();
   Rack* r = rack();
   if (r == nullptr || !r->loading()) announce();
 }

@@ -126,9 +126,8 @@ class HostAutomationDatabase : public DatabaseOwner, public ParameterChangeNotif
   // held by a parameter of equal or higher priority are skipped. Binds
   // nothing.
   void registerComponent(VL::ORA::COMP::Component& component, int32_t start);
-  // registerComponent with the automatic start, binds the component's
-  // parameters, and asks the host to refresh its display unless the rack
-  // is loading.
+  // registerComponent with the automatic start, binds the slots again, and
+  // asks the host to refresh its display unless the rack is loading.
   void registerAndAnnounce(VL::ORA::COMP::Component& component);
   // Drops the component's numbers and unbinds its parameters, then the
   // host refresh.
