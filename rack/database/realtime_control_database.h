@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include <set>
+
+#include "rack/component/component_registries.h"
 #include "rack/database/database_owner.h"
 #include "rack/database/parameter_change_notifier.h"
 
@@ -28,9 +31,20 @@ class Event;
 
 namespace VL::ORA::DB {
 
-class HostAutomationDatabase : public DatabaseOwner {
+class HostAutomationDatabase : public DatabaseOwner, public VL::ORA::COMP::HostAutomationRegistry {
  public:
   static constexpr int32_t kParameterCount = 512;
+
+  // The components offered to host automation (user-interface thread).
+  // Slots are not assigned to their parameters yet: every host parameter
+  // stays unassigned.
+  void registerComponent(VL::ORA::COMP::ComponentAudioBase& audio) override { registered_.insert(&audio); }
+  void unregisterComponent(VL::ORA::COMP::ComponentAudioBase& audio) override { registered_.erase(&audio); }
+  void resetValueCache() override {}
+  bool isRegistered(const VL::ORA::COMP::ComponentAudioBase& audio) const {
+    return registered_.count(const_cast<VL::ORA::COMP::ComponentAudioBase*>(&audio)) != 0;
+  }
+  size_t registeredCount() const { return registered_.size(); }
 
   // "P%03d" with the index plus one for an unassigned parameter.
   std::string parameterName(int32_t index) const;
@@ -44,6 +58,7 @@ class HostAutomationDatabase : public DatabaseOwner {
 
  private:
   std::array<std::atomic<float>, kParameterCount> values_{};
+  std::set<VL::ORA::COMP::ComponentAudioBase*> registered_;
 };
 
 // A control target of the controller layer (slot number, assignments).

@@ -99,14 +99,13 @@ class InstrumentStateTest : public InstrumentFixture {
     sound()->setMidiChannel(5);
     database()->uiDatabase()->setViewSize(2);
     auto* metronome = rack().metronome()->metronomAudio();
-    metronome->editDsp([](void* d) {
-      auto* data = static_cast<VL::ORA::COMP::MetronomAudioData*>(d);
-      data->upper = 7;
-      data->under = 8;
-      data->clickMask = 1;
-      data->multiple = 2.0f;
-      data->silenceMask = 41;
-      data->current = VL::ORA::timeSignatureTable()[24];
+    metronome->editData([](VL::ORA::COMP::MetronomAudioData& data) {
+      data.upper = 7;
+      data.under = 8;
+      data.clickMask = 1;
+      data.multiple = 2.0f;
+      data.silenceMask = 41;
+      data.current = &VL::ORA::timeSignatureTable()[24];
     });
     rack().headerComponent()->audio()->findParameter("RC")->setValue(true);
   }
@@ -133,7 +132,7 @@ TEST_F(InstrumentStateTest, AChunkSetOnAFreshInstrumentGivesTheSameBytesBack) {
   EXPECT_EQ(m.upper, 7);
   EXPECT_EQ(m.under, 8);
   EXPECT_EQ(m.silenceMask, 41u);
-  EXPECT_EQ(m.current.name, "7/8 (3+4)");
+  EXPECT_EQ(m.current->name, "7/8 (3+4)");
   EXPECT_TRUE(other.sound()->stereoInput());
   auto* probe = static_cast<ampora_test::Probe*>(
       other.rack().components()[0]->typeId() == ampora_test::kProbeType ? other.rack().components()[0] : nullptr);

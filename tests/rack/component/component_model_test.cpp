@@ -21,6 +21,7 @@
 #include "rack/component/process_list.h"
 #include "rack/component/chunk_block.h"
 #include "rack/component/component.h"
+#include "rack/component/component_audio.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/value_converter.h"
 #include "rack/tables/parameter_tables.h"
@@ -381,9 +382,10 @@ namespace {
 using VL::ORA::COMP::ComponentAudioBase;
 using VL::ORA::COMP::EffectValueChangeAdaptorDouble;
 
-// The engine side of the test component: a level and a mode the DSP may
-// change by itself.
-struct ProbeDsp {
+// The engine side of the test component: a level the DSP may change by
+// itself.
+class ProbeDsp : public VL::DSP::EffectBase {
+ public:
   void setLevel(float v) {
     level = v;
     ++levelWrites;
@@ -391,27 +393,34 @@ struct ProbeDsp {
   float getLevel() const { return level; }
   float level = 0.0f;
   int levelWrites = 0;
+
+ protected:
+  bool onInitialize() override { return true; }
+  void onRelease() override {}
+  void onPrepare(float, int32_t, int32_t) override {}
+  void onReset() override {}
+  void onActivate(bool) noexcept override {}
+  void onDeactivate(bool) noexcept override {}
 };
 
-class ProbeAudio : public ComponentAudioBase {
+class ProbeAudio : public VL::ORA::COMP::ComponentAudio<ProbeAudio, ProbeDsp> {
  public:
   void initialize() override {
+    ComponentAudio::initialize();
+    power = static_cast<Parameter<bool>*>(findParameter("Pwr"));
     level = VL::ORA::COMP::createFloatParameter(*this, &levelAdaptor, "Level", "Lv", nullptr, true, false);
     level->setDefaultValue(0.5f);
     drive = VL::ORA::COMP::createFloatParameter(*this, &driveAdaptor, "Drive", "Dr", nullptr, true, false);
-    power = VL::ORA::COMP::createBoolParameter(*this, nullptr, "On/Off", "Pwr", &VL::ORA::COMP::onOffValueText, true,
-                                               false);
     mode = VL::ORA::COMP::createIntParameter(*this, &modeAdaptor, "Mode", "M", nullptr, true, false);
     modeAdaptor.lo = 0.0f;
     modeAdaptor.hi = 3.0f;
     hidden = VL::ORA::COMP::createFloatParameter(*this, nullptr, "Meter", "Mt", nullptr, false, false);
   }
-  void* dspData() override { return &dsp; }
-  void parameterValueSet(ParameterBase& parameter) override {
+  void parameterValueChanged(ParameterBase& parameter) override {
     if (recordChanges) changed.push_back(parameter.id());
   }
 
-  ProbeDsp dsp;
+  ProbeDsp& dsp = dsp_;
   EffectValueChangeAdaptor<float, ProbeDsp, &ProbeDsp::setLevel> levelAdaptor;
   EffectValueChangeAdaptorDouble<float, ProbeDsp, &ProbeDsp::setLevel, &ProbeDsp::getLevel> driveAdaptor;
   CachedValueAdaptor<int32_t, LinearValueConverter<int32_t>> modeAdaptor;
@@ -432,14 +441,16 @@ class Probe : public VL::ORA::COMP::Component {
   ProbeAudio& probe() const { return *static_cast<ProbeAudio*>(audio()); }
 
  protected:
-  std::unique_ptr<ComponentAudioBase> createAudio() override { return std::make_unique<ProbeAudio>(); }
+  std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+    return std::make_unique<ProbeAudio>();
+  }
 };
 
 class ParameterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     initXml();
-    component.createAudioHalf();
+    component.configure();
   }
   ProbeAudio& audio() { return component.probe(); }
 
@@ -525,7 +536,7 @@ TEST_F(ParameterTest, TypedWritesAndReadsConvertAsTheTypesSay) {
 
 TEST_F(ParameterTest, ModulationIsAddedInTheFloatFormAndTakenOffOnReading) {
   Parameter<float>& level = *audio().level;
-  component.setInProcessingList(true);
+  component.enterProcessingList();
   level.setValue(0.8f);
   level.setModulationOffset(0.3f);
   EXPECT_FLOAT_EQ(audio().dsp.level, 1.0f) << "the engine gets the normalised 1.0";
@@ -547,7 +558,7 @@ TEST_F(ParameterTest, ModulationIsAddedInTheFloatFormAndTakenOffOnReading) {
 
   // A component outside the processing lists keeps the offset for its next
   // write.
-  component.setInProcessingList(false);
+  component.leaveProcessingList();
   level.setModulationOffset(0.1f);
   EXPECT_NEAR(audio().dsp.level, 0.8f, 1e-6f);
   level.setModulated(true);
@@ -674,7 +685,7 @@ TEST_F(ParameterTest, XmlAndChunkFormsAreTheSameBytesUnderADecimalCommaLocale) {
   std::locale::global(std::locale("de_DE.UTF-8"));
   const SavedForms inGerman = saveForms(audio());
   Probe other;
-  other.createAudioHalf();
+  other.configure();
   VL::GP::Document doc;
   ASSERT_TRUE(doc.readFromString(inGerman.xml));
   XmlNode element = doc.rootElement();
@@ -694,7 +705,7 @@ TEST_F(ParameterTest, XmlAndChunkFormsAreTheSameBytesUnderADecimalCommaLocale) {
 
   // The chunk form reads back in the same order.
   Probe third;
-  third.createAudioHalf();
+  third.configure();
   VL::GP::MemoryStream in;
   in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(inC.chunk.data()), inC.chunk.size());
   for (const auto& p : third.audio()->parameters()) EXPECT_TRUE(p->readChunk(in)) << p->id();
@@ -708,7 +719,7 @@ TEST_F(ParameterTest, XmlAndChunkFormsAreTheSameBytesUnderADecimalCommaLocale) {
   // blocks are cut fails and keeps its value.
   for (size_t cut = 0; cut < inC.chunk.size(); ++cut) {
     Probe target;
-    target.createAudioHalf();
+    target.configure();
     VL::GP::MemoryStream part;
     part.attach(VL::GP::StorageMode::Read, static_cast<const void*>(inC.chunk.data()), cut);
     bool ok = true;
@@ -716,7 +727,7 @@ TEST_F(ParameterTest, XmlAndChunkFormsAreTheSameBytesUnderADecimalCommaLocale) {
     EXPECT_FALSE(ok) << cut;
   }
   Probe cutShort;
-  cutShort.createAudioHalf();
+  cutShort.configure();
   VL::GP::MemoryStream cut;
   cut.attach(VL::GP::StorageMode::Read, static_cast<const void*>(inC.chunk.data()), 30);
   EXPECT_FALSE(cutShort.probe().level->readChunk(cut));
@@ -828,7 +839,7 @@ TEST_F(ParameterTest, ForeignAndIncompleteElementsAreRefused) {
   };
   for (const Case& c : cases) {
     Probe fresh;
-    fresh.createAudioHalf();
+    fresh.configure();
     Parameter<float>& level = *fresh.probe().level;
     VL::GP::Document doc;
     ASSERT_TRUE(doc.readFromString(c.element)) << c.what;

@@ -11,6 +11,7 @@
 
 #include "support/host_buffers.h"
 #include "rack/component/component.h"
+#include "rack/component/component_audio.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/process_list.h"
@@ -27,48 +28,71 @@ namespace {
 bool allowAll() { return true; }
 
 // A component that records the pieces it processes and its end-of-block
-// steps, and multiplies the signal by a gain.
+// steps, and multiplies the signal by a gain. The record belongs to the
+// audio half; the DSP object (and so its live copy) points at it.
 struct RecorderData {
   std::vector<int32_t> events;  // > 0: a piece of that many frames; 0: end of block
-  float gain = 1.0f;
   std::atomic<int> moreWork{0};
   std::atomic<int> steps{0};
 };
 
-class RecorderAudio : public ComponentAudioBase {
+class RecorderDsp : public VL::DSP::EffectBase {
  public:
-  void* dspData() override { return &data; }
-  VL::ORA::COMP::ProcessCallback processFunction() const override {
-    return [](void* user, int32_t frames, VL::ORA::COMP::EntryArea& area) noexcept {
-      auto* d = static_cast<RecorderData*>(user);
-      if (d->events.size() < d->events.capacity()) d->events.push_back(frames);
-      for (int32_t i = 0; i < frames; ++i) {
-        area[0][i] *= d->gain;
-        area[1][i] *= d->gain;
-      }
-    };
+  void setGain(float g) { gain = g; }
+  float gain = 1.0f;
+  RecorderData* record = nullptr;
+
+ protected:
+  bool onInitialize() override { return true; }
+  void onRelease() override {}
+  void onPrepare(float, int32_t, int32_t) override {}
+  void onReset() override {}
+  void onActivate(bool) noexcept override {}
+  void onDeactivate(bool) noexcept override {}
+};
+
+class RecorderAudio : public VL::ORA::COMP::ComponentAudio<RecorderAudio, RecorderDsp> {
+ public:
+  RecorderAudio() { dsp_.record = &data; }
+  void initialize() override {
+    ComponentAudio::initialize();
+    gain = VL::ORA::COMP::createFloatParameter(*this, &gainAdaptor, "Gain", "Gn", nullptr, true, false);
   }
-  VL::ORA::COMP::EndOfBlockCallback endOfBlockFunction() const override {
-    return [](void* user) noexcept {
-      auto* d = static_cast<RecorderData*>(user);
-      if (d->events.size() < d->events.capacity()) d->events.push_back(0);
-    };
+  static void processBlock(RecorderDsp& d, int32_t frames, float* const* channels) noexcept {
+    if (d.record->events.size() < d.record->events.capacity()) d.record->events.push_back(frames);
+    for (int32_t i = 0; i < frames; ++i) {
+      channels[0][i] *= d.gain;
+      channels[1][i] *= d.gain;
+    }
+  }
+  static void rampBlock(RecorderDsp& d) noexcept {
+    if (d.record->events.size() < d.record->events.capacity()) d.record->events.push_back(0);
   }
   bool runBackgroundStep() override {
     data.steps.fetch_add(1);
     return data.moreWork.load() != 0;
   }
   RecorderData data;
+  VL::ORA::COMP::EffectValueChangeAdaptor<float, RecorderDsp, &RecorderDsp::setGain> gainAdaptor;
+  VL::ORA::COMP::Parameter<float>* gain = nullptr;
 };
 
+// Configured, on, with its gain.
 class Recorder : public Component {
  public:
-  Recorder() { createAudioHalf(); }
+  explicit Recorder(float gain = 1.0f) {
+    configure();
+    audio()->attachToRack();
+    switchAudioOn();
+    recorder().gain->setValue(gain);
+  }
   uint32_t typeId() const override { return 901000; }
-  RecorderData& data() { return static_cast<RecorderAudio*>(audio())->data; }
+  bool hasOnOffSwitch() const override { return false; }
+  RecorderAudio& recorder() { return *static_cast<RecorderAudio*>(audio()); }
+  RecorderData& data() { return recorder().data; }
 
  protected:
-  std::unique_ptr<ComponentAudioBase> createAudio() override {
+  std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
     auto a = std::make_unique<RecorderAudio>();
     a->data.events.reserve(4096);
     return a;
@@ -176,8 +200,7 @@ TEST_F(AudioRackTest, AStoppedRackSwapsAtOnceAndTheNextSliceFadesIn) {
 }
 
 TEST_F(AudioRackTest, ARunningRackFadesOutAndSwapsAtTheFifteenthBlock) {
-  Recorder recorder;
-  recorder.data().gain = 0.5f;
+  Recorder recorder(0.5f);
   rack->setRunningOverride(1);
   Buffers b(2, 64, 1.0f);
   std::thread ui([&] { rack->rebuildProcessLists({&recorder}); });
@@ -264,13 +287,12 @@ TEST_F(AudioRackTest, ABusyProcessingMutexGivesSilence) {
 
 TEST_F(AudioRackTest, TheHostBypassCopiesTheInputEvenWhileTheListsAreRebuilt) {
   VL::ORA::COMP::InOutProcessorComp header;
-  header.createAudioHalf();
+  header.configure();
   rack->setSystemComponent(header.inOutAudio());
   header.audio()->findParameter("VBP")->setValue(true);
   ASSERT_TRUE(header.inOutAudio()->isVst3Bypassed());
 
-  Recorder recorder;
-  recorder.data().gain = 0.0f;
+  Recorder recorder(0.0f);
   rack->setRunningOverride(1);
   std::thread ui([&] { rack->rebuildProcessLists({&recorder}, 100ms); });
   while (!rack->swapRequested()) std::this_thread::sleep_for(100us);
@@ -354,22 +376,30 @@ TEST_F(AudioRackTest, ABackgroundPassRepeatsWhileWorkRemainsAndStopsAtTheCompone
 
 namespace {
 
-class PendingAudio : public VL::ORA::COMP::ComponentAudioBase {
+// A pending update and the callbacks that ran, counted in a record the
+// live copy shares.
+struct PendingCounts {
+  int ran = 0;
+  int applied = 0;
+};
+
+class CountingDsp : public RecorderDsp {
  public:
-  void* dspData() override { return &value; }
-  VL::ORA::COMP::ProcessCallback processFunction() const override {
-    return [](void* user, int32_t, VL::ORA::COMP::EntryArea&) noexcept { static_cast<Value*>(user)->ran++; };
-  }
+  PendingCounts* counts = nullptr;
+};
+
+class PendingAudio : public VL::ORA::COMP::ComponentAudio<PendingAudio, CountingDsp> {
+ public:
+  PendingAudio() { dsp_.counts = &counts; }
+  static void processBlock(CountingDsp& d, int32_t, float* const*) noexcept { d.counts->ran++; }
   bool hasPendingAudioUpdate() const override { return pending; }
-  void applyPendingUpdate(void* userData) override {
+  void applyPendingUpdate(void* copy) override {
     EXPECT_FALSE(guard.inCallback.load());
-    static_cast<Value*>(userData)->applied++;
+    EXPECT_EQ(copy, dspAddress(liveDsp())) << "the update reaches the live copy";
+    static_cast<CountingDsp*>(copy)->counts->applied++;
   }
   void pendingAudioUpdateDone() override { pending = false; }
-  struct Value {
-    int ran = 0;
-    int applied = 0;
-  } value;
+  PendingCounts counts;
   bool pending = true;
 };
 
@@ -378,25 +408,30 @@ class PendingComponent : public VL::ORA::COMP::Component {
   uint32_t typeId() const override { return 900000; }
 
  protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override { return std::make_unique<PendingAudio>(); }
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+    return std::make_unique<PendingAudio>();
+  }
 };
 
 }  // namespace
 
 TEST(SynchroniseList, AppliesEachPendingUpdateOnceUnderTheGuardAndReportsItDone) {
   PendingComponent component;
-  component.createAudioHalf();
+  component.configure();
   auto* audio = static_cast<PendingAudio*>(component.audio());
+  VL::ORA::COMP::BufferBinding main;
+  std::vector<float> left(128), right(128);
+  main.slotPointers = {left.data(), right.data()};
   VL::ORA::COMP::ProcessList list;
-  VL::ORA::COMP::buildProcessList(list, {&component}, {}, nullptr);
+  list.build({&component}, nullptr, &main);
   ASSERT_EQ(list.processEntries.size(), 1u);
   VL::ORA::AUDIO::synchroniseList(list);
-  EXPECT_EQ(audio->value.applied, 1);
+  EXPECT_EQ(audio->counts.applied, 1);
   EXPECT_FALSE(audio->pending);
   VL::ORA::AUDIO::synchroniseList(list);
-  EXPECT_EQ(audio->value.applied, 1) << "nothing pending any more";
-  list.runProcess(16);
-  EXPECT_EQ(audio->value.ran, 1);
+  EXPECT_EQ(audio->counts.applied, 1) << "nothing pending any more";
+  list.runBlock(16);
+  EXPECT_EQ(audio->counts.ran, 1);
 }
 
 namespace {
@@ -421,12 +456,12 @@ class WaitingStepAudio : public RecorderAudio {
 
 class WaitingStep : public Component {
  public:
-  explicit WaitingStep(bool beside) : beside_(beside) { createAudioHalf(); }
+  explicit WaitingStep(bool beside) : beside_(beside) { configure(); }
   uint32_t typeId() const override { return 901001; }
   WaitingStepAudio& stepAudio() { return *static_cast<WaitingStepAudio*>(audio()); }
 
  protected:
-  std::unique_ptr<ComponentAudioBase> createAudio() override {
+  std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
     auto a = std::make_unique<WaitingStepAudio>(beside_);
     a->data.events.reserve(4096);
     return a;
