@@ -105,6 +105,14 @@ void ProcessList::build(const std::vector<Component*>& chain, TimeInfoHub* hub, 
     if (c != nullptr && c->audio() != nullptr) members.emplace_back(c, c->audio());
   if (members.empty()) return;
 
+  // Everything that may fail happens before the first copy: the lists and
+  // the block are sized first, and nothing after that allocates.
+  components.reserve(members.size());
+  processEntries.reserve(members.size());
+  rampEntries.reserve(members.size());
+  midiEntries.reserve(members.size());
+  copies_.reserve(members.size());
+
   // 1. Declarations.
   size_t copyBytes = 0;
   for (auto& [component, audio] : members) {
@@ -162,7 +170,12 @@ void ProcessList::build(const std::vector<Component*>& chain, TimeInfoHub* hub, 
     entry.effect = audio->liveDsp();
     if (entry.engineCopy != nullptr && entry.engineCopy == place)
       copies_.push_back(Copy{place, audio->dspCopyDestructor()});
-    audio->registerLiveDsp(hub);
+    try {
+      audio->registerLiveDsp(hub);
+    } catch (...) {
+      // No room in the hub's lists: the component runs without time
+      // information rather than not at all.
+    }
     if (entry.processCallback != nullptr) audio->addToProcessList(*this, entry);
     if (entry.rampCallback != nullptr) audio->addToRampList(*this, entry);
     if (midi) midiEntries.push_back(entry);

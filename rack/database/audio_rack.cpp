@@ -311,6 +311,14 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
   const std::set<VL::ORA::COMP::Component*> paused = dropped;
   for (VL::ORA::COMP::Component* c : paused)
     if (c->audio() != nullptr) c->audio()->setHandOffPaused(true);
+  // The pause ends whatever happens below, so no write waits for good.
+  struct EndPause {
+    const std::set<VL::ORA::COMP::Component*>& components;
+    ~EndPause() {
+      for (VL::ORA::COMP::Component* c : components)
+        if (c->audio() != nullptr) c->audio()->setHandOffPaused(false);
+    }
+  } endPause{paused};
 
   // 2. Copy back and build.
   {
