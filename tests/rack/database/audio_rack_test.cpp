@@ -15,6 +15,7 @@
 #include "rack/component/component_audio_base.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/process_list.h"
+#include "host/core/thread_helpers.h"
 #include "support/alloc_counter.h"
 
 using namespace std::chrono_literals;
@@ -502,4 +503,207 @@ TEST_F(AudioRackTest, ABackgroundStepBesideTheCallbacksLeavesThemRunning) {
     }
     rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Rebuilds beside a running audio thread
+
+namespace {
+
+// What the tally components found while they ran.
+struct TallyRecord {
+  std::atomic<int> torn{0};  // a copy whose two counts differ
+  // A callback whose copy lacks the audio thread's last write while no
+  // write waits for it.
+  std::atomic<int> lost{0};
+  std::atomic<float> lastWritten{0.0f};
+  const ComponentAudioBase* audio = nullptr;
+  std::atomic<int64_t> calls{0};
+  std::atomic<bool> stall{false};  // the next callback sleeps 350 ms
+  std::atomic<bool> stalled{false};
+};
+
+// Two counts that every callback moves together (a copy taken while a
+// callback runs would split them) and the value the audio thread's
+// parameter writes last set.
+class TallyDsp : public RecorderDsp {
+ public:
+  void setValue(float v) { value = v; }
+  uint64_t count = 0;
+  uint64_t mirror = 0;
+  float value = 0.0f;
+  TallyRecord* tally = nullptr;
+};
+
+class TallyAudio : public VL::ORA::COMP::ComponentAudio<TallyAudio, TallyDsp> {
+ public:
+  TallyAudio() {
+    dsp_.tally = &record;
+    record.audio = this;
+  }
+  void initialize() override {
+    ComponentAudio::initialize();
+    value = VL::ORA::COMP::createFloatParameter(*this, &valueAdaptor, "Value", "V", nullptr, true, false);
+  }
+  static void processBlock(TallyDsp& d, int32_t, float* const*) noexcept {
+    if (d.tally->stall.exchange(false)) {
+      std::this_thread::sleep_for(350ms);
+      d.tally->stalled.store(true);
+    }
+    if (d.count != d.mirror) d.tally->torn.fetch_add(1);
+    // A write handed off is applied before the component's callbacks unless
+    // the rack is rebuilding (then it waits, marked, for the swap).
+    if (d.value != d.tally->lastWritten.load() && !d.tally->audio->handOffPending()) d.tally->lost.fetch_add(1);
+    ++d.count;
+    // A while inside the callback, so copies taken beside it would split
+    // the counts.
+    for (int i = 0; i < 2000; ++i) d.tally->calls.fetch_add(0, std::memory_order_relaxed);
+    d.tally->calls.fetch_add(1, std::memory_order_relaxed);
+    d.mirror = d.count;
+  }
+  TallyRecord record;
+  VL::ORA::COMP::EffectValueChangeAdaptor<float, TallyDsp, &TallyDsp::setValue> valueAdaptor;
+  VL::ORA::COMP::Parameter<float>* value = nullptr;
+};
+
+class Tally : public Component {
+ public:
+  Tally() {
+    configure();
+    attachToRack();
+  }
+  uint32_t typeId() const override { return 901002; }
+  bool hasOnOffSwitch() const override { return false; }
+  TallyAudio& tally() { return *static_cast<TallyAudio*>(audio()); }
+  const TallyDsp& live() { return *static_cast<const TallyDsp*>(tally().liveDsp()); }
+  std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+    return std::make_unique<TallyAudio>();
+  }
+};
+
+// An audio thread that runs a block every 1.45 ms and, after each block,
+// writes the block number into every tally's parameter (as host automation
+// does, on the audio thread).
+class AudioThread {
+ public:
+  AudioThread(Rack& rack, std::vector<Tally*> tallies) : rack_(rack), tallies_(std::move(tallies)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~AudioThread() { stop(); }
+  void stop() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+  int64_t blocks() const { return blocks_.load(); }
+  // The value written after block k.
+  static float valueOf(int64_t k) { return float(k) / 16777216.0f; }
+
+ private:
+  void run() {
+    Buffers b(2, 128, 0.5f);
+    auto next = std::chrono::steady_clock::now();
+    int64_t k = 0;
+    while (!stop_.load()) {
+      {
+        VL::AB::AudioContextScope scope;
+        AudioSystemData s = b.slice(128);
+        rack_.process(s);
+        ++k;
+        for (Tally* t : tallies_) {
+          t->tally().value->setValue(valueOf(k));
+          t->tally().record.lastWritten.store(valueOf(k));
+        }
+      }
+      blocks_.store(k);
+      next += std::chrono::microseconds(1450);
+      std::this_thread::sleep_until(next);
+    }
+  }
+  Rack& rack_;
+  std::vector<Tally*> tallies_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int64_t> blocks_{0};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// The user interface rebuilds the lists 10,000 times while the audio thread
+// runs every 1.45 ms; one component joins and leaves every other rebuild.
+// No copy is taken while a callback runs, and no value the audio thread
+// wrote is lost in the copies: every callback sees the last write or a
+// write still waits for it.
+TEST_F(AudioRackTest, TenThousandRebuildsBesideTheAudioThreadTearNothingAndLoseNothing) {
+  Tally a, b, c, guest;
+  rack->setRunningOverride(1);
+  rack->rebuildProcessLists({&a, &b, &c}, 0ms);
+  AudioThread audio(*rack, {&a, &b, &c, &guest});
+  for (int i = 0; i < 10000; ++i) {
+    if (i % 2 == 0)
+      rack->rebuildProcessLists({&a, &guest, &b, &c}, 0ms);
+    else
+      rack->rebuildProcessLists({&a, &b, &c}, 0ms);
+    // Spread over about a thousand audio blocks.
+    std::this_thread::sleep_for(std::chrono::microseconds(100 + 37 * (i % 5)));
+  }
+  const int64_t blocks = audio.blocks();
+  while (audio.blocks() < blocks + 3) std::this_thread::sleep_for(1ms);
+  audio.stop();
+  for (Tally* t : {&a, &b, &c, &guest}) {
+    EXPECT_EQ(t->tally().record.torn.load(), 0);
+    EXPECT_EQ(t->tally().record.lost.load(), 0);
+  }
+  for (Tally* t : {&a, &b, &c}) {
+    EXPECT_GT(t->tally().record.calls.load(), 0);
+    EXPECT_FLOAT_EQ(t->live().value, AudioThread::valueOf(audio.blocks())) << "the last write reached the copy";
+  }
+  EXPECT_EQ(rack->swapCount(), 10001u);
+  rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
+}
+
+// A write the audio thread makes while the rack rebuilds waits for the
+// swap and then reaches the new live copy, not the old one.
+TEST_F(AudioRackTest, AWriteDuringARebuildIsAppliedAfterTheSwap) {
+  Tally tally;
+  rack->rebuildProcessLists({&tally}, 0ms);
+  const TallyDsp* old = &tally.live();
+  rack->setRunningOverride(1);
+  std::thread ui([&] { rack->rebuildProcessLists({&tally}, 200ms); });
+  // The rebuild waits for a swap no block makes: the lists are built and the
+  // component is paused.
+  while (!rack->swapRequested()) std::this_thread::sleep_for(100us);
+  {
+    VL::AB::AudioContextScope scope;
+    tally.tally().value->setValue(0.75f);
+  }
+  EXPECT_FLOAT_EQ(old->value, 0.0f) << "the old copy runs on unchanged";
+  EXPECT_FLOAT_EQ(tally.tally().value->asFloat(), 0.75f) << "reads see the write at once";
+  ui.join();
+  EXPECT_NE(&tally.live(), old);
+  Buffers b(2, 128, 1.0f);
+  process(b, 128);
+  EXPECT_FLOAT_EQ(tally.live().value, 0.75f);
+  rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
+}
+
+// A callback stalled for 350 ms: the rebuild waits for it in 100 ms slices
+// and copies back what it did.
+TEST_F(AudioRackTest, ACallbackStalledFor350MsStillCompletes) {
+  Tally tally;
+  rack->setRunningOverride(1);
+  rack->rebuildProcessLists({&tally}, 0ms);
+  tally.tally().record.stall.store(true);
+  AudioThread audio(*rack, {});
+  // The callback takes the stall request as it starts.
+  while (tally.tally().record.stall.load()) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(20ms);
+  const auto start = std::chrono::steady_clock::now();
+  rack->rebuildProcessLists({&tally}, 0ms);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(tally.tally().record.stalled.load());
+  EXPECT_GE(took, 250ms) << "the copy waited for the callback";
+  EXPECT_GE(tally.tally().ownDsp().count, 1u) << "the stalled callback's work was copied back";
+  audio.stop();
+  EXPECT_EQ(tally.tally().record.torn.load(), 0);
+  rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
 }
