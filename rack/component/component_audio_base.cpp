@@ -511,6 +511,14 @@ void ComponentAudioBase::applyHandOff(void* dsp, EffectBase* effect) noexcept {
 }
 
 void ComponentAudioBase::settleHandOff() {
+  // One settler at a time: the writes it applies take holds of their own,
+  // whose ends would settle again inside this one; the loop below catches
+  // what arrives meanwhile.
+  if (settling_.exchange(true)) return;
+  struct Done {
+    std::atomic<bool>& flag;
+    ~Done() { flag.store(false); }
+  } done{settling_};
   while (handOffPending_.load() && liveDsp() == nullptr) {
     VL::ORA::AUDIO::GuardHold hold(guard);
     EffectBase* own = dspForEdit();

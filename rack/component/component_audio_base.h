@@ -446,6 +446,7 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   bool hostAutomationRegistered_ = false;
   std::atomic<bool> handOffPending_{false};
   std::atomic<bool> handOffPaused_{false};
+  std::atomic<bool> settling_{false};
   std::atomic<int32_t> pendingPowerStep_{kNoPowerStep};
 };
 
