@@ -572,4 +572,55 @@ std::vector<uint8_t> Component::presetData(const std::string& presetName) const 
   return data;
 }
 
+// ---------------------------------------------------------------------------
+// Stored containers
+
+namespace {
+
+// Pre-order: the element, its children, then its following siblings.
+bool findDepthFirst(const XmlNode& start, const char* name, XmlNode& found) {
+  XmlNode node = start;
+  do {
+    if (node.hasName(name)) {
+      found = node;
+      return true;
+    }
+    XmlNode child = node;
+    if (child.firstChildElement() && findDepthFirst(child, name, found)) return true;
+  } while (node.nextSiblingElement());
+  return false;
+}
+
+}  // namespace
+
+bool readComponentData(const XmlNode& element, ComponentDataSets& sets, const ComponentDataReaders& readers) {
+  XmlNode data;
+  if (element.isNull() || !findDepthFirst(element, "component-data", data)) return true;
+  do {
+    std::string text;
+    const int32_t id = data.getAttribute("component-id", text) ? XmlValue::toInt(text) : 0;
+    sets.componentIds.insert(id);
+    switch (id) {
+      case 88000:
+        if (readers.matchedCabinet) sets.cabinets.insert(readers.matchedCabinet(data));
+        break;
+      case 156000:
+        if (readers.secondCabinet) sets.secondCabinets.insert(readers.secondCabinet(data));
+        break;
+      case 100000:
+        if (readers.setup) {
+          const int32_t setup = readers.setup(data);
+          if (setup >= 0) sets.setups.insert(setup);
+        }
+        break;
+      case 119000:
+        if (readers.channelCabinets) readers.channelCabinets(data, sets.channelCabinets);
+        break;
+      default:
+        break;
+    }
+  } while (data.nextSiblingElement());
+  return true;
+}
+
 }  // namespace VL::ORA::COMP

@@ -27,7 +27,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -357,5 +359,34 @@ class Component : public VL::ORA::DB::DatabaseOwner {
   std::string templateBank_;
   std::string saveBank_;
 };
+
+// What readComponentData collects from a stored container: the type ids of
+// its components and the cabinet numbers some of them play.
+struct ComponentDataSets {
+  std::set<int32_t> componentIds;
+  // "Matched Cabinet" (88000) and "Rurudoz Azaruzu Rur" (156000).
+  std::set<int32_t> cabinets;
+  std::set<int32_t> secondCabinets;
+  // "Vezezar Azov" (100000): setup numbers that are not negative.
+  std::set<int32_t> setups;
+  // "Zevadiz Udov Eva" (119000): the cabinets of its channels.
+  std::set<int32_t> channelCabinets;
+};
+
+// The components' own readers of those numbers from their "component-data"
+// element (the component types provide them; an empty one reads nothing).
+struct ComponentDataReaders {
+  std::function<int32_t(const VL::GP::XmlNode&)> matchedCabinet;
+  std::function<int32_t(const VL::GP::XmlNode&)> secondCabinet;
+  std::function<int32_t(const VL::GP::XmlNode&)> setup;
+  std::function<void(const VL::GP::XmlNode&, std::set<int32_t>&)> channelCabinets;
+};
+
+// Finds the first "component-data" element in a depth-first walk that
+// starts at `element` itself; for it and every following sibling element:
+// its "component-id" (0 when missing) into the id set, and the numbers of
+// the four types above through their readers. True.
+bool readComponentData(const VL::GP::XmlNode& element, ComponentDataSets& sets,
+                       const ComponentDataReaders& readers = {});
 
 }  // namespace VL::ORA::COMP

@@ -1791,3 +1791,77 @@ TEST(ProcessList, RunningTheListsAndTheirHandOffTouchesNoHeap) {
   }
   EXPECT_FLOAT_EQ(chain[199 % chain.size()]->counter().live().level, 0.9f);
 }
+
+TEST(ComponentData, TheIdsAndCabinetsOfAStoredContainerAreCollected) {
+  initXml();
+  VL::GP::Document doc;
+  ASSERT_TRUE(
+      doc.readFromString("<container><name/><component-container num-components=\"6\">"
+                         "<component-data component-id=\"88000\" cab=\"3\"/>"
+                         "<component-data component-id=\"156000\" cab=\"9\"/>"
+                         "<component-data component-id=\"100000\" cab=\"-1\"/>"
+                         "<component-data component-id=\"100000\" cab=\"4\"/>"
+                         "<other component-id=\"119000\" cab=\"5\"/>"
+                         "<component-data/>"
+                         "</component-container></container>"));
+  VL::ORA::COMP::ComponentDataReaders readers;
+  auto cab = [](const XmlNode& data) {
+    std::string text;
+    data.getAttribute("cab", text);
+    return VL::GP::XmlValue::toInt(text);
+  };
+  readers.matchedCabinet = cab;
+  readers.secondCabinet = cab;
+  readers.setup = cab;
+  readers.channelCabinets = [&](const XmlNode& data, std::set<int32_t>& set) {
+    set.insert(cab(data));
+    set.insert(cab(data) + 1);
+  };
+  VL::ORA::COMP::ComponentDataSets sets;
+  EXPECT_TRUE(VL::ORA::COMP::readComponentData(doc.rootElement(), sets, readers));
+  EXPECT_EQ(sets.componentIds, (std::set<int32_t>{0, 88000, 100000, 119000, 156000}))
+      << "every following sibling counts, whatever its name; a missing id is 0";
+  EXPECT_EQ(sets.cabinets, std::set<int32_t>{3});
+  EXPECT_EQ(sets.secondCabinets, std::set<int32_t>{9});
+  EXPECT_EQ(sets.setups, std::set<int32_t>{4}) << "a negative setup is none";
+  EXPECT_EQ(sets.channelCabinets, (std::set<int32_t>{5, 6}));
+
+  VL::ORA::COMP::ComponentDataSets none;
+  EXPECT_TRUE(VL::ORA::COMP::readComponentData(XmlNode(), none));
+  EXPECT_TRUE(none.componentIds.empty());
+}
+
+TEST(ModulationSource, TargetSlotsTakeFourParametersAndTheirSwitches) {
+  ProbeAudio audio;
+  audio.initialize();
+  VL::ORA::COMP::ModulationSource source;
+  audio.addModulationSource(source, "Input Level", "a");
+  EXPECT_EQ(source.name(), "Input Level");
+  EXPECT_EQ(source.id(), "a");
+  ASSERT_EQ(audio.modulationSources().size(), 1u);
+  Parameter<float>* targets[5] = {audio.level, audio.drive, audio.hidden, nullptr, nullptr};
+  targets[3] = VL::ORA::COMP::createFloatParameter(audio, nullptr, "D", "D", nullptr, true, false);
+  targets[4] = VL::ORA::COMP::createFloatParameter(audio, nullptr, "E", "E", nullptr, true, false);
+  for (int32_t i = 0; i < 4; ++i) EXPECT_TRUE(source.setTarget(targets[i], source.firstFreeIndex()));
+  EXPECT_FALSE(source.hasFreeTarget());
+  EXPECT_EQ(source.firstFreeIndex(), -1);
+  EXPECT_FALSE(source.setTarget(targets[4], 0)) << "only into a free slot";
+  EXPECT_EQ(source.indexOf(targets[2]), 2);
+  EXPECT_TRUE(source.targetEnabledFor(targets[2]));
+  source.setTargetEnabled(2, false);
+  EXPECT_FALSE(source.targetEnabled(2));
+  source.removeTarget(targets[1]);
+  EXPECT_EQ(source.firstFreeIndex(), 1);
+  EXPECT_FALSE(source.targetEnabledFor(targets[1]));
+  source.setTargetEnabled(1, true);
+  EXPECT_FALSE(source.targetEnabled(1)) << "a free slot has no switch";
+  EXPECT_EQ(source.indexOf(targets[4]), -1);
+
+  targets[0]->setModulationOffset(0.25f);
+  source.resetTargetModulation();
+  EXPECT_EQ(targets[0]->modulationOffset(), 0.0f);
+  source.setValue(3.0f);
+  EXPECT_EQ(source.value(), 1.0f);
+  source.setValue(std::nanf(""));
+  EXPECT_EQ(source.value(), 0.0f);
+}
