@@ -30,6 +30,7 @@
 #include <type_traits>
 
 #include "dsp/base/parameter_ramp.h"
+#include "dsp/base/relaxed_atomic.h"
 #include "dsp/base/time_info.h"
 
 namespace VL::DSP {
@@ -57,6 +58,10 @@ class alignas(64) EffectBase : public TimeInfoListener {
   // only when the rate or the block size changed (a NaN rate counts as
   // unchanged, a changed divisor alone does not count); then always onReset.
   void prepare(float sampleRate, int32_t blockSize, int32_t rateDivisor);
+  // Clears the signal state and jumps running ramps to their targets
+  // (onReset), without a prepare: an owner restarting an effect that was
+  // off.
+  void reset() { onReset(); }
   // Nothing when Active; otherwise Active and onActivate(fade), also from
   // FadingOut (the hook continues from the gain the fade-out reached).
   void activate(bool fade);
@@ -68,6 +73,8 @@ class alignas(64) EffectBase : public TimeInfoListener {
   int32_t blockSize() const noexcept { return blockSize_; }
   int32_t rateDivisor() const noexcept { return rateDivisor_; }
   InitState initState() const noexcept { return initState_; }
+  // The run state may be read on any thread (the editing side asks whether
+  // a processed copy is off) while the audio thread changes it.
   EffectState state() const noexcept { return state_; }
   // The bindings run an effect only while it is FadingOut or Active.
   bool isProcessing() const noexcept { return state_ != Off; }
@@ -113,7 +120,7 @@ class alignas(64) EffectBase : public TimeInfoListener {
   int32_t blockSize_ = 1;
   int32_t rateDivisor_ = 1;
   InitState initState_ = Uninitialised;
-  EffectState state_ = Off;
+  RelaxedAtomic<EffectState> state_{Off};
 };
 
 // Whether a DSP object may be copied as an image: the rack keeps a private

@@ -82,24 +82,28 @@ bool AutoResetEvent::waitFor(std::chrono::milliseconds timeout) {
 // ---------------------------------------------------------------------------
 // Callback guard, other side
 
-GuardHold::GuardHold(CallbackGuard& guard) : guard_(guard) {
-  guard_.holding.fetch_add(1);
-  guard_.ranCallback.store(false);
-  guard_.leftCallback.tryWait();
-  if (guard_.inCallback.load()) {
-    guard_.waiterPresent.store(true);
+void acquireGuardHold(CallbackGuard& guard) {
+  guard.holding.fetch_add(1);
+  guard.ranCallback.store(false);
+  guard.leftCallback.tryWait();
+  if (guard.inCallback.load()) {
+    guard.waiterPresent.store(true);
     try {
-      while (guard_.inCallback.load()) guard_.leftCallback.waitFor(std::chrono::milliseconds(100));
+      while (guard.inCallback.load()) guard.leftCallback.waitFor(std::chrono::milliseconds(100));
     } catch (...) {
-      guard_.waiterPresent.store(false);
-      guard_.holding.fetch_sub(1);
+      guard.waiterPresent.store(false);
+      guard.holding.fetch_sub(1);
       throw;
     }
-    guard_.waiterPresent.store(false);
+    guard.waiterPresent.store(false);
   }
 }
 
-GuardHold::~GuardHold() { guard_.holding.fetch_sub(1); }
+void releaseGuardHold(CallbackGuard& guard) noexcept { guard.holding.fetch_sub(1); }
+
+GuardHold::GuardHold(CallbackGuard& guard) : guard_(guard) { acquireGuardHold(guard_); }
+
+GuardHold::~GuardHold() { releaseGuardHold(guard_); }
 
 void runGuarded(CallbackGuard& guard, const std::function<void()>& work) {
   GuardHold hold(guard);

@@ -97,6 +97,19 @@ struct CallbackGuard {
     inCallback.store(false);
     if (waiterPresent.load()) leftCallback.set();
   }
+  // Audio side, outside the component's callbacks (a parameter write from
+  // the audio thread): the same exclusion as enter(), without marking a
+  // callback as run or skipped. True when the caller may touch the
+  // component's live DSP object; then leave() must follow.
+  bool enterForEdit() noexcept {
+    inCallback.store(true);
+    if (holding.load() != 0) {
+      inCallback.store(false);
+      if (waiterPresent.load()) leftCallback.set();
+      return false;
+    }
+    return true;
+  }
 };
 
 // Audio side: runs the callback under the guard; false when it was skipped.
@@ -113,6 +126,12 @@ inline bool runCallbackGuarded(CallbackGuard& guard, Callback&& callback) noexce
 // slices of 100 ms, so a stalled host delays it without deadlocking it).
 // The work may throw; the hold is released either way.
 void runGuarded(CallbackGuard& guard, const std::function<void()>& work);
+
+// The two halves of a hold: acquireGuardHold waits until the audio thread
+// is not inside a callback of the guard and keeps it out until
+// releaseGuardHold. A failing wait throws and leaves nothing held.
+void acquireGuardHold(CallbackGuard& guard);
+void releaseGuardHold(CallbackGuard& guard) noexcept;
 
 // Waits until the audio thread is not inside a callback of the guard and
 // keeps it out until the returned hold is destroyed.

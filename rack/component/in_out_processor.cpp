@@ -81,6 +81,7 @@ void InOutProcessorCompAU::initialize() {
       {"Right Channel", "RC", false, &rightChannelAdaptor_, P::kBinary, P::kModulatable | P::kAutomatable},
       {"VST3 Bypass", "VBP", false, &bypassAdaptor_, P::kBinary | P::kHostBypass, 0},
   };
+  ComponentAudio::initialize();
   for (const Definition& s : definitions) {
     Parameter<bool>* p = createBoolParameter(*this, s.adaptor, s.name, s.id, nullptr, true, false);
     p->addFlags(s.add);
@@ -91,7 +92,8 @@ void InOutProcessorCompAU::initialize() {
 
 InOutProcessorComp::InOutProcessorComp() = default;
 
-std::unique_ptr<ComponentAudioBase> InOutProcessorComp::createAudio() {
+std::unique_ptr<ComponentAudioBase> InOutProcessorComp::createAudio(VL::ORA::DB::Rack* rack) {
+  (void)rack;
   return std::make_unique<InOutProcessorCompAU>();
 }
 

@@ -15,15 +15,30 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/base/effect_base.h"
+#include "dsp/base/relaxed_atomic.h"
 #include "rack/component/audio_system_data.h"
 #include "rack/component/component.h"
-#include "rack/component/component_audio_base.h"
-#include "rack/component/process_list.h"
+#include "rack/component/component_audio.h"
 #include "rack/component/value_converter.h"
+
+namespace VL::ORA::COMP {
+
+// Two channel buffers of the rack (one internal block each).
+struct StereoPair {
+  float* left = nullptr;
+  float* right = nullptr;
+};
+
+}  // namespace VL::ORA::COMP
 
 namespace VL::ORA::AUDIO {
 
-class InOutProcessor {
+// The stage is the input/output component's DSP object. The audio rack
+// runs it itself, outside the process lists (the component declares no
+// callbacks), on the component's own object: its switches are relaxed
+// atomics that the editing side and the audio thread both write.
+class alignas(64) InOutProcessor : public VL::DSP::EffectBase {
  public:
   // The rack's three pairs (signal, mix, side-chain).
   void setBuffers(const VL::ORA::COMP::StereoPair& main, const VL::ORA::COMP::StereoPair& mix,
@@ -47,17 +62,29 @@ class InOutProcessor {
 
   // The header switches' setters (their adaptors call them); the flags are
   // atomics the audio thread reads outside the callbacks.
-  void setVst3Bypass(bool on) { vst3Bypass.store(on, std::memory_order_relaxed); }
-  void setLeftChannelOn(bool on) { leftChannelOn.store(on, std::memory_order_relaxed); }
-  void setRightChannelOn(bool on) { rightChannelOn.store(on, std::memory_order_relaxed); }
-  void setGateOn(bool on) { gateOn.store(on, std::memory_order_relaxed); }
-  void setLimiterOn(bool on) { limiterOn.store(on, std::memory_order_relaxed); }
+  void setVst3Bypass(bool on) { vst3Bypass.store(on); }
+  void setLeftChannelOn(bool on) { leftChannelOn.store(on); }
+  void setRightChannelOn(bool on) { rightChannelOn.store(on); }
+  void setGateOn(bool on) { gateOn.store(on); }
+  void setLimiterOn(bool on) { limiterOn.store(on); }
 
-  std::atomic<bool> vst3Bypass{false};
-  std::atomic<bool> leftChannelOn{true};
-  std::atomic<bool> rightChannelOn{true};
-  std::atomic<bool> gateOn{true};
-  std::atomic<bool> limiterOn{true};
+  VL::DSP::RelaxedAtomic<bool> vst3Bypass{false};
+  VL::DSP::RelaxedAtomic<bool> leftChannelOn{true};
+  VL::DSP::RelaxedAtomic<bool> rightChannelOn{true};
+  VL::DSP::RelaxedAtomic<bool> gateOn{true};
+  VL::DSP::RelaxedAtomic<bool> limiterOn{true};
+
+ protected:
+  bool onInitialize() override { return true; }
+  void onRelease() override {}
+  void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override {
+    (void)sampleRate;
+    (void)blockSize;
+    (void)rateDivisor;
+  }
+  void onReset() override {}
+  void onActivate(bool fade) noexcept override { (void)fade; }
+  void onDeactivate(bool fade) noexcept override { (void)fade; }
 
  private:
   VL::ORA::COMP::StereoPair main_;
@@ -69,19 +96,18 @@ class InOutProcessor {
 
 namespace VL::ORA::COMP {
 
-class InOutProcessorCompAU : public ComponentAudioBase {
+class InOutProcessorCompAU : public ComponentAudio<InOutProcessorCompAU, VL::ORA::AUDIO::InOutProcessor> {
  public:
   void initialize() override;
-  void* dspData() override { return &processor_; }
-  VL::ORA::AUDIO::InOutProcessor& processor() { return processor_; }
+  // The stage the audio rack runs (the component's own object).
+  VL::ORA::AUDIO::InOutProcessor& processor() { return ownDsp(); }
   // The "VBP" parameter's value as the audio thread sees it.
-  bool isVst3Bypassed() const { return processor_.vst3Bypass.load(std::memory_order_relaxed); }
+  bool isVst3Bypassed() const { return ownDsp().vst3Bypass.load(); }
 
  private:
   template <auto setter>
   using Switch = EffectValueChangeAdaptor<bool, VL::ORA::AUDIO::InOutProcessor, setter>;
 
-  VL::ORA::AUDIO::InOutProcessor processor_;
   Switch<&VL::ORA::AUDIO::InOutProcessor::setGateOn> gateAdaptor_;
   Switch<&VL::ORA::AUDIO::InOutProcessor::setLimiterOn> limiterAdaptor_;
   Switch<&VL::ORA::AUDIO::InOutProcessor::setLeftChannelOn> leftChannelAdaptor_;
@@ -95,11 +121,16 @@ class InOutProcessorComp : public Component {
   InOutProcessorComp();
   uint32_t typeId() const override { return kTypeId; }
   std::string typeName() const override { return "Rack"; }
-  bool isFixedComponent() const override { return true; }
+  bool isFix() const override { return true; }
+  // Hidden: its "visible" is stored as "false" whatever the flag holds.
+  bool isVisible() const override { return false; }
+  bool hasOnOffSwitch() const override { return false; }
+  bool placementFlagA() const override { return false; }
+  bool hasSmallView() const override { return true; }
+  bool hasMidView() const override { return true; }
+  bool hasBigView() const override { return true; }
   InOutProcessorCompAU* inOutAudio() const { return static_cast<InOutProcessorCompAU*>(audio()); }
-
- protected:
-  std::unique_ptr<ComponentAudioBase> createAudio() override;
+  std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack* rack) override;
 };
 
 }  // namespace VL::ORA::COMP

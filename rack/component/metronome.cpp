@@ -21,15 +21,22 @@ using VL::ORA::DB::ChunkBlockWrite;
 // ---------------------------------------------------------------------------
 // DSP state
 
-MetronomAudioData::MetronomAudioData() : current(VL::ORA::defaultTimeSignature()) { recompute(); }
+MetronomAudioData::MetronomAudioData() : current(&VL::ORA::defaultTimeSignature()) { recompute(); }
 
 void MetronomAudioData::recompute() {
   if (upper < 1) upper = 1;
   const double divisor = double(bpm) * double(multiple);
-  const double beat = divisor > 0.0 ? double(sampleRate) * 60.0 / divisor : 0.0;
+  const double beat = divisor > 0.0 ? double(rate) * 60.0 / divisor : 0.0;
   samplesPerBeat = (std::isfinite(beat) && beat >= 1.0 && beat < 2147483647.0) ? int32_t(beat) : 1;
   if (beatIndex >= upper) beatIndex = upper - 1;
   if (beatPhase >= samplesPerBeat) beatPhase = 0;
+}
+
+void MetronomAudioData::onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) {
+  (void)blockSize;
+  (void)rateDivisor;
+  if (sampleRate > 0.0f && std::isfinite(sampleRate)) rate = sampleRate;
+  recompute();
 }
 
 void MetronomAudioData::sendTimeInfo(TimeInfoHub& hub) const noexcept {
@@ -44,8 +51,20 @@ void MetronomAudioData::sendTimeInfo(TimeInfoHub& hub) const noexcept {
   hub.distributeTimeInfo(&info);
 }
 
+void MetronomAudioData::advanceBlock() noexcept {
+  if (sync.load() || !running || samplesPerBeat <= 0) return;
+  beatPhase += blockSize() > 0 ? blockSize() : 1;
+  while (beatPhase >= samplesPerBeat) {
+    beatPhase -= samplesPerBeat;
+    if (++beatIndex >= upper) {
+      beatIndex = 0;
+      if (barCount < 2147483647) ++barCount;
+    }
+  }
+}
+
 void MetronomAudioData::timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept {
-  if (info == nullptr || !sync.load(std::memory_order_relaxed)) return;
+  if (info == nullptr || !sync.load()) return;
   if (info->tempo > 0.0 && std::isfinite(info->tempo)) bpm = float(info->tempo);
 }
 
@@ -55,6 +74,8 @@ void MetronomAudioData::timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept 
 MetronomAU::MetronomAU() = default;
 
 void MetronomAU::initialize() {
+  ComponentAudio::initialize();
+  if (findParameter("Sn") != nullptr) return;
   Parameter<bool>* syncParameter = createBoolParameter(*this, &syncAdaptor_, "Sync", "Sn", nullptr, true, false);
   syncParameter->addFlags(ParameterBase::kBinary);
   syncParameter->clearFlags(ParameterBase::kModulatable);
@@ -63,7 +84,18 @@ void MetronomAU::initialize() {
 
 void MetronomAU::SyncAdaptor::valueChanged(void* dsp, const bool& value, bool apply) {
   remembered_.store(value, std::memory_order_relaxed);
-  if (apply && dsp != nullptr) audio_.setSync(static_cast<MetronomAudioData*>(dsp), value);
+  if (!apply || dsp == nullptr) return;
+  auto* data = static_cast<MetronomAudioData*>(dsp);
+  data->sync.store(value);
+  data->recompute();
+}
+
+void MetronomAU::parameterValueChanged(ParameterBase& parameter) {
+  if (parameter.id() != "Sn") return;
+  // The owner passes the host's transport on only while the metronome
+  // follows it; otherwise the metronome's own clock takes its place.
+  if (VL::ORA::DB::Database* db = database())
+    if (VL::ORA::DB::RackOwner* owner = db->instrument()) owner->setHostTimeInfoEnabled(parameter.asBool());
 }
 
 bool MetronomAU::SyncAdaptor::cachedValue(void* dsp, bool modulated) const {
@@ -72,27 +104,7 @@ bool MetronomAU::SyncAdaptor::cachedValue(void* dsp, bool modulated) const {
   return remembered_.load(std::memory_order_relaxed);
 }
 
-void MetronomAU::setSync(MetronomAudioData* data, bool on) {
-  {
-    VL::ORA::AUDIO::GuardHold hold(guard);
-    data->sync.store(on);
-    data->recompute();
-  }
-  // The owner passes the host's transport on only while the metronome
-  // follows it; otherwise the metronome's own clock takes its place.
-  if (VL::ORA::DB::Database* db = database()) {
-    if (VL::ORA::DB::RackOwner* owner = db->instrument()) owner->setHostTimeInfoEnabled(on);
-  }
-}
-
-void MetronomAU::prepare(float sampleRate, int32_t blockSize) {
-  (void)blockSize;
-  editDsp([sampleRate](void* d) {
-    auto* data = static_cast<MetronomAudioData*>(d);
-    data->sampleRate = sampleRate;
-    data->recompute();
-  });
-}
+const MetronomAudioData& MetronomAU::readData() const { return *const_cast<MetronomAU*>(this)->dspForRead(); }
 
 bool MetronomAU::acceptableClickFile(const std::u16string& path) {
   if (path.empty()) return false;
@@ -132,9 +144,11 @@ std::u16string MetronomAU::secondClickFile() const {
 }
 
 void MetronomAU::distributeOwnClock(TimeInfoHub& hub) noexcept {
-  VL::ORA::AUDIO::runCallbackGuarded(guard, [this, &hub]() noexcept {
-    if (!data_.sync.load(std::memory_order_relaxed)) data_.sendTimeInfo(hub);
-  });
+  const bool inside = guard.inCallback.load();
+  if (!inside && !guard.enterForEdit()) return;
+  const MetronomAudioData& d = *dspForRead();
+  if (!d.sync.load()) d.sendTimeInfo(hub);
+  if (!inside) guard.leave();
 }
 
 namespace {
@@ -183,7 +197,7 @@ void MetronomAU::readXml(const XmlNode& element) {
   }
   // The attributes into the fields (each optional).
   MetronomAudioData values;
-  editDsp([&values](void* d) { copySignature(*static_cast<const MetronomAudioData*>(d), values); });
+  copySignature(readData(), values);
   std::string text;
   if (metronome.getAttribute("under", text)) values.under = XmlValue::toInt(text);
   if (metronome.getAttribute("upper", text)) values.upper = XmlValue::toInt(text);
@@ -202,34 +216,35 @@ void MetronomAU::readXml(const XmlNode& element) {
   if (metronome.getAttribute("clack-file", text)) setSecondClickFile(widePath(text));
   // The record follows the signature now in the fields when the table has
   // it, so name and values agree.
-  VL::ORA::TimeSignature read = values.current;
+  VL::ORA::TimeSignature read = *values.current;
   read.upper = values.upper;
   read.under = values.under;
   read.multiple = values.multiple;
   read.clickMask = values.clickMask;
   read.silenceMask = values.silenceMask;
   const int32_t row = VL::ORA::findTimeSignature(read);
-  if (row >= 0) values.current = VL::ORA::timeSignatureTable()[size_t(row)];
-  editDsp([&values](void* d) { copySignature(values, *static_cast<MetronomAudioData*>(d)); });
+  if (row >= 0) values.current = &VL::ORA::timeSignatureTable()[size_t(row)];
+  editData([&values](MetronomAudioData& d) { copySignature(values, d); });
   // The parameters.
   ComponentAudioBase::readXml(metronome);
   setSyncParameter(*this);
-  editDsp([](void* d) { static_cast<MetronomAudioData*>(d)->recompute(); });
+  editData([](MetronomAudioData& d) { d.recompute(); });
 }
 
 void MetronomAU::writeXml(XmlNode& componentElement) const {
   XmlNode metronome = componentElement.appendChildElement("metronomau");
   if (metronome.isNull()) return;
-  metronome.setAttribute("under", XmlValue::fromInt(data_.under));
-  metronome.setAttribute("upper", XmlValue::fromInt(data_.upper));
-  metronome.setAttribute("click-bitmask", XmlValue::fromUInt(data_.clickMask));
-  metronome.setAttribute("name", data_.current.name);
+  const MetronomAudioData& data = readData();
+  metronome.setAttribute("under", XmlValue::fromInt(data.under));
+  metronome.setAttribute("upper", XmlValue::fromInt(data.upper));
+  metronome.setAttribute("click-bitmask", XmlValue::fromUInt(data.clickMask));
+  metronome.setAttribute("name", data.current->name);
   std::string first, second;
   clickFilesUtf8(*this, first, second);
   metronome.setAttribute("click-file", first);
   metronome.setAttribute("clack-file", second);
-  metronome.setAttribute("multiple", XmlValue::fromFloat(data_.multiple));
-  metronome.setAttribute("silence-bitmask", XmlValue::fromUInt(data_.silenceMask));
+  metronome.setAttribute("multiple", XmlValue::fromFloat(data.multiple));
+  metronome.setAttribute("silence-bitmask", XmlValue::fromUInt(data.silenceMask));
   ComponentAudioBase::writeXml(metronome);
 }
 
@@ -239,7 +254,7 @@ bool MetronomAU::readChunk(VL::GP::Stream& stream) {
   // Start from the present values: a block that ends early leaves the
   // fields of its missing items (the two masks included) as they were.
   MetronomAudioData values;
-  editDsp([&values](void* d) { copySignature(*static_cast<const MetronomAudioData*>(d), values); });
+  copySignature(readData(), values);
   const bool wide = block.version() == 2;
   auto readText = [&](std::string& text) { return wide ? block.readWideString(text) : block.readString(text); };
   block.read(values.under);
@@ -255,33 +270,37 @@ bool MetronomAU::readChunk(VL::GP::Stream& stream) {
   setFirstClickFile(widePath(first));
   setSecondClickFile(widePath(second));
   const int32_t row = VL::ORA::findTimeSignature(values.upper, values.under);
-  if (row >= 0) values.current = VL::ORA::timeSignatureTable()[size_t(row)];
+  if (row >= 0) values.current = &VL::ORA::timeSignatureTable()[size_t(row)];
   uint8_t last = 0;
   const bool haveLast = block.read(last);
-  editDsp([&values](void* d) { copySignature(values, *static_cast<MetronomAudioData*>(d)); });
+  editData([&values](MetronomAudioData& d) { copySignature(values, d); });
   if (!haveLast) setSyncParameter(*this);
-  editDsp([](void* d) { static_cast<MetronomAudioData*>(d)->recompute(); });
+  editData([](MetronomAudioData& d) { d.recompute(); });
   block.skipToEnd();
   return true;
 }
 
 void MetronomAU::writeChunk(VL::GP::Stream& stream) const {
   ComponentAudioBase::writeChunk(stream);
+  const MetronomAudioData& data = readData();
   ChunkBlockWrite block(stream, 3);
-  block.writeInt32(data_.under);
-  block.writeInt32(data_.upper);
-  block.writeUInt32(data_.clickMask);
-  block.writeString(data_.current.name);
+  block.writeInt32(data.under);
+  block.writeInt32(data.upper);
+  block.writeUInt32(data.clickMask);
+  block.writeString(data.current->name);
   std::string first, second;
   clickFilesUtf8(*this, first, second);
   block.writeString(first);
   block.writeString(second);
-  block.writeFloat(data_.multiple);
-  block.writeUInt32(data_.silenceMask);
+  block.writeFloat(data.multiple);
+  block.writeUInt32(data.silenceMask);
   block.writeUInt8(1);
   block.finish();
 }
 
-std::unique_ptr<ComponentAudioBase> Metronom::createAudio() { return std::make_unique<MetronomAU>(); }
+std::unique_ptr<ComponentAudioBase> Metronom::createAudio(VL::ORA::DB::Rack* rack) {
+  (void)rack;
+  return std::make_unique<MetronomAU>();
+}
 
 }  // namespace VL::ORA::COMP

@@ -12,6 +12,7 @@
 #include "platform/xml.h"
 #include "rack/component/chunk_block.h"
 #include "rack/component/component.h"
+#include "rack/component/component_audio_base.h"
 #include "rack/component/parameter_undo_record.h"
 #include "rack/component/rack_lock.h"
 #include "rack/database/database.h"
@@ -83,7 +84,9 @@ void ParameterBase::databaseChanged() {
 
 void* ParameterBase::audioDataForEdit(VL::ORA::DB::RackAccessLock& lock) const {
   if (component_ == nullptr || component_->audio() == nullptr) return nullptr;
-  return component_->audio()->audioDataForEdit(lock);
+  ComponentAudioBase* audio = component_->audio();
+  VL::DSP::EffectBase* effect = audio->audioDataForEdit(lock);
+  return effect != nullptr ? audio->dspAddress(effect) : nullptr;
 }
 
 void ParameterBase::notifyOwner() {
@@ -283,6 +286,7 @@ Parameter<T>::Parameter(std::string name, std::string id, Component* component, 
     : ParameterBase(std::move(name), std::move(id), component),
       pendingValue_(initialValue<T>()),
       defaultValue_(initialValue<T>()),
+      handOffValue_(initialValue<T>()),
       converter_(converter) {
   if (converter_ == nullptr) {
     converter_ = new CachedValueAdaptor<T>();
@@ -309,21 +313,60 @@ void Parameter<T>::setStreamConverter(StreamValueConverter<T>* converter, bool o
 
 template <class T>
 T Parameter<T>::value() const {
-  VL::ORA::DB::RackAccessLock lock;
-  void* engine = audioDataForEdit(lock);
+  // A write on its way to the engine: the engine is about to hold it.
+  if (handOffMarked()) return handOffValue_.load(std::memory_order_relaxed);
+  void* engine = nullptr;
+  if (component() != nullptr)
+    if (ComponentAudioBase* audio = component()->audio())
+      if (VL::DSP::EffectBase* effect = audio->audioDataForRead()) engine = audio->dspAddress(effect);
   const T e = converter_->cachedValue(engine, modulationOffset() != 0.0f);
   const float n = clamp01(converter_->toNormalized(e) - modulationResidual());
   return converter_->fromNormalized(n);
 }
 
 template <class T>
-void Parameter<T>::applyToEngine(T x) {
+T Parameter<T>::engineForm(T x) {
   const float b = converter_->toNormalized(x);
   const float c = clamp01(b + modulationOffset());
   modulationResidual_.store(c - b, std::memory_order_relaxed);
-  const T v = converter_->fromNormalized(c);
+  return converter_->fromNormalized(c);
+}
+
+template <class T>
+void Parameter<T>::applyToEngine(T x) {
+  ComponentAudioBase* audio = component() != nullptr ? component()->audio() : nullptr;
+  const bool apply = !hasFlags(kCacheOnly);
+  if (audio == nullptr) {
+    converter_->valueChanged(nullptr, engineForm(x), apply);
+    return;
+  }
+  if (VL::AB::inAudioContext()) {
+    // The audio thread: at once when it may touch the engine now, else when
+    // the component's next callback runs.
+    handOffValue_.store(x, std::memory_order_relaxed);
+    audio->handOffFromAudioThread(*this);
+    return;
+  }
+  if (audio->liveDsp() != nullptr) {
+    // Processed: only the audio thread writes the live copy.
+    handOffValue_.store(x, std::memory_order_relaxed);
+    audio->handOff(*this);
+    return;
+  }
+  const T v = engineForm(x);
   VL::ORA::DB::RackAccessLock lock;
-  converter_->valueChanged(audioDataForEdit(lock), v, !hasFlags(kCacheOnly));
+  VL::DSP::EffectBase* effect = audio->audioDataForEdit(lock);
+  converter_->valueChanged(effect != nullptr ? audio->dspAddress(effect) : nullptr, v, apply);
+}
+
+template <class T>
+void Parameter<T>::applyHandOff(void* dsp) noexcept {
+  try {
+    converter_->valueChanged(dsp, engineForm(handOffValue_.load(std::memory_order_relaxed)), !hasFlags(kCacheOnly));
+  } catch (...) {
+    // Only the editing side's waits can fail (a futex error): the value
+    // stays what the adaptor remembered.
+  }
 }
 
 template <class T>

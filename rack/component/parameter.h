@@ -192,8 +192,22 @@ class ParameterBase : public VL::ORA::DB::DatabaseOwner {
 
   // The engine data a change must touch: the owning component's audio
   // object decides (and records in the lock what it needs); null without
-  // a component or audio object.
+  // a component or audio object, or when the audio thread cannot reach it
+  // now.
   void* audioDataForEdit(VL::ORA::DB::RackAccessLock& lock) const;
+
+  // --- Hand-off ------------------------------------------------------------------
+  //
+  // A write that cannot reach the engine at once (the component is
+  // processed and the writer is not the audio thread, or the audio thread
+  // finds the component held or paused) is marked; the owning audio half
+  // applies the marked value later (ComponentAudioBase::applyHandOff).
+  // Reads answer the marked value meanwhile.
+  void markHandOff() noexcept { handOff_.store(true); }
+  bool takeHandOff() noexcept { return handOff_.exchange(false); }
+  bool handOffMarked() const noexcept { return handOff_.load(); }
+  // Writes the marked value into the engine data at `dsp`.
+  virtual void applyHandOff(void* dsp) noexcept = 0;
   // Hands the parameter to the change notifier (nothing without one).
   void notifyOwner();
 
@@ -302,6 +316,7 @@ class ParameterBase : public VL::ORA::DB::DatabaseOwner {
   int32_t versionCode_ = 0;
   ValueTextFunction valueText_ = nullptr;
   std::atomic<int32_t> automationIndex_{-1};
+  std::atomic<bool> handOff_{false};
   VL::ORA::DB::ParameterChangeNotifier* changeNotifier_ = nullptr;
   ParameterUndoRecorder* undoRecorder_ = nullptr;
 };
@@ -359,6 +374,7 @@ class Parameter : public ParameterBase {
   void endEdit() override;
   void reapplyValue() override { applyToEngine(value()); }
   void applyDefaultValue() override { applyToEngine(defaultValue()); }
+  void applyHandOff(void* dsp) noexcept override;
   bool isFloat() const override { return std::is_same_v<T, float>; }
   bool isInt() const override { return std::is_same_v<T, int32_t>; }
   bool isBool() const override { return std::is_same_v<T, bool>; }
@@ -379,8 +395,12 @@ class Parameter : public ParameterBase {
   bool setTyped(T value, bool quiet);
   void setDefaultTyped(T value);
   void applyToEngine(T value);
+  // The converted, modulated engine form of a value; stores the residual.
+  T engineForm(T value);
 
   std::atomic<T> pendingValue_;
+  // The value a hand-off will write.
+  std::atomic<T> handOffValue_;
   std::atomic<T> defaultValue_;
   T editStartValue_{};
   ValueAdaptor<T>* converter_;

@@ -24,7 +24,10 @@ class PlainComponent : public Component {
 
   uint32_t typeId() const override { return typeId_; }
   std::string typeName() const override { return typeName_; }
-  bool isFixedComponent() const override { return fixed_; }
+  bool isFix() const override { return fixed_; }
+  bool hasSmallView() const override { return true; }
+  bool hasMidView() const override { return true; }
+  bool hasBigView() const override { return true; }
 
  private:
   uint32_t typeId_;

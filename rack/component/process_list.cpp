@@ -1,91 +1,253 @@
 #include "rack/component/process_list.h"
 
+#include <cstring>
+#include <new>
+
 #include "host/core/audio_worker.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 
 namespace VL::ORA::COMP {
 
-void ProcessList::clear() {
-  components.clear();
-  processEntries.clear();
-  endOfBlockEntries.clear();
-  midiEntries.clear();
+namespace {
+
+constexpr size_t kAlignment = 64;
+
+uintptr_t alignUp(uintptr_t address) { return (address + kAlignment - 1) & ~uintptr_t(kAlignment - 1); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Buffer bindings
+
+BufferBinding& BufferBindingMap::insert(const ComponentAudioBase* owner, uint32_t port, size_t slotCount,
+                                        bool ownsBuffers) {
+  const Key key{owner, port};
+  auto found = bindings_.find(key);
+  if (found != bindings_.end()) return found->second;
+  BufferBinding binding;
+  binding.slotPointers.assign(slotCount, nullptr);
+  binding.owner = owner;
+  binding.ownsBuffers = ownsBuffers;
+  return bindings_.emplace(key, std::move(binding)).first->second;
 }
 
-void ProcessList::runProcess(int32_t frames) noexcept {
+BufferBinding& BufferBindingMap::insertAt(int32_t id, const ComponentAudioBase* owner, size_t slotCount) {
+  BufferBinding& binding = insert(owner, 0, slotCount, true);
+  byId_[id] = Key{owner, 0};
+  return binding;
+}
+
+BufferBinding* BufferBindingMap::find(const ComponentAudioBase* owner, uint32_t port) {
+  auto found = bindings_.find(Key{owner, port});
+  return found != bindings_.end() ? &found->second : nullptr;
+}
+
+BufferBinding* BufferBindingMap::findById(int32_t id) {
+  auto found = byId_.find(id);
+  if (found == byId_.end()) return nullptr;
+  auto binding = bindings_.find(found->second);
+  return binding != bindings_.end() ? &binding->second : nullptr;
+}
+
+size_t BufferBindingMap::slotCount() const {
+  size_t n = 0;
+  for (const auto& [key, binding] : bindings_) n += binding.slotPointers.size();
+  return n;
+}
+
+void BufferBindingMap::assignBuffers(float* const* buffers) {
+  size_t k = 0;
+  for (auto& [key, binding] : bindings_) {
+    for (float*& slot : binding.slotPointers) {
+      if (binding.ownsBuffers) slot = buffers[k];
+      ++k;
+    }
+  }
+}
+
+void BufferBindingMap::clear() {
+  bindings_.clear();
+  byId_.clear();
+  main_ = nullptr;
+  sideChain_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
+void ProcessList::AlignedFree::operator()(uint8_t* p) const noexcept {
+  ::operator delete[](p, std::align_val_t(kAlignment));
+}
+
+ProcessList::~ProcessList() { clear(); }
+
+void ProcessList::clear() {
+  for (const Copy& copy : copies_)
+    if (copy.destroy != nullptr) copy.destroy(copy.place);
+  copies_.clear();
+  components.clear();
+  processEntries.clear();
+  rampEntries.clear();
+  midiEntries.clear();
+  bindings.clear();
+  memory_.reset();
+  memorySize_ = 0;
+  bufferCount_ = 0;
+}
+
+void ProcessList::build(const std::vector<Component*>& chain, TimeInfoHub* hub, BufferBinding* mainBinding,
+                        BufferBinding* sideChain) {
+  clear();
+  std::vector<std::pair<Component*, ComponentAudioBase*>> members;
+  members.reserve(chain.size());
+  for (Component* c : chain)
+    if (c != nullptr && c->audio() != nullptr) members.emplace_back(c, c->audio());
+  if (members.empty()) return;
+
+  // Everything that may fail happens before the first copy: the lists and
+  // the block are sized first, and nothing after that allocates.
+  components.reserve(members.size());
+  processEntries.reserve(members.size());
+  rampEntries.reserve(members.size());
+  midiEntries.reserve(members.size());
+  copies_.reserve(members.size());
+
+  // 1. Declarations.
+  size_t copyBytes = 0;
+  for (auto& [component, audio] : members) {
+    audio->requestExtraBuffers(bindings);
+    copyBytes += audio->dspCopySize();
+  }
+
+  // 2. The block: pointer table, gap, buffers, copies.
+  const size_t slotTotal = bindings.slotCount();
+  memorySize_ = slotTotal * (sizeof(float*) + kBufferBytes) + copyBytes + kAlignment;
+  memory_.reset(static_cast<uint8_t*>(::operator new[](memorySize_, std::align_val_t(kAlignment))));
+  std::memset(memory_.get(), 0, memorySize_);
+  bufferCount_ = slotTotal;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(memory_.get());
+  const uintptr_t tableEnd = base + slotTotal * sizeof(float*);
+  // A full 64 bytes when the table already ends on a boundary.
+  const uintptr_t firstBuffer = alignUp(tableEnd + 1);
+  auto** table = reinterpret_cast<float**>(memory_.get());
+  for (size_t k = 0; k < slotTotal; ++k) table[k] = reinterpret_cast<float*>(firstBuffer + k * kBufferBytes);
+  bindings.assignBuffers(table);
+  bindings.setMainBinding(mainBinding);
+  bindings.setSideChainBinding(sideChain);
+
+  // 3. Entries and copies.
+  uintptr_t next = firstBuffer + slotTotal * kBufferBytes;
+  std::vector<ComponentAudioBase*> newcomers;
+  for (auto& [component, audio] : members) {
+    ProcessEntry entry;
+    entry.component = component;
+    entry.audio = audio;
+    entry.processCallback = audio->processCallback();
+    entry.rampCallback = audio->rampCallback();
+    const bool midi = component->receivesMidi();
+    if (entry.processCallback == nullptr && entry.rampCallback == nullptr && !midi) continue;
+    if (BufferBinding* binding = audio->buffers(bindings)) {
+      entry.bufferSlots = binding->slotPointers.data();
+      entry.slotCount = binding->slotPointers.size();
+      entry.owner = binding->owner;
+      entry.ownsBuffers = binding->ownsBuffers;
+    }
+    void* place = reinterpret_cast<void*>(alignUp(next));
+    if (audio->liveDsp() == nullptr) {
+      // A component not processed yet: the audio thread's own writes reach
+      // its embedded object, so they wait while it is copied.
+      VL::ORA::AUDIO::GuardHold hold(audio->guard);
+      entry.engineCopy = audio->snapshotDsp(place);
+      audio->setLiveDsp(entry.engineCopy);
+    } else {
+      // Processed already: the audio thread runs the old copy and leaves
+      // the embedded object alone (its writes are held back while the rack
+      // rebuilds).
+      entry.engineCopy = audio->snapshotDsp(place);
+      audio->setLiveDsp(entry.engineCopy);
+    }
+    entry.effect = audio->liveDsp();
+    if (entry.engineCopy != nullptr && entry.engineCopy == place)
+      copies_.push_back(Copy{place, audio->dspCopyDestructor()});
+    try {
+      audio->registerLiveDsp(hub);
+    } catch (...) {
+      // No room in the hub's lists: the component runs without time
+      // information rather than not at all.
+    }
+    if (entry.processCallback != nullptr) audio->addToProcessList(*this, entry);
+    if (entry.rampCallback != nullptr) audio->addToRampList(*this, entry);
+    if (midi) midiEntries.push_back(entry);
+    components.push_back(component);
+    next += audio->dspCopySize();
+  }
+
+  // 4. Components entering processing.
+  for (Component* c : components) {
+    if (!c->notInProcessingList()) continue;
+    c->enterProcessingList();
+    c->audio()->enteredProcessingList();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Audio thread
+
+namespace {
+
+// The audio side of one entry: the guard, the writes handed off to the live
+// copy (unless the rack is rebuilding), then the call.
+template <class Call>
+inline void runEntry(ProcessEntry& e, Call&& call) noexcept {
+  ComponentAudioBase& audio = *e.audio;
+  VL::ORA::AUDIO::CallbackGuard& guard = audio.guard;
+  if (!guard.enter()) return;
+  if (audio.handOffPending() && !audio.handOffPaused()) audio.applyHandOff(e.engineCopy, e.effect);
+  call();
+  guard.leave();
+}
+
+}  // namespace
+
+void ProcessList::runBlock(int32_t frames) noexcept {
+  if (frames > kBufferFrames) frames = kBufferFrames;
   for (ProcessEntry& e : processEntries)
-    VL::ORA::AUDIO::runCallbackGuarded(e.audio->guard,
-                                       [&e, frames]() noexcept { e.process(e.userData, frames, e.area); });
+    runEntry(e, [&e, frames]() noexcept { e.processCallback(e.engineCopy, frames, e.bufferSlots); });
 }
 
 void ProcessList::runEndOfBlock() noexcept {
-  for (ProcessEntry& e : endOfBlockEntries) {
-    if (e.component->isInactive()) continue;
-    VL::ORA::AUDIO::runCallbackGuarded(e.audio->guard, [&e]() noexcept { e.endOfBlock(e.userData); });
-  }
+  for (ProcessEntry& e : rampEntries)
+    runEntry(e, [&e]() noexcept {
+      if (e.effect != nullptr && e.effect->isProcessing()) e.rampCallback(e.engineCopy);
+    });
 }
 
 void ProcessList::runMidi(uint32_t message) noexcept {
   for (ProcessEntry& e : midiEntries)
-    VL::ORA::AUDIO::runCallbackGuarded(e.audio->guard,
-                                       [&e, message]() noexcept { e.audio->receiveMidi(e.userData, message); });
+    runEntry(e, [&e, message]() noexcept { e.audio->receiveMidi(e.engineCopy, message); });
 }
 
+// ---------------------------------------------------------------------------
+// Sets
+
 void ProcessList::collectComponents(std::set<Component*>& set) const {
-  for (const auto* list : {&processEntries, &endOfBlockEntries, &midiEntries})
+  for (const auto* list : {&processEntries, &rampEntries, &midiEntries})
     for (const ProcessEntry& e : *list) set.insert(e.component);
   for (Component* c : components) set.insert(c);
 }
 
 void ProcessList::removeComponents(std::set<Component*>& set) const {
-  for (const auto* list : {&processEntries, &endOfBlockEntries, &midiEntries})
+  for (const auto* list : {&processEntries, &rampEntries, &midiEntries})
     for (const ProcessEntry& e : *list) set.erase(e.component);
   for (Component* c : components) set.erase(c);
 }
 
-void ProcessList::detachTimeInfo(TimeInfoHub& hub) const {
-  for (Component* c : components)
-    if (c->audio() != nullptr) hub.removeListener(c->audio()->timeInfoListener());
-}
-
-void buildProcessList(ProcessList& list, const std::vector<Component*>& components, const RackBuffers& buffers,
-                      TimeInfoHub* hub) {
-  list.clear();
-  const EntryArea area{buffers.mainInput.left,       buffers.mainInput.right, buffers.sideChainInput.left,
-                       buffers.sideChainInput.right, buffers.output.left,     buffers.output.right};
-  for (Component* c : components) {
-    ComponentAudioBase* audio = c != nullptr ? c->audio() : nullptr;
-    if (audio == nullptr) continue;
-    ProcessEntry entry;
-    entry.component = c;
-    entry.audio = audio;
-    entry.process = audio->processFunction();
-    entry.endOfBlock = audio->endOfBlockFunction();
-    entry.userData = audio->dspData();
-    entry.area = area;
-    bool taken = false;
-    if (entry.process != nullptr) {
-      list.processEntries.push_back(entry);
-      taken = true;
-    }
-    if (entry.endOfBlock != nullptr) {
-      list.endOfBlockEntries.push_back(entry);
-      taken = true;
-    }
-    if (c->receivesMidi()) {
-      list.midiEntries.push_back(entry);
-      taken = true;
-    }
-    VL::DSP::TimeInfoListener* listener = audio->timeInfoListener();
-    if (listener != nullptr && hub != nullptr) {
-      hub->addListener(listener);
-      taken = true;
-    }
-    if (!taken) continue;
-    list.components.push_back(c);
-    c->setInProcessingList(true);
-  }
+void ProcessList::detachEngines(TimeInfoHub& hub) const {
+  std::set<const void*> seen;
+  for (const auto* list : {&processEntries, &rampEntries, &midiEntries})
+    for (const ProcessEntry& e : *list)
+      if (e.effect != nullptr && seen.insert(e.effect).second) hub.removeListener(e.effect);
 }
 
 }  // namespace VL::ORA::COMP

@@ -1,78 +1,173 @@
 #pragma once
 
-// Process lists of the audio rack: the components of a chain in processing
-// order, flattened into three lists of callback entries that the audio
-// thread runs without walking the component tree:
-//   process entries       callback(user data, frames, entry area), for every
-//                         section of an internal block;
-//   end-of-block entries  callback(user data), once per internal block;
-//   MIDI entries          the audio object's MIDI operation (user data,
-//                         message word).
-// Every entry runs under the callback guard of its component's audio object.
+// Process lists of the audio rack. The audio thread never walks the
+// component tree: whenever the chain changes, the user-interface thread
+// builds a process list, one block of memory holding the audio buffers the
+// chain's components declared and a private copy (the live copy) of every
+// taking-part component's DSP object, plus three lists of entries saying
+// which function runs with which copy and which buffers:
+//   process entries  processCallback(live copy, frames, buffer slots), for
+//                    every section of an internal block;
+//   ramp entries     rampCallback(live copy), once per internal block
+//                    (parameter ramps, bypass fades); skipped while the
+//                    copy is neither active nor fading out;
+//   MIDI entries     the audio object's receiveMidi(live copy, message).
+// Every entry runs under its component's callback guard; before its first
+// callback of a block the component's handed-off parameter writes are
+// applied to the copy (ComponentAudioBase::applyHandOff).
 //
-// A list is built completely on the user-interface thread before the audio
-// thread sees it; the audio thread only reads the entries. Nothing here
-// allocates on the audio thread.
+// Memory layout (one 64-byte aligned block): the buffer-pointer table (one
+// pointer per buffer slot), a gap up to the next 64-byte boundary (a full
+// 64 bytes when the table ends on one), the buffers (kBufferFrames floats =
+// 512 bytes each), then the live copies, each at a 64-byte boundary and
+// dspCopySize bytes after the one before. Total: slots x 520 + copies + 64.
+//
+// Buffer bindings: while a list is built, the components declare the
+// buffers they need in a BufferBindingMap, keyed by (audio object, port);
+// after the buffers are handed out each component names the binding whose
+// slots its process callback receives (ComponentAudioBase::buffers): by
+// default the map's main binding, the audio rack's own signal pair.
+//
+// Threads: build, clear and the set operations run on the user-interface
+// thread while the list is not the active one; runBlock, runEndOfBlock and
+// runMidi on the audio thread, which only reads the entries, takes no lock
+// and never allocates.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "rack/component/time_info.h"
+
+namespace VL::DSP {
+class EffectBase;
+}
 
 namespace VL::ORA::COMP {
 
 class Component;
 class ComponentAudioBase;
 
-// Two channel buffers of the rack (one internal block each).
-struct StereoPair {
-  float* left = nullptr;
-  float* right = nullptr;
-};
-
-// The rack's buffer pairs handed to the components of a process list.
-struct RackBuffers {
-  StereoPair mainInput;       // the chain's signal (in place)
-  StereoPair sideChainInput;  // the host's side-chain input
-  StereoPair output;          // the mix pair, added to the signal at the end
-};
-
-// Buffer slots of one process entry, in this order: main left, main right,
-// side-chain left, side-chain right, mix left, mix right.
-constexpr size_t kEntrySlots = 6;
-using EntryArea = std::array<float*, kEntrySlots>;
-
 // The callbacks run on the audio thread and must not throw: the types say
-// so, and the compiler refuses a callback that does not.
-using ProcessCallback = void (*)(void* userData, int32_t frames, EntryArea& area) noexcept;
-using EndOfBlockCallback = void (*)(void* userData) noexcept;
+// so, and the compiler refuses a callback that does not. `dsp` is the live
+// copy of the component's DSP object (its own type, not the EffectBase
+// part); `channels` the buffer slots of the entry's binding.
+using ProcessCallback = void (*)(void* dsp, int32_t frames, float* const* channels) noexcept;
+using RampCallback = void (*)(void* dsp) noexcept;
+// Ends the life of a live copy when its list is cleared (the copy's
+// destructor, without freeing memory).
+using DspCopyDestructor = void (*)(void* dsp) noexcept;
 
+// Frames of one internal block: every list buffer holds one.
+constexpr int32_t kBufferFrames = 128;
+constexpr size_t kBufferBytes = size_t(kBufferFrames) * sizeof(float);
+
+// The buffer slots one component (its audio object, `owner`) declared
+// under one port. With ownsBuffers the list hands every slot a buffer of
+// its own; otherwise the component fills the slots itself from other
+// bindings (the main pair and its own pair for a stereo amplifier).
+struct BufferBinding {
+  std::vector<float*> slotPointers;
+  const ComponentAudioBase* owner = nullptr;
+  bool ownsBuffers = true;
+};
+
+class BufferBindingMap {
+ public:
+  using Key = std::pair<const ComponentAudioBase*, uint32_t>;
+
+  // The binding of (owner, port): a new one with `slotCount` null slots,
+  // or the existing one unchanged (with the slot count it was declared
+  // with).
+  BufferBinding& insert(const ComponentAudioBase* owner, uint32_t port, size_t slotCount, bool ownsBuffers);
+  // insert(owner, 0, slotCount, true), recorded under `id` (replacing an
+  // earlier record of that id).
+  BufferBinding& insertAt(int32_t id, const ComponentAudioBase* owner, size_t slotCount);
+  // Null when there is no such binding.
+  BufferBinding* find(const ComponentAudioBase* owner, uint32_t port);
+  BufferBinding* findById(int32_t id);
+
+  // The binding whose buffers carry the signal at the current point of the
+  // chain (the audio rack's main pair while the list is built). Routing
+  // components may install one of their own for the components after them.
+  void setMainBinding(BufferBinding* binding) { main_ = binding; }
+  bool hasMainBinding() const { return main_ != nullptr; }
+  BufferBinding* mainBinding() const { return main_; }
+  // The rack's side-chain input pair (null when the rack has none).
+  void setSideChainBinding(BufferBinding* binding) { sideChain_ = binding; }
+  BufferBinding* sideChainBinding() const { return sideChain_; }
+
+  // Slots of all bindings.
+  size_t slotCount() const;
+  // Walks the bindings in key order and their slots in order, counting k
+  // over all slots: a slot of a binding that owns buffers gets buffer k.
+  void assignBuffers(float* const* buffers);
+  void clear();
+  const std::map<Key, BufferBinding>& bindings() const { return bindings_; }
+
+ private:
+  std::map<Key, BufferBinding> bindings_;
+  std::map<int32_t, Key> byId_;
+  BufferBinding* main_ = nullptr;
+  BufferBinding* sideChain_ = nullptr;
+};
+
+// One component in one of the three lists.
 struct ProcessEntry {
   Component* component = nullptr;
   ComponentAudioBase* audio = nullptr;
-  ProcessCallback process = nullptr;
-  EndOfBlockCallback endOfBlock = nullptr;
-  void* userData = nullptr;
-  EntryArea area{};
+  ProcessCallback processCallback = nullptr;
+  RampCallback rampCallback = nullptr;
+  // The live copy as the callbacks receive it, and the same object as an
+  // effect (its run state).
+  void* engineCopy = nullptr;
+  VL::DSP::EffectBase* effect = nullptr;
+  // The slots of the binding the component processes (stable for the
+  // list's life; null when the component has no binding).
+  float* const* bufferSlots = nullptr;
+  size_t slotCount = 0;
+  const ComponentAudioBase* owner = nullptr;
+  bool ownsBuffers = false;
 };
 
 class ProcessList {
  public:
   ProcessList() = default;
+  // Ends the live copies' lives.
+  ~ProcessList();
   ProcessList(const ProcessList&) = delete;
   ProcessList& operator=(const ProcessList&) = delete;
 
-  // Empties the list (user-interface thread).
+  // User-interface thread. Empties the list, then builds it from the
+  // components in processing order (the audio objects of components
+  // without one are passed over):
+  //  1. every audio object declares its bindings (requestExtraBuffers);
+  //  2. the block is sized and the buffers handed out; the map's main
+  //     binding is `mainBinding`, its side-chain binding `sideChain`;
+  //  3. per component: its process and ramp callbacks, its binding
+  //     (buffers); entries go to the lists through addToProcessList and
+  //     addToRampList, and to the MIDI list when the component receives
+  //     MIDI. A component in none gets no copy. Otherwise the DSP object
+  //     is copied into the block (snapshotDsp, under the component's
+  //     guard), the copy becomes the live one (setLiveDsp) and is
+  //     registered for time information (registerLiveDsp);
+  //  4. every taking-part component not yet in a processing list enters
+  //     it (Component::enterProcessingList, then the audio object's
+  //     enteredProcessingList).
+  // May throw (allocation) before the lists hold anything.
+  void build(const std::vector<Component*>& components, TimeInfoHub* hub, BufferBinding* mainBinding,
+             BufferBinding* sideChain = nullptr);
+  // Empties the lists and the block (the copies end their lives).
   void clear();
-  bool empty() const { return processEntries.empty() && endOfBlockEntries.empty() && midiEntries.empty(); }
+  bool empty() const { return processEntries.empty() && rampEntries.empty() && midiEntries.empty(); }
 
-  // Audio thread. Each entry runs under its component's callback guard and
-  // is skipped for this call while another thread holds the component.
-  void runProcess(int32_t frames) noexcept;
-  // Entries whose component is inactive are skipped.
+  // Audio thread: every process entry with the frames (at most
+  // kBufferFrames); every ramp entry whose copy runs; every MIDI entry.
+  void runBlock(int32_t frames) noexcept;
   void runEndOfBlock() noexcept;
   void runMidi(uint32_t message) noexcept;
 
@@ -80,24 +175,38 @@ class ProcessList {
   // and out of it.
   void collectComponents(std::set<Component*>& components) const;
   void removeComponents(std::set<Component*>& components) const;
-  // Removes the time-info listeners of the list's components from the hub;
+  // Removes every distinct live copy of the three lists from the hub;
   // afterwards the audio thread no longer calls them.
-  void detachTimeInfo(TimeInfoHub& hub) const;
+  void detachEngines(TimeInfoHub& hub) const;
 
-  // Components in processing order.
+  // The block (tests and diagnostics).
+  size_t memorySize() const { return memorySize_; }
+  const uint8_t* memory() const { return memory_.get(); }
+  float* buffer(size_t k) const {
+    return k < bufferCount_ ? reinterpret_cast<float* const*>(memory_.get())[k] : nullptr;
+  }
+  size_t bufferCount() const { return bufferCount_; }
+
+  // Taking-part components in processing order.
   std::vector<Component*> components;
   std::vector<ProcessEntry> processEntries;
-  std::vector<ProcessEntry> endOfBlockEntries;
+  std::vector<ProcessEntry> rampEntries;
   std::vector<ProcessEntry> midiEntries;
-};
+  BufferBindingMap bindings;
 
-// Fills the list from the components in processing order: each component
-// with an audio object contributes a process entry (when it has a process
-// function), an end-of-block entry (when it has one) and a MIDI entry (when
-// it receives MIDI), with the rack's buffers as the entry area; its time-info
-// listener, when it has one, is registered with the hub in the lists its
-// needs name. Components without any entry are left out.
-void buildProcessList(ProcessList& list, const std::vector<Component*>& components, const RackBuffers& buffers,
-                      TimeInfoHub* hub);
+ private:
+  struct AlignedFree {
+    void operator()(uint8_t* p) const noexcept;
+  };
+  struct Copy {
+    void* place;
+    DspCopyDestructor destroy;
+  };
+
+  std::unique_ptr<uint8_t[], AlignedFree> memory_;
+  size_t memorySize_ = 0;
+  size_t bufferCount_ = 0;
+  std::vector<Copy> copies_;
+};
 
 }  // namespace VL::ORA::COMP

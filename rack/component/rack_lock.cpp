@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "host/core/audio_worker.h"
+#include "rack/component/component_audio_base.h"
 #include "rack/component/undo.h"
 
 namespace VL::ORA::DB {
@@ -145,7 +147,45 @@ void lockIfPresent(RackAccessLock& record, VL::PM::UndoBuffer* buffer) {
   record.undoBuffer_ = buffer;
 }
 
+bool RackAccessLock::holdGuard(VL::ORA::AUDIO::CallbackGuard& guard, VL::ORA::COMP::ComponentAudioBase* settle) {
+  if (guard_ == &guard) return true;
+  if (guard_ != nullptr) return false;
+  VL::ORA::AUDIO::acquireGuardHold(guard);
+  guard_ = &guard;
+  settle_ = settle;
+  guardEntered_ = false;
+  return true;
+}
+
+bool RackAccessLock::enterGuard(VL::ORA::AUDIO::CallbackGuard& guard) noexcept {
+  if (guard_ == &guard) return true;
+  if (guard_ != nullptr || !guard.enterForEdit()) return false;
+  guard_ = &guard;
+  guardEntered_ = true;
+  return true;
+}
+
+void RackAccessLock::releaseGuard() noexcept {
+  if (guard_ == nullptr) return;
+  if (guardEntered_)
+    guard_->leave();
+  else
+    VL::ORA::AUDIO::releaseGuardHold(*guard_);
+  VL::ORA::COMP::ComponentAudioBase* settle = settle_;
+  guard_ = nullptr;
+  settle_ = nullptr;
+  guardEntered_ = false;
+  if (settle != nullptr && settle->handOffPending()) {
+    try {
+      settle->settleHandOff();
+    } catch (...) {
+      // A failing wait leaves the writes marked; the next hold settles them.
+    }
+  }
+}
+
 RackAccessLock::~RackAccessLock() {
+  releaseGuard();
   if (undoBuffer_ != nullptr) undoBuffer_->unlock();
   if (lock2_ != nullptr) lock2_->release(mode2_);
   if (lock1_ != nullptr) lock1_->release(mode1_);

@@ -25,6 +25,12 @@
 // is only tried, and the undo buffer (whose release calls its observers) is
 // never taken there, so kinds 1, 3, 6 and 7 are refused; it answers whether
 // the record got everything the kind names.
+//
+// A record may also keep one component's callback guard for the duration of
+// an edit of that component's live DSP copy (ComponentAudioBase::
+// audioDataForEdit): off the audio thread as a hold (the audio thread skips
+// the component's callbacks meanwhile), on the audio thread as an entry (the
+// same exclusion from the audio side). The guard is let go first.
 
 #include <condition_variable>
 #include <cstdint>
@@ -32,6 +38,12 @@
 
 namespace VL::PM {
 class UndoBuffer;
+}
+namespace VL::ORA::AUDIO {
+struct CallbackGuard;
+}
+namespace VL::ORA::COMP {
+class ComponentAudioBase;
 }
 
 namespace VL::ORA::DB {
@@ -87,7 +99,8 @@ class RackLock {
 class RackAccessLock {
  public:
   RackAccessLock() = default;
-  // Releases the undo-buffer lock, then the second hold, then the first.
+  // Lets the component guard go, then releases the undo-buffer lock, the
+  // second hold and the first.
   ~RackAccessLock();
   RackAccessLock(const RackAccessLock&) = delete;
   RackAccessLock& operator=(const RackAccessLock&) = delete;
@@ -97,6 +110,21 @@ class RackAccessLock {
   int32_t mode1() const { return mode1_; }
   int32_t mode2() const { return mode2_; }
 
+  // Keeps the guard until the record goes: a hold off the audio thread
+  // (waits for a running callback to end), false only when the record
+  // already keeps another guard. A record keeps the guard of one
+  // component at most; keeping the same guard again is a no-op. When the
+  // hold ends, the audio half's handed-off writes are settled
+  // (ComponentAudioBase::settleHandOff): the audio thread hands a write
+  // off when it finds the component held.
+  bool holdGuard(VL::ORA::AUDIO::CallbackGuard& guard, VL::ORA::COMP::ComponentAudioBase* settle = nullptr);
+  // The audio side: enters the guard for an edit; false (nothing kept) when
+  // another thread holds the component or the record keeps another guard.
+  bool enterGuard(VL::ORA::AUDIO::CallbackGuard& guard) noexcept;
+  VL::ORA::AUDIO::CallbackGuard* keptGuard() const { return guard_; }
+  // Lets the kept guard go now.
+  void releaseGuard() noexcept;
+
  private:
   friend class RackLock;
   friend void lockIfPresent(RackAccessLock& record, VL::PM::UndoBuffer* buffer);
@@ -105,6 +133,9 @@ class RackAccessLock {
   RackLock* lock2_ = nullptr;
   int32_t mode2_ = 0;
   VL::PM::UndoBuffer* undoBuffer_ = nullptr;
+  VL::ORA::AUDIO::CallbackGuard* guard_ = nullptr;
+  VL::ORA::COMP::ComponentAudioBase* settle_ = nullptr;
+  bool guardEntered_ = false;
 };
 
 // When a buffer is given (and the record holds none yet): locks it and

@@ -28,6 +28,10 @@ Rack::Rack(VL::ORA::DB::Rack* model, AudioBackgroundThread::Gate gate)
       active_(&lists_[0]),
       prepared_(&lists_[1]),
       gate_(gate != nullptr ? gate : &AudioBackgroundThread::applicationAllowsWork) {
+  mainBinding_.slotPointers = {buffers_[0], buffers_[1]};
+  sideChainBinding_.slotPointers = {buffers_[2], buffers_[3]};
+  sideChainBinding_.ownsBuffers = false;
+  mainBinding_.ownsBuffers = false;
   worker_ = std::make_unique<AudioBackgroundThread>(this, gate_);
 }
 
@@ -44,16 +48,35 @@ void synchroniseList(VL::ORA::COMP::ProcessList& list) {
   auto synchronise = [&done](VL::ORA::COMP::ProcessEntry& entry) {
     VL::ORA::COMP::ComponentAudioBase* audio = entry.audio;
     if (audio == nullptr || done.count(audio) != 0 || !audio->hasPendingAudioUpdate()) return;
-    void* userData = entry.userData;
+    void* copy = entry.engineCopy;
     do {
-      runGuarded(audio->guard, [audio, userData] { audio->applyPendingUpdate(userData); });
+      runGuarded(audio->guard, [audio, copy] { audio->applyPendingUpdate(copy); });
     } while (audio->guard.ranCallback.load());
     audio->pendingAudioUpdateDone();
     done.insert(audio);
   };
   for (auto& e : list.processEntries) synchronise(e);
-  for (auto& e : list.endOfBlockEntries) synchronise(e);
+  for (auto& e : list.rampEntries) synchronise(e);
   for (auto& e : list.midiEntries) synchronise(e);
+}
+
+void copyBackList(VL::ORA::COMP::ProcessList& list) {
+  for (VL::ORA::COMP::Component* c : list.components) {
+    VL::ORA::COMP::ComponentAudioBase* audio = c->audio();
+    if (audio == nullptr) continue;
+    VL::DSP::EffectBase* live = audio->liveDsp();
+    if (live != nullptr) {
+      void* copy = audio->dspAddress(live);
+      // The audio thread is kept out while the copy is read; a callback that
+      // runs is waited for (in 100 ms slices, so a stalled host delays the
+      // rebuild without deadlocking it).
+      runGuarded(audio->guard, [audio, copy, live] {
+        audio->applyHandOff(copy, live);
+        audio->restoreDsp(copy);
+      });
+    }
+    c->leaveProcessingList();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -89,15 +112,6 @@ void Rack::writeSilence(const AudioSystemData& slice) const noexcept {
 bool Rack::bypassed() const noexcept {
   VL::ORA::COMP::InOutProcessorCompAU* system = system_.load(std::memory_order_acquire);
   return system != nullptr && system->isVst3Bypassed();
-}
-
-VL::ORA::COMP::RackBuffers Rack::buffers() const {
-  VL::ORA::COMP::RackBuffers b;
-  auto ptr = [this](int i) { return buffers_[i].empty() ? nullptr : const_cast<float*>(buffers_[i].data()); };
-  b.mainInput = {ptr(0), ptr(1)};
-  b.sideChainInput = {ptr(2), ptr(3)};
-  b.output = {ptr(4), ptr(5)};
-  return b;
 }
 
 void Rack::swapProcessLists() noexcept {
@@ -195,8 +209,8 @@ void Rack::processChunks(AudioSystemData& slice) noexcept {
     const int32_t b = std::min(blockSize_ - blockPosition_, n);
     if (b > 0) {
       stage.processInput(slice, slice.offset, b);
-      active->runProcess(b);
-      if (secondary != nullptr) secondary->runProcess(b);
+      active->runBlock(b);
+      if (secondary != nullptr) secondary->runBlock(b);
       float peaks[2];
       stage.processOutput(slice, slice.offset, b, peaks);
       if (ui != nullptr) ui->setMeters(peaks[0], peaks[1]);
@@ -249,34 +263,20 @@ int32_t Rack::rackState() const {
 }
 
 void Rack::setBlockSize(float sampleRate, int32_t frames) {
-  if (frames < 0) frames = 0;
+  frames = std::clamp(frames, int32_t(0), VL::ORA::COMP::kBufferFrames);
   std::lock_guard<std::recursive_mutex> lock(processMutex_);
-  for (auto& buffer : buffers_) buffer.assign(size_t(frames), 0.0f);
+  for (auto& buffer : buffers_) std::fill(std::begin(buffer), std::end(buffer), 0.0f);
   blockSize_ = frames;
   blockPosition_ = (frames % 2 != 0) ? frames - 1 : frames;
   if (sampleRate > 0.0f) sampleRate_.store(sampleRate);
-  const VL::ORA::COMP::RackBuffers b = buffers();
   if (VL::ORA::COMP::InOutProcessorCompAU* system = system_.load())
-    system->processor().setBuffers(b.mainInput, b.output, b.sideChainInput);
-  fallbackStage_.setBuffers(b.mainInput, b.output, b.sideChainInput);
-  // The lists hold pointers into the buffers: point their entries at the
-  // new ones.
-  const VL::ORA::COMP::EntryArea area{b.mainInput.left,       b.mainInput.right, b.sideChainInput.left,
-                                      b.sideChainInput.right, b.output.left,     b.output.right};
-  std::lock_guard<std::recursive_mutex> secondaryLock(secondaryMutex_);
-  for (ProcessList* list : {&lists_[0], &lists_[1], secondary_.get()}) {
-    if (list == nullptr) continue;
-    for (auto* entries : {&list->processEntries, &list->endOfBlockEntries, &list->midiEntries})
-      for (auto& e : *entries) e.area = area;
-  }
+    system->processor().setBuffers(pair(0), pair(2), pair(1));
+  fallbackStage_.setBuffers(pair(0), pair(2), pair(1));
 }
 
 void Rack::setSystemComponent(VL::ORA::COMP::InOutProcessorCompAU* audio) {
   std::lock_guard<std::recursive_mutex> lock(processMutex_);
-  if (audio != nullptr) {
-    const VL::ORA::COMP::RackBuffers b = buffers();
-    audio->processor().setBuffers(b.mainInput, b.output, b.sideChainInput);
-  }
+  if (audio != nullptr) audio->processor().setBuffers(pair(0), pair(2), pair(1));
   system_.store(audio, std::memory_order_release);
 }
 
@@ -297,33 +297,52 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
   std::lock_guard<std::mutex> rebuild(rebuildMutex_);
   VL::ORA::COMP::TimeInfoHub* hub = database_ != nullptr ? &database_->timeInfoHub() : nullptr;
 
-  // The components processed now; those not in the new lists are told
-  // afterwards that they are no longer processed.
+  // 1. The components processed now; those not in the new lists are
+  // detached from processing afterwards. Their live copies stop receiving
+  // time information, and their writes from the audio thread wait for the
+  // swap.
   std::set<VL::ORA::COMP::Component*> dropped;
   active_.load()->collectComponents(dropped);
   if (secondary_) secondary_->collectComponents(dropped);
   if (hub != nullptr) {
-    active_.load()->detachTimeInfo(*hub);
-    if (secondary_) secondary_->detachTimeInfo(*hub);
+    active_.load()->detachEngines(*hub);
+    if (secondary_) secondary_->detachEngines(*hub);
   }
+  const std::set<VL::ORA::COMP::Component*> paused = dropped;
+  for (VL::ORA::COMP::Component* c : paused)
+    if (c->audio() != nullptr) c->audio()->setHandOffPaused(true);
+  // The pause ends whatever happens below, so no write waits for good.
+  struct EndPause {
+    const std::set<VL::ORA::COMP::Component*>& components;
+    ~EndPause() {
+      for (VL::ORA::COMP::Component* c : components)
+        if (c->audio() != nullptr) c->audio()->setHandOffPaused(false);
+    }
+  } endPause{paused};
 
+  // 2. Copy back and build.
   {
     std::lock_guard<std::recursive_mutex> build(buildMutex_);
     synchroniseList(*active_.load());
     if (secondary_) synchroniseList(*secondary_);
-    VL::ORA::COMP::buildProcessList(*prepared_.load(), components, buffers(), hub);
+    copyBackList(*active_.load());
+    if (secondary_) copyBackList(*secondary_);
+    prepared_.load()->build(components, hub, &mainBinding_, &sideChainBinding_);
     const std::vector<VL::ORA::COMP::Component*> global =
         model_ != nullptr ? model_->globalEffectsComponents() : std::vector<VL::ORA::COMP::Component*>();
     if (!global.empty()) {
       auto list = std::make_unique<ProcessList>();
-      VL::ORA::COMP::buildProcessList(*list, global, buffers(), hub);
+      list->build(global, hub, &mainBinding_, &sideChainBinding_);
       std::lock_guard<std::recursive_mutex> secondary(secondaryMutex_);
       secondary_ = std::move(list);
     }
   }
+
+  // 3. What stays processed.
   prepared_.load()->removeComponents(dropped);
   if (secondary_) secondary_->removeComponents(dropped);
 
+  // 4. The swap.
   bool swappedInTime = false;
   if (rackState() == 1) {
     swapDone_.tryWait();
@@ -345,7 +364,11 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
   swapRequested_.store(false);
   swapped_.store(false);
 
-  for (VL::ORA::COMP::Component* c : dropped) c->noLongerProcessed();
+  // 5. The held-back writes go to the new live copies; the components no
+  // longer processed leave processing for good.
+  for (VL::ORA::COMP::Component* c : paused)
+    if (c->audio() != nullptr) c->audio()->setHandOffPaused(false);
+  for (VL::ORA::COMP::Component* c : dropped) c->detachFromProcessing();
   // The lists in use were built without the components waiting for
   // deletion: they can go now.
   if (database_ != nullptr)

@@ -48,11 +48,16 @@ namespace VL::ORA::AUDIO {
 
 // The pending-update synchronisation of a process list (user-interface
 // thread, under the audio rack's build mutex): every component of the
-// list's process, end-of-block and MIDI entries that reports a pending
-// audio update gets its update applied under its guard, repeated until the
-// audio thread did not run the component's callbacks meanwhile; then the
-// component is told that the update is done.
+// list's process, ramp and MIDI entries that reports a pending audio update
+// gets its update applied to its live copy under its guard, repeated until
+// the audio thread did not run the component's callbacks meanwhile; then
+// the component is told that the update is done.
 void synchroniseList(VL::ORA::COMP::ProcessList& list);
+// Copies every live copy of the list back into its component's embedded
+// DSP object (user-interface thread, under the build mutex): under the
+// component's guard the writes handed off to the live copy are applied
+// first, then restoreDsp; then the component leaves the processing list.
+void copyBackList(VL::ORA::COMP::ProcessList& list);
 
 class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
  public:
@@ -78,16 +83,34 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
 
   // --- User-interface thread ----------------------------------------------------
 
-  // Builds the prepared list from the rack's components and swaps it in
-  // (see above). `wait` is how long the thread waits for the audio thread's
-  // swap before it swaps itself.
+  // Builds the prepared list from the rack's components and swaps it in.
+  // `wait` is how long the thread waits for the audio thread's swap before
+  // it swaps itself. In order:
+  //  1. the components of the active (and secondary) list are collected,
+  //     their live copies leave the time-info hub, and they are paused:
+  //     parameter writes reaching them on the audio thread from now on are
+  //     handed off and applied after the swap;
+  //  2. under the build mutex: the pending-update synchronisation, the
+  //     copy back of every live copy under its guard (then the component
+  //     leaves the processing list), and the build of the new lists
+  //     (snapshot, live copy, time information, entries, the hooks of
+  //     components processed for the first time);
+  //  3. the components of the new lists are taken out of the collected
+  //     set;
+  //  4. the swap: by the audio thread after its 10 ms fade-out when the
+  //     rack runs (waiting up to `wait`), else (or after the wait) here
+  //     under the processing mutex;
+  //  5. the pause ends; the components left in the set are detached from
+  //     processing, and the components database's deletion ring is drained.
   void rebuildProcessLists(std::chrono::milliseconds wait = kSwapWait);
   // Builds the prepared list from the given components instead of the rack
   // model's (the model's compile uses the first form).
   void rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& components,
                            std::chrono::milliseconds wait = kSwapWait);
-  // Resizes the six buffers to `frames` floats and sets the block position
-  // so that the next section starts with an end-of-block step.
+  // Sets the internal block size (at most kBufferFrames, the size of the
+  // rack's and the lists' buffers), clears the six buffers and sets the
+  // block position so that the next section starts with an end-of-block
+  // step.
   void setBlockSize(float sampleRate, int32_t frames);
   void setSystemComponent(VL::ORA::COMP::InOutProcessorCompAU* audio);
   // The running state the rebuild uses (normally the sound database's
@@ -143,7 +166,7 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   void writeSilence(const VL::ORA::COMP::AudioSystemData& slice) const noexcept;
   bool bypassed() const noexcept;
   int32_t rackState() const;
-  VL::ORA::COMP::RackBuffers buffers() const;
+  VL::ORA::COMP::StereoPair pair(int index) { return {buffers_[2 * index], buffers_[2 * index + 1]}; }
 
   VL::ORA::DB::Rack* model_;
   VL::ORA::COMP::ProcessList lists_[2];
@@ -155,7 +178,12 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   int32_t blockPosition_ = 0;
   int32_t blockSize_ = 0;
   std::atomic<float> sampleRate_{88200.0f};
-  std::vector<float> buffers_[6];
+  // Signal pair, side-chain pair, mix pair; fixed for the rack's life, so
+  // the lists' bindings may point at them.
+  alignas(64) float buffers_[6][VL::ORA::COMP::kBufferFrames] = {};
+  // The rack's signal pair and side-chain pair as the lists' bindings.
+  VL::ORA::COMP::BufferBinding mainBinding_;
+  VL::ORA::COMP::BufferBinding sideChainBinding_;
   AutoResetEvent swapDone_;
   std::atomic<bool> swapRequested_{false};
   std::atomic<int32_t> fadeFrames_{0};

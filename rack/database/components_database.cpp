@@ -191,7 +191,10 @@ std::unique_ptr<Component> ComponentsDatabase::createComponent(uint32_t typeId) 
   std::unique_ptr<Component> component = d->create();
   if (!component) return nullptr;
   attachChild(*component);
-  component->createAudioHalf();
+  // The audio half and its parameters exist at once, so a reader may fill
+  // them before the component is inserted (as before); the rack's
+  // configuration then only gives it the rack and its serial.
+  component->configure();
   return component;
 }
 

@@ -23,32 +23,27 @@ using VL::ORA::COMP::Component;
 // ---------------------------------------------------------------------------
 // Container
 
-void ComponentContainer::append(Component* c) {
-  c->previous = last_;
-  c->next = nullptr;
-  if (last_ != nullptr)
-    last_->next = c;
-  else
-    first_ = c;
-  last_ = c;
+void ComponentContainer::append(Component* c, bool notify) { insert(c, nullptr, true, notify); }
+
+void ComponentContainer::insert(Component* c, Component* ref, bool after, bool notify) {
+  if (notify) {
+    c->setContainer(this);
+    c->aboutToBeAdded();
+  }
+  link(c, ref, after);
+  if (notify) c->attachToRack();
   changed();
 }
 
-void ComponentContainer::remove(Component* c) {
-  if (c->previous != nullptr)
-    c->previous->next = c->next;
-  else if (first_ == c)
-    first_ = c->next;
-  if (c->next != nullptr)
-    c->next->previous = c->previous;
-  else if (last_ == c)
-    last_ = c->previous;
-  changed();
-}
-
-void ComponentContainer::insert(Component* c, Component* ref, bool after) {
+void ComponentContainer::link(Component* c, Component* ref, bool after) {
   if (ref == nullptr) {
-    append(c);
+    c->previous = last_;
+    c->next = nullptr;
+    if (last_ != nullptr)
+      last_->next = c;
+    else
+      first_ = c;
+    last_ = c;
     return;
   }
   if (after) {
@@ -68,6 +63,19 @@ void ComponentContainer::insert(Component* c, Component* ref, bool after) {
       first_ = c;
     ref->previous = c;
   }
+}
+
+void ComponentContainer::remove(Component* c, bool notify) {
+  if (notify) c->detachFromRack();
+  if (c->previous != nullptr)
+    c->previous->next = c->next;
+  else if (first_ == c)
+    first_ = c->next;
+  if (c->next != nullptr)
+    c->next->previous = c->previous;
+  else if (last_ == c)
+    last_ = c->previous;
+  if (notify) c->removedFromContainer();
   changed();
 }
 
@@ -102,7 +110,11 @@ void Rack::databaseChanged() {
 Component* Rack::adopt(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   if (raw->database() != database_) attachChild(*raw);
-  raw->createAudioHalf();
+  // The rack's configuration of a component it holds for the first time;
+  // one the registry made is configured already and only learns the rack.
+  raw->setRack(this);
+  if (!raw->isConfigured()) raw->setSerial(serialCounter_ += 100);
+  raw->configure(this);
   raw->setViewMode(4);
   owned_.push_back(std::move(component));
   return raw;
@@ -130,6 +142,7 @@ void Rack::addFixedComponents() {
       Component* raw = adopt(std::move(c));
       fixedSlots_[f.slot] = raw;
       append(raw);
+      raw->followContainerPower();
     }
     --suppressCount_;
   }
@@ -149,6 +162,7 @@ Component* Rack::appendComponent(std::unique_ptr<Component> component) {
   Component* before = fixedSlots_[kPresetVolume];
   if (before == nullptr) before = fixedSlots_[kTapeDeck2];
   insert(raw, before, false);
+  raw->followContainerPower();
   return raw;
 }
 
@@ -166,7 +180,7 @@ void Rack::removeComponent(Component* component) {
 void Rack::removeUserComponents() {
   for (Component* c = first_; c != nullptr;) {
     Component* next = c->next;
-    if (!c->isFixedComponent()) removeComponent(c);
+    if (!c->isFix()) removeComponent(c);
     c = next;
   }
 }
@@ -248,7 +262,7 @@ VL::ORA::COMP::Metronom* Rack::metronome() const {
 int32_t Rack::userComponentCount() const {
   int32_t n = 0;
   for (Component* c = first_; c != nullptr; c = c->next)
-    if (!c->isFixedComponent()) ++n;
+    if (!c->isFix()) ++n;
   return n;
 }
 
@@ -271,20 +285,20 @@ void Rack::writeXml(XmlNode& root) const {
   XmlNode fixed = rack.appendChildElement("fix-components");
   int32_t count = 0;
   for (Component* c = first_; c != nullptr; c = c->next) {
-    if (!c->isFixedComponent()) continue;
+    if (!c->isFix()) continue;
     XmlNode entry = fixed.appendChildElement("fix-component");
     entry.setAttribute("id", XmlValue::fromUInt(c->typeId()));
     entry.setAttribute("name", c->typeName());
     XmlNode complete = entry.appendChildElement("complete");
     c->writeXml(complete);
     XmlNode part = entry.appendChildElement("preset-part");
-    c->writePresetPart(part);
+    c->writePresetPartXml(part);
     ++count;
   }
   fixed.setAttribute("num-items", XmlValue::fromInt(count));
   XmlNode user = rack.appendChildElement("non-fix-components");
   for (Component* c = first_; c != nullptr; c = c->next)
-    if (!c->isFixedComponent()) c->writeXml(user);
+    if (!c->isFix()) c->writeXml(user);
 }
 
 namespace {
@@ -310,7 +324,7 @@ void Rack::readCompleteFixedComponents(const XmlNode& fixComponents) {
     if (!element.getAttribute("id", text)) continue;
     const uint32_t id = uint32_t(XmlValue::toInt(text));
     for (Component* c = first_; c != nullptr; c = c->next) {
-      if (c->isFixedComponent() && c->typeId() == id) {
+      if (c->isFix() && c->typeId() == id) {
         c->readXml(element);
         break;
       }
@@ -346,7 +360,7 @@ void Rack::readXml(const XmlNode& root, bool complete) {
           XmlNode part = entry;
           if (!findChild(part, "preset-part")) continue;
           if (id == VL::ORA::COMP::Metronom::kTypeId) {
-            if (Component* m = fixedSlots_[kMetronome]) m->readPresetPart(part);
+            if (Component* m = fixedSlots_[kMetronome]) m->readPresetPartXml(part);
           }
         } while (entry.nextSiblingElement());
       }
@@ -363,7 +377,7 @@ void Rack::readXml(const XmlNode& root, bool complete) {
       // In place when the chain has the same types in the same order.
       std::vector<Component*> present;
       for (Component* c = first_; c != nullptr; c = c->next)
-        if (!c->isFixedComponent()) present.push_back(c);
+        if (!c->isFix()) present.push_back(c);
       bool same = present.size() == elements.size();
       for (size_t i = 0; same && i < elements.size(); ++i) {
         std::string text;
@@ -384,7 +398,7 @@ void Rack::readXml(const XmlNode& root, bool complete) {
         element.getAttribute("id", text);
         const uint32_t id = uint32_t(XmlValue::toInt(text));
         std::unique_ptr<Component> c = registry != nullptr ? registry->createComponent(id) : nullptr;
-        if (!c || c->isFixedComponent()) continue;
+        if (!c || c->isFix()) continue;
         Component* raw = appendComponent(std::move(c));
         raw->readXml(element);
       }
@@ -442,7 +456,7 @@ bool Rack::readChunk(VL::GP::Stream& stream) {
           registry != nullptr ? registry->createComponent(uint32_t(typeId)) : nullptr;
       // A type this product does not know, and fixed types, are passed
       // over.
-      if (!component || component->isFixedComponent()) continue;
+      if (!component || component->isFix()) continue;
       if (component->audio() != nullptr && !component->audio()->readChunk(stream)) return false;
       if (!block.skipToEnd()) return false;
       incoming.push_back(std::move(component));
@@ -450,7 +464,7 @@ bool Rack::readChunk(VL::GP::Stream& stream) {
     // The fixed components' blocks (they keep their present state).
     if (version > 1) {
       for (Component* c = first_; c != nullptr; c = c->next) {
-        if (!c->isFixedComponent()) continue;
+        if (!c->isFix()) continue;
         ChunkBlockRead block(stream);
         if (!block.skipToEnd()) break;
       }

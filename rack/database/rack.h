@@ -14,9 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include "rack/component/component_list.h"
+#include "rack/component/rack_lock.h"
 #include "rack/database/audio_rack.h"
 #include "rack/database/database_owner.h"
-#include "rack/component/rack_lock.h"
 
 namespace VL::GP {
 class Stream;
@@ -31,21 +32,29 @@ class Metronom;
 
 namespace VL::ORA::DB {
 
-// The intrusive list; it does not own its components.
-class ComponentContainer {
+// The intrusive list; it does not own its components. With `notify`,
+// linking calls the component's aboutToBeAdded before and attachToRack
+// after (the component is first given this list), unlinking calls
+// detachFromRack before and removedFromContainer after.
+class ComponentContainer : public VL::ORA::COMP::ComponentList {
  public:
-  virtual ~ComponentContainer() = default;
-  void append(VL::ORA::COMP::Component* component);
-  void remove(VL::ORA::COMP::Component* component);
+  ~ComponentContainer() override = default;
+  void append(VL::ORA::COMP::Component* component, bool notify = true);
+  void remove(VL::ORA::COMP::Component* component, bool notify = true);
   // Before (after = false) or after the reference.
-  void insert(VL::ORA::COMP::Component* component, VL::ORA::COMP::Component* reference, bool after);
+  void insert(VL::ORA::COMP::Component* component, VL::ORA::COMP::Component* reference, bool after, bool notify = true);
   void clearList();
   int32_t componentCount() const;
   VL::ORA::COMP::Component* first() const { return first_; }
   VL::ORA::COMP::Component* last() const { return last_; }
   virtual void changed() {}
 
+  // The rack's own list: no owning component.
+  VL::ORA::COMP::Component* listOwner() const override { return nullptr; }
+  bool isSubContainer() const override { return false; }
+
  protected:
+  void link(VL::ORA::COMP::Component* component, VL::ORA::COMP::Component* reference, bool after);
   VL::ORA::COMP::Component* first_ = nullptr;
   VL::ORA::COMP::Component* last_ = nullptr;
 };
@@ -160,6 +169,9 @@ class Rack : public DatabaseOwner, public ComponentContainer {
   std::atomic<bool> changed_{false};
   std::atomic<bool> macrosRefresh_{false};
   int32_t suppressCount_ = 0;
+  // The instance serials: each configured component gets the counter plus
+  // 100 (100, 200, ...).
+  int32_t serialCounter_ = 0;
   bool loading_ = false;
   std::vector<std::unique_ptr<VL::ORA::COMP::Component>> owned_;
   RackLock engineLock_;

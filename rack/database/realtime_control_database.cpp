@@ -104,12 +104,30 @@ const std::vector<std::unique_ptr<ParameterBase>>* parametersOf(const Component&
   return component.audio() != nullptr ? &component.audio()->parameters() : nullptr;
 }
 
-// Components take part in host automation through their audio half.
-bool takesPart(const Component& component) { return component.audio() != nullptr; }
+// A component offers its parameters to the host while its automation is
+// enabled (the user's switch; on for user components).
+bool offersAutomation(const Component& component) {
+  return component.audio() != nullptr && component.audio()->automationEnabled();
+}
+
+// A component takes part in host automation when it offers its parameters
+// or has the fixed numbering of the rack's fixed components.
+bool takesPart(const Component& component) {
+  return component.audio() != nullptr &&
+         (component.audio()->automationEnabled() || component.audio()->staticAutomation());
+}
 
 // The fixed components number by their type until a stored number is
 // given.
-bool defaultNumbering(const Component& component) { return component.isFixedComponent(); }
+bool defaultNumbering(const Component& component) {
+  return component.audio() != nullptr && component.audio()->staticAutomation();
+}
+
+// A stored number given to a fixed component replaces its type's start
+// from then on.
+void dropDefaultNumbering(Component& component) {
+  if (component.audio() != nullptr) component.audio()->setStaticAutomation(false, false);
+}
 
 // Every component of the rack, depth first, with its place.
 std::vector<Member> rackMembers(const Rack* rack) {
@@ -120,16 +138,16 @@ std::vector<Member> rackMembers(const Rack* rack) {
   return members;
 }
 
-Place placeOf(const Rack* rack, const Component& component) {
-  for (const Member& m : rackMembers(rack))
-    if (m.component == &component) return m.place;
-  return Place::kOutside;
+Place placeOf(const Component& component) {
+  if (component.isInGlobalFx()) return Place::kGlobalFx;
+  if (component.isInSubContainer()) return Place::kUserContainer;
+  return Place::kTop;
 }
 
 Component* fixedComponentOfType(const Rack* rack, uint32_t typeId) {
   if (rack == nullptr) return nullptr;
   for (Component* c : rack->components())
-    if (c->isFixedComponent() && c->typeId() == typeId) return c;
+    if (c->isFix() && c->typeId() == typeId) return c;
   return nullptr;
 }
 
@@ -164,7 +182,7 @@ Uuid readUuid(const std::string& text) {
 // except for these.
 bool changeBelongsToSound(const ParameterBase& parameter) {
   const Component* c = parameter.component();
-  if (c == nullptr || !c->isFixedComponent()) return true;
+  if (c == nullptr || !c->isFix()) return true;
   switch (c->typeId()) {
     case kPresetVolumeType:
       return parameter.id() != "LV";
@@ -223,7 +241,15 @@ void HostAutomationDatabase::registerComponent(Component& component, int32_t sta
     start = kRackStart;
   } else if (defaultNumbering(component)) {
     const int32_t fixedStart = fixedStartOf(type);
-    if (fixedStart >= 0 && start < 0) start = fixedStart;
+    // A stored start other than the type's replaces it from then on; the
+    // type's own start changes nothing (a restored chunk comes back byte
+    // for byte).
+    if (fixedStart >= 0) {
+      if (start < 0)
+        start = fixedStart;
+      else if (start != fixedStart)
+        dropDefaultNumbering(component);
+    }
   }
   assignNumbers(component, start);
 }
@@ -232,7 +258,7 @@ int32_t HostAutomationDatabase::automaticStart(const Component& component, int32
   int32_t begin = kUserFirst;
   if (component.typeId() == kMacrosType)
     begin = 0;
-  else if (placeOf(rack(), component) == Place::kGlobalFx)
+  else if (placeOf(component) == Place::kGlobalFx)
     begin = kGlobalFirst;
   // The block starts at the first gap large enough.
   for (auto it = numberIndex_.lower_bound(begin); it != numberIndex_.end() && it->first < begin + count; ++it)
@@ -257,7 +283,7 @@ void HostAutomationDatabase::assignNumbers(Component& component, int32_t start) 
   const std::string componentName = component.typeName();
   const bool isRack = componentName == "Rack";
   const bool isPresetVolume = component.typeId() == kPresetVolumeType;
-  const bool inGlobalFx = placeOf(rack(), component) == Place::kGlobalFx;
+  const bool inGlobalFx = placeOf(component) == Place::kGlobalFx;
   nextNumber_ = start;
   for (ParameterBase* parameter : automatable) {
     int32_t number = nextNumber_++;
@@ -441,7 +467,7 @@ void HostAutomationDatabase::clear(AutomationPart part) {
 void HostAutomationDatabase::rebuild(AutomationPart part) {
   clear(part);
   for (const Member& m : rackMembers(rack())) {
-    if (m.place == Place::kUserContainer || !takesPart(*m.component)) continue;
+    if (m.place == Place::kUserContainer || !offersAutomation(*m.component)) continue;
     const bool global = m.place == Place::kGlobalFx;
     if (part == AutomationPart::kRack && global) continue;
     if (part == AutomationPart::kGlobal && !global) continue;
@@ -479,7 +505,7 @@ void HostAutomationDatabase::rackChanged() {
     // others in rack order.
     registerFixedComponents();
     for (const Member& m : members)
-      if (m.place != Place::kUserContainer && takesPart(*m.component)) registerComponent(*m.component, -1);
+      if (m.place != Place::kUserContainer && offersAutomation(*m.component)) registerComponent(*m.component, -1);
   }
   bindAll();
 }
@@ -491,6 +517,25 @@ void HostAutomationDatabase::clearSlots() {
     slot = nullptr;
   }
   publish();
+}
+
+void HostAutomationDatabase::registerComponent(VL::ORA::COMP::ComponentAudioBase& audio) {
+  if (audio.owner() != nullptr) registerAndAnnounce(*audio.owner());
+}
+
+void HostAutomationDatabase::unregisterComponent(VL::ORA::COMP::ComponentAudioBase& audio) {
+  if (audio.owner() != nullptr) unregisterComponent(*audio.owner());
+}
+
+bool HostAutomationDatabase::isRegistered(const VL::ORA::COMP::ComponentAudioBase& audio) const {
+  if (audio.owner() == nullptr) return false;
+  std::lock_guard<std::recursive_mutex> lock(registryMutex_);
+  return registrations_.count(audio.owner()->uuid()) != 0;
+}
+
+size_t HostAutomationDatabase::registeredCount() const {
+  std::lock_guard<std::recursive_mutex> lock(registryMutex_);
+  return registrations_.size();
 }
 
 void HostAutomationDatabase::resetValueCache() {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "rack/component/component.h"
+#include "rack/component/component_registries.h"
 #include "rack/component/parameter.h"
 #include "rack/component/undo.h"
 #include "rack/database/database.h"
@@ -99,7 +100,9 @@ struct UuidLess {
   bool operator()(const VL::ORA::COMP::Uuid& a, const VL::ORA::COMP::Uuid& b) const;
 };
 
-class HostAutomationDatabase : public DatabaseOwner, public ParameterChangeNotifier {
+class HostAutomationDatabase : public DatabaseOwner,
+                               public ParameterChangeNotifier,
+                               public VL::ORA::COMP::HostAutomationRegistry {
  public:
   static constexpr int32_t kParameterCount = 512;
   static constexpr int32_t kMacroCount = 16;
@@ -156,9 +159,19 @@ class HostAutomationDatabase : public DatabaseOwner, public ParameterChangeNotif
   void rackChanged();
   // Unbinds every slot (before the rack's components are deleted).
   void clearSlots();
+
+  // --- The components' side (HostAutomationRegistry) ---------------------------
+
+  // An audio half that offers its component (attached to the rack with
+  // automation enabled): registerAndAnnounce of its component.
+  void registerComponent(VL::ORA::COMP::ComponentAudioBase& audio) override;
+  // unregisterComponent of its component.
+  void unregisterComponent(VL::ORA::COMP::ComponentAudioBase& audio) override;
   // The slot table again and the host refresh (the components' automation
   // switches call it).
-  void resetValueCache();
+  void resetValueCache() override;
+  bool isRegistered(const VL::ORA::COMP::ComponentAudioBase& audio) const;
+  size_t registeredCount() const;
 
   void setControllerNames(const ControllerNameSource* source) { controllerNames_ = source; }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "rack/database/database_owner.h"
 #include "rack/database/rack.h"
@@ -14,6 +15,10 @@ namespace VL::GP {
 class Stream;
 class XmlNode;
 }  // namespace VL::GP
+
+namespace VL::ORA::COMP {
+class Component;
+}
 
 namespace VL::ORA::DB {
 
@@ -55,7 +60,22 @@ class SoundDatabase : public DatabaseOwner {
   }
   void clearModified() { modified_.store(false); }
   // Both input channels ("LC" and "RC" of the rack's header) are on.
-  bool stereoInput() const;
+  virtual bool stereoInput() const;
+
+  // Component presets of a component's type without an undo step: the
+  // named preset of the bank, or the first preset of the type's default
+  // bank. False when there is none (no preset repository is open yet).
+  virtual bool applyComponentPreset(VL::ORA::COMP::Component& component, const std::string& presetName,
+                                    const std::string& bankName) {
+    (void)component;
+    (void)presetName;
+    (void)bankName;
+    return false;
+  }
+  virtual bool applyDefaultComponentPreset(VL::ORA::COMP::Component& component) {
+    (void)component;
+    return false;
+  }
 
   // "sound-database" with "midi-channel" and "global-metronom", then the
   // rack under the same root.

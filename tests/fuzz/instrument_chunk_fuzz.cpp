@@ -46,7 +46,9 @@ class Probe : public VL::ORA::COMP::Component {
   std::string typeName() const override { return "Probe"; }
 
  protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override { return std::make_unique<ProbeAudio>(); }
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+    return std::make_unique<ProbeAudio>();
+  }
 };
 
 struct Rig {

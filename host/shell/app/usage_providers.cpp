@@ -311,7 +311,7 @@ const ProviderEntry kProviders[] = {
 PropertyValue collectLoadedComponents(const std::vector<Component*>& components) {
   std::map<std::string, std::set<std::string>> loaded;
   for (const Component* component : components) {
-    if (component == nullptr || component->isFixedComponent()) continue;
+    if (component == nullptr || component->isFix()) continue;
     std::set<std::string>& names = loaded[typeNameOf(*component)];
     const LoadedPreset preset = loadedPreset(*component);
     if (preset.bank == "User")

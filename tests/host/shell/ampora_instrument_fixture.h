@@ -20,6 +20,7 @@
 #include "platform/xml.h"
 #include "support/alloc_counter.h"
 #include "rack/component/component.h"
+#include "rack/component/component_audio.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/time_info.h"
 #include "rack/database/components_database.h"
@@ -36,35 +37,48 @@ constexpr uint32_t kProbeType = 902000;
 struct ProbeData {
   int64_t frames = 0;
   std::vector<std::pair<uint32_t, int64_t>> midi;
-  // Written by the gain parameter on any thread, read by the callback.
-  std::atomic<float> gain{1.0f};
-  void setGain(float g) { gain.store(g, std::memory_order_relaxed); }
 };
 
-class ProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
+// The probe's DSP object: a gain, and a pointer to the record it writes (the
+// record belongs to the audio half, so the live copy writes it too).
+class ProbeDsp : public VL::DSP::EffectBase {
  public:
-  ProbeAudio() { data.midi.reserve(4096); }
+  void setGain(float g) { gain = g; }
+  float gain = 1.0f;
+  ProbeData* record = nullptr;
+
+ protected:
+  bool onInitialize() override { return true; }
+  void onRelease() override {}
+  void onPrepare(float, int32_t, int32_t) override {}
+  void onReset() override {}
+  void onActivate(bool) noexcept override {}
+  void onDeactivate(bool) noexcept override {}
+};
+
+class ProbeAudio : public VL::ORA::COMP::ComponentAudio<ProbeAudio, ProbeDsp> {
+ public:
+  ProbeAudio() {
+    data.midi.reserve(4096);
+    dsp_.record = &data;
+  }
   void initialize() override {
+    ComponentAudio::initialize();
     VL::ORA::COMP::createFloatParameter(*this, &gainAdaptor, "Gain", "Gn", nullptr, true, false)->setDefaultValue(1.0f);
   }
-  void* dspData() override { return &data; }
-  VL::ORA::COMP::ProcessCallback processFunction() const override {
-    return [](void* user, int32_t frames, VL::ORA::COMP::EntryArea& area) noexcept {
-      auto* d = static_cast<ProbeData*>(user);
-      d->frames += frames;
-      const float gain = d->gain.load(std::memory_order_relaxed);
-      for (int32_t i = 0; i < frames; ++i) {
-        area[0][i] *= gain;
-        area[1][i] *= gain;
-      }
-    };
+  static void processBlock(ProbeDsp& dsp, int32_t frames, float* const* channels) noexcept {
+    dsp.record->frames += frames;
+    for (int32_t i = 0; i < frames; ++i) {
+      channels[0][i] *= dsp.gain;
+      channels[1][i] *= dsp.gain;
+    }
   }
-  void receiveMidi(void* user, uint32_t message) noexcept override {
-    auto* d = static_cast<ProbeData*>(user);
+  void receiveMidi(void* dsp, uint32_t message) noexcept override {
+    ProbeData* d = static_cast<ProbeDsp*>(dsp)->record;
     if (d->midi.size() < d->midi.capacity()) d->midi.emplace_back(message, d->frames);
   }
   ProbeData data;
-  VL::ORA::COMP::EffectValueChangeAdaptor<float, ProbeData, &ProbeData::setGain> gainAdaptor;
+  VL::ORA::COMP::EffectValueChangeAdaptor<float, ProbeDsp, &ProbeDsp::setGain> gainAdaptor;
 };
 
 class Probe : public VL::ORA::COMP::Component {
@@ -72,10 +86,15 @@ class Probe : public VL::ORA::COMP::Component {
   uint32_t typeId() const override { return kProbeType; }
   std::string typeName() const override { return "Probe"; }
   bool receivesMidi() const override { return true; }
+  bool hasSmallView() const override { return true; }
+  bool hasMidView() const override { return true; }
+  bool hasBigView() const override { return true; }
   ProbeData& data() { return static_cast<ProbeAudio*>(audio())->data; }
 
  protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override { return std::make_unique<ProbeAudio>(); }
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+    return std::make_unique<ProbeAudio>();
+  }
 };
 
 inline void registerProbeType() {
@@ -86,24 +105,34 @@ constexpr uint32_t kTransportProbeType = 902001;
 
 // A component that follows the rack's transport: it counts the time
 // information it receives on the audio thread.
-struct TransportProbeData : VL::DSP::TimeInfoListener {
-  int32_t timeInfoNeeds() const override { return kNeedsTimeInfo; }
-  void timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept override {
-    if (info == nullptr) return;
-    calls.fetch_add(1, std::memory_order_relaxed);
-    tempo.store(info->tempo, std::memory_order_relaxed);
-  }
+struct TransportProbeData {
   std::atomic<int64_t> calls{0};
   std::atomic<float> tempo{0.0f};
 };
 
-class TransportProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
+class TransportProbeDsp : public VL::DSP::EffectBase {
  public:
-  void* dspData() override { return &data; }
-  VL::ORA::COMP::ProcessCallback processFunction() const override {
-    return [](void*, int32_t, VL::ORA::COMP::EntryArea&) noexcept {};
+  int32_t timeInfoNeeds() const override { return kNeedsTimeInfo; }
+  void timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept override {
+    if (info == nullptr || record == nullptr) return;
+    record->calls.fetch_add(1, std::memory_order_relaxed);
+    record->tempo.store(info->tempo, std::memory_order_relaxed);
   }
-  VL::DSP::TimeInfoListener* timeInfoListener() override { return &data; }
+  TransportProbeData* record = nullptr;
+
+ protected:
+  bool onInitialize() override { return true; }
+  void onRelease() override {}
+  void onPrepare(float, int32_t, int32_t) override {}
+  void onReset() override {}
+  void onActivate(bool) noexcept override {}
+  void onDeactivate(bool) noexcept override {}
+};
+
+class TransportProbeAudio : public VL::ORA::COMP::ComponentAudio<TransportProbeAudio, TransportProbeDsp> {
+ public:
+  TransportProbeAudio() { dsp_.record = &data; }
+  static void processBlock(TransportProbeDsp&, int32_t, float* const*) noexcept {}
   TransportProbeData data;
 };
 
@@ -114,7 +143,7 @@ class TransportProbe : public VL::ORA::COMP::Component {
   TransportProbeData& data() { return static_cast<TransportProbeAudio*>(audio())->data; }
 
  protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override {
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
     return std::make_unique<TransportProbeAudio>();
   }
 };

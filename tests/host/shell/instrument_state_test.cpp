@@ -101,14 +101,13 @@ class InstrumentStateTest : public InstrumentFixture {
     sound()->setMidiChannel(5);
     database()->uiDatabase()->setViewSize(2);
     auto* metronome = rack().metronome()->metronomAudio();
-    metronome->editDsp([](void* d) {
-      auto* data = static_cast<VL::ORA::COMP::MetronomAudioData*>(d);
-      data->upper = 7;
-      data->under = 8;
-      data->clickMask = 1;
-      data->multiple = 2.0f;
-      data->silenceMask = 41;
-      data->current = VL::ORA::timeSignatureTable()[24];
+    metronome->editData([](VL::ORA::COMP::MetronomAudioData& data) {
+      data.upper = 7;
+      data.under = 8;
+      data.clickMask = 1;
+      data.multiple = 2.0f;
+      data.silenceMask = 41;
+      data.current = &VL::ORA::timeSignatureTable()[24];
     });
     rack().headerComponent()->audio()->findParameter("RC")->setValue(true);
   }
@@ -135,7 +134,7 @@ TEST_F(InstrumentStateTest, AChunkSetOnAFreshInstrumentGivesTheSameBytesBack) {
   EXPECT_EQ(m.upper, 7);
   EXPECT_EQ(m.under, 8);
   EXPECT_EQ(m.silenceMask, 41u);
-  EXPECT_EQ(m.current.name, "7/8 (3+4)");
+  EXPECT_EQ(m.current->name, "7/8 (3+4)");
   EXPECT_TRUE(other.sound()->stereoInput());
   auto* probe = static_cast<ampora_test::Probe*>(
       other.rack().components()[0]->typeId() == ampora_test::kProbeType ? other.rack().components()[0] : nullptr);
@@ -157,18 +156,18 @@ TEST_F(InstrumentStateTest, AFreshRackRoundTripsToo) {
 }
 
 TEST_F(InstrumentStateTest, HostAutomationNumbersTravelWithTheChunk) {
-  // The second probe keeps 17 after the first one left: a numbering no
-  // fresh rack would give.
+  // A probe offers its switch and its gain. The second probe keeps 18 and
+  // 19 after the first one left: a numbering no fresh rack would give.
   ampora_test::Probe* first = addProbe();
   ampora_test::Probe* second = addProbe();
   rack().removeComponent(first);
   rack().compile(true);
   auto& automation = database()->realTimeControlDatabase()->hostAutomation();
-  ASSERT_EQ(automation.parameterForNumber(17), second->audio()->findParameter("Gn"));
-  ASSERT_EQ(automation.parameterForNumber(16), nullptr);
+  ASSERT_EQ(automation.parameterForNumber(19), second->audio()->findParameter("Gn"));
+  ASSERT_EQ(automation.parameterForNumber(17), nullptr);
   // Host changes reach the rack with the next block.
   HostBuffers b(4, 2, 128);
-  instrument->setParameter(17, 0.25f);
+  instrument->setParameter(19, 0.25f);
   ASSERT_TRUE(run(b));
   const std::vector<uint8_t> chunk = chunkOf(*instrument);
 
@@ -179,17 +178,17 @@ TEST_F(InstrumentStateTest, HostAutomationNumbersTravelWithTheChunk) {
   ASSERT_TRUE(setChunk(*other.instrument, chunk));
   EXPECT_EQ(chunkOf(*other.instrument), chunk);
   std::string name;
-  other.instrument->getParameterName(17, name);
+  other.instrument->getParameterName(19, name);
   EXPECT_EQ(name, "Probe Gain");
-  other.instrument->getParameterName(16, name);
-  EXPECT_EQ(name, "P017");
-  EXPECT_FLOAT_EQ(other.instrument->getParameter(17), 0.25f);
+  other.instrument->getParameterName(17, name);
+  EXPECT_EQ(name, "P018");
+  EXPECT_FLOAT_EQ(other.instrument->getParameter(19), 0.25f);
   // Host automation reaches the restored probe.
   other.sound()->setRunState(1);
-  other.instrument->setParameter(17, 0.75f);
+  other.instrument->setParameter(19, 0.75f);
   ASSERT_TRUE(other.run(b));
   ASSERT_EQ(other.rack().userComponentCount(), 1);
-  EXPECT_FLOAT_EQ(other.database()->realTimeControlDatabase()->hostAutomation().parameterForNumber(17)->asFloat(),
+  EXPECT_FLOAT_EQ(other.database()->realTimeControlDatabase()->hostAutomation().parameterForNumber(19)->asFloat(),
                   0.75f);
 }
 
@@ -202,11 +201,16 @@ TEST_F(InstrumentStateTest, AChunkOfTheEarlierLayoutStillLoadsAndItsComponentsGe
   sound()->setRunState(0);
   ASSERT_TRUE(setChunk(*instrument, earlier));
   ASSERT_EQ(rack().userComponentCount(), 1);
-  auto& automation = database()->realTimeControlDatabase()->hostAutomation();
-  ParameterBase* gain = automation.parameterForNumber(16);
+  // The probe's gain has a host number of the user range, bound to it.
+  ParameterBase* gain = nullptr;
+  for (VL::ORA::COMP::Component* c : rack().components())
+    if (c->typeId() == ampora_test::kProbeType) gain = c->audio()->findParameter("Gn");
   ASSERT_NE(gain, nullptr);
-  EXPECT_EQ(gain->id(), "Gn");
   EXPECT_FLOAT_EQ(gain->asFloat(), 0.375f);
+  const int32_t index = gain->automationIndex();
+  EXPECT_GE(index, 16);
+  EXPECT_LT(index, 256);
+  EXPECT_EQ(database()->realTimeControlDatabase()->hostAutomation().parameterForNumber(index), gain);
   EXPECT_EQ(rack().metronome()->metronomAudio()->data().upper, 7);
   // Saved again, it carries the numbers.
   VL::PM::PRS::PresetFormatPMSD stored = decode(chunkOf(*instrument));
@@ -433,7 +437,7 @@ TEST_F(InstrumentStateTest, WritesFuzzSeedsOnRequest) {
   VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
   ASSERT_EQ(infoOnly.write(*stream.storage()), 0);
   save("sound-info-only", stream.writtenBytes());
-  // A probe at a host number no fresh rack gives: the one before it left.
+  // A probe at host numbers no fresh rack gives: the one before it left.
   addProbe();
   ParameterBase* atSixteen = database()->realTimeControlDatabase()->hostAutomation().parameterForNumber(16);
   ASSERT_NE(atSixteen, nullptr);

@@ -70,7 +70,7 @@ class Module : public Component {
   std::string typeName() const override { return typeName_; }
 
  protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override {
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
     return std::make_unique<VL::ORA::COMP::ComponentAudioBase>();
   }
 
@@ -83,7 +83,7 @@ class Module : public Component {
 class GlobalEffects : public Module {
  public:
   GlobalEffects() : Module(99000, "Global FX") {}
-  bool isFixedComponent() const override { return true; }
+  bool isFix() const override { return true; }
 };
 
 // Gives the component a loaded preset the way a stored rack does.

@@ -26,7 +26,7 @@ class MetronomeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    metronome.createAudioHalf();
+    metronome.configure();
     audio = metronome.metronomAudio();
     clickFile = folder / "click.wav";
     clackFile = folder / "clack.wav";
@@ -36,13 +36,12 @@ class MetronomeTest : public ::testing::Test {
 
   // Sets the signature fields directly (as a state the readers start from).
   void setFields(int32_t upper, int32_t under, uint32_t click, float multiple, uint32_t silence) {
-    audio->editDsp([=](void* d) {
-      auto* data = static_cast<MetronomAudioData*>(d);
-      data->upper = upper;
-      data->under = under;
-      data->clickMask = click;
-      data->multiple = multiple;
-      data->silenceMask = silence;
+    audio->editData([=](MetronomAudioData& data) {
+      data.upper = upper;
+      data.under = under;
+      data.clickMask = click;
+      data.multiple = multiple;
+      data.silenceMask = silence;
     });
   }
 
@@ -139,7 +138,7 @@ TEST_F(MetronomeTest, TheXmlReaderTakesThePresentAttributesThenTheParameters) {
   EXPECT_EQ(d.clickMask, 1u);
   EXPECT_EQ(d.multiple, 2.0f);
   EXPECT_EQ(d.silenceMask, 41u);
-  EXPECT_EQ(d.current.name, "7/8 (3+4)") << "the record names the row the fields now equal";
+  EXPECT_EQ(d.current->name, "7/8 (3+4)") << "the record names the row the fields now equal";
   EXPECT_EQ(VL::GP::toUtf8(audio->firstClickFile()), clickFile.string());
   EXPECT_TRUE(audio->secondClickFile().empty());
   EXPECT_TRUE(syncParameter()) << "\"Sn\" is set after the parameters were read";
@@ -165,7 +164,7 @@ TEST_F(MetronomeTest, TheXmlReaderTakesThePresentAttributesThenTheParameters) {
   audio->readXml(partial.rootElement());
   EXPECT_EQ(audio->data().upper, 5);
   EXPECT_EQ(audio->data().silenceMask, 41u);
-  EXPECT_EQ(audio->data().current.name, "7/8 (3+4)") << "no row equals 5/4 with these masks";
+  EXPECT_EQ(audio->data().current->name, "7/8 (3+4)") << "no row equals 5/4 with these masks";
 }
 
 TEST_F(MetronomeTest, TheChunkReaderTakesItsItemsInOrder) {
@@ -180,7 +179,7 @@ TEST_F(MetronomeTest, TheChunkReaderTakesItsItemsInOrder) {
     EXPECT_EQ(d.upper, 7);
     EXPECT_EQ(d.multiple, 2.0f);
     EXPECT_EQ(d.silenceMask, 41u);
-    EXPECT_EQ(d.current.name, "7/8") << "the first row with that numerator and denominator";
+    EXPECT_EQ(d.current->name, "7/8") << "the first row with that numerator and denominator";
     EXPECT_EQ(VL::GP::toUtf8(audio->firstClickFile()), first);
     EXPECT_EQ(VL::GP::toUtf8(audio->secondClickFile()), second);
     EXPECT_FALSE(syncParameter()) << "item 9 read: \"Sn\" left alone";
@@ -199,16 +198,16 @@ TEST_F(MetronomeTest, AShortChunkKeepsTheMissingFieldsAndSetsSync) {
   EXPECT_EQ(d.clickMask, 1u);
   EXPECT_EQ(d.silenceMask, 9u) << "a missing bitmask keeps its value";
   EXPECT_EQ(audio->firstClickFile(), click) << "absent texts are empty paths, which are refused";
-  EXPECT_EQ(d.current.name, "3/4");
+  EXPECT_EQ(d.current->name, "3/4");
   EXPECT_TRUE(syncParameter());
 }
 
 TEST_F(MetronomeTest, ASignatureOutsideTheTableLeavesTheRecord) {
-  const VL::ORA::TimeSignature before = audio->data().current;
+  const VL::ORA::TimeSignature before = *audio->data().current;
   ASSERT_TRUE(readChunk(chunk(3, 9, "", "", 16, 11)));
   EXPECT_EQ(audio->data().upper, 11);
-  EXPECT_EQ(audio->data().current.name, before.name);
-  EXPECT_TRUE(audio->data().current.sameSignature(before));
+  EXPECT_EQ(audio->data().current->name, before.name);
+  EXPECT_TRUE(audio->data().current->sameSignature(before));
 }
 
 TEST_F(MetronomeTest, AFailingBaseBlockStopsTheReaderBeforeAnythingIsTouched) {
@@ -224,20 +223,20 @@ TEST_F(MetronomeTest, AFailingBaseBlockStopsTheReaderBeforeAnythingIsTouched) {
 
 TEST_F(MetronomeTest, WrittenStateReadsBackInBothForms) {
   setFields(9, 8, 1, 3.0f, 73);
-  audio->editDsp([](void* d) { static_cast<MetronomAudioData*>(d)->current = VL::ORA::timeSignatureTable()[27]; });
+  audio->editData([](MetronomAudioData& d) { d.current = &VL::ORA::timeSignatureTable()[27]; });
   ASSERT_TRUE(audio->setSecondClickFile(VL::GP::utf8ToWide(clackFile.string())));
 
   VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 256);
   audio->writeChunk(stream);
   Metronom copy;
-  copy.createAudioHalf();
+  copy.configure();
   VL::GP::MemoryStream in;
   const auto bytes = stream.writtenBytes();
   in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
   ASSERT_TRUE(copy.metronomAudio()->readChunk(in));
   EXPECT_EQ(copy.metronomAudio()->data().upper, 9);
   EXPECT_EQ(copy.metronomAudio()->data().silenceMask, 73u);
-  EXPECT_EQ(copy.metronomAudio()->data().current.name, "9/8");
+  EXPECT_EQ(copy.metronomAudio()->data().current->name, "9/8");
   EXPECT_EQ(copy.metronomAudio()->secondClickFile(), audio->secondClickFile());
 
   VL::GP::Document doc;
@@ -245,11 +244,11 @@ TEST_F(MetronomeTest, WrittenStateReadsBackInBothForms) {
   XmlNode root = doc.rootElement();
   audio->writeXml(root);
   Metronom fromXml;
-  fromXml.createAudioHalf();
+  fromXml.configure();
   fromXml.metronomAudio()->readXml(doc.rootElement());
   EXPECT_EQ(fromXml.metronomAudio()->data().upper, 9);
   EXPECT_EQ(fromXml.metronomAudio()->data().multiple, 3.0f);
-  EXPECT_EQ(fromXml.metronomAudio()->data().current.name, "9/8");
+  EXPECT_EQ(fromXml.metronomAudio()->data().current->name, "9/8");
 }
 
 TEST_F(MetronomeTest, TheOwnClockIsDistributedOnlyWithoutSync) {
@@ -269,11 +268,10 @@ TEST_F(MetronomeTest, TheOwnClockIsDistributedOnlyWithoutSync) {
   audio->distributeOwnClock(hub);
   EXPECT_EQ(listener.calls, 0);
   audio->findParameter("Sn")->setValue(false);
-  audio->editDsp([](void* d) {
-    auto* data = static_cast<MetronomAudioData*>(d);
-    data->barCount = 2;
-    data->beatIndex = 1;
-    data->beatPhase = data->samplesPerBeat / 2;
+  audio->editData([](MetronomAudioData& data) {
+    data.barCount = 2;
+    data.beatIndex = 1;
+    data.beatPhase = data.samplesPerBeat / 2;
   });
   audio->distributeOwnClock(hub);
   EXPECT_EQ(listener.calls, 1);

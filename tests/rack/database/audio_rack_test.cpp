@@ -11,9 +11,11 @@
 
 #include "support/host_buffers.h"
 #include "rack/component/component.h"
+#include "rack/component/component_audio.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/process_list.h"
+#include "host/core/thread_helpers.h"
 #include "support/alloc_counter.h"
 
 using namespace std::chrono_literals;
@@ -27,48 +29,71 @@ namespace {
 bool allowAll() { return true; }
 
 // A component that records the pieces it processes and its end-of-block
-// steps, and multiplies the signal by a gain.
+// steps, and multiplies the signal by a gain. The record belongs to the
+// audio half; the DSP object (and so its live copy) points at it.
 struct RecorderData {
   std::vector<int32_t> events;  // > 0: a piece of that many frames; 0: end of block
-  float gain = 1.0f;
   std::atomic<int> moreWork{0};
   std::atomic<int> steps{0};
 };
 
-class RecorderAudio : public ComponentAudioBase {
+class RecorderDsp : public VL::DSP::EffectBase {
  public:
-  void* dspData() override { return &data; }
-  VL::ORA::COMP::ProcessCallback processFunction() const override {
-    return [](void* user, int32_t frames, VL::ORA::COMP::EntryArea& area) noexcept {
-      auto* d = static_cast<RecorderData*>(user);
-      if (d->events.size() < d->events.capacity()) d->events.push_back(frames);
-      for (int32_t i = 0; i < frames; ++i) {
-        area[0][i] *= d->gain;
-        area[1][i] *= d->gain;
-      }
-    };
+  void setGain(float g) { gain = g; }
+  float gain = 1.0f;
+  RecorderData* record = nullptr;
+
+ protected:
+  bool onInitialize() override { return true; }
+  void onRelease() override {}
+  void onPrepare(float, int32_t, int32_t) override {}
+  void onReset() override {}
+  void onActivate(bool) noexcept override {}
+  void onDeactivate(bool) noexcept override {}
+};
+
+class RecorderAudio : public VL::ORA::COMP::ComponentAudio<RecorderAudio, RecorderDsp> {
+ public:
+  RecorderAudio() { dsp_.record = &data; }
+  void initialize() override {
+    ComponentAudio::initialize();
+    gain = VL::ORA::COMP::createFloatParameter(*this, &gainAdaptor, "Gain", "Gn", nullptr, true, false);
   }
-  VL::ORA::COMP::EndOfBlockCallback endOfBlockFunction() const override {
-    return [](void* user) noexcept {
-      auto* d = static_cast<RecorderData*>(user);
-      if (d->events.size() < d->events.capacity()) d->events.push_back(0);
-    };
+  static void processBlock(RecorderDsp& d, int32_t frames, float* const* channels) noexcept {
+    if (d.record->events.size() < d.record->events.capacity()) d.record->events.push_back(frames);
+    for (int32_t i = 0; i < frames; ++i) {
+      channels[0][i] *= d.gain;
+      channels[1][i] *= d.gain;
+    }
+  }
+  static void rampBlock(RecorderDsp& d) noexcept {
+    if (d.record->events.size() < d.record->events.capacity()) d.record->events.push_back(0);
   }
   bool runBackgroundStep() override {
     data.steps.fetch_add(1);
     return data.moreWork.load() != 0;
   }
   RecorderData data;
+  VL::ORA::COMP::EffectValueChangeAdaptor<float, RecorderDsp, &RecorderDsp::setGain> gainAdaptor;
+  VL::ORA::COMP::Parameter<float>* gain = nullptr;
 };
 
+// Configured, on, with its gain.
 class Recorder : public Component {
  public:
-  Recorder() { createAudioHalf(); }
+  explicit Recorder(float gain = 1.0f) {
+    configure();
+    audio()->attachToRack();
+    switchAudioOn();
+    recorder().gain->setValue(gain);
+  }
   uint32_t typeId() const override { return 901000; }
-  RecorderData& data() { return static_cast<RecorderAudio*>(audio())->data; }
+  bool hasOnOffSwitch() const override { return false; }
+  RecorderAudio& recorder() { return *static_cast<RecorderAudio*>(audio()); }
+  RecorderData& data() { return recorder().data; }
 
  protected:
-  std::unique_ptr<ComponentAudioBase> createAudio() override {
+  std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
     auto a = std::make_unique<RecorderAudio>();
     a->data.events.reserve(4096);
     return a;
@@ -176,8 +201,7 @@ TEST_F(AudioRackTest, AStoppedRackSwapsAtOnceAndTheNextSliceFadesIn) {
 }
 
 TEST_F(AudioRackTest, ARunningRackFadesOutAndSwapsAtTheFifteenthBlock) {
-  Recorder recorder;
-  recorder.data().gain = 0.5f;
+  Recorder recorder(0.5f);
   rack->setRunningOverride(1);
   Buffers b(2, 64, 1.0f);
   std::thread ui([&] { rack->rebuildProcessLists({&recorder}); });
@@ -264,13 +288,12 @@ TEST_F(AudioRackTest, ABusyProcessingMutexGivesSilence) {
 
 TEST_F(AudioRackTest, TheHostBypassCopiesTheInputEvenWhileTheListsAreRebuilt) {
   VL::ORA::COMP::InOutProcessorComp header;
-  header.createAudioHalf();
+  header.configure();
   rack->setSystemComponent(header.inOutAudio());
   header.audio()->findParameter("VBP")->setValue(true);
   ASSERT_TRUE(header.inOutAudio()->isVst3Bypassed());
 
-  Recorder recorder;
-  recorder.data().gain = 0.0f;
+  Recorder recorder(0.0f);
   rack->setRunningOverride(1);
   std::thread ui([&] { rack->rebuildProcessLists({&recorder}, 100ms); });
   while (!rack->swapRequested()) std::this_thread::sleep_for(100us);
@@ -354,22 +377,30 @@ TEST_F(AudioRackTest, ABackgroundPassRepeatsWhileWorkRemainsAndStopsAtTheCompone
 
 namespace {
 
-class PendingAudio : public VL::ORA::COMP::ComponentAudioBase {
+// A pending update and the callbacks that ran, counted in a record the
+// live copy shares.
+struct PendingCounts {
+  int ran = 0;
+  int applied = 0;
+};
+
+class CountingDsp : public RecorderDsp {
  public:
-  void* dspData() override { return &value; }
-  VL::ORA::COMP::ProcessCallback processFunction() const override {
-    return [](void* user, int32_t, VL::ORA::COMP::EntryArea&) noexcept { static_cast<Value*>(user)->ran++; };
-  }
+  PendingCounts* counts = nullptr;
+};
+
+class PendingAudio : public VL::ORA::COMP::ComponentAudio<PendingAudio, CountingDsp> {
+ public:
+  PendingAudio() { dsp_.counts = &counts; }
+  static void processBlock(CountingDsp& d, int32_t, float* const*) noexcept { d.counts->ran++; }
   bool hasPendingAudioUpdate() const override { return pending; }
-  void applyPendingUpdate(void* userData) override {
+  void applyPendingUpdate(void* copy) override {
     EXPECT_FALSE(guard.inCallback.load());
-    static_cast<Value*>(userData)->applied++;
+    EXPECT_EQ(copy, dspAddress(liveDsp())) << "the update reaches the live copy";
+    static_cast<CountingDsp*>(copy)->counts->applied++;
   }
   void pendingAudioUpdateDone() override { pending = false; }
-  struct Value {
-    int ran = 0;
-    int applied = 0;
-  } value;
+  PendingCounts counts;
   bool pending = true;
 };
 
@@ -378,25 +409,30 @@ class PendingComponent : public VL::ORA::COMP::Component {
   uint32_t typeId() const override { return 900000; }
 
  protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override { return std::make_unique<PendingAudio>(); }
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+    return std::make_unique<PendingAudio>();
+  }
 };
 
 }  // namespace
 
 TEST(SynchroniseList, AppliesEachPendingUpdateOnceUnderTheGuardAndReportsItDone) {
   PendingComponent component;
-  component.createAudioHalf();
+  component.configure();
   auto* audio = static_cast<PendingAudio*>(component.audio());
+  VL::ORA::COMP::BufferBinding main;
+  std::vector<float> left(128), right(128);
+  main.slotPointers = {left.data(), right.data()};
   VL::ORA::COMP::ProcessList list;
-  VL::ORA::COMP::buildProcessList(list, {&component}, {}, nullptr);
+  list.build({&component}, nullptr, &main);
   ASSERT_EQ(list.processEntries.size(), 1u);
   VL::ORA::AUDIO::synchroniseList(list);
-  EXPECT_EQ(audio->value.applied, 1);
+  EXPECT_EQ(audio->counts.applied, 1);
   EXPECT_FALSE(audio->pending);
   VL::ORA::AUDIO::synchroniseList(list);
-  EXPECT_EQ(audio->value.applied, 1) << "nothing pending any more";
-  list.runProcess(16);
-  EXPECT_EQ(audio->value.ran, 1);
+  EXPECT_EQ(audio->counts.applied, 1) << "nothing pending any more";
+  list.runBlock(16);
+  EXPECT_EQ(audio->counts.ran, 1);
 }
 
 namespace {
@@ -421,12 +457,12 @@ class WaitingStepAudio : public RecorderAudio {
 
 class WaitingStep : public Component {
  public:
-  explicit WaitingStep(bool beside) : beside_(beside) { createAudioHalf(); }
+  explicit WaitingStep(bool beside) : beside_(beside) { configure(); }
   uint32_t typeId() const override { return 901001; }
   WaitingStepAudio& stepAudio() { return *static_cast<WaitingStepAudio*>(audio()); }
 
  protected:
-  std::unique_ptr<ComponentAudioBase> createAudio() override {
+  std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
     auto a = std::make_unique<WaitingStepAudio>(beside_);
     a->data.events.reserve(4096);
     return a;
@@ -467,4 +503,207 @@ TEST_F(AudioRackTest, ABackgroundStepBesideTheCallbacksLeavesThemRunning) {
     }
     rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Rebuilds beside a running audio thread
+
+namespace {
+
+// What the tally components found while they ran.
+struct TallyRecord {
+  std::atomic<int> torn{0};  // a copy whose two counts differ
+  // A callback whose copy lacks the audio thread's last write while no
+  // write waits for it.
+  std::atomic<int> lost{0};
+  std::atomic<float> lastWritten{0.0f};
+  const ComponentAudioBase* audio = nullptr;
+  std::atomic<int64_t> calls{0};
+  std::atomic<bool> stall{false};  // the next callback sleeps 350 ms
+  std::atomic<bool> stalled{false};
+};
+
+// Two counts that every callback moves together (a copy taken while a
+// callback runs would split them) and the value the audio thread's
+// parameter writes last set.
+class TallyDsp : public RecorderDsp {
+ public:
+  void setValue(float v) { value = v; }
+  uint64_t count = 0;
+  uint64_t mirror = 0;
+  float value = 0.0f;
+  TallyRecord* tally = nullptr;
+};
+
+class TallyAudio : public VL::ORA::COMP::ComponentAudio<TallyAudio, TallyDsp> {
+ public:
+  TallyAudio() {
+    dsp_.tally = &record;
+    record.audio = this;
+  }
+  void initialize() override {
+    ComponentAudio::initialize();
+    value = VL::ORA::COMP::createFloatParameter(*this, &valueAdaptor, "Value", "V", nullptr, true, false);
+  }
+  static void processBlock(TallyDsp& d, int32_t, float* const*) noexcept {
+    if (d.tally->stall.exchange(false)) {
+      std::this_thread::sleep_for(350ms);
+      d.tally->stalled.store(true);
+    }
+    if (d.count != d.mirror) d.tally->torn.fetch_add(1);
+    // A write handed off is applied before the component's callbacks unless
+    // the rack is rebuilding (then it waits, marked, for the swap).
+    if (d.value != d.tally->lastWritten.load() && !d.tally->audio->handOffPending()) d.tally->lost.fetch_add(1);
+    ++d.count;
+    // A while inside the callback, so copies taken beside it would split
+    // the counts.
+    for (int i = 0; i < 2000; ++i) d.tally->calls.fetch_add(0, std::memory_order_relaxed);
+    d.tally->calls.fetch_add(1, std::memory_order_relaxed);
+    d.mirror = d.count;
+  }
+  TallyRecord record;
+  VL::ORA::COMP::EffectValueChangeAdaptor<float, TallyDsp, &TallyDsp::setValue> valueAdaptor;
+  VL::ORA::COMP::Parameter<float>* value = nullptr;
+};
+
+class Tally : public Component {
+ public:
+  Tally() {
+    configure();
+    attachToRack();
+  }
+  uint32_t typeId() const override { return 901002; }
+  bool hasOnOffSwitch() const override { return false; }
+  TallyAudio& tally() { return *static_cast<TallyAudio*>(audio()); }
+  const TallyDsp& live() { return *static_cast<const TallyDsp*>(tally().liveDsp()); }
+  std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+    return std::make_unique<TallyAudio>();
+  }
+};
+
+// An audio thread that runs a block every 1.45 ms and, after each block,
+// writes the block number into every tally's parameter (as host automation
+// does, on the audio thread).
+class AudioThread {
+ public:
+  AudioThread(Rack& rack, std::vector<Tally*> tallies) : rack_(rack), tallies_(std::move(tallies)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~AudioThread() { stop(); }
+  void stop() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+  }
+  int64_t blocks() const { return blocks_.load(); }
+  // The value written after block k.
+  static float valueOf(int64_t k) { return float(k) / 16777216.0f; }
+
+ private:
+  void run() {
+    Buffers b(2, 128, 0.5f);
+    auto next = std::chrono::steady_clock::now();
+    int64_t k = 0;
+    while (!stop_.load()) {
+      {
+        VL::AB::AudioContextScope scope;
+        AudioSystemData s = b.slice(128);
+        rack_.process(s);
+        ++k;
+        for (Tally* t : tallies_) {
+          t->tally().value->setValue(valueOf(k));
+          t->tally().record.lastWritten.store(valueOf(k));
+        }
+      }
+      blocks_.store(k);
+      next += std::chrono::microseconds(1450);
+      std::this_thread::sleep_until(next);
+    }
+  }
+  Rack& rack_;
+  std::vector<Tally*> tallies_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int64_t> blocks_{0};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// The user interface rebuilds the lists 10,000 times while the audio thread
+// runs every 1.45 ms; one component joins and leaves every other rebuild.
+// No copy is taken while a callback runs, and no value the audio thread
+// wrote is lost in the copies: every callback sees the last write or a
+// write still waits for it.
+TEST_F(AudioRackTest, TenThousandRebuildsBesideTheAudioThreadTearNothingAndLoseNothing) {
+  Tally a, b, c, guest;
+  rack->setRunningOverride(1);
+  rack->rebuildProcessLists({&a, &b, &c}, 0ms);
+  AudioThread audio(*rack, {&a, &b, &c, &guest});
+  for (int i = 0; i < 10000; ++i) {
+    if (i % 2 == 0)
+      rack->rebuildProcessLists({&a, &guest, &b, &c}, 0ms);
+    else
+      rack->rebuildProcessLists({&a, &b, &c}, 0ms);
+    // Spread over about a thousand audio blocks.
+    std::this_thread::sleep_for(std::chrono::microseconds(100 + 37 * (i % 5)));
+  }
+  const int64_t blocks = audio.blocks();
+  while (audio.blocks() < blocks + 3) std::this_thread::sleep_for(1ms);
+  audio.stop();
+  for (Tally* t : {&a, &b, &c, &guest}) {
+    EXPECT_EQ(t->tally().record.torn.load(), 0);
+    EXPECT_EQ(t->tally().record.lost.load(), 0);
+  }
+  for (Tally* t : {&a, &b, &c}) {
+    EXPECT_GT(t->tally().record.calls.load(), 0);
+    EXPECT_FLOAT_EQ(t->live().value, AudioThread::valueOf(audio.blocks())) << "the last write reached the copy";
+  }
+  EXPECT_EQ(rack->swapCount(), 10001u);
+  rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
+}
+
+// A write the audio thread makes while the rack rebuilds waits for the
+// swap and then reaches the new live copy, not the old one.
+TEST_F(AudioRackTest, AWriteDuringARebuildIsAppliedAfterTheSwap) {
+  Tally tally;
+  rack->rebuildProcessLists({&tally}, 0ms);
+  const TallyDsp* old = &tally.live();
+  rack->setRunningOverride(1);
+  std::thread ui([&] { rack->rebuildProcessLists({&tally}, 200ms); });
+  // The rebuild waits for a swap no block makes: the lists are built and the
+  // component is paused.
+  while (!rack->swapRequested()) std::this_thread::sleep_for(100us);
+  {
+    VL::AB::AudioContextScope scope;
+    tally.tally().value->setValue(0.75f);
+  }
+  EXPECT_FLOAT_EQ(old->value, 0.0f) << "the old copy runs on unchanged";
+  EXPECT_FLOAT_EQ(tally.tally().value->asFloat(), 0.75f) << "reads see the write at once";
+  ui.join();
+  EXPECT_NE(&tally.live(), old);
+  Buffers b(2, 128, 1.0f);
+  process(b, 128);
+  EXPECT_FLOAT_EQ(tally.live().value, 0.75f);
+  rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
+}
+
+// A callback stalled for 350 ms: the rebuild waits for it in 100 ms slices
+// and copies back what it did.
+TEST_F(AudioRackTest, ACallbackStalledFor350MsStillCompletes) {
+  Tally tally;
+  rack->setRunningOverride(1);
+  rack->rebuildProcessLists({&tally}, 0ms);
+  tally.tally().record.stall.store(true);
+  AudioThread audio(*rack, {});
+  // The callback takes the stall request as it starts.
+  while (tally.tally().record.stall.load()) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(20ms);
+  const auto start = std::chrono::steady_clock::now();
+  rack->rebuildProcessLists({&tally}, 0ms);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(tally.tally().record.stalled.load());
+  EXPECT_GE(took, 250ms) << "the copy waited for the callback";
+  EXPECT_GE(tally.tally().ownDsp().count, 1u) << "the stalled callback's work was copied back";
+  audio.stop();
+  EXPECT_EQ(tally.tally().record.torn.load(), 0);
+  rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
 }

@@ -945,13 +945,15 @@ class Probe : public VL::ORA::COMP::Component {
   std::string typeName() const override { return "Probe"; }
 
  protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override { return std::make_unique<ProbeAudio>(); }
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+    return std::make_unique<ProbeAudio>();
+  }
 };
 
 class FixedProbe : public Probe {
  public:
   uint32_t typeId() const override { return kFixedProbeType; }
-  bool isFixedComponent() const override { return true; }
+  bool isFix() const override { return true; }
 };
 
 // Every folder the rack document reads or writes lies in a temporary
@@ -1527,7 +1529,7 @@ TEST(ComponentsDatabase, TheTypeTableRegistersEveryTypeByCategoryAndSortsByBytes
     ASSERT_NE(c, nullptr) << d->name();
     EXPECT_EQ(c->typeId(), d->typeId()) << d->name();
     EXPECT_EQ(VL::ORA::DB::nameForTypeId(d->typeId()), d->name());
-    EXPECT_EQ(c->isFixedComponent(), VL::ORA::DB::findComponentType(d->typeId())->fixed) << d->name();
+    EXPECT_EQ(c->isFix(), VL::ORA::DB::findComponentType(d->typeId())->fixed) << d->name();
   }
   EXPECT_EQ(ids.size(), VL::ORA::DB::componentTypeCount());
   for (uint32_t unknown : {0u, 1000u, 3000u, 5000u, 137000u, 100001u})

@@ -8,9 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "dsp/base/relaxed_atomic.h"
 #include "dsp/models/convolution/convolution_cab_base.h"
 #include "platform/xml.h"
 #include "rack/component/component.h"
+#include "rack/component/component_audio.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/database/audio_rack.h"
 #include "rack/database/database.h"
@@ -41,7 +43,7 @@ class Owner : public VL::ORA::DB::RackOwner {
 class OneTapCab final : public VL::DSP::ConvolutionCabBase {
  public:
   OneTapCab() noexcept : ConvolutionCabBase(-21.0f, 9.0f, true) {}
-  std::atomic<float> tap{1.0f};
+  VL::DSP::RelaxedAtomic<float> tap{1.0f};
 
  protected:
   void fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override {
@@ -54,9 +56,10 @@ class OneTapCab final : public VL::DSP::ConvolutionCabBase {
 };
 
 // The component binding of a convolution model as the rack sees it: the
-// model, its resources and its link; the model's per-block step at every
-// block end, its loads as the background step beside the callbacks.
-class CabAudio : public VL::ORA::COMP::ComponentAudioBase {
+// model (copied into the rack's lists as an image), its resources and its
+// link; the model's per-block step at every block end, its loads as the
+// background step beside the callbacks.
+class CabAudio : public VL::ORA::COMP::ComponentAudio<CabAudio, OneTapCab> {
  public:
   explicit CabAudio(Rack* rack) : link(rack) {
     resources.setWorkerLink(&link);
@@ -72,34 +75,27 @@ class CabAudio : public VL::ORA::COMP::ComponentAudioBase {
     model.abortLoading(true);
     model.release();
   }
-  void* dspData() override { return &model; }
-  VL::ORA::COMP::ProcessCallback processFunction() const override {
-    return [](void* user, int32_t frames, VL::ORA::COMP::EntryArea& area) noexcept {
-      auto* m = static_cast<OneTapCab*>(user);
-      const float* in[2] = {area[0], area[1]};
-      float* out[2] = {area[0], area[1]};
-      m->processBlock(in, out, frames);
-    };
-  }
-  VL::ORA::COMP::EndOfBlockCallback endOfBlockFunction() const override {
-    return [](void* user) noexcept { static_cast<OneTapCab*>(user)->advanceBlock(); };
+  static void processBlock(OneTapCab& m, int32_t frames, float* const* channels) noexcept {
+    const float* in[2] = {channels[0], channels[1]};
+    float* out[2] = {channels[0], channels[1]};
+    m.processBlock(in, out, frames);
   }
   bool backgroundStepBesideCallbacks() const override { return true; }
   bool runBackgroundStep() override { return model.loadPendingImpulse(); }
 
   VL::DSP::ConvolutionResources resources;
   ImpulseLoaderLink link;
-  OneTapCab model;
+  OneTapCab& model = dsp_;
 };
 
 class Cab : public VL::ORA::COMP::Component {
  public:
-  explicit Cab(Rack* rack) : rack_(rack) { createAudioHalf(); }
+  explicit Cab(Rack* rack) : rack_(rack) { configure(); }
   uint32_t typeId() const override { return 901100; }
   CabAudio& cab() { return *static_cast<CabAudio*>(audio()); }
 
  protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override {
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
     return std::make_unique<CabAudio>(rack_);
   }
 

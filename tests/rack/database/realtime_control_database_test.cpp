@@ -100,10 +100,9 @@ class StandIn : public Component {
       : type_(type), name_(std::move(name)), fixed_(fixed), specs_(std::move(specs)) {}
   uint32_t typeId() const override { return type_; }
   std::string typeName() const override { return name_; }
-  bool isFixedComponent() const override { return fixed_; }
-
- protected:
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio() override {
+  bool isFix() const override { return fixed_; }
+  bool hasOnOffSwitch() const override { return false; }
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
     return std::make_unique<StandInAudio>(specs_);
   }
 
@@ -129,7 +128,8 @@ struct TypeSpec {
 };
 
 // Stand-ins for the fixed components whose numbers the rack fixes, and
-// three user types. The metronome stays the product's (its "Sn").
+// three user types. The metronome stays the product's (its "Pwr" and
+// "Sn").
 std::vector<TypeSpec> standInTypes() {
   using P = ParameterBase;
   std::vector<ParameterSpec> presetVolume = {
@@ -271,8 +271,8 @@ TEST_F(RealTimeControlTest, FixedComponentsTakeTheirStartsAndUserComponentsTheFi
   const Case bound[] = {
       {0, 153000, "MCR1"},    {15, 153000, "MCR16"},  {16, kAmpType, "G"}, {17, kAmpType, "B"}, {18, kAmpType, "Bs"},
       {19, kDelayType, "D1"}, {23, kDelayType, "D5"}, {256, 55000, "Pwr"}, {257, 100, "R1"},    {261, 100, "R5"},
-      {262, 4000, "T1"},      {276, 69000, "K1"},     {287, 69000, "K12"}, {288, 12000, "Sn"},  {293, 70000, "K1"},
-      {301, 70000, "K9"},     {302, 55000, "PV"},     {303, 55000, "DV"},  {383, 99000, "X1"},
+      {262, 4000, "T1"},      {276, 69000, "K1"},     {287, 69000, "K12"}, {288, 12000, "Pwr"}, {289, 12000, "Sn"},
+      {293, 70000, "K1"},     {301, 70000, "K9"},     {302, 55000, "PV"},  {303, 55000, "DV"},  {383, 99000, "X1"},
   };
   for (const Case& c : bound) {
     SCOPED_TRACE("index " + std::to_string(c.index));

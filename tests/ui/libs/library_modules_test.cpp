@@ -277,13 +277,7 @@ TEST_F(ControlSuiteModuleTest, EveryDocumentTypeLoadsWithoutAWarning) {
   qml += "}\n";
   auto root = create<QQuickItem>(qml);
   ASSERT_NE(root, nullptr);
-  QQuickWindow window;
-  window.resize(400, 400);
-  root->setParentItem(window.contentItem());
-  window.show();
-  for (int i = 0; i < 5; ++i) ampora_test::processEvents();
-  root.reset();
-  ampora_test::processEvents();
+  showBrieflyAndDestroy(std::move(root));
   EXPECT_EQ(log.messages(QtWarningMsg), QStringList());
   EXPECT_EQ(log.messages(QtCriticalMsg), QStringList());
 }

@@ -28,6 +28,12 @@ void registerLibraryQmlModules();
 // names a platform, software scene graph).
 int runLibraryQmlTests(int argc, char** argv);
 
+// Lets queued work (deferred deletions among it) run.
+inline void processEvents() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
 // An engine with the import path the editor adds for the libraries.
 class QmlEngineFixture : public ::testing::Test {
  protected:
@@ -62,13 +68,19 @@ class QmlEngineFixture : public ::testing::Test {
     return object ? QString() : component.errorString();
   }
 
+  // Shows `root` in a window for a few event rounds, then destroys it, so
+  // that the document's bindings, animations and teardown all run once.
+  static void showBrieflyAndDestroy(std::unique_ptr<QQuickItem> root) {
+    QQuickWindow window;
+    window.resize(400, 400);
+    root->setParentItem(window.contentItem());
+    window.show();
+    for (int i = 0; i < 5; ++i) processEvents();
+    root.reset();
+    processEvents();
+  }
+
   QQmlEngine engine;
 };
-
-// Lets queued work (deferred deletions among it) run.
-inline void processEvents() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
 
 }  // namespace ampora_test

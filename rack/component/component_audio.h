@@ -1,0 +1,321 @@
+#pragma once
+
+// The audio half bound to one DSP class: ComponentAudio<XAU, DSP, N, Base, F>
+// embeds the DSP object (a VL::DSP::EffectBase) right after its base part
+// and supplies the DSP side of ComponentAudioBase: the embedded object, its
+// life (initialise, release, prepare), the live copy a process list runs
+// (image copies with the model's own copy operations), and the process and
+// ramp callbacks.
+//
+//   XAU   the concrete audio half (derives from this template);
+//   DSP   the DSP class (VL::DSP::EffectBaseStereo<D> for stereo types);
+//   N     the channel count (1, 2 or 3);
+//   Base  ComponentAudioBase or an intermediate base of a family;
+//   F     1 for types that also take the rack's side-chain input pair: their
+//         process callback gets four slots (main left, main right,
+//         side-chain left, side-chain right).
+//
+// Callbacks. A type declares what the process lists run with static
+// functions of XAU, taking its own DSP type (no cast, no virtual call):
+//   static void processBlock(DSP&, int32_t frames, float* const* slots) noexcept;
+//   static void rampBlock(DSP&) noexcept;
+// Without them the template uses the DSP class itself: the process callback
+// runs DSP::process(slots, slots, frames) in place while the object is
+// fading or active; the ramp callback runs DSP::advanceBlock(),
+// DSP::advanceBypassFade() or DSP::endOfBlock(), the first the class has.
+// A DSP class with none of these has no callback of that kind.
+//
+// Copies. A DSP class that is image-copyable (VL::DSP::isImageCopyable:
+// nothrow copy construction and assignment, so no owning containers) is
+// copied into the process list's block with its copy constructor and back
+// with its copy assignment; nothing is ever copied with memcpy (a class
+// with virtual operations is never trivially copyable). A class that cannot
+// be copied as an image is processed in place: the list runs the embedded
+// object and edits reach it under the same rules.
+//
+// ComponentAudioStereo<XAU, D, 2, Base> runs two D models as an
+// EffectBaseStereo<D> and adds the "Stereo" switch ("CASSt"); its process
+// callback gets the main pair and its own extra pair.
+
+#include <cstdint>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "dsp/base/effect_base.h"
+#include "dsp/base/effect_base_stereo.h"
+#include "rack/component/component_audio_base.h"
+#include "rack/component/rack_lock.h"
+
+namespace VL::ORA::COMP {
+
+namespace detail {
+
+template <class X, class D, class = void>
+struct HasProcessBlock : std::false_type {};
+template <class X, class D>
+struct HasProcessBlock<
+    X, D, std::void_t<decltype(X::processBlock(std::declval<D&>(), int32_t(), std::declval<float* const*>()))>>
+    : std::true_type {};
+
+template <class X, class D, class = void>
+struct HasRampBlock : std::false_type {};
+template <class X, class D>
+struct HasRampBlock<X, D, std::void_t<decltype(X::rampBlock(std::declval<D&>()))>> : std::true_type {};
+
+template <class D, class = void>
+struct HasProcess : std::false_type {};
+template <class D>
+struct HasProcess<D, std::void_t<decltype(std::declval<D&>().process(
+                         std::declval<float* const*>(), std::declval<float* const*>(), int32_t()))>> : std::true_type {
+};
+
+template <class D, class = void>
+struct HasAdvanceBlock : std::false_type {};
+template <class D>
+struct HasAdvanceBlock<D, std::void_t<decltype(std::declval<D&>().advanceBlock())>> : std::true_type {};
+
+template <class D, class = void>
+struct HasAdvanceBypassFade : std::false_type {};
+template <class D>
+struct HasAdvanceBypassFade<D, std::void_t<decltype(std::declval<D&>().advanceBypassFade())>> : std::true_type {};
+
+template <class D, class = void>
+struct HasEndOfBlock : std::false_type {};
+template <class D>
+struct HasEndOfBlock<D, std::void_t<decltype(std::declval<D&>().endOfBlock())>> : std::true_type {};
+
+}  // namespace detail
+
+template <class XAU, class DSP, int N = 1, class Base = ComponentAudioBase, int F = 0>
+class ComponentAudio : public Base {
+ public:
+  static_assert(std::is_base_of_v<ComponentAudioBase, Base>, "the base is an audio half");
+  static_assert(std::is_base_of_v<VL::DSP::EffectBase, DSP>, "the DSP object is an effect");
+  static_assert(N >= 1 && N <= 3, "one, two or three channels");
+  static_assert(F == 0 || F == 1, "F is 1 for side-chain types, else 0");
+
+  using Dsp = DSP;
+  using EffectBase = VL::DSP::EffectBase;
+  // Whether the list runs a copy (true) or the embedded object.
+  static constexpr bool kImageCopied = VL::DSP::isImageCopyable<DSP>;
+  static constexpr int kChannels = N;
+  static constexpr bool kSideChain = F == 1;
+
+  ComponentAudio() = default;
+  ~ComponentAudio() override { dsp_.release(); }
+
+  // The embedded object, for the type's own use on the editing side while
+  // it is not processed; edits of a processed component go through
+  // audioDataForEdit.
+  DSP& ownDsp() { return dsp_; }
+  const DSP& ownDsp() const { return dsp_; }
+
+  EffectBase* dsp() override { return &dsp_; }
+  EffectBase* dspForEdit() override { return &dsp_; }
+  void* dspAddress(EffectBase* effect) const override {
+    return effect != nullptr ? static_cast<DSP*>(effect) : nullptr;
+  }
+  EffectBase* effectAt(void* address) const override {
+    return address != nullptr ? static_cast<EffectBase*>(static_cast<DSP*>(address)) : nullptr;
+  }
+  // The DSP object reads see, as its own type.
+  DSP* dspForRead() { return static_cast<DSP*>(this->audioDataForRead()); }
+
+  void initializeDsp() override {
+    Base::initializeDsp();
+    dsp_.initialize();
+  }
+  void releaseDsp() override {
+    dsp_.release();
+    Base::releaseDsp();
+  }
+  void clearLiveDsp() override {
+    Base::clearLiveDsp();
+    dsp_.release();
+  }
+  void prepare(float sampleRate, int32_t blockSize) override {
+    VL::ORA::DB::RackAccessLock lock;
+    if (EffectBase* effect = this->audioDataForEdit(lock)) effect->prepare(sampleRate, blockSize, 1);
+  }
+
+  size_t dspCopySize() const override {
+    if constexpr (kImageCopied)
+      return sizeof(DSP) + 64;
+    else
+      return 0;
+  }
+  void* snapshotDsp(void* place) override {
+    if constexpr (kImageCopied) {
+      static_assert(alignof(DSP) <= 64, "list copies sit on 64-byte boundaries");
+      return ::new (place) DSP(dsp_);
+    } else {
+      (void)place;
+      return &dsp_;
+    }
+  }
+  void restoreDsp(const void* copy) override {
+    if constexpr (kImageCopied) {
+      if (copy != nullptr && copy != &dsp_) dsp_ = *static_cast<const DSP*>(copy);
+    } else {
+      (void)copy;
+    }
+  }
+  DspCopyDestructor dspCopyDestructor() const override {
+    if constexpr (kImageCopied)
+      return [](void* copy) noexcept { static_cast<DSP*>(copy)->~DSP(); };
+    else
+      return nullptr;
+  }
+
+  ProcessCallback processCallback() const override {
+    if constexpr (detail::HasProcessBlock<XAU, DSP>::value) {
+      return [](void* d, int32_t frames, float* const* channels) noexcept {
+        XAU::processBlock(*static_cast<DSP*>(d), frames, channels);
+      };
+    } else if constexpr (detail::HasProcess<DSP>::value) {
+      return [](void* d, int32_t frames, float* const* channels) noexcept {
+        DSP& dsp = *static_cast<DSP*>(d);
+        if (channels != nullptr && dsp.isProcessing()) dsp.process(channels, channels, frames);
+      };
+    } else {
+      return nullptr;
+    }
+  }
+  RampCallback rampCallback() const override {
+    if constexpr (detail::HasRampBlock<XAU, DSP>::value) {
+      return [](void* d) noexcept { XAU::rampBlock(*static_cast<DSP*>(d)); };
+    } else if constexpr (detail::HasAdvanceBlock<DSP>::value) {
+      return [](void* d) noexcept { static_cast<DSP*>(d)->advanceBlock(); };
+    } else if constexpr (detail::HasAdvanceBypassFade<DSP>::value) {
+      return [](void* d) noexcept { static_cast<DSP*>(d)->advanceBypassFade(); };
+    } else if constexpr (detail::HasEndOfBlock<DSP>::value) {
+      return [](void* d) noexcept { static_cast<DSP*>(d)->endOfBlock(); };
+    } else {
+      return nullptr;
+    }
+  }
+
+  // Side-chain types: one binding of four slots the component fills
+  // itself, main pair then the rack's side-chain pair.
+  int32_t requestExtraBuffers(BufferBindingMap& map) override {
+    if constexpr (kSideChain) {
+      map.insert(this, 0, 4, false);
+      return 1;
+    } else {
+      return Base::requestExtraBuffers(map);
+    }
+  }
+  BufferBinding* buffers(BufferBindingMap& map) override {
+    if constexpr (kSideChain) {
+      BufferBinding* own = map.find(this, 0);
+      BufferBinding* main = map.mainBinding();
+      if (own == nullptr || main == nullptr || main->slotPointers.size() < 2) return main;
+      const BufferBinding* side = map.sideChainBinding();
+      own->slotPointers[0] = main->slotPointers[0];
+      own->slotPointers[1] = main->slotPointers[1];
+      own->slotPointers[2] = side != nullptr && side->slotPointers.size() >= 2 ? side->slotPointers[0] : nullptr;
+      own->slotPointers[3] = side != nullptr && side->slotPointers.size() >= 2 ? side->slotPointers[1] : nullptr;
+      return own;
+    } else {
+      return Base::buffers(map);
+    }
+  }
+
+ protected:
+  DSP dsp_;
+};
+
+// Two models of D as one stereo pair, with the "Stereo" switch.
+template <class XAU, class D, int N = 2, class Base = ComponentAudioBase>
+class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStereo<D>, N, Base, 0> {
+ public:
+  using Pair = VL::DSP::EffectBaseStereo<D>;
+  using Bound = ComponentAudio<XAU, Pair, N, Base, 0>;
+
+  // The "Stereo" switch's adaptor: a changed value is stored and, when
+  // applied, switches the pair (EffectBaseStereo::setStereo).
+  class ComponentStereoAdaptor : public ValueAdaptor<bool> {
+   public:
+    void valueChanged(void* dsp, const bool& value, bool apply) override {
+      if (cached_.load(std::memory_order_relaxed) == value) return;
+      cached_.store(value, std::memory_order_relaxed);
+      if (apply && dsp != nullptr) static_cast<Pair*>(dsp)->setStereo(value);
+    }
+    bool cachedValue(void* dsp, bool modulated) const override {
+      (void)dsp;
+      (void)modulated;
+      return cached_.load(std::memory_order_relaxed);
+    }
+
+   private:
+    std::atomic<bool> cached_{false};
+  };
+
+  // The base's parameters ("Pwr"), then "Stereo".
+  void initialize() override {
+    Bound::initialize();
+    if (this->findParameter("CASSt") != nullptr) return;
+    Parameter<bool>* stereo =
+        createBoolParameter(*this, &stereoAdaptor_, "Stereo", "CASSt", &onOffValueText, true, false);
+    stereo->setFlags(kStereoParameterFlags);
+  }
+  bool isStereoSwitchable() const override { return true; }
+
+  // Two bindings: port 0 the component's own pair (buffers of the list),
+  // port 1 the four slots the process callback gets: the main pair, then
+  // port 0's pair.
+  int32_t requestExtraBuffers(BufferBindingMap& map) override {
+    map.insert(this, 0, 2, true);
+    map.insert(this, 1, 4, false);
+    return 2;
+  }
+  BufferBinding* buffers(BufferBindingMap& map) override {
+    BufferBinding* own = map.find(this, 0);
+    BufferBinding* four = map.find(this, 1);
+    BufferBinding* main = map.mainBinding();
+    if (own == nullptr || four == nullptr || main == nullptr || main->slotPointers.size() < 2) return main;
+    four->slotPointers[0] = main->slotPointers[0];
+    four->slotPointers[1] = main->slotPointers[1];
+    four->slotPointers[2] = own->slotPointers[0];
+    four->slotPointers[3] = own->slotPointers[1];
+    return four;
+  }
+
+  // While the pair is fading or active: with stereo on, the right input
+  // goes to both channels of the extra pair and the left input to both of
+  // the main pair; the pair processes the main pair (left model) and the
+  // extra pair (right model, scaled by the stereo gain); with stereo on,
+  // left output = the mean of the main pair, right output = the mean of
+  // the extra pair.
+  static void processBlock(Pair& pair, int32_t frames, float* const* channels) noexcept {
+    if (channels == nullptr || !pair.isProcessing() || frames <= 0) return;
+    float* const mainLeft = channels[0];
+    float* const mainRight = channels[1];
+    float* const extraLeft = channels[2];
+    float* const extraRight = channels[3];
+    if (mainLeft == nullptr || mainRight == nullptr || extraLeft == nullptr || extraRight == nullptr) return;
+    const bool stereo = pair.stereo();
+    if (stereo) {
+      for (int32_t i = 0; i < frames; ++i) {
+        extraLeft[i] = mainRight[i];
+        extraRight[i] = mainRight[i];
+        mainRight[i] = mainLeft[i];
+      }
+    }
+    pair.process(channels, channels, frames);
+    if (stereo) {
+      for (int32_t i = 0; i < frames; ++i) {
+        const float left = (mainLeft[i] + mainRight[i]) * 0.5f;
+        const float right = (extraLeft[i] + extraRight[i]) * 0.5f;
+        mainLeft[i] = left;
+        mainRight[i] = right;
+      }
+    }
+  }
+
+ protected:
+  ComponentStereoAdaptor stereoAdaptor_;
+};
+
+}  // namespace VL::ORA::COMP

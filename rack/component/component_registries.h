@@ -1,0 +1,41 @@
+#pragma once
+
+// What a component's audio half asks of the rack document's registries, as
+// interfaces the database layer implements: the host-automation database
+// (host parameter slots) and a component list's modulation database.
+
+namespace VL::ORA::COMP {
+
+class ComponentAudioBase;
+class ModulationSource;
+
+// What the host-automation database of the rack offers a component's audio
+// half (the real-time control database implements it): assigning and
+// withdrawing host parameter slots, and rebuilding its value cache.
+class HostAutomationRegistry {
+ public:
+  virtual void registerComponent(ComponentAudioBase& audio) = 0;
+  virtual void unregisterComponent(ComponentAudioBase& audio) = 0;
+  virtual void resetValueCache() = 0;
+
+ protected:
+  ~HostAutomationRegistry() = default;
+};
+
+// What the modulation database of a component list offers (the list's
+// owner implements it): the sources of the list's modulators and the links
+// to the parameters they modulate.
+class ModulationRegistry {
+ public:
+  virtual void addSource(ModulationSource& source) = 0;
+  virtual void removeSource(ModulationSource& source) = 0;
+  // Clears every link that targets a parameter of the audio half.
+  virtual void clearTargetsOf(ComponentAudioBase& audio) = 0;
+  // A component joined the list (its parameters may become targets).
+  virtual void componentAttached(ComponentAudioBase& audio) = 0;
+
+ protected:
+  ~ModulationRegistry() = default;
+};
+
+}  // namespace VL::ORA::COMP
