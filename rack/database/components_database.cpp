@@ -14,6 +14,8 @@
 #include "rack/component/component.h"
 #include "rack/component/content_locations.h"
 #include "rack/database/component_types.h"
+#include "rack/database/database.h"
+#include "rack/database/realtime_control_database.h"
 #include "rack/database/ui_database.h"
 
 namespace VL::ORA::DB {
@@ -299,8 +301,11 @@ void ComponentsDatabase::drainDeletionQueue() {
   }
   // Outside the lock: a component's destruction may drop undo commands
   // that queue further components.
+  RealTimeControlDatabase* realTime = database_ != nullptr ? database_->realTimeControlDatabase() : nullptr;
   for (Component* component : doomed) {
     try {
+      // No host-automation slot may keep one of its parameters.
+      if (realTime != nullptr) realTime->dropComponent(*component);
       component->suspend();
       delete component;
     } catch (...) {

@@ -312,6 +312,16 @@ TEST_F(RealTimeControlTest, FixedComponentsTakeTheirStartsAndUserComponentsTheFi
   db->realTimeControlDatabase()->dropComponent(*delay);
   EXPECT_EQ(automation().parameterForNumber(19), nullptr);
   EXPECT_EQ(parameter(delay, "D1")->automationIndex(), -1);
+
+  // A component the registry deletes leaves its slots before it goes, even
+  // one bound outside the rack's own bookkeeping.
+  std::unique_ptr<Component> loose = db->componentsDatabase()->createComponent(kChorusType);
+  automation().registerComponent(*loose, 100);
+  automation().attachParameters(*loose);
+  ASSERT_EQ(automation().parameterForNumber(100), parameter(loose.get(), "C1"));
+  db->componentsDatabase()->deleteComponent(loose.release(), false, false);
+  db->componentsDatabase()->drainDeletionQueue();
+  EXPECT_EQ(automation().parameterForNumber(100), nullptr);
 }
 
 TEST_F(RealTimeControlTest, ContestedNumbersGoToTheLowerVersionCode) {
