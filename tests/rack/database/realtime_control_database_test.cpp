@@ -68,7 +68,7 @@ void percentText(float value, std::string& out, Component*) {
   out = std::to_string(int(std::lround(value * 100))) + " %";
 }
 
-struct ParameterSpec {
+struct ParameterDefinition {
   std::string name;
   std::string id;
   uint32_t addFlags = 0;
@@ -78,9 +78,9 @@ struct ParameterSpec {
 // A component of any type with stored float parameters.
 class StandInAudio : public VL::ORA::COMP::ComponentAudioBase {
  public:
-  explicit StandInAudio(std::vector<ParameterSpec> specs) : specs_(std::move(specs)) {}
+  explicit StandInAudio(std::vector<ParameterDefinition> definitions) : definitions_(std::move(definitions)) {}
   void initialize() override {
-    for (const ParameterSpec& s : specs_) {
+    for (const ParameterDefinition& s : definitions_) {
       const bool watched = s.id == "G";
       auto* p = VL::ORA::COMP::createFloatParameter(*this, watched ? &adaptor_ : nullptr, s.name, s.id,
                                                     watched ? &percentText : nullptr, true, false);
@@ -90,49 +90,49 @@ class StandInAudio : public VL::ORA::COMP::ComponentAudioBase {
   }
 
  private:
-  std::vector<ParameterSpec> specs_;
+  std::vector<ParameterDefinition> definitions_;
   WatchedAdaptor adaptor_;
 };
 
 class StandIn : public Component {
  public:
-  StandIn(uint32_t type, std::string name, bool fixed, std::vector<ParameterSpec> specs)
-      : type_(type), name_(std::move(name)), fixed_(fixed), specs_(std::move(specs)) {}
+  StandIn(uint32_t type, std::string name, bool fixed, std::vector<ParameterDefinition> definitions)
+      : type_(type), name_(std::move(name)), fixed_(fixed), definitions_(std::move(definitions)) {}
   uint32_t typeId() const override { return type_; }
   std::string typeName() const override { return name_; }
   bool isFix() const override { return fixed_; }
   bool hasOnOffSwitch() const override { return false; }
   std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
-    return std::make_unique<StandInAudio>(specs_);
+    return std::make_unique<StandInAudio>(definitions_);
   }
 
  private:
   uint32_t type_;
   std::string name_;
   bool fixed_;
-  std::vector<ParameterSpec> specs_;
+  std::vector<ParameterDefinition> definitions_;
 };
 
 // `count` knobs "<prefix> 1".. with ids "<id>1"..
-std::vector<ParameterSpec> knobs(const std::string& prefix, const std::string& id, int count) {
-  std::vector<ParameterSpec> specs;
-  for (int i = 1; i <= count; ++i) specs.push_back({prefix + " " + std::to_string(i), id + std::to_string(i)});
-  return specs;
+std::vector<ParameterDefinition> knobs(const std::string& prefix, const std::string& id, int count) {
+  std::vector<ParameterDefinition> definitions;
+  for (int i = 1; i <= count; ++i) definitions.push_back({prefix + " " + std::to_string(i), id + std::to_string(i)});
+  return definitions;
 }
 
-struct TypeSpec {
+struct TypeDefinition {
   uint32_t type;
   const char* name;
   bool fixed;
-  std::vector<ParameterSpec> parameters;
+  std::vector<ParameterDefinition> parameters;
 };
 
 // Stand-ins for the fixed components whose numbers the rack fixes, and
 // three user types. The metronome stays the product's (its "Pwr" and
 // "Sn").
-std::vector<TypeSpec> standInTypes() {
+std::vector<TypeDefinition> standInTypes() {
   using P = ParameterBase;
-  std::vector<ParameterSpec> presetVolume = {
+  std::vector<ParameterDefinition> presetVolume = {
       {"On/Off", "Pwr"}, {"Volume", "PV"}, {"Dry", "DV"}, {"Learn", "LV", P::kBinary, P::kAutomatable}};
   return {
       {153000, "Macros", true, knobs("Macro", "MCR", 16)},
@@ -202,12 +202,12 @@ class RealTimeControlTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    for (const TypeSpec& t : standInTypes())
+    for (const TypeDefinition& t : standInTypes())
       VL::ORA::DB::registerComponentType(
           {t.type, "Test", t.name, [t] { return std::make_unique<StandIn>(t.type, t.name, t.fixed, t.parameters); }});
   }
   static void TearDownTestSuite() {
-    for (const TypeSpec& t : standInTypes()) VL::ORA::DB::unregisterComponentType(t.type);
+    for (const TypeDefinition& t : standInTypes()) VL::ORA::DB::unregisterComponentType(t.type);
   }
 
   void SetUp() override {
