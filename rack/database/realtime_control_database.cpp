@@ -7,6 +7,8 @@
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/chunk_block.h"
+#include "rack/component/component.h"
+#include "rack/component/component_audio_base.h"
 #include "rack/component/controller_events.h"
 
 namespace VL::ORA::DB {
@@ -79,6 +81,16 @@ void RealTimeControlDatabase::writeXml(XmlNode& root) const {
 void RealTimeControlDatabase::readXml(const XmlNode& root) {
   // Nothing of the controller layer is kept yet; the element is accepted.
   (void)root;
+}
+
+void RealTimeControlDatabase::unregisterComponent(VL::ORA::COMP::Component& component,
+                                                  VL::ORA::COMP::ModulationRegistry* modulation) {
+  (void)component;
+  (void)modulation;
+}
+
+void RealTimeControlDatabase::dropComponent(VL::ORA::COMP::Component& component) {
+  if (VL::ORA::COMP::ComponentAudioBase* audio = component.audio()) audio->unregisterHostAutomation();
 }
 
 bool RealTimeControlDatabase::readChunk(VL::GP::Stream& stream, bool skipRemoteControl) {

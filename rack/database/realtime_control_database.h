@@ -29,6 +29,10 @@ namespace VL::ORA::AUDIO {
 class Event;
 }
 
+namespace VL::ORA::COMP {
+class Component;
+}
+
 namespace VL::ORA::DB {
 
 class HostAutomationDatabase : public DatabaseOwner, public VL::ORA::COMP::HostAutomationRegistry {
@@ -87,6 +91,18 @@ class RealTimeControlDatabase : public DatabaseOwner {
   // parts yet, so the block is passed over whole (the stream ends up after
   // it). False when the section is not there or not of version 1.
   bool readChunk(VL::GP::Stream& stream, bool skipRemoteControl);
+
+  // What the component commands ask when a component leaves the rack.
+  // unregisterComponent records, as undo commands of the transaction in
+  // progress, the withdrawal of the component's real-time control
+  // references (controller and macro assignments of its parameters,
+  // modulation connections against `modulation`, the list's modulation
+  // database); the controller layer keeps none yet, so nothing is
+  // recorded, and host automation follows the component's own detach.
+  // dropComponent removes them at once and unrecorded, before the component
+  // is destroyed (its host automation included).
+  void unregisterComponent(VL::ORA::COMP::Component& component, VL::ORA::COMP::ModulationRegistry* modulation);
+  void dropComponent(VL::ORA::COMP::Component& component);
 
   HostAutomationDatabase& hostAutomation() { return hostAutomation_; }
   // What parameters report their changes and gestures to (null: nothing);
