@@ -110,8 +110,12 @@ void InOutProcessor::onReset() {
 }
 
 void InOutProcessor::onActivate(bool fade) noexcept {
-  // The limiter runs only while "L" is on.
-  if (limiterOn_.load()) limiter_.activate(fade);
+  (void)fade;
+  // The limiter runs only while "L" is on. It protects from the first
+  // frame: a fade-in would let the first 20 ms of a loud start through
+  // partly unlimited (and a limiter that has nothing to reduce is
+  // transparent anyway).
+  if (limiterOn_.load()) limiter_.activate(false);
 }
 
 void InOutProcessor::onDeactivate(bool fade) noexcept { limiter_.deactivate(fade); }
