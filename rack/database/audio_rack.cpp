@@ -356,13 +356,16 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
   for (VL::ORA::COMP::Component* c : paused)
     if (c->audio() != nullptr) c->audio()->setHandOffPaused(true);
   // The pause ends whatever happens below, so no write waits for good.
+  // It is disarmed before the deletion ring is drained: a component the
+  // new lists do not hold may go then.
   struct EndPause {
-    const std::set<VL::ORA::COMP::Component*>& components;
+    const std::set<VL::ORA::COMP::Component*>* components;
     ~EndPause() {
-      for (VL::ORA::COMP::Component* c : components)
+      if (components == nullptr) return;
+      for (VL::ORA::COMP::Component* c : *components)
         if (c->audio() != nullptr) c->audio()->setHandOffPaused(false);
     }
-  } endPause{paused};
+  } endPause{&paused};
 
   // 2. Copy back and build.
   {
@@ -417,6 +420,7 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
   // longer processed leave processing for good.
   for (VL::ORA::COMP::Component* c : paused)
     if (c->audio() != nullptr) c->audio()->setHandOffPaused(false);
+  endPause.components = nullptr;
   for (VL::ORA::COMP::Component* c : dropped) c->detachFromProcessing();
   // The lists in use were built without the components waiting for
   // deletion: they can go now.

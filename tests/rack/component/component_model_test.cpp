@@ -1722,12 +1722,17 @@ TEST(ProcessList, TheBlockHoldsTheBuffersAndTheCopiesAndTheListsTheirEntries) {
   side.midi = true;
   StereoKnob stereo;
   stereo.configure();
-  VL::ORA::COMP::InOutProcessorComp header;
-  header.configure();
-  list.build({&plain, &header, &side, &stereo}, nullptr, &pairs.main, &pairs.side);
+  struct Quiet : Component {
+    uint32_t typeId() const override { return 905000; }
+    std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+      return std::make_unique<VL::ORA::COMP::ComponentAudioBase>();
+    }
+  } quiet;
+  quiet.configure();
+  list.build({&plain, &quiet, &side, &stereo}, nullptr, &pairs.main, &pairs.side);
   EXPECT_EQ(list.components, (std::vector<Component*>{&plain, &side, &stereo}));
-  EXPECT_EQ(header.audio()->liveDsp(), nullptr);
-  EXPECT_FALSE(header.inProcessingList());
+  EXPECT_EQ(quiet.audio()->liveDsp(), nullptr);
+  EXPECT_FALSE(quiet.inProcessingList());
   ASSERT_EQ(list.processEntries.size(), 3u);
   EXPECT_EQ(list.rampEntries.size(), 3u);
   ASSERT_EQ(list.midiEntries.size(), 1u);
