@@ -128,6 +128,7 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   bool componentsAreSuspended() const override { return componentsSuspended_.load(); }
 
   // --- RackOwner ----------------------------------------------------------------
+  bool componentsSuspended() const noexcept override { return componentsSuspended_.load(); }
 
   // Activated and the host interface processes.
   bool processesAudio() const noexcept override;

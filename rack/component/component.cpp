@@ -67,14 +67,6 @@ bool readUuidBlock(VL::GP::Stream& stream, Uuid& uuid) {
   return true;
 }
 
-// The amplifiers that load in mono while "Tavex Components Default To
-// Mono" is on.
-bool isDefaultMonoAmplifier(VL::ORA::DB::Database& database, uint32_t typeId) {
-  const VL::ORA::DB::ComponentsDatabase* registry = database.componentsDatabase();
-  if (registry == nullptr || !registry->tavexDefaultMono()) return false;
-  return typeId == 150000 || typeId == 151000 || typeId == 152000 || typeId == 162000 || typeId == 163000;
-}
-
 }  // namespace
 
 Uuid newUuid() {
@@ -394,7 +386,9 @@ void Component::readPresetXmlElement(const XmlNode& element) {
   // the rack keeps this type in mono.
   if (database_ != nullptr)
     if (VL::ORA::DB::SoundDatabase* sound = database_->soundDatabase())
-      if (sound->stereoInput() && !isDefaultMonoAmplifier(*database_, typeId())) setStereo(true);
+      if (sound->stereoInput() && (database_->componentsDatabase() == nullptr ||
+                                   !database_->componentsDatabase()->isDefaultMonoAmplifier(typeId())))
+        setStereo(true);
 }
 
 void Component::readPresetXml(const XmlNode& element) { readPresetXmlElement(element); }

@@ -136,6 +136,9 @@ class Component : public VL::ORA::DB::DatabaseOwner {
     (void)component;
     return false;
   }
+  // A container's first child (the children follow through `next`); null
+  // for other components and an empty container.
+  virtual Component* firstChild() const { return nullptr; }
   // Containers hand their children to the registry for deletion.
   virtual void deleteChildren() {}
   // Companions stand right behind this component in the same list.
@@ -147,7 +150,19 @@ class Component : public VL::ORA::DB::DatabaseOwner {
   // For a companion: the component it belongs to.
   virtual Component* owner() { return this; }
   bool ownerTest() { return owner() == this || owner()->ownerTest(); }
+  // 1 the start part of a splitter or crossover, 3 its middle part, 2 its
+  // end part, 0 every other component.
   virtual int32_t splitRole() const { return 0; }
+  // A start part learns its nesting depth and its ordinal among the rack's
+  // splitters (both from 1) whenever the rack compiles.
+  virtual void setSplitNumbers(int32_t depth, int32_t ordinal) {
+    (void)depth;
+    (void)ordinal;
+  }
+  // The loop machine's placement in the rack: 1 after the metronome, 2
+  // before the preset volume; 0 for other components.
+  virtual int32_t loopPlacement() const { return 0; }
+  virtual void setLoopPlacement(int32_t mode) { (void)mode; }
   // Components the rack inserts behind this one when it is inserted.
   virtual bool wantsAutoInserts() const { return false; }
   virtual uint32_t autoInsertType(int32_t index) const {

@@ -414,6 +414,10 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   VL::ORA::AUDIO::CallbackGuard guard;
 
  protected:
+  // Sets the host-automation switch without the panel command's side effects
+  // (registration, document modified): a type whose fixed component still
+  // offers its parameters to the host, from its initializeDsp.
+  void setAutomationFlag(bool on) { enableAutomation_ = on; }
   // The power steps on a given DSP object (the caller has it).
   void switchOffOn(EffectBase& effect, bool fade);
   void applyPowerOn(EffectBase& effect, bool fade);

@@ -38,4 +38,15 @@ class ModulationRegistry {
   ~ModulationRegistry() = default;
 };
 
+// What the rack header's input-channel selector asks of the rack (the rack
+// implements it): the stereo-switchable components follow the rack's
+// stereo input.
+class StereoInputFollowers {
+ public:
+  virtual void updateStereoParameters() = 0;
+
+ protected:
+  ~StereoInputFollowers() = default;
+};
+
 }  // namespace VL::ORA::COMP

@@ -25,6 +25,25 @@ class PlainComponent : public Component {
   uint32_t typeId() const override { return typeId_; }
   std::string typeName() const override { return typeName_; }
   bool isFix() const override { return fixed_; }
+  // The fixed types' places in the rack: the header components stay ahead
+  // of new components; the closing ones (global effects, preset volume,
+  // second tape deck) follow the user chain, so new components go in front
+  // of the first of them.
+  bool placementFlagA() const override {
+    switch (typeId_) {
+      case 100:     // Rack
+      case 2000:    // Audio In
+      case 4000:    // Tuner
+      case 66000:   // AmpAnalyser
+      case 69000:   // TapeDeck 1
+      case 153000:  // Macros
+        return false;
+      default:
+        return true;
+    }
+  }
+  bool placementFlagB() const override { return !(typeId_ == 99000 || typeId_ == 55000 || typeId_ == 70000); }
+  int32_t placementFlagC() const override { return typeId_ == 4000 ? 1 : 0; }
   bool hasSmallView() const override { return true; }
   bool hasMidView() const override { return true; }
   bool hasBigView() const override { return true; }

@@ -109,6 +109,14 @@ void Rack::writeSilence(const AudioSystemData& slice) const noexcept {
   }
 }
 
+InOutProcessor* Rack::findStage(const ProcessList& list) const {
+  VL::ORA::COMP::InOutProcessorCompAU* system = system_.load();
+  if (system == nullptr) return nullptr;
+  for (const VL::ORA::COMP::ProcessEntry& e : list.rampEntries)
+    if (e.audio == system) return static_cast<InOutProcessor*>(e.engineCopy);
+  return nullptr;
+}
+
 bool Rack::bypassed() const noexcept {
   VL::ORA::COMP::InOutProcessorCompAU* system = system_.load(std::memory_order_acquire);
   return system != nullptr && system->isVst3Bypassed();
@@ -197,9 +205,15 @@ void Rack::process(AudioSystemData& slice) noexcept {
 
 void Rack::processChunks(AudioSystemData& slice) noexcept {
   VL::ORA::COMP::InOutProcessorCompAU* system = system_.load(std::memory_order_acquire);
-  InOutProcessor& stage = system != nullptr ? system->processor() : fallbackStage_;
   VL::ORA::DB::UIDatabase* ui = database_ != nullptr ? database_->uiDatabase() : nullptr;
   ProcessList* active = active_.load();
+  InOutProcessor* stage = &fallbackStage_;
+  CallbackGuard* guard = nullptr;
+  if (system != nullptr) {
+    InOutProcessor* copy = stageOf(active).load(std::memory_order_acquire);
+    stage = copy != nullptr ? copy : &system->processor();
+    guard = &system->guard;
+  }
   // The secondary list is read only under its mutex (a rebuild replaces it
   // under the same mutex); busy: it is skipped for this slice.
   std::unique_lock<std::recursive_mutex> secondaryLock(secondaryMutex_, std::try_to_lock);
@@ -208,11 +222,22 @@ void Rack::processChunks(AudioSystemData& slice) noexcept {
   while (n > 0) {
     const int32_t b = std::min(blockSize_ - blockPosition_, n);
     if (b > 0) {
-      stage.processInput(slice, slice.offset, b);
+      // The input copy reads only the pair pointers, which change under the
+      // processing mutex alone.
+      stage->processInput(slice, slice.offset, b);
       active->runBlock(b);
       if (secondary != nullptr) secondary->runBlock(b);
-      float peaks[2];
-      stage.processOutput(slice, slice.offset, b, peaks);
+      float peaks[2] = {0.0f, 0.0f};
+      if (guard == nullptr || guard->enter()) {
+        stage->processOutput(slice, slice.offset, b, peaks);
+        if (guard != nullptr) guard->leave();
+      } else {
+        // Another thread changes the stage (its gain, its limiter): this
+        // section is silent rather than unlimited.
+        AudioSystemData section = slice;
+        section.frames = b;
+        writeSilence(section);
+      }
       if (ui != nullptr) ui->setMeters(peaks[0], peaks[1]);
       n -= b;
       blockPosition_ += b;
@@ -225,7 +250,15 @@ void Rack::processChunks(AudioSystemData& slice) noexcept {
 }
 
 void Rack::endOfBlock(ProcessList* secondary) noexcept {
-  active_.load()->runEndOfBlock();
+  ProcessList* active = active_.load();
+  active->runEndOfBlock();
+  // A system component outside the lists: its own stage's block step.
+  if (VL::ORA::COMP::InOutProcessorCompAU* system = system_.load(std::memory_order_acquire)) {
+    if (stageOf(active).load(std::memory_order_acquire) == nullptr) {
+      InOutProcessor& own = system->processor();
+      VL::ORA::AUDIO::runCallbackGuarded(system->guard, [&own]() noexcept { own.updateGainRamp(); });
+    }
+  }
   if (database_ != nullptr) {
     database_->endOfBlockUpdate();
     if (VL::ORA::DB::RackOwner* owner = database_->instrument()) owner->dispatchQueuedEvents();
@@ -271,13 +304,24 @@ void Rack::setBlockSize(float sampleRate, int32_t frames) {
   if (sampleRate > 0.0f) sampleRate_.store(sampleRate);
   if (VL::ORA::COMP::InOutProcessorCompAU* system = system_.load())
     system->processor().setBuffers(pair(0), pair(2), pair(1));
+  for (ProcessList& list : lists_)
+    if (InOutProcessor* stage = stageOf(&list).load()) stage->setBuffers(pair(0), pair(2), pair(1));
   fallbackStage_.setBuffers(pair(0), pair(2), pair(1));
 }
 
 void Rack::setSystemComponent(VL::ORA::COMP::InOutProcessorCompAU* audio) {
+  // The rebuilds' order: no list is built meanwhile.
+  std::lock_guard<std::mutex> rebuild(rebuildMutex_);
   std::lock_guard<std::recursive_mutex> lock(processMutex_);
   if (audio != nullptr) audio->processor().setBuffers(pair(0), pair(2), pair(1));
   system_.store(audio, std::memory_order_release);
+  // The lists built so far hold the new component's copy or none; a copy
+  // made before the component became the system one gets the pairs now.
+  for (ProcessList& list : lists_) {
+    InOutProcessor* stage = findStage(list);
+    if (stage != nullptr) stage->setBuffers(pair(0), pair(2), pair(1));
+    stageOf(&list).store(stage, std::memory_order_release);
+  }
 }
 
 void Rack::synchroniseComponents() {
@@ -312,13 +356,16 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
   for (VL::ORA::COMP::Component* c : paused)
     if (c->audio() != nullptr) c->audio()->setHandOffPaused(true);
   // The pause ends whatever happens below, so no write waits for good.
+  // It is disarmed before the deletion ring is drained: a component the
+  // new lists do not hold may go then.
   struct EndPause {
-    const std::set<VL::ORA::COMP::Component*>& components;
+    const std::set<VL::ORA::COMP::Component*>* components;
     ~EndPause() {
-      for (VL::ORA::COMP::Component* c : components)
+      if (components == nullptr) return;
+      for (VL::ORA::COMP::Component* c : *components)
         if (c->audio() != nullptr) c->audio()->setHandOffPaused(false);
     }
-  } endPause{paused};
+  } endPause{&paused};
 
   // 2. Copy back and build.
   {
@@ -327,7 +374,12 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
     if (secondary_) synchroniseList(*secondary_);
     copyBackList(*active_.load());
     if (secondary_) copyBackList(*secondary_);
-    prepared_.load()->build(components, hub, &mainBinding_, &sideChainBinding_);
+    ProcessList* prepared = prepared_.load();
+    stageOf(prepared).store(nullptr);
+    prepared->build(components, hub, &mainBinding_, &sideChainBinding_);
+    InOutProcessor* stage = findStage(*prepared);
+    if (stage != nullptr) stage->setBuffers(pair(0), pair(2), pair(1));
+    stageOf(prepared).store(stage, std::memory_order_release);
     const std::vector<VL::ORA::COMP::Component*> global =
         model_ != nullptr ? model_->globalEffectsComponents() : std::vector<VL::ORA::COMP::Component*>();
     if (!global.empty()) {
@@ -368,6 +420,7 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
   // longer processed leave processing for good.
   for (VL::ORA::COMP::Component* c : paused)
     if (c->audio() != nullptr) c->audio()->setHandOffPaused(false);
+  endPause.components = nullptr;
   for (VL::ORA::COMP::Component* c : dropped) c->detachFromProcessing();
   // The lists in use were built without the components waiting for
   // deletion: they can go now.

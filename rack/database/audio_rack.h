@@ -112,7 +112,13 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   // block position so that the next section starts with an end-of-block
   // step.
   void setBlockSize(float sampleRate, int32_t frames);
+  // The rack's input and output stage: the component's live copy while the
+  // active list holds the component (its ramp entry steps the master gain),
+  // else its own DSP object (stepped here at every block end); both run
+  // under the component's callback guard. Without a system component a
+  // stage of the audio rack's own passes the main input through.
   void setSystemComponent(VL::ORA::COMP::InOutProcessorCompAU* audio);
+  VL::ORA::COMP::InOutProcessorCompAU* systemComponent() const { return system_.load(); }
   // The running state the rebuild uses (normally the sound database's
   // state 1); a rack without a model is running when this says so.
   void setRunningOverride(int32_t state) { runningOverride_.store(state); }
@@ -165,6 +171,11 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   void endOfBlock(VL::ORA::COMP::ProcessList* secondary) noexcept;
   void writeSilence(const VL::ORA::COMP::AudioSystemData& slice) const noexcept;
   bool bypassed() const noexcept;
+  // The system component's live copy in the list, or null.
+  InOutProcessor* findStage(const VL::ORA::COMP::ProcessList& list) const;
+  std::atomic<InOutProcessor*>& stageOf(const VL::ORA::COMP::ProcessList* list) {
+    return listStages_[list == &lists_[0] ? 0 : 1];
+  }
   int32_t rackState() const;
   VL::ORA::COMP::StereoPair pair(int index) { return {buffers_[2 * index], buffers_[2 * index + 1]}; }
 
@@ -197,6 +208,10 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   // Serialises whole rebuilds (the host's and the editor's threads).
   std::mutex rebuildMutex_;
   std::atomic<VL::ORA::COMP::InOutProcessorCompAU*> system_{nullptr};
+  // Per list (lists_[0], lists_[1]): the system component's live copy in it
+  // (null when the list does not hold the component). Written while the
+  // list is built, read by the audio thread for the active list.
+  std::atomic<InOutProcessor*> listStages_[2] = {};
   // The input and output stage while the rack has no system component
   // (before its fixed components exist, or in tests), so an empty rack
   // passes its main input through in every case.

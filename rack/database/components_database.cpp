@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/xml.h"
 #include "rack/component/component.h"
+#include "rack/component/component_list.h"
 #include "rack/component/content_locations.h"
 #include "rack/database/component_types.h"
 #include "rack/database/database.h"
@@ -101,6 +102,8 @@ bool ComponentsDatabase::DeleteComponent::discard() {
   // Dropped while the deletion stands: nothing can bring the component
   // back. Dropped after an undo: the component is in the rack again.
   if (applied() && component_ != nullptr) {
+    if (Database* db = owner_.database())
+      if (RealTimeControlDatabase* realTime = db->realTimeControlDatabase()) realTime->dropComponent(*component_);
     owner_.queueForDeletion(component_);
     component_ = nullptr;
   }
@@ -255,9 +258,12 @@ void unregisterComponentType(uint32_t typeId) {
 // ---------------------------------------------------------------------------
 // Deletion
 
-void ComponentsDatabase::deleteComponent(Component* component, bool undoable, bool record) {
+void ComponentsDatabase::deleteComponent(Component* component, bool undoable, bool record,
+                                         VL::ORA::COMP::ModulationRegistry* modulation) {
   if (component == nullptr) return;
+  RealTimeControlDatabase* realTime = database_ != nullptr ? database_->realTimeControlDatabase() : nullptr;
   if (!undoable) {
+    if (realTime != nullptr) realTime->dropComponent(*component);
     if (!queueForDeletion(component)) {
       // The ring is full: the component stays allocated rather than being
       // freed while it may still be in use.
@@ -275,6 +281,11 @@ void ComponentsDatabase::deleteComponent(Component* component, bool undoable, bo
     }
   } restore{buffer, wasRecording};
   VL::PM::ScopedUndoTransaction transaction(this, "Delete Component");
+  if (realTime != nullptr) {
+    if (modulation == nullptr && component->container() != nullptr)
+      modulation = component->container()->modulationDatabase();
+    realTime->unregisterComponent(*component, modulation);
+  }
   execute(std::make_unique<DeleteComponent>(*this, component), 2);
 }
 

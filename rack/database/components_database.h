@@ -37,7 +37,8 @@ class FileFilterGroup;
 
 namespace VL::ORA::COMP {
 class Component;
-}
+class ModulationRegistry;
+}  // namespace VL::ORA::COMP
 
 namespace VL::ORA::DB {
 
@@ -150,12 +151,16 @@ class ComponentsDatabase : public DatabaseOwner, public BlockingUndoSubscriber {
   // --- Deletion ---------------------------------------------------------------
 
   // Deletes a component that is no longer in the rack; the database takes
-  // ownership. Undoable: inside the transaction "Delete Component", a
+  // ownership. Undoable: inside the transaction "Delete Component", the
+  // component's real-time control references are unregistered as undo
+  // commands (against `modulation`, else the list's own), then a
   // DeleteComponent command runs with the buffer recording as `record`
   // says (not recorded: the component is queued at once; recorded: when
-  // the buffer drops the command while the deletion stands). Not undoable:
-  // queued at once.
-  void deleteComponent(VL::ORA::COMP::Component* component, bool undoable, bool record);
+  // the buffer drops the command while the deletion stands, never when it
+  // was undone). Not undoable: its references are dropped and it is queued
+  // at once.
+  void deleteComponent(VL::ORA::COMP::Component* component, bool undoable, bool record,
+                       VL::ORA::COMP::ModulationRegistry* modulation = nullptr);
   // Puts the component into the ring, which then owns it. False when the
   // ring is full: the component stays allocated (it may still be in use).
   bool queueForDeletion(VL::ORA::COMP::Component* component);
@@ -176,6 +181,11 @@ class ComponentsDatabase : public DatabaseOwner, public BlockingUndoSubscriber {
 
   // The stored preference (the registry is read at start-up only).
   bool tavexDefaultMono() const { return tavexDefaultMono_; }
+  // While the preference is on: the amplifier types it keeps in mono.
+  bool isDefaultMonoAmplifier(uint32_t typeId) const {
+    return tavexDefaultMono_ &&
+           (typeId == 150000 || typeId == 151000 || typeId == 152000 || typeId == 162000 || typeId == 163000);
+  }
   // Writes the preference and keeps it.
   void setTavexDefaultMono(bool on);
 

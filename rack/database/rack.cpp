@@ -9,6 +9,8 @@
 #include "rack/component/component.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
+#include "rack/component/parameter_undo_record.h"
+#include "rack/database/component_commands.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
 #include "rack/database/realtime_control_database.h"
@@ -19,13 +21,20 @@ namespace VL::ORA::DB {
 using VL::GP::XmlNode;
 using VL::GP::XmlValue;
 using VL::ORA::COMP::Component;
+using Uuid = std::array<uint8_t, 16>;
 
 // ---------------------------------------------------------------------------
 // Container
 
+std::unique_ptr<Component> ComponentContainer::createComponent(uint32_t typeId) {
+  (void)typeId;
+  return nullptr;
+}
+
 void ComponentContainer::append(Component* c, bool notify) { insert(c, nullptr, true, notify); }
 
 void ComponentContainer::insert(Component* c, Component* ref, bool after, bool notify) {
+  if (c == nullptr || c == ref) return;
   if (notify) {
     c->setContainer(this);
     c->aboutToBeAdded();
@@ -65,8 +74,7 @@ void ComponentContainer::link(Component* c, Component* ref, bool after) {
   }
 }
 
-void ComponentContainer::remove(Component* c, bool notify) {
-  if (notify) c->detachFromRack();
+void ComponentContainer::unlink(Component* c) {
   if (c->previous != nullptr)
     c->previous->next = c->next;
   else if (first_ == c)
@@ -75,11 +83,29 @@ void ComponentContainer::remove(Component* c, bool notify) {
     c->next->previous = c->previous;
   else if (last_ == c)
     last_ = c->previous;
+}
+
+void ComponentContainer::remove(Component* c, bool notify) {
+  if (c == nullptr) return;
+  if (notify) c->detachFromRack();
+  unlink(c);
   if (notify) c->removedFromContainer();
   changed();
 }
 
-void ComponentContainer::clearList() {
+void ComponentContainer::move(Component* c, Component* ref, int32_t where, bool notify) {
+  if (c == nullptr || c == ref) return;
+  if (notify) c->aboutToBeMoved();
+  unlink(c);
+  if (where == 0)
+    link(c, ref, false);
+  else if (where == 1)
+    link(c, ref, true);
+  if (notify) c->followContainerPower();
+  changed();
+}
+
+void ComponentContainer::clear() {
   while (last_ != nullptr) {
     Component* c = last_;
     last_ = c->previous;
@@ -95,94 +121,358 @@ int32_t ComponentContainer::componentCount() const {
   return n;
 }
 
+bool ComponentContainer::holds(const Component* component) const {
+  if (component == nullptr) return false;
+  for (Component* c = first_; c != nullptr; c = c->next)
+    if (c == component) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Tree walk
+
+Component* ComponentTreeIterator::step(Component* from) {
+  Component* n = nullptr;
+  const bool enter = from->isContainer() && !(mode_ == kSkipGlobalEffects && from->typeId() == Rack::kGlobalFxType);
+  if (enter) {
+    stack_.push_back(from);
+    n = from->firstChild();
+  } else {
+    n = from->next;
+  }
+  // The end of a container's list: the walk resumes after the container.
+  while (n == nullptr && !stack_.empty()) {
+    Component* container = stack_.back();
+    stack_.pop_back();
+    n = container->next;
+  }
+  return n;
+}
+
+void ComponentTreeIterator::next() {
+  if (current_ == nullptr) return;
+  Component* n = step(current_);
+  for (;;) {
+    if (n == nullptr) break;
+    if (mode_ == kLeavesOnly && n->isContainer()) {
+      n = step(n);
+      continue;
+    }
+    if (mode_ == kSkipGlobalEffects && n->typeId() == Rack::kGlobalFxType) {
+      // Neither the container nor its insides.
+      Component* after = n->next;
+      while (after == nullptr && !stack_.empty()) {
+        Component* container = stack_.back();
+        stack_.pop_back();
+        after = container->next;
+      }
+      n = after;
+      continue;
+    }
+    break;
+  }
+  current_ = n;
+}
+
 // ---------------------------------------------------------------------------
 // Rack
 
 Rack::Rack() : audioRack_(this) {}
 
-Rack::~Rack() = default;
+Rack::~Rack() {
+  // Components still linked belong to the rack tree. The audio rack (the
+  // last member) is destroyed after this body, so no list of it may hold
+  // them: shutdown empties the lists first; without it nothing was built.
+  audioRack_.setSystemComponent(nullptr);
+  audioRack_.rebuildProcessLists(std::vector<Component*>(), std::chrono::milliseconds(0));
+  audioRack_.rebuildProcessLists(std::vector<Component*>(), std::chrono::milliseconds(0));
+  while (last_ != nullptr) {
+    Component* c = last_;
+    unlink(c);
+    c->deleteChildren();
+    delete c;
+  }
+}
 
 void Rack::databaseChanged() {
   attachChild(audioRack_);
-  for (auto& c : owned_) attachChild(*c);
+  for (Component* c = first_; c != nullptr; c = c->next) attachChild(*c);
 }
 
-Component* Rack::adopt(std::unique_ptr<Component> component) {
-  Component* raw = component.get();
-  if (raw->database() != database_) attachChild(*raw);
-  // The rack's configuration of a component it holds for the first time;
-  // one the registry made is configured already and only learns the rack.
-  raw->setRack(this);
-  if (!raw->isConfigured()) raw->setSerial(serialCounter_ += 100);
-  raw->configure(this);
-  raw->setViewMode(4);
-  owned_.push_back(std::move(component));
-  return raw;
+std::unique_ptr<Component> Rack::createComponent(uint32_t typeId) {
+  ComponentsDatabase* registry = database_ != nullptr ? database_->componentsDatabase() : nullptr;
+  return registry != nullptr ? registry->createComponent(typeId) : nullptr;
+}
+
+std::string Rack::typeNameOf(const Component* component) const {
+  if (database_ != nullptr && database_->componentsDatabase() != nullptr)
+    if (const char* name = database_->componentsDatabase()->descriptorName(component->typeId())) return name;
+  return component->typeName();
+}
+
+ComponentContainer* Rack::containerOf(const Component* component) {
+  if (auto* list = dynamic_cast<ComponentContainer*>(component->container())) return list;
+  return this;
+}
+
+bool Rack::isDefaultMonoAmplifier(const Database& database, uint32_t typeId) {
+  const ComponentsDatabase* registry = database.componentsDatabase();
+  return registry != nullptr && registry->isDefaultMonoAmplifier(typeId);
 }
 
 void Rack::addFixedComponents() {
   if (fixedComponentsAdded_ || database_ == nullptr) return;
-  ComponentsDatabase* registry = database_->componentsDatabase();
   VL::PM::UndoBuffer* undo = database_->ownUndoBuffer();
   if (undo != nullptr) undo->setRecording(false);
   {
     RackAccessLock access;
     lock(access, 1);
-    beginSuppressCompilation();
+    VL::PM::ScopedUndoTransaction transaction(this, "Add fixed components");
+    SurpressCompilationScope batch(*this);
     struct Fixed {
       uint32_t typeId;
       size_t slot;
     };
-    const Fixed order[] = {{153000, kMacros},   {2000, kAudioIn},    {100, kRackHeader},
-                           {69000, kTapeDeck1}, {4000, kTuner},      {12000, kMetronome},
-                           {99000, kGlobalFx},  {70000, kTapeDeck2}, {55000, kPresetVolume}};
+    // Each is placed by its own rule, so the list order is not this one.
+    const Fixed order[] = {
+        {153000, kMacros},          {kXkType, kXk},      {6000, kStompdeck},    {63000, kStompdeck2},
+        {83000, kStompdeck3},       {2000, kAudioIn},    {100, kRackHeader},    {69000, kTapeDeck1},
+        {141000, kSidechainInput},  {4000, kTuner},      {12000, kMetronome},   {kAmpAnalyserType, kAmpAnalyser},
+        {kGlobalFxType, kGlobalFx}, {70000, kTapeDeck2}, {55000, kPresetVolume}};
     for (const Fixed& f : order) {
-      std::unique_ptr<Component> c = registry != nullptr ? registry->createComponent(f.typeId) : nullptr;
-      if (!c) continue;
-      Component* raw = adopt(std::move(c));
-      fixedSlots_[f.slot] = raw;
-      append(raw);
-      raw->followContainerPower();
+      Component* c = createComponent(f.typeId).release();
+      // A type no descriptor has leaves its slot empty.
+      if (c == nullptr) continue;
+      fixedSlots_[f.slot].store(c);
+      appendComponent(c, true, true, true);
     }
-    --suppressCount_;
   }
   if (auto* header = headerComponent()) audioRack_.setSystemComponent(header->inOutAudio());
-  compile(true);
   if (undo != nullptr) {
+    // The fixed components can never be undone.
     undo->setRecording(true);
     undo->clear();
   }
   fixedComponentsAdded_ = true;
 }
 
+// ---------------------------------------------------------------------------
+// Component operations
+
+void Rack::configureComponent(Component* component) {
+  if (component == nullptr || component->rack() == this) return;
+  VL::PM::ScopedUndoTransaction transaction(this, "configure " + typeNameOf(component));
+  nextInstanceNumber_ += 100;
+  component->setSerial(nextInstanceNumber_);
+  if (component->database() != database_) attachChild(*component);
+  component->setRack(this);
+  component->configure(this);
+  component->setViewMode(Component::kViewUnchosen);
+  execute(std::make_unique<RememberComponent>(*this, component), 1);
+}
+
+void Rack::insertComponent(Component* component, bool activate, Component* reference, bool autoPosition,
+                           bool withCompanions, bool before, bool loadInitPreset) {
+  if (component == nullptr || component == reference) return;
+  if (holds(component)) {
+    moveComponent(component, reference, before);
+    return;
+  }
+  VL::PM::ScopedUndoTransaction transaction(this, "insert " + typeNameOf(component));
+  RackAccessLock access;
+  lock(access, 1);
+  const bool isNew = component->rack() != this;
+  if (isNew) {
+    configureComponent(component);
+    if (database_ != nullptr && database_->instrument() != nullptr && database_->instrument()->componentsSuspended())
+      component->suspend();
+  }
+  SurpressCompilationScope batch(*this);
+  if (reference == nullptr && autoPosition) reference = findInsertionPoint(component);
+  {
+    VL::PM::ScopedUndoTransaction insertion(this, "Insert Component");
+    execute(std::make_unique<InsertComponent>(*this, component, reference, before), 1);
+    if (withCompanions) insertCompanions(component);
+  }
+  if (isNew && component->typeId() != kXkType) {
+    if (component->audio() != nullptr) component->audio()->initializeParameters();
+    if (!loading_ && loadInitPreset) component->loadInitPreset();
+  }
+  if (activate && component->audio() != nullptr) component->audio()->applyPower(true);
+}
+
+void Rack::appendComponent(Component* component, bool activate, bool withCompanions, bool loadInitPreset) {
+  if (component == nullptr) return;
+  VL::PM::ScopedUndoTransaction transaction(this, "append " + typeNameOf(component));
+  RackAccessLock access;
+  lock(access, 1);
+  insertComponent(component, activate, nullptr, true, withCompanions, true, loadInitPreset);
+}
+
 Component* Rack::appendComponent(std::unique_ptr<Component> component) {
-  if (!component) return nullptr;
-  Component* raw = adopt(std::move(component));
-  // User components go before the closing fixed components.
-  Component* before = fixedSlots_[kPresetVolume];
-  if (before == nullptr) before = fixedSlots_[kTapeDeck2];
-  insert(raw, before, false);
-  raw->followContainerPower();
+  Component* raw = component.release();
+  appendComponent(raw, true, true, true);
   return raw;
 }
 
-void Rack::removeComponent(Component* component) {
-  if (component == nullptr) return;
-  for (Component* c = first_; c != nullptr; c = c->next) {
-    if (c == component) {
-      remove(component);
-      component->previous = component->next = nullptr;
-      return;
-    }
+void Rack::insertCompanions(Component* leader) {
+  if (leader == nullptr || leader->companionCount() <= 0) return;
+  SurpressCompilationScope batch(*this);
+  Component* previous = leader;
+  for (int32_t i = 0; i < leader->companionCount(); ++i) {
+    Component* companion = leader->companionAt(i);
+    if (companion == nullptr) continue;
+    insertComponent(companion, true, previous, false, true, false, true);
+    previous = companion;
   }
 }
 
-void Rack::removeUserComponents() {
-  for (Component* c = first_; c != nullptr;) {
-    Component* next = c->next;
-    if (!c->isFix()) removeComponent(c);
-    c = next;
+Component* Rack::findInsertionPoint(const Component* component) const {
+  (void)component;
+  for (Component* c = first_; c != nullptr; c = c->next)
+    if (c->isFix() && !c->placementFlagB()) return c;
+  return nullptr;
+}
+
+void Rack::moveComponent(Component* component, Component* reference, bool before) {
+  if (component == nullptr || component == reference || !holds(component)) return;
+  if (reference != nullptr && !holds(reference)) return;
+  VL::PM::ScopedUndoTransaction transaction(this, "move " + typeNameOf(component));
+  RackAccessLock access;
+  lock(access, 1);
+  SurpressCompilationScope batch(*this);
+  if (reference == nullptr) {
+    reference = findInsertionPoint(component);
+    before = true;
   }
+  if (reference == component) return;
+  VL::PM::ScopedUndoTransaction move(this, "Move Component");
+  execute(std::make_unique<MoveComponent>(*this, component, reference, before), 1);
+}
+
+void Rack::removeComponent(Component* component, bool deleteIt) {
+  if (component == nullptr || !containerOf(component)->holds(component)) return;
+  if (component->typeId() == kLoopMachineType && fixedComponent(kLoopMachine) == component)
+    fixedSlots_[kLoopMachine].store(nullptr);
+  VL::PM::ScopedUndoTransaction transaction(this, "Remove " + typeNameOf(component));
+  RackAccessLock access;
+  lock(access, 1);
+  SurpressCompilationScope batch(*this);
+  for (int32_t i = component->companionCount() - 1; i >= 0; --i)
+    if (Component* companion = component->companionAt(i)) removeComponent(companion, true);
+  {
+    VL::PM::ScopedUndoTransaction removal(this, "Remove Component");
+    if (RealTimeControlDatabase* realTime = database_ != nullptr ? database_->realTimeControlDatabase() : nullptr) {
+      realTime->unregisterComponent(*component, component->container() != nullptr
+                                                    ? component->container()->modulationDatabase()
+                                                    : modulationDatabase());
+      if (component->isContainer()) {
+        for (Component* child = component->firstChild(); child != nullptr; child = child->next)
+          if (!child->isFix())
+            realTime->unregisterComponent(
+                *child, child->container() != nullptr ? child->container()->modulationDatabase() : nullptr);
+      }
+    }
+    execute(std::make_unique<RemoveComponent>(*this, component), 1);
+  }
+  if (deleteIt && database_ != nullptr && database_->componentsDatabase() != nullptr)
+    database_->componentsDatabase()->deleteComponent(component, true, true);
+}
+
+void Rack::deleteSelectedComponents() {
+  VL::PM::ScopedUndoTransaction transaction(this, "Delete Selected Components");
+  SurpressCompilationScope batch(*this);
+  revalidateSelection();
+  const std::vector<Component*> selected = selection();
+  for (Component* entry : selected) {
+    // An earlier removal of the entry's group may have taken it already.
+    if (findById(entry->uuid()) != entry) continue;
+    Component* leader = leaderOf(entry);
+    if (leader != nullptr && !leader->isFix() && findById(leader->uuid()) == leader) removeComponent(leader, true);
+  }
+}
+
+void Rack::clearRack() {
+  VL::PM::ScopedUndoTransaction transaction(this, "Clear Rack");
+  SurpressCompilationScope batch(*this);
+  for (Component* c = first_; c != nullptr;) {
+    if (c->isFix()) {
+      c = c->next;
+      continue;
+    }
+    Component* after = c->next;
+    removeComponent(c, true);
+    // Restart at the first; a component that could not go is stepped over.
+    c = holds(c) ? after : first_;
+  }
+  if (Component* volume = fixedComponent(kPresetVolume)) {
+    if (VL::ORA::COMP::ComponentAudioBase* audio = volume->audio()) {
+      for (const auto& p : audio->parameters()) {
+        if (p.get() == audio->powerParameter()) continue;
+        float value = 0.0f;
+        p->getDefaultValue(value);
+        p->setValue(value);
+      }
+    }
+  }
+  // The macros' assignments and the host automation of the user components
+  // belong to the controller layer, which keeps none of them yet.
+  if (database_ != nullptr)
+    if (SoundDatabase* sound = database_->soundDatabase()) sound->setModified();
+}
+
+void Rack::removeUserComponents() {
+  RackAccessLock access;
+  lock(access, 1);
+  for (Component* c = first_; c != nullptr;) {
+    if (c->isFix()) {
+      c = c->next;
+      continue;
+    }
+    Component* after = c->next;
+    removeComponent(c, true);
+    c = holds(c) ? after : first_;
+  }
+}
+
+void Rack::placeLoopMachine() {
+  Component* machine = fixedComponent(kLoopMachine);
+  if (machine == nullptr || machine->isInGlobalFx()) return;
+  if (machine->loopPlacement() == 0) machine->setLoopPlacement(2);
+  if (machine->isInSubContainer() || !holds(machine)) return;
+  const int32_t mode = machine->loopPlacement();
+  Component* reference = nullptr;
+  if (mode == 2)
+    reference = fixedComponent(kPresetVolume);
+  else if (mode == 1)
+    reference = fixedComponent(kMetronome);
+  if (reference == nullptr || reference == machine || !holds(reference)) return;
+  move(machine, reference, mode == 2 ? 0 : 1, true);
+}
+
+void Rack::updateStereoParameters() {
+  if (database_ == nullptr || database_->soundDatabase() == nullptr) return;
+  VL::PM::ScopedUndoTransaction transaction(database_, "Update Stereo Parameters");
+  const bool stereo = database_->soundDatabase()->stereoInput();
+  for (Component* c = first_; c != nullptr; c = c->next) {
+    if (c->isFix() || isDefaultMonoAmplifier(*database_, c->typeId()) || c->audio() == nullptr) continue;
+    const std::string id = c->stereoParameterId();
+    if (id.empty()) continue;
+    auto* parameter = dynamic_cast<VL::ORA::COMP::Parameter<bool>*>(c->audio()->findParameter(id));
+    if (parameter == nullptr || parameter->asBool() == stereo) continue;
+    database_->execute(std::make_unique<VL::ORA::GUI::ParameterUndoRecord<bool>>(*parameter, stereo), 6);
+  }
+  if (Component* global = fixedComponent(kGlobalFx)) global->setStereo(stereo);
+}
+
+// ---------------------------------------------------------------------------
+// Compilation
+
+void Rack::suppressCompilation(bool begin) { execute(std::make_unique<SurpressCompilation>(*this, begin), 0); }
+
+void Rack::stepSuppressCount(int32_t delta) {
+  suppressCount_ = std::max(suppressCount_ + delta, int32_t(0));
+  if (suppressCount_ == 0) compile(true);
 }
 
 void Rack::endSuppressCompilation() {
@@ -191,10 +481,51 @@ void Rack::endSuppressCompilation() {
 
 void Rack::compile(bool signal) {
   if (database_ == nullptr || suppressCount_ != 0) return;
+
+  // The amplifier analyser stands before the first user component that
+  // follows the leading fixed components (or a loop machine placed before
+  // the preset volume), else before the second tape deck.
+  if (Component* analyser = fixedComponent(kAmpAnalyser)) {
+    if (holds(analyser)) unlink(analyser);
+    Component* candidate = first_;
+    bool stopped = false;
+    for (Component* c = first_; c != nullptr && !stopped; c = c->next) {
+      if (c->isFix()) {
+        if (c->previous != nullptr && !c->previous->isFix()) {
+          stopped = true;
+          break;
+        }
+        candidate = c->next;
+      }
+      if (c->typeId() == kLoopMachineType && c->loopPlacement() == 2) stopped = true;
+    }
+    if (!stopped) candidate = fixedComponent(kTapeDeck2);
+    if (candidate != nullptr && holds(candidate))
+      link(analyser, candidate, false);
+    else
+      link(analyser, nullptr, true);
+  }
+
   audioRack_.rebuildProcessLists();
   // The host-automation slots follow the new chain.
   if (RealTimeControlDatabase* realTime = database_->realTimeControlDatabase())
     realTime->hostAutomation().rackChanged();
+
+  // The splitters' nesting depth and ordinal.
+  int32_t depth = 0;
+  int32_t ordinal = 0;
+  for (ComponentTreeIterator it(first_); it.current() != nullptr; it.next()) {
+    Component* c = it.current();
+    const int32_t role = c->splitRole();
+    if (role == 1) {
+      ++depth;
+      ++ordinal;
+      c->setSplitNumbers(depth, ordinal);
+    } else if (role == 2) {
+      --depth;
+    }
+  }
+
   if (SoundDatabase* sound = database_->soundDatabase()) sound->setModified();
   if (signal) markChanged();
 }
@@ -238,12 +569,39 @@ void Rack::shutdown() {
   if (database_ != nullptr && database_->realTimeControlDatabase() != nullptr)
     database_->realTimeControlDatabase()->hostAutomation().clearSlots();
   audioRack_.setSystemComponent(nullptr);
+  selection_.clear();
+  selectionAnchor_ = nullptr;
+  ComponentsDatabase* registry = database_ != nullptr ? database_->componentsDatabase() : nullptr;
+  RealTimeControlDatabase* realTime = database_ != nullptr ? database_->realTimeControlDatabase() : nullptr;
+  auto dispose = [registry](Component* c) {
+    if (registry != nullptr)
+      registry->deleteComponent(c, true, false);
+    else
+      delete c;
+  };
+  // A preset volume standing outside the list goes separately.
+  Component* volume = fixedComponent(kPresetVolume);
+  if (volume != nullptr && !holds(volume)) dispose(volume);
+  while (last_ != nullptr) {
+    Component* c = last_;
+    unlink(c);
+    if (c->isContainer() && realTime != nullptr)
+      for (Component* child = c->firstChild(); child != nullptr; child = child->next)
+        if (!child->isFix()) realTime->dropComponent(*child);
+    c->deleteChildren();
+    dispose(c);
+  }
+  for (auto& slot : fixedSlots_) slot.store(nullptr);
+  changed();
+  // No list may refer to the components any more: the first rebuild swaps
+  // to an empty list and then lets the deletion ring go, the second empties
+  // the other list.
   audioRack_.rebuildProcessLists(std::vector<Component*>(), std::chrono::milliseconds(0));
   audioRack_.rebuildProcessLists(std::vector<Component*>(), std::chrono::milliseconds(0));
-  clearList();
-  fixedSlots_.fill(nullptr);
-  owned_.clear();
 }
+
+// ---------------------------------------------------------------------------
+// Queries
 
 std::vector<Component*> Rack::components() const {
   std::vector<Component*> list;
@@ -252,11 +610,30 @@ std::vector<Component*> Rack::components() const {
 }
 
 VL::ORA::COMP::InOutProcessorComp* Rack::headerComponent() const {
-  return dynamic_cast<VL::ORA::COMP::InOutProcessorComp*>(fixedSlots_[kRackHeader]);
+  return dynamic_cast<VL::ORA::COMP::InOutProcessorComp*>(fixedComponent(kRackHeader));
 }
 
 VL::ORA::COMP::Metronom* Rack::metronome() const {
-  return dynamic_cast<VL::ORA::COMP::Metronom*>(fixedSlots_[kMetronome]);
+  return dynamic_cast<VL::ORA::COMP::Metronom*>(fixedComponent(kMetronome));
+}
+
+Component* Rack::componentAt(int32_t index, bool userOnly) const {
+  if (index < 0) return nullptr;
+  for (Component* c = first_; c != nullptr; c = c->next) {
+    if (userOnly && c->isFix()) continue;
+    if (index-- == 0) return c;
+  }
+  return nullptr;
+}
+
+int32_t Rack::indexOf(const Component* component, bool userOnly) const {
+  int32_t i = 0;
+  for (Component* c = first_; c != nullptr; c = c->next) {
+    if (userOnly && c->isFix()) continue;
+    if (c == component) return i;
+    ++i;
+  }
+  return 0;
 }
 
 int32_t Rack::userComponentCount() const {
@@ -266,6 +643,204 @@ int32_t Rack::userComponentCount() const {
   return n;
 }
 
+int32_t Rack::loopMachineCount() const {
+  int32_t n = 0;
+  for (Component* c = first_; c != nullptr; c = c->next)
+    if (c->typeId() == kLoopMachineType) ++n;
+  return n;
+}
+
+Component* Rack::findTypeBackward(int32_t index, uint32_t typeId) const {
+  for (Component* c = componentAt(index, false); c != nullptr; c = c->previous)
+    if (c->typeId() == typeId) return c;
+  return nullptr;
+}
+
+Component* Rack::findTypeForward(int32_t index, uint32_t typeId) const {
+  for (Component* c = componentAt(index, false); c != nullptr; c = c->next)
+    if (c->typeId() == typeId) return c;
+  return nullptr;
+}
+
+Component* Rack::findNthOfType(uint32_t typeId, int32_t n) const {
+  if (n < 1) return nullptr;
+  for (ComponentTreeIterator it(first_); it.current() != nullptr; it.next())
+    if (it.current()->typeId() == typeId && --n == 0) return it.current();
+  return nullptr;
+}
+
+Component* Rack::findById(const Uuid& uuid) const {
+  for (ComponentTreeIterator it(first_); it.current() != nullptr; it.next())
+    if (it.current()->uuid() == uuid) return it.current();
+  return nullptr;
+}
+
+std::set<Uuid> Rack::componentIds() const {
+  std::set<Uuid> ids;
+  for (Component* c = first_; c != nullptr; c = c->next) ids.insert(c->uuid());
+  return ids;
+}
+
+Component* Rack::followingComponent(const Component* component, bool activeOnly) const {
+  if (component == nullptr) return nullptr;
+  for (Component* c = component->next; c != nullptr; c = c->next)
+    if (!activeOnly || !c->isOff()) return c;
+  return nullptr;
+}
+
+Component* Rack::precedingComponent(const Component* component, bool activeOnly) const {
+  if (component == nullptr) return nullptr;
+  for (Component* c = component->previous; c != nullptr; c = c->previous)
+    if (!activeOnly || !c->isOff()) return c;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+Component* Rack::leaderOf(Component* component) {
+  Component* leader = component;
+  // A companion names its leader; a chain of them ends at a component that
+  // names itself (bounded, in case a model names a circle).
+  for (int i = 0; i < 16 && leader != nullptr && leader->owner() != leader; ++i) leader = leader->owner();
+  return leader;
+}
+
+Component* Rack::lastOfGroup(Component* component) {
+  const int32_t n = component->companionCount();
+  Component* last = n > 0 ? component->companionAt(n - 1) : nullptr;
+  return last != nullptr ? last : component;
+}
+
+std::vector<Component*> Rack::selection() const {
+  std::vector<Component*> live;
+  for (const SelectionEntry& e : selection_)
+    if (e.component != nullptr) live.push_back(e.component);
+  return live;
+}
+
+bool Rack::isSelected(const Component* component) const {
+  if (component == nullptr) return false;
+  return std::any_of(selection_.begin(), selection_.end(),
+                     [component](const SelectionEntry& e) { return e.component == component; });
+}
+
+void Rack::addSelected(Component* component) { selection_.push_back({component, component->uuid()}); }
+
+void Rack::emptySelection() { selection_.clear(); }
+
+void Rack::forgetSelected(const Component* component) {
+  for (SelectionEntry& e : selection_)
+    if (e.component == component) e.component = nullptr;
+  if (selectionAnchor_ == component) selectionAnchor_ = nullptr;
+}
+
+void Rack::selectGroup(Component* component) {
+  if (component == nullptr) return;
+  Component* last = lastOfGroup(component);
+  for (Component* c = component; c != nullptr; c = c->next) {
+    if (!isSelected(c)) addSelected(c);
+    if (c == last) break;
+  }
+}
+
+void Rack::deselect(Component* component) {
+  if (component == nullptr) return;
+  auto it = std::find_if(selection_.begin(), selection_.end(),
+                         [component](const SelectionEntry& e) { return e.component == component; });
+  if (it != selection_.end()) selection_.erase(it);
+  for (int32_t i = 0; i < component->companionCount(); ++i) deselect(component->companionAt(i));
+}
+
+void Rack::setSelected(Component* component, bool selected, bool exclusive) {
+  if (exclusive) emptySelection();
+  if (component == nullptr) return;
+  if (!selected) {
+    deselect(component);
+    return;
+  }
+  if (!isSelected(component)) addSelected(component);
+  for (int32_t i = 0; i < component->companionCount(); ++i) {
+    Component* companion = component->companionAt(i);
+    if (companion != nullptr && !isSelected(companion)) addSelected(companion);
+  }
+}
+
+void Rack::clearSelection() { emptySelection(); }
+
+void Rack::select(Component* component, bool ctrl, bool shift) {
+  if (component == nullptr) return;
+  const std::vector<Component*> live = selection();
+  // A selection never spans two lists.
+  if (!live.empty() && live.front()->container() != component->container()) ctrl = shift = false;
+  Component* leader = leaderOf(component);
+  if (leader == nullptr || (leader->isFix() && leader->typeId() != kLoopMachineType)) return;
+  if (shift && !live.empty()) {
+    Component* first = live.front();
+    Component* last = live.back();
+    Component* from = nullptr;
+    Component* to = nullptr;
+    for (Component* c = containerOf(leader)->first(); c != nullptr; c = c->next) {
+      if (c == first) {
+        from = first;
+        to = leader;
+        break;
+      }
+      if (c == leader) {
+        from = leader;
+        to = last;
+        break;
+      }
+    }
+    emptySelection();
+    for (Component* c = from; c != nullptr; c = c->next) {
+      if (!isSelected(c)) select(c, true, false);
+      if (c == to) break;
+    }
+  } else if (ctrl) {
+    if (isSelected(leader))
+      deselect(leader);
+    else
+      selectGroup(leader);
+  } else {
+    bool selectAfter = true;
+    if (isSelected(leader)) {
+      // Selected: it stays selected alone only when the selection holds
+      // more than its group.
+      size_t companions = 0;
+      for (Component* c : live) companions += size_t(std::max(c->companionCount(), int32_t(0)));
+      selectAfter = live.size() != companions && live.size() != companions + 1;
+    }
+    emptySelection();
+    if (selectAfter) selectGroup(leader);
+  }
+  selectionAnchor_ = component;
+}
+
+bool Rack::selectAll() {
+  for (Component* c = first_; c != nullptr; c = c->next)
+    if (!isSelected(c)) select(c, true, false);
+  revalidateSelection();
+  return markChanged();
+}
+
+void Rack::revalidateSelection() {
+  const std::vector<SelectionEntry> before = selection_;
+  selection_.clear();
+  for (const SelectionEntry& e : before) {
+    Component* found = findById(e.uuid);
+    if (found == nullptr) continue;
+    Component* last = lastOfGroup(leaderOf(found));
+    for (Component* c = found; c != nullptr; c = c->next) {
+      if (!isSelected(c)) addSelected(c);
+      if (c == last) break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Change notification
+
 bool Rack::deliverChange() {
   const bool was = changed_.load();
   if (was && changeCallback_) {
@@ -273,6 +848,10 @@ bool Rack::deliverChange() {
     changed_.exchange(false);
   }
   return was;
+}
+
+void Rack::markMacrosForRefresh() {
+  if (fixedComponent(kMacros) != nullptr) macrosRefresh_.store(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -332,6 +911,29 @@ void Rack::readCompleteFixedComponents(const XmlNode& fixComponents) {
   } while (entry.nextSiblingElement());
 }
 
+bool Rack::applyComponentStatesXml(const std::vector<XmlNode>& elements, bool stereoInput) {
+  std::vector<Component*> user;
+  for (Component* c = first_; c != nullptr; c = c->next)
+    if (!c->isFix()) user.push_back(c);
+  if (user.size() != elements.size()) return false;
+  VL::PM::UndoBuffer* buffer = database_ != nullptr ? database_->ownUndoBuffer() : nullptr;
+  std::unique_lock<VL::PM::UndoBuffer> bufferLock;
+  if (buffer != nullptr) bufferLock = std::unique_lock<VL::PM::UndoBuffer>(*buffer);
+  for (size_t i = 0; i < elements.size(); ++i) {
+    std::string text;
+    if (!elements[i].getAttribute("id", text) || uint32_t(XmlValue::toInt(text)) != user[i]->typeId()) return false;
+  }
+  for (size_t i = 0; i < elements.size(); ++i) {
+    Component* c = user[i];
+    execute(std::make_unique<ComponentSnapshot>(*this, c), 0);
+    c->readXml(elements[i]);
+    if (stereoInput && (database_ == nullptr || !isDefaultMonoAmplifier(*database_, c->typeId())) &&
+        c->isStereoSwitchable())
+      c->setStereo(true);
+  }
+  return true;
+}
+
 void Rack::readXml(const XmlNode& root, bool complete) {
   if (!fixedComponentsAdded_ || database_ == nullptr) return;
   loading_ = true;
@@ -360,7 +962,7 @@ void Rack::readXml(const XmlNode& root, bool complete) {
           XmlNode part = entry;
           if (!findChild(part, "preset-part")) continue;
           if (id == VL::ORA::COMP::Metronom::kTypeId) {
-            if (Component* m = fixedSlots_[kMetronome]) m->readPresetPartXml(part);
+            if (Component* m = fixedComponent(kMetronome)) m->readPresetPartXml(part);
           }
         } while (entry.nextSiblingElement());
       }
@@ -375,34 +977,22 @@ void Rack::readXml(const XmlNode& root, bool complete) {
         } while (e.nextSiblingElement());
       }
       // In place when the chain has the same types in the same order.
-      std::vector<Component*> present;
-      for (Component* c = first_; c != nullptr; c = c->next)
-        if (!c->isFix()) present.push_back(c);
-      bool same = present.size() == elements.size();
-      for (size_t i = 0; same && i < elements.size(); ++i) {
-        std::string text;
-        elements[i].getAttribute("id", text);
-        same = uint32_t(XmlValue::toInt(text)) == present[i]->typeId();
-      }
-      if (same) {
-        for (size_t i = 0; i < elements.size(); ++i) present[i]->readXml(elements[i]);
+      if (applyComponentStatesXml(elements, false)) {
         if (complete && haveFixed) readCompleteFixedComponents(fixed);
         compile(true);
         return;
       }
-      beginSuppressCompilation();
+      SurpressCompilationScope batch(*this);
       removeUserComponents();
-      ComponentsDatabase* registry = database_->componentsDatabase();
       for (const XmlNode& element : elements) {
         std::string text;
         element.getAttribute("id", text);
         const uint32_t id = uint32_t(XmlValue::toInt(text));
-        std::unique_ptr<Component> c = registry != nullptr ? registry->createComponent(id) : nullptr;
+        std::unique_ptr<Component> c = createComponent(id);
         if (!c || c->isFix()) continue;
         Component* raw = appendComponent(std::move(c));
         raw->readXml(element);
       }
-      --suppressCount_;
       rebuilt = true;
     }
   }
@@ -410,8 +1000,50 @@ void Rack::readXml(const XmlNode& root, bool complete) {
   if (rebuilt) compile(true);
 }
 
-void Rack::markMacrosForRefresh() {
-  if (fixedSlots_[kMacros] != nullptr) macrosRefresh_.store(true);
+bool Rack::applyComponentStatesChunk(VL::GP::Stream& stream, uint32_t count, uint32_t version) {
+  std::vector<Component*> user;
+  for (Component* c = first_; c != nullptr; c = c->next)
+    if (!c->isFix()) user.push_back(c);
+  if (user.size() != count || database_ == nullptr) return false;
+  VL::PM::UndoBuffer* buffer = database_->ownUndoBuffer();
+  std::unique_lock<VL::PM::UndoBuffer> bufferLock;
+  if (buffer != nullptr) bufferLock = std::unique_lock<VL::PM::UndoBuffer>(*buffer);
+  // First pass: the types, and every block read into a scratch component
+  // of its type, so nothing changes unless all of them can be read.
+  std::vector<int64_t> starts;
+  try {
+    for (uint32_t i = 0; i < count; ++i) {
+      starts.push_back(stream.tell());
+      ChunkBlockRead block(stream);
+      int32_t typeId = 0;
+      if (!block.valid() || !block.read(typeId) || uint32_t(typeId) != user[i]->typeId()) return false;
+      std::unique_ptr<Component> scratch = createComponent(uint32_t(typeId));
+      if (scratch && scratch->audio() != nullptr && !scratch->audio()->readChunk(stream)) return false;
+      if (!block.skipToEnd()) return false;
+    }
+  } catch (const ChunkBlockError&) {
+    return false;
+  }
+  const int64_t afterUser = stream.tell();
+  for (uint32_t i = 0; i < count; ++i) {
+    stream.seek(starts[i]);
+    ChunkBlockRead block(stream);
+    int32_t typeId = 0;
+    block.read(typeId);
+    execute(std::make_unique<ComponentSnapshot>(*this, user[i]), 0);
+    if (user[i]->audio() != nullptr) user[i]->audio()->readChunk(stream);
+    block.skipToEnd();
+  }
+  stream.seek(afterUser);
+  if (version > 1) {
+    for (Component* c = first_; c != nullptr; c = c->next) {
+      if (!c->isFix()) continue;
+      execute(std::make_unique<ComponentSnapshot>(*this, c), 0);
+      ChunkBlockRead block(stream);
+      if (!block.skipToEnd()) break;
+    }
+  }
+  return true;
 }
 
 bool Rack::readChunk(VL::GP::Stream& stream) {
@@ -442,7 +1074,15 @@ bool Rack::readChunk(VL::GP::Stream& stream) {
   uint32_t count = 0;
   if (!section.read(count)) return false;
 
-  ComponentsDatabase* registry = database_->componentsDatabase();
+  // In place when the chain has the same types in the same order.
+  const int64_t blocksStart = stream.tell();
+  if (applyComponentStatesChunk(stream, count, version)) {
+    section.skipToEnd();
+    compile(true);
+    return true;
+  }
+  stream.seek(blocksStart);
+
   std::vector<std::unique_ptr<Component>> incoming;
   try {
     // Each block is at least a header long, so the stream's size bounds
@@ -452,8 +1092,7 @@ bool Rack::readChunk(VL::GP::Stream& stream) {
       if (!block.valid()) return false;
       int32_t typeId = 0;
       if (!block.read(typeId)) return false;
-      std::unique_ptr<Component> component =
-          registry != nullptr ? registry->createComponent(uint32_t(typeId)) : nullptr;
+      std::unique_ptr<Component> component = createComponent(uint32_t(typeId));
       // A type this product does not know, and fixed types, are passed
       // over.
       if (!component || component->isFix()) continue;
@@ -474,10 +1113,17 @@ bool Rack::readChunk(VL::GP::Stream& stream) {
   }
   section.skipToEnd();
 
-  beginSuppressCompilation();
+  SurpressCompilationScope batch(*this);
   removeUserComponents();
-  for (auto& component : incoming) appendComponent(std::move(component));
-  endSuppressCompilation();
+  for (auto& component : incoming) {
+    // Configured before it is inserted, so the insertion keeps the state
+    // just read instead of resetting the parameters of a new component.
+    Component* raw = component.release();
+    configureComponent(raw);
+    appendComponent(raw, false, true, false);
+    // Running as its own power switch says.
+    raw->followContainerPower();
+  }
   return true;
 }
 

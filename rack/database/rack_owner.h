@@ -37,6 +37,9 @@ class RackOwner {
   // the rack from other threads (foot controllers) are dispatched. Never
   // allocates, blocks or throws.
   virtual void dispatchQueuedEvents() noexcept = 0;
+  // Whether the owner has suspended every component (a component inserted
+  // meanwhile starts suspended too). Any thread; never locks or allocates.
+  virtual bool componentsSuspended() const noexcept { return false; }
   // The smoothed processing load in percent that the host interface keeps.
   virtual float cpuLoad() const noexcept { return 0.0f; }
   // The host's sample rate in Hz (0 when none is known).

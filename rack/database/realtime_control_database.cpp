@@ -15,6 +15,7 @@
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/chunk_block.h"
+#include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/controller_events.h"
 #include "rack/component/rack_lock.h"
@@ -829,6 +830,7 @@ void RealTimeControlDatabase::dropComponent(Component& component) {
   if (const auto* parameters = parametersOf(component))
     for (const auto& p : *parameters)
       if (p) hostAutomation_.unassignParameter(*p);
+  if (VL::ORA::COMP::ComponentAudioBase* audio = component.audio()) audio->unregisterHostAutomation();
 }
 
 void RealTimeControlDatabase::endOfBlockUpdate() noexcept { endOfBlocks_.fetch_add(1, std::memory_order_relaxed); }
@@ -868,6 +870,12 @@ void RealTimeControlDatabase::readXml(const XmlNode& root) {
   // Components the document did not number (or a document without the
   // element) keep or get numbers as the loaded rack needs them.
   hostAutomation_.rackChanged();
+}
+
+void RealTimeControlDatabase::unregisterComponent(VL::ORA::COMP::Component& component,
+                                                  VL::ORA::COMP::ModulationRegistry* modulation) {
+  (void)component;
+  (void)modulation;
 }
 
 bool RealTimeControlDatabase::readChunk(VL::GP::Stream& stream, bool skipRemoteControl) {

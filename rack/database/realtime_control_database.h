@@ -50,6 +50,10 @@ namespace VL::ORA::AUDIO {
 class Event;
 }
 
+namespace VL::ORA::COMP {
+class Component;
+}
+
 namespace VL::ORA::DB {
 
 class Rack;
@@ -363,6 +367,16 @@ class RealTimeControlDatabase : public DatabaseOwner {
 
   // User-interface thread: a component deleted without undo leaves host
   // automation for good (its parameters lose their slots).
+  // What the component commands ask when a component leaves the rack.
+  // unregisterComponent records, as undo commands of the transaction in
+  // progress, the withdrawal of the component's real-time control
+  // references (controller and macro assignments of its parameters,
+  // modulation connections against `modulation`, the list's modulation
+  // database); the controller layer keeps none yet, so nothing is
+  // recorded, and host automation follows the component's own detach.
+  // dropComponent removes them at once and unrecorded, before the component
+  // is destroyed (its host automation included).
+  void unregisterComponent(VL::ORA::COMP::Component& component, VL::ORA::COMP::ModulationRegistry* modulation);
   void dropComponent(VL::ORA::COMP::Component& component);
 
   HostAutomationDatabase& hostAutomation() { return hostAutomation_; }

@@ -247,8 +247,8 @@ TEST_F(InstrumentStateTest, TheStateDocumentHasTheRootVersionsAndChildrenInOrder
   EXPECT_EQ(rackNode.getAttributeText("version").str(), "1");
   EXPECT_EQ(childNames(rackNode), (std::vector<std::string>{"fix-components", "non-fix-components"}));
   XmlNode fixed = child(rackNode, "fix-components");
-  // The rack's nine fixed components, from the macros to the preset volume.
-  EXPECT_EQ(fixed.getAttributeText("num-items").str(), "9");
+  // The rack's fifteen fixed components (every slot but the loop machine's).
+  EXPECT_EQ(fixed.getAttributeText("num-items").str(), "15");
   XmlNode rt = child(root, "realtimecontroldb");
   EXPECT_EQ(rt.getAttributeText("version").str(), "1");
   EXPECT_EQ(childNames(rt), (std::vector<std::string>{"controllerdatabase-config", "aelayer", "modulationdb",

@@ -203,6 +203,8 @@ TEST_F(UsageRackTest, EveryEventCarriesItsOwnPropertiesAndDescribesTheInstance) 
   database()->uiDatabase()->setViewSize(150);
   VL::PM::UndoBuffer* undo = database()->ownUndoBuffer();
   undo->lock();
+  // The history of this test alone (the insertions above are steps too).
+  undo->clear();
   for (int i = 0; i < 3; ++i) undo->submit(std::make_unique<VL::PM::UndoCommand>(), true);
   undo->unlock();
   ASSERT_TRUE(undo->undoStep());

@@ -707,3 +707,68 @@ TEST_F(AudioRackTest, ACallbackStalledFor350MsStillCompletes) {
   EXPECT_EQ(tally.tally().record.torn.load(), 0);
   rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
 }
+
+// The input/output component as the rack's stage: processed through a list
+// (its live copy runs the output stage and, as a ramp entry, the master
+// gain ramp) or, before any list holds it, on its own object, which the
+// audio rack steps itself. Either way a master-volume change reaches the
+// output over the ramp and lands on its target.
+TEST_F(AudioRackTest, TheSystemComponentRunsTheOutputStageFromItsListCopyOrItsOwnObject) {
+  for (const bool listed : {true, false}) {
+    SCOPED_TRACE(listed);
+    VL::ORA::COMP::InOutProcessorComp header;
+    header.configure();
+    header.audio()->attachToRack();
+    header.audio()->prepare(88200.0f, 128);
+    rack->setSystemComponent(header.inOutAudio());
+    if (listed) {
+      rack->rebuildProcessLists({&header}, 0ms);
+      ASSERT_EQ(rack->activeList().rampEntries.size(), 1u) << "the gain ramp is the header's block step";
+    }
+    Buffers b(2, 128, 0.25f);
+    settle(b);
+    process(b, 128);
+    EXPECT_EQ(b.out[0][64], 0.25f) << "0 dB at the default master volume";
+
+    header.audio()->findParameter("MV")->setValue(1.0f);
+    const float target = VL::ORA::AUDIO::InOutProcessor::masterGain(1.0f);
+    std::vector<float> ends;
+    for (int block = 0; block < 17; ++block) {
+      process(b, 128);
+      ends.push_back(b.out[0][127]);
+    }
+    // One block until a block step finds the change, fourteen of ramp.
+    EXPECT_LT(ends[1], ends[2]);
+    EXPECT_LT(ends[13], 0.25f * target);
+    EXPECT_EQ(ends[15], 0.25f * target);
+    EXPECT_EQ(ends[16], 0.25f * target);
+    rack->setSystemComponent(nullptr);
+    rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
+    if (listed)
+      EXPECT_EQ(header.inOutAudio()->processor().masterGainTarget(), target) << "the live copy was copied back";
+  }
+}
+
+// While another thread changes the stage (it holds the component), the
+// audio thread neither waits nor runs the stage unprotected: the section
+// is silent, and the signal is back once the hold ends.
+TEST_F(AudioRackTest, AHeldOutputStageGivesASilentSectionInsteadOfAnUnlimitedOne) {
+  VL::ORA::COMP::InOutProcessorComp header;
+  header.configure();
+  header.audio()->attachToRack();
+  header.audio()->prepare(88200.0f, 128);
+  rack->setSystemComponent(header.inOutAudio());
+  rack->rebuildProcessLists({&header}, 0ms);
+  Buffers b(2, 128, 0.5f);
+  settle(b);
+  {
+    VL::ORA::AUDIO::GuardHold hold(header.audio()->guard);
+    process(b, 128);
+    for (float x : b.out[0]) ASSERT_EQ(x, 0.0f);
+  }
+  process(b, 128);
+  EXPECT_EQ(b.out[0][10], 0.5f);
+  EXPECT_EQ(b.out[1][100], 0.5f);
+  rack->setSystemComponent(nullptr);
+  rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
+}

@@ -1582,15 +1582,24 @@ class RecordingNotifier : public VL::ORA::DB::ParameterChangeNotifier {
 
 }  // namespace
 
-TEST_F(RackDocumentTest, ComponentsComeAttachedAndTheRackHoldsItsNineFixedComponents) {
+TEST_F(RackDocumentTest, ComponentsComeAttachedAndTheRackHoldsItsFixedComponentsInTheirPlaces) {
   std::unique_ptr<VL::ORA::COMP::Component> amp = components().createComponent(38000);
   ASSERT_NE(amp, nullptr);
   EXPECT_EQ(amp->typeId(), 38000u);
   EXPECT_EQ(amp->database(), db.get()) << "the database link is the document's root";
   std::vector<uint32_t> fixed;
   for (VL::ORA::COMP::Component* c : rack().components()) fixed.push_back(c->typeId());
-  EXPECT_EQ(fixed, (std::vector<uint32_t>{153000, 2000, 100, 69000, 4000, 12000, 99000, 70000, 55000}));
+  // Created in the order macros, XK, the three foot-controller panels,
+  // audio in, header, tape deck 1, side-chain input, tuner, metronome,
+  // analyser, global effects, tape deck 2, preset volume; each closing one
+  // goes in front of the closing ones before it, and the analyser stands
+  // before the second tape deck while there is no user chain.
+  EXPECT_EQ(fixed, (std::vector<uint32_t>{153000, 89000, 6000, 63000, 83000, 2000, 100, 69000, 141000, 4000, 12000,
+                                          55000, 66000, 70000, 99000}));
   EXPECT_EQ(rack().userComponentCount(), 0);
+  EXPECT_FALSE(undo().canUndo()) << "the fixed components can never be undone";
+  for (size_t slot = 0; slot < VL::ORA::DB::Rack::kFixedSlotCount; ++slot)
+    if (slot != VL::ORA::DB::Rack::kLoopMachine) EXPECT_NE(rack().fixedComponent(slot), nullptr) << slot;
 }
 
 TEST_F(RackDocumentTest, ParametersReportChangesUnlessQuietAndGesturesBecomeNamedUndoSteps) {
