@@ -160,7 +160,7 @@ TEST_F(InstrumentStateTest, HostAutomationNumbersTravelWithTheChunk) {
   // 19 after the first one left: a numbering no fresh rack would give.
   ampora_test::Probe* first = addProbe();
   ampora_test::Probe* second = addProbe();
-  rack().removeComponent(first);
+  rack().removeComponent(first, false);
   rack().compile(true);
   auto& automation = database()->realTimeControlDatabase()->hostAutomation();
   ASSERT_EQ(automation.parameterForNumber(19), second->audio()->findParameter("Gn"));
@@ -441,7 +441,7 @@ TEST_F(InstrumentStateTest, WritesFuzzSeedsOnRequest) {
   addProbe();
   ParameterBase* atSixteen = database()->realTimeControlDatabase()->hostAutomation().parameterForNumber(16);
   ASSERT_NE(atSixteen, nullptr);
-  rack().removeComponent(atSixteen->component());
+  rack().removeComponent(atSixteen->component(), false);
   rack().compile(true);
   save("probe-with-host-numbers", chunkOf(*instrument));
 }

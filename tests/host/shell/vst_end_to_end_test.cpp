@@ -311,17 +311,17 @@ TEST_F(VstEndToEndTest, StateChunkRoundTripsThroughAFreshInstance) {
 TEST_F(VstEndToEndTest, HostParametersAreNamedAutomatedAndRestoredWithTheChunk) {
   auto first = open(48000.0, 256);
   ASSERT_NE(first, nullptr);
-  // The rack header's limiter switch sits at 258, named to fit the
+  // The rack header's limiter switch sits at 261, named to fit the
   // host's eight characters; the macros have no parameters here, so their
   // numbers are unused.
-  EXPECT_EQ(first->parameterName(258), "Rac.Lim");
+  EXPECT_EQ(first->parameterName(261), "Rac.Lim");
   EXPECT_EQ(first->parameterName(0), "P001");
   EXPECT_EQ(first->parameterDisplay(0), "unused");
-  EXPECT_EQ(first->getParameter(258), 1.0f);
+  EXPECT_EQ(first->getParameter(261), 1.0f);
   const size_t automateCalls = first->callCount(audioMasterAutomate);
-  first->setParameter(258, 0.0f);
+  first->setParameter(261, 0.0f);
   first->processPlanar(testSignal(48000.0, 512));
-  EXPECT_EQ(first->getParameter(258), 0.0f);
+  EXPECT_EQ(first->getParameter(261), 0.0f);
   EXPECT_EQ(first->callCount(audioMasterAutomate), automateCalls) << "the host's own change is not echoed";
   const std::vector<uint8_t> chunk = chunkOf(*first);
   first->close();
@@ -329,8 +329,8 @@ TEST_F(VstEndToEndTest, HostParametersAreNamedAutomatedAndRestoredWithTheChunk) 
   auto second = open(48000.0, 256);
   ASSERT_NE(second, nullptr);
   ASSERT_TRUE(second->setChunk(chunk));
-  EXPECT_EQ(second->getParameter(258), 0.0f);
-  EXPECT_EQ(second->parameterName(258), "Rac.Lim");
+  EXPECT_EQ(second->getParameter(261), 0.0f);
+  EXPECT_EQ(second->parameterName(261), "Rac.Lim");
   expectSameState(chunkOf(*second), chunk);
   second->close();
 }
