@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/quiet_effect.h"
 #include "host/shell/ampora_instrument.h"
 #include "support/host_buffers.h"
 #include "rack/database/audio_rack.h"
@@ -41,19 +42,11 @@ struct ProbeData {
 
 // The probe's DSP object: a gain, and a pointer to the record it writes (the
 // record belongs to the audio half, so the live copy writes it too).
-class ProbeDsp : public VL::DSP::EffectBase {
+class ProbeDsp : public ampora_test::QuietEffect {
  public:
   void setGain(float g) { gain = g; }
   float gain = 1.0f;
   ProbeData* record = nullptr;
-
- protected:
-  bool onInitialize() override { return true; }
-  void onRelease() override {}
-  void onPrepare(float, int32_t, int32_t) override {}
-  void onReset() override {}
-  void onActivate(bool) noexcept override {}
-  void onDeactivate(bool) noexcept override {}
 };
 
 class ProbeAudio : public VL::ORA::COMP::ComponentAudio<ProbeAudio, ProbeDsp> {
@@ -110,7 +103,7 @@ struct TransportProbeData {
   std::atomic<float> tempo{0.0f};
 };
 
-class TransportProbeDsp : public VL::DSP::EffectBase {
+class TransportProbeDsp : public ampora_test::QuietEffect {
  public:
   int32_t timeInfoNeeds() const override { return kNeedsTimeInfo; }
   void timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept override {
@@ -119,14 +112,6 @@ class TransportProbeDsp : public VL::DSP::EffectBase {
     record->tempo.store(info->tempo, std::memory_order_relaxed);
   }
   TransportProbeData* record = nullptr;
-
- protected:
-  bool onInitialize() override { return true; }
-  void onRelease() override {}
-  void onPrepare(float, int32_t, int32_t) override {}
-  void onReset() override {}
-  void onActivate(bool) noexcept override {}
-  void onDeactivate(bool) noexcept override {}
 };
 
 class TransportProbeAudio : public VL::ORA::COMP::ComponentAudio<TransportProbeAudio, TransportProbeDsp> {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/quiet_effect.h"
 #include "host/core/thread_helpers.h"
 #include "platform/stream.h"
 #include "platform/xml.h"
@@ -392,7 +393,7 @@ using VL::ORA::COMP::EffectValueChangeAdaptorDouble;
 
 // The engine side of the test component: a level the DSP may change by
 // itself.
-class ProbeDsp : public VL::DSP::EffectBase {
+class ProbeDsp : public ampora_test::QuietEffect {
  public:
   void setLevel(float v) {
     level = v;
@@ -401,14 +402,6 @@ class ProbeDsp : public VL::DSP::EffectBase {
   float getLevel() const { return level; }
   float level = 0.0f;
   int levelWrites = 0;
-
- protected:
-  bool onInitialize() override { return true; }
-  void onRelease() override {}
-  void onPrepare(float, int32_t, int32_t) override {}
-  void onReset() override {}
-  void onActivate(bool) noexcept override {}
-  void onDeactivate(bool) noexcept override {}
 };
 
 class ProbeAudio : public VL::ORA::COMP::ComponentAudio<ProbeAudio, ProbeDsp> {
@@ -1083,21 +1076,13 @@ class Knob : public Component {
 };
 
 // Passes its input through: the stereo wrapper's model.
-class IdentityModel : public VL::DSP::EffectBase {
+class IdentityModel : public ampora_test::QuietEffect {
  public:
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
     for (int c = 0; c < 2; ++c)
       if (inputs[c] != outputs[c]) std::copy(inputs[c], inputs[c] + frames, outputs[c]);
   }
   void advanceBypassFade() noexcept { finishFadeOut(); }
-
- protected:
-  bool onInitialize() override { return true; }
-  void onRelease() override {}
-  void onPrepare(float, int32_t, int32_t) override {}
-  void onReset() override {}
-  void onActivate(bool) noexcept override {}
-  void onDeactivate(bool) noexcept override {}
 };
 
 class StereoKnobAudio : public VL::ORA::COMP::ComponentAudioStereo<StereoKnobAudio, IdentityModel> {};

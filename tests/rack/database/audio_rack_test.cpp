@@ -1,3 +1,4 @@
+#include "support/quiet_effect.h"
 #include "rack/database/audio_rack.h"
 
 #include <gtest/gtest.h>
@@ -37,19 +38,11 @@ struct RecorderData {
   std::atomic<int> steps{0};
 };
 
-class RecorderDsp : public VL::DSP::EffectBase {
+class RecorderDsp : public ampora_test::QuietEffect {
  public:
   void setGain(float g) { gain = g; }
   float gain = 1.0f;
   RecorderData* record = nullptr;
-
- protected:
-  bool onInitialize() override { return true; }
-  void onRelease() override {}
-  void onPrepare(float, int32_t, int32_t) override {}
-  void onReset() override {}
-  void onActivate(bool) noexcept override {}
-  void onDeactivate(bool) noexcept override {}
 };
 
 class RecorderAudio : public VL::ORA::COMP::ComponentAudio<RecorderAudio, RecorderDsp> {
