@@ -30,13 +30,18 @@
 #include "rack/component/chunk_block.h"
 #include "rack/component/cmajor_engine_cache.h"
 #include "rack/component/component.h"
+#include "rack/component/component_audio.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/content_locations.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/parameter.h"
+#include "rack/component/plain_component.h"
 #include "rack/component/stompdeck_interface.h"
+#include "rack/component/value_converter.h"
+#include "dsp/models/audio_input_stage.h"
 #include "rack/database/audio_rack.h"
+#include "rack/database/component_commands.h"
 #include "rack/database/component_types.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
@@ -956,6 +961,102 @@ class FixedProbe : public Probe {
   bool isFix() const override { return true; }
 };
 
+// A component whose DSP object runs in the process lists: it scales the
+// signal by its "Gn" and, with every block, touches heap memory of its
+// audio half, so a component freed while a list still runs it is a use
+// after free. Its destructor records a component destroyed while the
+// watched audio rack's active list still holds it. The tests give it
+// companions, a leader, a split role or stereo switching as they need.
+constexpr uint32_t kRunType = 906000;
+constexpr uint32_t kStereoRunType = 907000;
+constexpr uint32_t kLoopMachineType = 53000;
+
+std::atomic<int> gRunDestroyed{0};
+std::atomic<const VL::ORA::AUDIO::Rack*> gWatchedRack{nullptr};
+std::atomic<int> gFreedWhileListed{0};
+
+class RunDsp : public VL::DSP::EffectBase {
+ public:
+  void setGain(float g) { gain = g; }
+  void process(float* const* in, float* const* out, int32_t frames) noexcept {
+    canary[0] += 1.0f;
+    for (int32_t i = 0; i < frames; ++i) {
+      out[0][i] = in[0][i] * gain;
+      out[1][i] = in[1][i] * gain;
+    }
+  }
+  // A fade-out ends at the block's end.
+  void advanceBypassFade() noexcept { finishFadeOut(); }
+  float gain = 1.0f;
+  float* canary = nullptr;
+
+ protected:
+  bool onInitialize() override { return true; }
+  void onRelease() override {}
+  void onPrepare(float, int32_t, int32_t) override {}
+  void onReset() override {}
+  void onActivate(bool) noexcept override {}
+  void onDeactivate(bool) noexcept override {}
+};
+
+class RunAudio : public VL::ORA::COMP::ComponentAudio<RunAudio, RunDsp> {
+ public:
+  RunAudio() : canary_(new float[16]()) { dsp_.canary = canary_.get(); }
+  void initialize() override {
+    ComponentAudio::initialize();
+    VL::ORA::COMP::createFloatParameter(*this, &gain_, "Gain", "Gn", nullptr, true, false)->setDefaultValue(0.5f);
+    VL::ORA::COMP::createBoolParameter(*this, nullptr, "Stereo", "CASSt", nullptr, true, false);
+  }
+
+ private:
+  std::unique_ptr<float[]> canary_;
+  VL::ORA::COMP::EffectValueChangeAdaptor<float, RunDsp, &RunDsp::setGain> gain_;
+};
+
+class RunProbe : public VL::ORA::COMP::Component {
+ public:
+  explicit RunProbe(uint32_t type) : type_(type) {}
+  ~RunProbe() override {
+    ++gRunDestroyed;
+    if (const VL::ORA::AUDIO::Rack* watched = gWatchedRack.load()) {
+      const std::vector<VL::ORA::COMP::Component*>& listed = watched->activeList().components;
+      if (std::find(listed.begin(), listed.end(), this) != listed.end()) ++gFreedWhileListed;
+    }
+  }
+  uint32_t typeId() const override { return type_; }
+  std::string typeName() const override { return "Run"; }
+  bool isFix() const override { return false; }
+  int32_t companionCount() const override { return int32_t(companions.size()); }
+  Component* companionAt(int32_t i) const override {
+    return i >= 0 && size_t(i) < companions.size() ? companions[size_t(i)] : nullptr;
+  }
+  Component* owner() override { return leader != nullptr ? leader : this; }
+  int32_t splitRole() const override { return role; }
+  void setSplitNumbers(int32_t d, int32_t o) override {
+    depth = d;
+    ordinal = o;
+  }
+  bool isStereoSwitchable() const override { return type_ == kStereoRunType; }
+  int32_t loopPlacement() const override { return placement; }
+  void setLoopPlacement(int32_t mode) override { placement = mode; }
+  float gain() const { return audio()->findParameter("Gn")->asFloat(); }
+
+  std::vector<Component*> companions;
+  Component* leader = nullptr;
+  int32_t role = 0;
+  int32_t depth = 0;
+  int32_t ordinal = 0;
+  int32_t placement = 0;
+
+ protected:
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+    return std::make_unique<RunAudio>();
+  }
+
+ private:
+  uint32_t type_;
+};
+
 // Every folder the rack document reads or writes lies in a temporary
 // folder: settings hives, local data (L), documents (D) and the install
 // prefix whose "share" is the common program-files folder (C).
@@ -976,10 +1077,14 @@ class RackWorld {
     VL::ORA::DB::registerComponentType({kProbeType, "Test", "Probe", [] { return std::make_unique<Probe>(); }});
     VL::ORA::DB::registerComponentType(
         {kFixedProbeType, "Hidden", "Fixed Probe", [] { return std::make_unique<FixedProbe>(); }});
+    for (uint32_t type : {kRunType, kStereoRunType, kLoopMachineType})
+      VL::ORA::DB::registerComponentType(
+          {type, "Test", "Run " + std::to_string(type), [type] { return std::make_unique<RunProbe>(type); }});
   }
   ~RackWorld() {
     VL::ORA::DB::unregisterComponentType(kProbeType);
     VL::ORA::DB::unregisterComponentType(kFixedProbeType);
+    for (uint32_t type : {kRunType, kStereoRunType, kLoopMachineType}) VL::ORA::DB::unregisterComponentType(type);
     VL::GP::registryShutdown();
     VL::GP::setRegistryHiveFolders({}, {});
   }
@@ -1038,6 +1143,45 @@ class RackDocumentTest : public ::testing::Test {
     auto* probe = static_cast<Probe*>(rack().appendComponent(components().createComponent(kProbeType)));
     rack().compile();
     return probe;
+  }
+  // A new run probe, not yet in the rack (the caller hands it over).
+  RunProbe* createRun(uint32_t type = kRunType) {
+    return static_cast<RunProbe*>(components().createComponent(type).release());
+  }
+  RunProbe* appendRun(uint32_t type = kRunType) {
+    RunProbe* probe = createRun(type);
+    rack().appendComponent(probe);
+    return probe;
+  }
+  std::vector<VL::ORA::COMP::Component*> userChain() {
+    std::vector<VL::ORA::COMP::Component*> chain;
+    for (VL::ORA::COMP::Component* c : rack().components())
+      if (!c->isFix()) chain.push_back(c);
+    return chain;
+  }
+  bool stepBack() {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+    return undo().undo();
+  }
+  bool stepForward() {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+    return undo().redo();
+  }
+  uint64_t swaps() { return rack().audioRack().swapCount(); }
+  // One internal block of silence through the rack (handed-off writes and
+  // power steps reach the live copies).
+  void runBlock() {
+    std::vector<float> in(128, 0.0f), out(128, 0.0f);
+    const float* inputs[] = {in.data(), in.data()};
+    float* outputs[] = {out.data(), out.data()};
+    VL::ORA::COMP::AudioSystemData slice;
+    slice.mainInput = inputs;
+    slice.mainInputChannels = 2;
+    slice.output = outputs;
+    slice.outputChannels = 2;
+    slice.frames = 128;
+    VL::AB::AudioContextScope audio;
+    rack().audioRack().process(slice);
   }
 
   RackWorld world;
@@ -2164,4 +2308,363 @@ TEST(RackDocument, ALoadEndsWithTheMacrosRefreshInBothUndoDirections) {
     db.shutdown();
   }
   VL::ORA::DB::unregisterComponentType(153000);
+}
+
+// ---------------------------------------------------------------------------
+// The rack's chain: component commands and operations
+
+TEST_F(RackDocumentTest, PendingSuppressionsCompileOnceWhenTheLastEnds) {
+  const uint64_t before = swaps();
+  rack().beginSuppressCompilation();
+  rack().suppressCompilation(true);
+  appendRun();
+  rack().compile();
+  EXPECT_EQ(swaps(), before) << "nothing compiles while two suppressions are pending";
+  rack().suppressCompilation(false);
+  EXPECT_EQ(swaps(), before);
+  rack().endSuppressCompilation();
+  EXPECT_EQ(swaps(), before + 1);
+  EXPECT_EQ(rack().suppressCount(), 0);
+}
+
+TEST_F(RackDocumentTest, InsertUndoAndRedoRestorePlaceAndRunningState) {
+  RunProbe* a = appendRun();
+  RunProbe* b = appendRun();
+  ASSERT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{a, b}));
+  EXPECT_EQ(a->next, b);
+  EXPECT_EQ(b->next, rack().fixedComponent(VL::ORA::DB::Rack::kPresetVolume))
+      << "a new component lands at the end of the user chain";
+  struct Case {
+    const char* what;
+    RunProbe* reference;
+    bool autoPosition;
+    bool before;
+    bool switchOff;
+    std::vector<int> order;  // of a (0), b (1) and the new one (2)
+  };
+  const Case cases[] = {
+      {"after the first", a, false, false, false, {0, 2, 1}},
+      {"before the first", a, false, true, false, {2, 0, 1}},
+      {"at the end of the chain", nullptr, true, true, false, {0, 1, 2}},
+      {"switched off before the undo", b, false, false, true, {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunProbe* n = createRun();
+    rack().insertComponent(n, true, c.reference, c.autoPosition, true, c.before, true);
+    const VL::ORA::COMP::Component* all[] = {a, b, n};
+    std::vector<VL::ORA::COMP::Component*> expected;
+    for (int i : c.order) expected.push_back(const_cast<VL::ORA::COMP::Component*>(all[i]));
+    ASSERT_EQ(userChain(), expected);
+    EXPECT_FALSE(n->isOff()) << "activated and processed";
+    EXPECT_EQ(undo().undoName(), "insert Run 906000");
+    if (c.switchOff) {
+      n->audio()->findParameter("Pwr")->setValue(false);
+      runBlock();
+      ASSERT_TRUE(n->isOff());
+    }
+    ASSERT_TRUE(stepBack());
+    EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{a, b}));
+    EXPECT_TRUE(n->isOff()) << "out of the lists";
+    ASSERT_TRUE(stepForward());
+    EXPECT_EQ(userChain(), expected);
+    EXPECT_EQ(n->isOff(), c.switchOff) << "it runs again only when it ran before";
+    rack().removeComponent(n, true);
+  }
+  // A component already in the list is moved instead.
+  rack().insertComponent(b, true, a, false, true, true, true);
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{b, a}));
+  EXPECT_EQ(undo().undoName(), "move Run 906000");
+}
+
+TEST_F(RackDocumentTest, RemoveAndUndoRestoreNameBankParametersAndPlace) {
+  for (const bool deleteIt : {false, true}) {
+    SCOPED_TRACE(deleteIt);
+    RunProbe* a = appendRun();
+    RunProbe* b = appendRun();
+    a->setTemplateNames("Crunch", "Factory", VL::ORA::COMP::kPackFactory);
+    a->audio()->findParameter("Gn")->setValue(0.3f);
+    rack().removeComponent(a, deleteIt);
+    EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{b}));
+    EXPECT_EQ(undo().undoName(), "Remove Run 906000");
+    // What happens to it meanwhile does not survive the undo.
+    a->audio()->findParameter("Gn")->setValue(0.9f);
+    a->setTemplateNames("Other", "User", VL::ORA::COMP::kPackUser);
+    ASSERT_TRUE(stepBack());
+    EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{a, b}));
+    EXPECT_EQ(a->templateName(), "Crunch");
+    EXPECT_EQ(a->templateBank(), "Factory");
+    EXPECT_EQ(a->packId(), VL::ORA::COMP::kPackFactory);
+    EXPECT_FLOAT_EQ(a->gain(), 0.3f);
+    EXPECT_FALSE(a->isOff());
+    ASSERT_TRUE(stepForward());
+    EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{b}));
+    ASSERT_TRUE(stepBack());
+    rack().removeComponent(a, true);
+    rack().removeComponent(b, true);
+  }
+}
+
+TEST_F(RackDocumentTest, ARecordedDeleteIsQueuedOnceWhenDroppedAndNeverWhenUndoneFirst) {
+  gRunDestroyed = 0;
+  RunProbe* a = appendRun();
+  RunProbe* b = appendRun();
+  // Standing when the history drops it: queued once, freed after the next
+  // list swap.
+  rack().removeComponent(a, true);
+  EXPECT_EQ(components().deletionQueueSize(), 0u);
+  undo().clear();
+  EXPECT_EQ(components().deletionQueueSize(), 1u);
+  EXPECT_EQ(gRunDestroyed.load(), 0);
+  rack().compile();
+  EXPECT_EQ(gRunDestroyed.load(), 1);
+
+  // Undone first, then dropped: nothing is queued, the component is back.
+  rack().removeComponent(b, true);
+  ASSERT_TRUE(stepBack());
+  undo().clear();
+  EXPECT_EQ(components().deletionQueueSize(), 0u);
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{b}));
+
+  // A creation undone whose redo step another command drops: the
+  // remembered component is queued.
+  RunProbe* c = appendRun();
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(components().deletionQueueSize(), 0u);
+  rack().moveComponent(b, nullptr, true);
+  // Dropped redo steps are discarded by the buffer's worker.
+  undo().flushWorker();
+  EXPECT_EQ(components().deletionQueueSize(), 1u);
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{b}));
+  (void)c;
+  rack().compile();
+  EXPECT_EQ(gRunDestroyed.load(), 2);
+}
+
+TEST_F(RackDocumentTest, ABatchCompilesOnceForEachOfDoUndoAndRedo) {
+  RunProbe* a = appendRun();
+  // A begin/end pair around two inserts and a move.
+  const uint64_t before = swaps();
+  RunProbe* x = createRun();
+  RunProbe* y = createRun();
+  {
+    VL::PM::ScopedUndoTransaction transaction(&rack(), "Batch");
+    VL::ORA::DB::SurpressCompilationScope batch(rack());
+    rack().appendComponent(x);
+    rack().appendComponent(y);
+    rack().moveComponent(y, a, true);
+  }
+  EXPECT_EQ(swaps(), before + 1);
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{y, a, x}));
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(swaps(), before + 2);
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{a}));
+  ASSERT_TRUE(stepForward());
+  EXPECT_EQ(swaps(), before + 3);
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{y, a, x}));
+
+  // A group: the companions follow their leader, one compile, one undo
+  // step takes the whole group out, removal goes last companion first.
+  RunProbe* leader = createRun();
+  RunProbe* first = createRun();
+  RunProbe* second = createRun();
+  leader->companions = {first, second};
+  first->leader = second->leader = leader;
+  const uint64_t group = swaps();
+  rack().insertComponent(leader, true, a, false, true, false, true);
+  EXPECT_EQ(swaps(), group + 1);
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{y, a, leader, first, second, x}));
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{y, a, x}));
+  ASSERT_TRUE(stepForward());
+  const uint64_t removal = swaps();
+  rack().removeComponent(leader, true);
+  EXPECT_EQ(swaps(), removal + 1);
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{y, a, x}));
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{y, a, leader, first, second, x}));
+}
+
+TEST_F(RackDocumentTest, AMoveAndItsUndoReturnTheComponentBeforeItsFormerNext) {
+  RunProbe* a = appendRun();
+  RunProbe* b = appendRun();
+  RunProbe* c = appendRun();
+  rack().moveComponent(a, c, false);
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{b, c, a}));
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{a, b, c}));
+  ASSERT_TRUE(stepForward());
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{b, c, a}));
+  // Without a reference: to the end of the user chain.
+  rack().moveComponent(b, nullptr, false);
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{c, a, b}));
+  EXPECT_EQ(b->next, rack().fixedComponent(VL::ORA::DB::Rack::kPresetVolume));
+  // The container move: where 0 before the first makes a new first, 1
+  // after the last a new last.
+  VL::ORA::DB::ComponentContainer list;
+  RunProbe* p = createRun();
+  RunProbe* q = createRun();
+  list.append(p, false);
+  list.append(q, false);
+  list.move(q, p, 0, false);
+  EXPECT_EQ(list.first(), q);
+  list.move(q, p, 1, false);
+  EXPECT_EQ(list.last(), q);
+  list.clear();
+  EXPECT_EQ(list.componentCount(), 0);
+  delete p;
+  delete q;
+}
+
+namespace {
+
+// A container component: its children lie in a list of its own.
+class Box : public VL::ORA::COMP::Component {
+ public:
+  explicit Box(uint32_t type) : type_(type) {}
+  uint32_t typeId() const override { return type_; }
+  bool isContainer() const override { return true; }
+  Component* firstChild() const override { return inside.first(); }
+  VL::ORA::DB::ComponentContainer inside;
+
+ private:
+  uint32_t type_;
+};
+
+}  // namespace
+
+TEST(ComponentTreeIterator, WalksContainersDepthFirstByMode) {
+  using VL::ORA::COMP::PlainComponent;
+  PlainComponent x(1000, "x", false), y(2000, "y", false), z(3000, "z", false), w(4000, "w", false),
+      v(5000, "v", false);
+  Box box(90000), global(99000), empty(90000);
+  VL::ORA::DB::ComponentContainer top;
+  for (VL::ORA::COMP::Component* c : std::vector<VL::ORA::COMP::Component*>{&x, &box, &global, &v, &empty})
+    top.append(c, false);
+  box.inside.append(&y, false);
+  box.inside.append(&z, false);
+  global.inside.append(&w, false);
+  auto walk = [&](int32_t mode) {
+    std::vector<VL::ORA::COMP::Component*> seen;
+    for (VL::ORA::DB::ComponentTreeIterator it(top.first(), mode); it.current() != nullptr; it.next())
+      seen.push_back(it.current());
+    return seen;
+  };
+  EXPECT_EQ(walk(0), (std::vector<VL::ORA::COMP::Component*>{&x, &box, &y, &z, &global, &w, &v, &empty}));
+  EXPECT_EQ(walk(1), (std::vector<VL::ORA::COMP::Component*>{&x, &y, &z, &w, &v}));
+  EXPECT_EQ(walk(2), (std::vector<VL::ORA::COMP::Component*>{&x, &box, &y, &z, &v, &empty}));
+  top.clear();
+  box.inside.clear();
+  global.inside.clear();
+}
+
+TEST_F(RackDocumentTest, CompileNumbersTheSplittersAndPlacesTheAnalyserBeforeTheUserChain) {
+  // Two splitters one inside the other, a third after both.
+  const int32_t roles[] = {1, 1, 2, 2, 1, 2};
+  std::vector<RunProbe*> parts;
+  {
+    VL::PM::ScopedUndoTransaction transaction(&rack(), "Splitters");
+    VL::ORA::DB::SurpressCompilationScope batch(rack());
+    for (int32_t role : roles) {
+      parts.push_back(createRun());
+      parts.back()->role = role;
+      rack().appendComponent(parts.back());
+    }
+  }
+  EXPECT_EQ(std::make_pair(parts[0]->depth, parts[0]->ordinal), std::make_pair(1, 1));
+  EXPECT_EQ(std::make_pair(parts[1]->depth, parts[1]->ordinal), std::make_pair(2, 2));
+  EXPECT_EQ(std::make_pair(parts[4]->depth, parts[4]->ordinal), std::make_pair(1, 3));
+  // The analyser stands right before the first user component.
+  EXPECT_EQ(rack().fixedComponent(VL::ORA::DB::Rack::kAmpAnalyser)->next, parts[0]);
+  EXPECT_EQ(rack().componentAt(0, true), parts[0]);
+  EXPECT_EQ(rack().indexOf(parts[2], true), 2);
+  EXPECT_EQ(rack().findNthOfType(kRunType, 5), parts[4]);
+  EXPECT_EQ(rack().findById(parts[3]->uuid()), parts[3]);
+  EXPECT_EQ(rack().componentIds().size(), size_t(rack().componentCount()));
+  EXPECT_EQ(rack().followingComponent(parts[5], false), rack().fixedComponent(VL::ORA::DB::Rack::kPresetVolume));
+  parts[1]->switchAudioOff();
+  EXPECT_EQ(rack().followingComponent(parts[0], true), parts[2]) << "only components whose DSP runs";
+  EXPECT_EQ(rack().precedingComponent(parts[2], true), parts[0]);
+}
+
+TEST_F(RackDocumentTest, ClicksSelectGroupsAndTheSelectionIsDeletedInOneStep) {
+  RunProbe* a = appendRun();
+  RunProbe* b = appendRun();
+  RunProbe* c = appendRun();
+  RunProbe* mate = createRun();
+  c->companions = {mate};
+  mate->leader = c;
+  rack().insertComponent(mate, true, c, false, false, false, true);
+  using Chain = std::vector<VL::ORA::COMP::Component*>;
+  rack().select(a, false, false);
+  EXPECT_EQ(rack().selection(), (Chain{a}));
+  rack().select(a, false, false);
+  EXPECT_EQ(rack().selection(), Chain{}) << "a plain click on the only selected group deselects it";
+  rack().select(a, true, false);
+  rack().select(mate, true, false);
+  EXPECT_EQ(rack().selection(), (Chain{a, c, mate})) << "a companion's click acts on its whole group";
+  rack().select(b, false, false);
+  EXPECT_EQ(rack().selection(), (Chain{b}));
+  rack().select(rack().fixedComponent(VL::ORA::DB::Rack::kMetronome), false, false);
+  EXPECT_EQ(rack().selection(), (Chain{b})) << "a fixed component is never selected";
+  EXPECT_EQ(rack().selectionAnchor(), b);
+  rack().select(mate, false, true);
+  EXPECT_EQ(rack().selection(), (Chain{b, c, mate})) << "shift extends from the first entry";
+
+  rack().deleteSelectedComponents();
+  EXPECT_EQ(userChain(), (Chain{a}));
+  EXPECT_EQ(rack().selection(), Chain{}) << "entries out of the tree are no longer answered";
+  EXPECT_EQ(undo().undoName(), "Delete Selected Components");
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(userChain(), (Chain{a, b, c, mate}));
+  // The entries kept their identifiers: the objects back in the tree are
+  // found again.
+  rack().revalidateSelection();
+  EXPECT_EQ(rack().selection(), (Chain{b, c, mate}));
+}
+
+TEST_F(RackDocumentTest, ClearRackAndStateLoadsOfTheSameLayoutAreSingleUndoSteps) {
+  RunProbe* a = appendRun();
+  RunProbe* b = appendRun();
+  a->audio()->findParameter("Gn")->setValue(0.2f);
+  // A state of this layout is read in place: the same objects take the
+  // stored state, and the load is undone through their snapshots.
+  VL::GP::Document document;
+  ASSERT_TRUE(document.create("state"));
+  VL::GP::XmlNode root = document.rootElement();
+  db->writeXml(root);
+  a->audio()->findParameter("Gn")->setValue(0.7f);
+  db->readXml(document.rootElement(), false);
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{a, b}));
+  EXPECT_FLOAT_EQ(a->gain(), 0.2f);
+  ASSERT_TRUE(stepBack());
+  EXPECT_FLOAT_EQ(a->gain(), 0.7f);
+  ASSERT_TRUE(stepForward());
+  EXPECT_FLOAT_EQ(a->gain(), 0.2f);
+
+  const uint64_t before = swaps();
+  rack().clearRack();
+  EXPECT_EQ(rack().userComponentCount(), 0);
+  EXPECT_EQ(swaps(), before + 1);
+  EXPECT_EQ(undo().undoName(), "Clear Rack");
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{a, b}));
+}
+
+TEST_F(RackDocumentTest, TheLoopMachineMovesToTheStationItsPlacementNames) {
+  RunProbe* a = appendRun();
+  RunProbe* machine = createRun(kLoopMachineType);
+  rack().insertComponent(machine, true, a, false, true, true, true);
+  rack().setLoopMachine(machine);
+  EXPECT_EQ(rack().loopMachineCount(), 1);
+  // Placement 0 becomes 2: right before the preset volume.
+  rack().placeLoopMachine();
+  EXPECT_EQ(machine->placement, 2);
+  EXPECT_EQ(machine->next, rack().fixedComponent(VL::ORA::DB::Rack::kPresetVolume));
+  machine->placement = 1;
+  rack().placeLoopMachine();
+  EXPECT_EQ(machine->previous, rack().fixedComponent(VL::ORA::DB::Rack::kMetronome));
+  // Removing it clears the rack's reference.
+  rack().removeComponent(machine, true);
+  EXPECT_EQ(rack().fixedComponent(VL::ORA::DB::Rack::kLoopMachine), nullptr);
 }
