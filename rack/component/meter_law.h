@@ -2,10 +2,16 @@
 
 // The law by which component panels show a level meter: every channel's
 // level, as the component's DSP holds it, is shown as its square root
-// limited to 1. Pure; callable from any thread.
+// limited to 1; and the panels' meter operation, which reads the two levels
+// of a component's DSP object (the impulse-response components clear them
+// as they read, the loop station leaves them). The law is pure and callable
+// from any thread; the operation runs on the user-interface thread.
 
 #include <algorithm>
 #include <cmath>
+
+#include "rack/component/component_audio_base.h"
+#include "rack/component/rack_lock.h"
 
 namespace VL::ORA::COMP {
 
@@ -15,6 +21,39 @@ namespace VL::ORA::COMP {
 inline float meterDisplayValue(float level) noexcept {
   if (!(level > 0.0f)) return 0.0f;
   return std::min(std::sqrt(level), 1.0f);
+}
+
+// What a two-channel panel meter shows, in the DSP's order.
+struct PanelMeterValues {
+  float first = 0.0f;
+  float second = 0.0f;
+};
+
+// The meter operation: the component's DSP object as an edit reaches it
+// (the live copy while it is processed, under its guard), its two levels
+// `first` and `second` (members of Dsp, plain floats or relaxed atomics)
+// shown through meterDisplayValue, and with `clear` both set to 0, so a
+// second read without new audio shows 0. Without an audio half or DSP
+// object, or while the audio thread cannot be waited for, both are 0.
+template <class Dsp, class Level>
+PanelMeterValues takePanelMeter(ComponentAudioBase* audio, Level Dsp::*first, Level Dsp::*second, bool clear = true) {
+  PanelMeterValues shown;
+  if (audio == nullptr) return shown;
+  try {
+    VL::ORA::DB::RackAccessLock lock;
+    VL::DSP::EffectBase* effect = audio->audioDataForEdit(lock);
+    auto* dsp = effect != nullptr ? static_cast<Dsp*>(audio->dspAddress(effect)) : nullptr;
+    if (dsp == nullptr) return shown;
+    shown.first = meterDisplayValue(float(dsp->*first));
+    shown.second = meterDisplayValue(float(dsp->*second));
+    if (clear) {
+      dsp->*first = 0.0f;
+      dsp->*second = 0.0f;
+    }
+  } catch (...) {
+    // A failing wait for the audio thread: nothing is shown this time.
+  }
+  return shown;
 }
 
 }  // namespace VL::ORA::COMP

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "dsp/base/relaxed_atomic.h"
+#include "rack/component/component_audio.h"
+
 namespace {
 
 using VL::ORA::COMP::meterDisplayValue;
@@ -35,6 +38,46 @@ TEST(MeterLaw, TheSquareRootLimitedToOneAndZeroForNonsense) {
     EXPECT_FALSE(std::isnan(shown));
     EXPECT_NEAR(shown, c.shown, 1e-6f * c.shown);
   }
+}
+
+// A component whose DSP keeps two levels, as the impulse-response
+// components' DSP does.
+class LevelDsp : public VL::DSP::EffectBase {
+ public:
+  VL::DSP::RelaxedAtomic<float> left{0.0f};
+  VL::DSP::RelaxedAtomic<float> right{0.0f};
+
+ protected:
+  bool onInitialize() override { return true; }
+  void onRelease() override {}
+  void onPrepare(float, int32_t, int32_t) override {}
+  void onReset() override {}
+  void onActivate(bool) noexcept override {}
+  void onDeactivate(bool) noexcept override {}
+};
+
+class LevelAudio : public VL::ORA::COMP::ComponentAudio<LevelAudio, LevelDsp> {};
+
+TEST(PanelMeter, ShowsTheTwoLevelsByTheLawAndClearsThemUnlessTold) {
+  using VL::ORA::COMP::takePanelMeter;
+  LevelAudio audio;
+  audio.ownDsp().left = 0.25f;
+  audio.ownDsp().right = 4.0f;
+  const VL::ORA::COMP::PanelMeterValues kept = takePanelMeter(&audio, &LevelDsp::left, &LevelDsp::right, false);
+  EXPECT_EQ(kept.first, 0.5f);
+  EXPECT_EQ(kept.second, 1.0f);
+  EXPECT_EQ(audio.ownDsp().left.load(), 0.25f) << "the loop station's read leaves the levels";
+  const VL::ORA::COMP::PanelMeterValues read = takePanelMeter(&audio, &LevelDsp::left, &LevelDsp::right);
+  EXPECT_EQ(read.first, 0.5f);
+  EXPECT_EQ(read.second, 1.0f);
+  // A second read without new audio shows nothing.
+  const VL::ORA::COMP::PanelMeterValues again = takePanelMeter(&audio, &LevelDsp::left, &LevelDsp::right);
+  EXPECT_EQ(again.first, 0.0f);
+  EXPECT_EQ(again.second, 0.0f);
+  // No audio half: both 0.
+  const VL::ORA::COMP::PanelMeterValues none = takePanelMeter<LevelDsp>(nullptr, &LevelDsp::left, &LevelDsp::right);
+  EXPECT_EQ(none.first, 0.0f);
+  EXPECT_EQ(none.second, 0.0f);
 }
 
 }  // namespace
