@@ -1207,10 +1207,13 @@ TEST_F(RackDocumentTest, LockKindsTakeWhatTheirTableNamesAndReleaseTheBufferFirs
   VL::ORA::DB::RackLock& engine = rack().engineLock();
   // The buffer's observers run when its outermost lock ends: the engine
   // hold must still be held then.
+  // The buffer's worker posts the event too, after its passes: none may be
+  // pending, and what the observer keeps is atomic.
+  undo().flushWorker();
   struct HoldAtRelease : VL::PM::UndoBufferObserver {
     VL::ORA::DB::RackLock* engine = nullptr;
-    uint32_t holds = 0;
-    bool seen = false;
+    std::atomic<uint32_t> holds{0};
+    std::atomic<bool> seen{false};
     void undoBufferEvent(int event, void*) override {
       if (event != VL::PM::UndoEventReleased) return;
       seen = true;
@@ -1237,8 +1240,8 @@ TEST_F(RackDocumentTest, LockKindsTakeWhatTheirTableNamesAndReleaseTheBufferFirs
     }
     EXPECT_EQ(engine.sharedCount() + engine.exclusiveCount(), 0u);
     EXPECT_EQ(undo().nestingCount(), 0);
-    EXPECT_EQ(observer.seen, c.undo);
-    if (c.undo) EXPECT_EQ(observer.holds, c.shared + c.exclusive) << "the hold outlives the buffer lock";
+    EXPECT_EQ(observer.seen.load(), c.undo);
+    if (c.undo) EXPECT_EQ(observer.holds.load(), c.shared + c.exclusive) << "the hold outlives the buffer lock";
   }
   undo().removeObserver(&observer);
 
