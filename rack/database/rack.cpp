@@ -288,6 +288,13 @@ void Rack::insertComponent(Component* component, bool activate, Component* refer
       component->suspend();
   }
   SurpressCompilationScope batch(*this);
+  // A reference in another list cannot be a neighbour: the automatic place
+  // (or the end) instead.
+  if (reference != nullptr && !containerOf(component)->holds(reference)) {
+    reference = nullptr;
+    autoPosition = true;
+    before = true;
+  }
   if (reference == nullptr && autoPosition) reference = findInsertionPoint(component);
   {
     VL::PM::ScopedUndoTransaction insertion(this, "Insert Component");
