@@ -7,6 +7,7 @@
 
 #include "dsp/base/relaxed_atomic.h"
 #include "rack/component/component_audio.h"
+#include "support/quiet_effect.h"
 
 namespace {
 
@@ -42,18 +43,10 @@ TEST(MeterLaw, TheSquareRootLimitedToOneAndZeroForNonsense) {
 
 // A component whose DSP keeps two levels, as the impulse-response
 // components' DSP does.
-class LevelDsp : public VL::DSP::EffectBase {
+class LevelDsp : public ampora_test::QuietEffect {
  public:
   VL::DSP::RelaxedAtomic<float> left{0.0f};
   VL::DSP::RelaxedAtomic<float> right{0.0f};
-
- protected:
-  bool onInitialize() override { return true; }
-  void onRelease() override {}
-  void onPrepare(float, int32_t, int32_t) override {}
-  void onReset() override {}
-  void onActivate(bool) noexcept override {}
-  void onDeactivate(bool) noexcept override {}
 };
 
 class LevelAudio : public VL::ORA::COMP::ComponentAudio<LevelAudio, LevelDsp> {};

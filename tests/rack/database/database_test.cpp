@@ -53,6 +53,7 @@
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
 #include "rack/component/undo.h"
+#include "support/quiet_effect.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
@@ -975,7 +976,7 @@ std::atomic<int> gRunDestroyed{0};
 std::atomic<const VL::ORA::AUDIO::Rack*> gWatchedRack{nullptr};
 std::atomic<int> gFreedWhileListed{0};
 
-class RunDsp : public VL::DSP::EffectBase {
+class RunDsp : public ampora_test::QuietEffect {
  public:
   void setGain(float g) { gain = g; }
   void process(float* const* in, float* const* out, int32_t frames) noexcept {
@@ -989,14 +990,6 @@ class RunDsp : public VL::DSP::EffectBase {
   void advanceBypassFade() noexcept { finishFadeOut(); }
   float gain = 1.0f;
   float* canary = nullptr;
-
- protected:
-  bool onInitialize() override { return true; }
-  void onRelease() override {}
-  void onPrepare(float, int32_t, int32_t) override {}
-  void onReset() override {}
-  void onActivate(bool) noexcept override {}
-  void onDeactivate(bool) noexcept override {}
 };
 
 class RunAudio : public VL::ORA::COMP::ComponentAudio<RunAudio, RunDsp> {
