@@ -95,16 +95,21 @@ BENCHMARK(BM_NoiseReductionStereo)->Arg(64)->Arg(128)->Arg(512);
 void BM_NoiseReductionNoHiss(benchmark::State& state) { noiseReduction(state, 0.0f); }
 BENCHMARK(BM_NoiseReductionNoHiss)->Arg(128);
 
-void BM_OraLimiter(benchmark::State& state) {
-  flushDenormals();
-  const int32_t frames = int32_t(state.range(0));
-  VL::DSP::OraLimiter limiter;
+// The limiter at the output stage's settings, running.
+void startOutputLimiter(VL::DSP::OraLimiter& limiter, int32_t frames) {
   limiter.initialize();
   limiter.setParamLimit(0.49999f);
   limiter.setParamHold(0.0f);
   limiter.setParamRelease(0.5f);
   limiter.prepare(float(kRate), frames, 1);
   limiter.activate(false);
+}
+
+void BM_OraLimiter(benchmark::State& state) {
+  flushDenormals();
+  const int32_t frames = int32_t(state.range(0));
+  VL::DSP::OraLimiter limiter;
+  startOutputLimiter(limiter, frames);
   Source source(4.0f);  // about +12 dBFS
   std::vector<float> l(static_cast<size_t>(frames)), r(static_cast<size_t>(frames));
   for (auto _ : state) {
@@ -141,12 +146,7 @@ void BM_FixedPathDefaults(benchmark::State& state) {
   preset.activate(false);
 
   VL::DSP::OraLimiter limiter;
-  limiter.initialize();
-  limiter.setParamLimit(0.49999f);
-  limiter.setParamHold(0.0f);
-  limiter.setParamRelease(0.5f);
-  limiter.prepare(float(kRate), frames, 1);
-  limiter.activate(false);
+  startOutputLimiter(limiter, frames);
 
   VL::DSP::LaneRamp master;  // the output stage's master gain, 0 dB
   master.snap(1.0f);

@@ -57,15 +57,15 @@ PowerRest ac30PowerRest() {
   return rest;
 }
 
-std::vector<CurveSpec> ac30CurveSpecs(const PowerRest& rest) {
-  std::vector<CurveSpec> specs;
+std::vector<CurveDefinition> ac30CurveDefinitions(const PowerRest& rest) {
+  std::vector<CurveDefinition> definitions;
 
   // Input triode, grid to plate (node A1a) on a 220 kOhm load line; the
   // cathode's self-bias is the model's feedback path, not part of the
   // curve. Cut off at the low end (plate at the supply) and held by grid
   // current at the high end, so both end pairs are equal.
   {
-    CurveSpec s;
+    CurveDefinition s;
     s.name = "AC30IntoA1a";
     s.stage = [](double grid) { return gainStagePlate(kPreampTriode, grid, 0.0, kPreampSupply, 220e3); };
     s.step = 0.015;
@@ -78,7 +78,7 @@ std::vector<CurveSpec> ac30CurveSpecs(const PowerRest& rest) {
     s.last = {false, gainStagePlate(kPreampTriode, 0.0, 0.0, kPreampSupply, 220e3), 0.260216};
     s.direction = -1;
     s.flatStart = s.flatEnd = s.exactEnds = true;
-    specs.push_back(std::move(s));
+    definitions.push_back(std::move(s));
   }
 
   // Bright channel: a gain stage on a 100 kOhm load directly coupled to a
@@ -86,7 +86,7 @@ std::vector<CurveSpec> ac30CurveSpecs(const PowerRest& rest) {
   // follower's cathode (node K2a) over the supply. The follower's grid
   // current clamps the top, the gain stage's grid current the bottom.
   {
-    CurveSpec s;
+    CurveDefinition s;
     s.name = "AC30A1atoK2a";
     s.stage = [](double grid) {
       const double plate = gainStagePlate(kPreampTriode, grid, 0.0, kPreampSupply, 100e3);
@@ -101,7 +101,7 @@ std::vector<CurveSpec> ac30CurveSpecs(const PowerRest& rest) {
     s.first = {false, 0.0, 0.0};
     s.last = {false, 1.0, 1.0};
     s.direction = -1;
-    specs.push_back(std::move(s));
+    definitions.push_back(std::move(s));
   }
 
   // Phase splitter: a self-biased long-tailed pair (100 kOhm plate loads,
@@ -115,7 +115,7 @@ std::vector<CurveSpec> ac30CurveSpecs(const PowerRest& rest) {
     };
   };
   {
-    CurveSpec s;
+    CurveDefinition s;
     s.name = "AC30MixtoA5B";
     s.stage = splitterSide(true);
     s.step = 0.02;
@@ -123,10 +123,10 @@ std::vector<CurveSpec> ac30CurveSpecs(const PowerRest& rest) {
     s.first = {false, 0.0, 0.0};
     s.last = {false, 1.0, 1.0};
     s.direction = 1;
-    specs.push_back(std::move(s));
+    definitions.push_back(std::move(s));
   }
   {
-    CurveSpec s;
+    CurveDefinition s;
     s.name = "AC30MixtoA5A";
     s.stage = splitterSide(false);
     s.step = 0.02;
@@ -134,7 +134,7 @@ std::vector<CurveSpec> ac30CurveSpecs(const PowerRest& rest) {
     s.first = {false, 0.0, 0.0};
     s.last = {false, 1.0, 1.0};
     s.direction = -1;
-    specs.push_back(std::move(s));
+    definitions.push_back(std::move(s));
   }
 
   // Output pair, grid to plate current (I89) of one pentode, scaled so that
@@ -142,7 +142,7 @@ std::vector<CurveSpec> ac30CurveSpecs(const PowerRest& rest) {
   // voltage's zero, which the input offset places so that the curve passes
   // through the resting point of the power stage.
   {
-    CurveSpec s;
+    CurveDefinition s;
     s.name = "AC30G89toI89";
     s.stage = [](double control) { return kPowerPentode.plateCurrent(control); };
     s.step = 1.0;
@@ -155,9 +155,9 @@ std::vector<CurveSpec> ac30CurveSpecs(const PowerRest& rest) {
     s.last = {true, 0.0, 0.8};
     s.direction = 1;
     s.flatStart = s.exactEnds = true;
-    specs.push_back(std::move(s));
+    definitions.push_back(std::move(s));
   }
-  return specs;
+  return definitions;
 }
 
 }  // namespace StageCurves

@@ -22,6 +22,6 @@ PowerRest ac30PowerRest();
 
 // The curves in the order the model builds them: AC30IntoA1a,
 // AC30A1atoK2a, AC30MixtoA5B, AC30MixtoA5A, AC30G89toI89.
-std::vector<CurveSpec> ac30CurveSpecs(const PowerRest& rest);
+std::vector<CurveDefinition> ac30CurveDefinitions(const PowerRest& rest);
 
 }  // namespace StageCurves

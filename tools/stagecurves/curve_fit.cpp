@@ -24,33 +24,34 @@ double interpolate(const Curve& curve, double x) {
   return curve[size_t(i)] + (x - i) * (curve[size_t(i) + 1] - curve[size_t(i)]);
 }
 
-Curve sampleCurve(const CurveSpec& spec, double offset) {
+Curve sampleCurve(const CurveDefinition& definition, double offset) {
   Curve physical{};
-  for (int i = 0; i < kPoints; ++i) physical[size_t(i)] = spec.stage(offset + double(i) * spec.step);
-  const double from = spec.first.atTablePoint ? physical.front() : spec.first.physical;
-  const double to = spec.last.atTablePoint ? physical.back() : spec.last.physical;
+  for (int i = 0; i < kPoints; ++i) physical[size_t(i)] = definition.stage(offset + double(i) * definition.step);
+  const double from = definition.first.atTablePoint ? physical.front() : definition.first.physical;
+  const double to = definition.last.atTablePoint ? physical.back() : definition.last.physical;
   Curve curve{};
   for (int i = 0; i < kPoints; ++i) {
     // Written so that s = 0 and s = 1 give the end values exactly.
     const double s = (physical[size_t(i)] - from) / (to - from);
-    curve[size_t(i)] = spec.first.value * (1.0 - s) + spec.last.value * s;
+    curve[size_t(i)] = definition.first.value * (1.0 - s) + definition.last.value * s;
   }
   return curve;
 }
 
-FittedCurve fitCurve(const CurveSpec& spec, std::vector<std::string>& findings) {
-  auto fail = [&](const std::string& what) { findings.push_back(spec.name + ": " + what); };
+FittedCurve fitCurve(const CurveDefinition& definition, std::vector<std::string>& findings) {
+  auto fail = [&](const std::string& what) { findings.push_back(definition.name + ": " + what); };
   FittedCurve fitted;
 
-  if (spec.anchored) {
+  if (definition.anchored) {
     auto miss = [&](double offset) {
-      return interpolate(sampleCurve(spec, offset), spec.anchorPosition) - spec.anchorValue;
+      return interpolate(sampleCurve(definition, offset), definition.anchorPosition) - definition.anchorValue;
     };
-    double lo = spec.offsetLow, hi = spec.offsetHigh;
+    double lo = definition.offsetLow, hi = definition.offsetHigh;
     double missLo = miss(lo), missHi = miss(hi);
     if (!(missLo * missHi <= 0.0)) {
-      fail(format("no input offset in %.6g..%.6g reaches %.6f at position %.4f", lo, hi, spec.anchorValue) +
-           format(" (the curve gives %.6f..%.6f there)", spec.anchorValue + missLo, spec.anchorValue + missHi));
+      fail(format("no input offset in %.6g..%.6g reaches %.6f at position %.4f", lo, hi, definition.anchorValue) +
+           format(" (the curve gives %.6f..%.6f there)", definition.anchorValue + missLo,
+                  definition.anchorValue + missHi));
       fitted.offset = lo;
     } else {
       // Bounded bisection: at most 200 halvings, fewer when the interval
@@ -69,9 +70,9 @@ FittedCurve fitCurve(const CurveSpec& spec, std::vector<std::string>& findings) 
       fitted.offset = 0.5 * (lo + hi);
     }
   } else {
-    fitted.offset = -spec.zeroAt * spec.step;
+    fitted.offset = -definition.zeroAt * definition.step;
   }
-  fitted.points = sampleCurve(spec, fitted.offset);
+  fitted.points = sampleCurve(definition, fitted.offset);
   const Curve& c = fitted.points;
 
   for (int i = 0; i < kPoints; ++i) {
@@ -80,30 +81,32 @@ FittedCurve fitCurve(const CurveSpec& spec, std::vector<std::string>& findings) 
       return fitted;
     }
   }
-  if (spec.anchored) {
-    const double at = interpolate(c, spec.anchorPosition);
-    if (!(std::fabs(at - spec.anchorValue) <= kAnchorTolerance))
-      fail(format("gives %.9f at position %.4f instead of %.9f", at, spec.anchorPosition, spec.anchorValue));
+  if (definition.anchored) {
+    const double at = interpolate(c, definition.anchorPosition);
+    if (!(std::fabs(at - definition.anchorValue) <= kAnchorTolerance))
+      fail(
+          format("gives %.9f at position %.4f instead of %.9f", at, definition.anchorPosition, definition.anchorValue));
   }
-  if (spec.exactEnds && (c.front() != spec.first.value || c.back() != spec.last.value))
-    fail(format("ends at %.9f and %.9f instead of exactly %.9f", c.front(), c.back(), spec.first.value) +
-         format(" and %.9f", spec.last.value));
-  if (spec.flatStart && c[0] != c[1]) fail(format("first two points differ (%.9f, %.9f)", c[0], c[1]));
-  if (spec.flatEnd && c[kPoints - 2] != c[kPoints - 1])
+  if (definition.exactEnds && (c.front() != definition.first.value || c.back() != definition.last.value))
+    fail(format("ends at %.9f and %.9f instead of exactly %.9f", c.front(), c.back(), definition.first.value) +
+         format(" and %.9f", definition.last.value));
+  if (definition.flatStart && c[0] != c[1]) fail(format("first two points differ (%.9f, %.9f)", c[0], c[1]));
+  if (definition.flatEnd && c[kPoints - 2] != c[kPoints - 1])
     fail(format("last two points differ (%.9f, %.9f)", c[kPoints - 2], c[kPoints - 1]));
   for (int i = 0; i < kPoints; ++i) {
     const double v = c[size_t(i)];
-    if (v < spec.lowest || v > spec.highest) {
-      fail(format("point %.0f = %.9f lies outside %.6g..", i, v, spec.lowest) + format("%.6g", spec.highest));
+    if (v < definition.lowest || v > definition.highest) {
+      fail(format("point %.0f = %.9f lies outside %.6g..", i, v, definition.lowest) +
+           format("%.6g", definition.highest));
       break;
     }
-    if (i > 0 && spec.direction * (v - c[size_t(i) - 1]) < 0.0) {
+    if (i > 0 && definition.direction * (v - c[size_t(i) - 1]) < 0.0) {
       fail(format("is not monotone at point %.0f (%.9f after %.9f)", i, v, c[size_t(i) - 1]));
       break;
     }
   }
-  if (spec.direction != 0 && !(spec.direction * (c.back() - c.front()) > 0.0))
-    fail(spec.direction > 0 ? "does not rise" : "does not fall");
+  if (definition.direction != 0 && !(definition.direction * (c.back() - c.front()) > 0.0))
+    fail(definition.direction > 0 ? "does not rise" : "does not fall");
   return fitted;
 }
 

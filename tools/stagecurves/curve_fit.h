@@ -24,7 +24,7 @@ struct OutputEnd {
   double value = 0.0;
 };
 
-struct CurveSpec {
+struct CurveDefinition {
   std::string name;
   // The stage's physical output for an input (volts).
   std::function<double(double)> stage;
@@ -57,7 +57,7 @@ struct CurveSpec {
 double interpolate(const Curve& curve, double x);
 
 // The curve for input offset `offset` (the input at point 0).
-Curve sampleCurve(const CurveSpec& spec, double offset);
+Curve sampleCurve(const CurveDefinition& definition, double offset);
 
 struct FittedCurve {
   Curve points{};
@@ -67,6 +67,6 @@ struct FittedCurve {
 
 // Places the curve (solving the anchor where there is one) and appends
 // every fact it misses to `findings` ("<name>: <what>").
-FittedCurve fitCurve(const CurveSpec& spec, std::vector<std::string>& findings);
+FittedCurve fitCurve(const CurveDefinition& definition, std::vector<std::string>& findings);
 
 }  // namespace StageCurves

@@ -30,8 +30,8 @@ namespace {
 
 using namespace StageCurves;
 
-bool writeSource(const char* path, const std::vector<CurveSpec>& specs, const std::vector<FittedCurve>& curves,
-                 const PowerRest& rest) {
+bool writeSource(const char* path, const std::vector<CurveDefinition>& definitions,
+                 const std::vector<FittedCurve>& curves, const PowerRest& rest) {
   const std::string temporary = std::string(path) + ".tmp";
   FILE* out = std::fopen(temporary.c_str(), "wb");
   if (out == nullptr) return false;
@@ -41,8 +41,8 @@ bool writeSource(const char* path, const std::vector<CurveSpec>& specs, const st
                "#include \"dsp/models/shared/stage_curve_data.h\"\n\n"
                "namespace VL::DSP::WaveShapingTables::StageCurveData {\n",
                rest.position, rest.value);
-  for (size_t k = 0; k < specs.size(); ++k) {
-    std::fprintf(out, "\nalignas(64) const double k%s[kStagePoints] = {\n", specs[k].name.c_str());
+  for (size_t k = 0; k < definitions.size(); ++k) {
+    std::fprintf(out, "\nalignas(64) const double k%s[kStagePoints] = {\n", definitions[k].name.c_str());
     for (int i = 0; i < kPoints; ++i)
       std::fprintf(out, "%s%.17g,%s", i % 4 == 0 ? "    " : " ", curves[k].points[size_t(i)], i % 4 == 3 ? "\n" : "");
     std::fprintf(out, "};\n");
@@ -75,10 +75,10 @@ int main(int argc, char** argv) {
   }
 
   const PowerRest rest = ac30PowerRest();
-  const std::vector<CurveSpec> specs = ac30CurveSpecs(rest);
+  const std::vector<CurveDefinition> definitions = ac30CurveDefinitions(rest);
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
-  for (const CurveSpec& spec : specs) curves.push_back(fitCurve(spec, findings));
+  for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
   if (findings.empty()) {
     const std::vector<TableCheck> checks = ac30TableChecks();
     for (size_t k = 0; k < checks.size() && k < curves.size(); ++k) {
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     std::remove(output);
     return 1;
   }
-  if (!writeSource(output, specs, curves, rest)) {
+  if (!writeSource(output, definitions, curves, rest)) {
     std::fprintf(stderr, "stagecurves: cannot write %s\n", output);
     return 1;
   }

@@ -33,7 +33,7 @@ struct TableFacts {
 // segments.
 TableFacts checkTable(const TableCheck& check, const Curve& curve, std::vector<std::string>& findings);
 
-// The AC30 model's checks, in the order of ac30CurveSpecs.
+// The AC30 model's checks, in the order of ac30CurveDefinitions.
 std::vector<TableCheck> ac30TableChecks();
 
 // The power curve at the resting point, read as the block loop reads it

@@ -523,12 +523,12 @@ bool StandaloneAudioHost::loadRoutingFile(const std::string& path) {
   std::string name;
   d->name(name);
   if (driver != d->driverName() || device != name) return false;
-  const std::string spec = stream.readWideString();
+  const std::string routing = stream.readWideString();
   if (stream.state() == VL::GP::StorageState::Failed) {
     VL::GP::debugLog(kLogChannel, "The routing file \"" + path + "\" is cut short; it is not used.");
     return false;
   }
-  if (!parseRoutingSpec(spec)) return false;
+  if (!parseRoutingText(routing)) return false;
   VL::GP::registryWriteString(kUserConfigFileValueName, path, VL::GP::RegistryView::User);
   VL::GP::registryFlush();
   return true;
@@ -543,10 +543,10 @@ bool StandaloneAudioHost::loadRoutingValue() {
   std::string text;
   const bool found = key.readString("AB2 AudioIO [" + deviceKey() + "]", text);
   key.close();
-  return found && parseRoutingSpec(text);
+  return found && parseRoutingText(text);
 }
 
-bool StandaloneAudioHost::parseRoutingSpec(const std::string& text) {
+bool StandaloneAudioHost::parseRoutingText(const std::string& text) {
   for (uint32_t i = 0; i < uint32_t(inputRouting_.size()); ++i) setChannelRoute(i, -1, false);
   for (uint32_t i = 0; i < uint32_t(outputRouting_.size()); ++i) setChannelRoute(i, -1, true);
   if (text.empty()) return false;

@@ -149,7 +149,7 @@ class StandaloneAudioHost : public InterfaceBase, public AudioDeviceClient {
   // Without a key: the middle or legacy routing only when "AB2 AudioDevice"
   // names the current device, else the default routing.
   bool applySavedRouting();
-  bool parseRoutingSpec(const std::string& text);
+  bool parseRoutingText(const std::string& text);
   void readLegacyRouting(std::vector<int32_t>& outputs, std::vector<int32_t>& inputs);
   void readDeviceRouting(const std::string& key, std::vector<int32_t>& outputs, std::vector<int32_t>& inputs);
 

@@ -301,7 +301,7 @@ TEST_F(StandaloneHostTest, StartUpPicksTheStoredDeviceWithItsRateElseTheFirstTha
 // ---------------------------------------------------------------------------
 // Stored routing
 
-struct SpecCase {
+struct RoutingTextCase {
   const char* text;
   bool result;
   Routes inputs;
@@ -310,7 +310,7 @@ struct SpecCase {
 
 TEST_F(StandaloneHostTest, RoutingTextsAreReadEntryByEntryAndMalformedOnesFail) {
   ASSERT_TRUE(host_->selectDevice(&device("Four"), false));
-  const SpecCase cases[] = {
+  const RoutingTextCase cases[] = {
       {"none", true, {-1, -1, -1, -1}, {-1, -1}},
       {"", false, {-1, -1, -1, -1}, {-1, -1}},
       {"I0 3,X9 9,,O1 0", true, {3, -1, -1, -1}, {-1, 0}},
@@ -327,10 +327,10 @@ TEST_F(StandaloneHostTest, RoutingTextsAreReadEntryByEntryAndMalformedOnesFail) 
       {"O0 1,O1 1", true, {-1, -1, -1, -1}, {-1, 1}},
       {"I0 2junk", true, {2, -1, -1, -1}, {-1, -1}},
   };
-  for (const SpecCase& c : cases) {
+  for (const RoutingTextCase& c : cases) {
     SCOPED_TRACE(c.text);
     host_->setDefaultRouting();
-    EXPECT_EQ(host_->parseRoutingSpec(c.text), c.result);
+    EXPECT_EQ(host_->parseRoutingText(c.text), c.result);
     EXPECT_EQ(host_->inputRouting(), c.inputs);
     EXPECT_EQ(host_->outputRouting(), c.outputs);
   }

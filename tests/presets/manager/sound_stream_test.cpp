@@ -28,7 +28,7 @@ uint32_t codeOf(const char* id) {
 
 // One chunk of a hand-made stream: an id and the words or bytes to write
 // into it.
-struct ChunkSpec {
+struct ChunkLayout {
   uint32_t id;
   std::function<void(VL::GP::Stream&)> write;
 };
@@ -75,7 +75,7 @@ class SoundStreamTest : public ::testing::Test {
   }
   // A stream made by hand in the given byte order (1 little-endian, 2
   // big-endian) and document version.
-  static std::vector<uint8_t> handMade(int32_t byteOrder, uint32_t version, const std::vector<ChunkSpec>& chunks,
+  static std::vector<uint8_t> handMade(int32_t byteOrder, uint32_t version, const std::vector<ChunkLayout>& chunks,
                                        const char* typeTag = VL::PM::PRS::kLegacySoundTypeTag) {
     VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 4096);
     {
@@ -84,7 +84,7 @@ class SoundStreamTest : public ::testing::Test {
       EXPECT_TRUE(document.open(out.storage(), typeTag, version));
       VL::GP::Stream stream(&document);
       stream.setByteOrder(byteOrder);
-      for (const ChunkSpec& c : chunks) {
+      for (const ChunkLayout& c : chunks) {
         EXPECT_TRUE(document.setChunkType(c.id));
         c.write(stream);
       }
@@ -92,7 +92,7 @@ class SoundStreamTest : public ::testing::Test {
     }
     return out.writtenBytes();
   }
-  static ChunkSpec frame(const char* id, uint32_t version = 2) {
+  static ChunkLayout frame(const char* id, uint32_t version = 2) {
     return {codeOf(id), [version](VL::GP::Stream& s) {
               s.writeUInt32(version);
               s.writeUInt32(fourCharCode("-VL-"));
@@ -100,7 +100,7 @@ class SoundStreamTest : public ::testing::Test {
               if (version >= 2) s.writeUInt32(0);
             }};
   }
-  static ChunkSpec info(const std::string& name) {
+  static ChunkLayout info(const std::string& name) {
     return {fourCharCode("info"), [name](VL::GP::Stream& s) {
               AQSoundInfo record;
               record.name = name;
@@ -109,7 +109,7 @@ class SoundStreamTest : public ::testing::Test {
               ASSERT_TRUE(VL::PM::PRS::writeSoundInfoText(record, s));
             }};
   }
-  static ChunkSpec preset() {
+  static ChunkLayout preset() {
     return {fourCharCode("prst"), [](VL::GP::Stream& s) {
               VL::GP::Document document;
               ASSERT_TRUE(
@@ -119,7 +119,7 @@ class SoundStreamTest : public ::testing::Test {
               ASSERT_TRUE(document.write(s, true));
             }};
   }
-  static ChunkSpec bytes(const char* id, std::vector<uint8_t> data) {
+  static ChunkLayout bytes(const char* id, std::vector<uint8_t> data) {
     return {codeOf(id), [data](VL::GP::Stream& s) { s.writeBytes(data.data(), data.size()); }};
   }
 };
@@ -219,8 +219,8 @@ TEST_F(SoundStreamTest, OpaqueChunksSurviveALoadAndASaveByteForByte) {
 }
 
 TEST_F(SoundStreamTest, ABigEndianStreamReadsToTheSameResultAsALittleEndianOne) {
-  const std::vector<ChunkSpec> chunks = {frame("ssnd"),         info("Both"), preset(), bytes("ctpg", {1, 2, 3}),
-                                         bytes("guis", {4, 5}), frame("SSND")};
+  const std::vector<ChunkLayout> chunks = {frame("ssnd"),         info("Both"), preset(), bytes("ctpg", {1, 2, 3}),
+                                           bytes("guis", {4, 5}), frame("SSND")};
   const std::vector<uint8_t> little = handMade(1, 300, chunks);
   const std::vector<uint8_t> big = handMade(2, 300, chunks);
   EXPECT_EQ(std::string(little.begin(), little.begin() + 4), "-lv-");

@@ -24,8 +24,8 @@ bool mentions(const std::vector<std::string>& findings, const std::string& text)
 
 // A falling curve with both ends flat: a gain stage between cut-off and
 // grid current.
-CurveSpec inputStage() {
-  CurveSpec s;
+CurveDefinition inputStage() {
+  CurveDefinition s;
   s.name = "Stage";
   s.stage = [](double grid) { return gainStagePlate(kTriode, grid, 0.0, 300.0, 220e3); };
   s.step = 0.015;
@@ -75,21 +75,21 @@ TEST(CurveFitTest, AFittedCurveMeetsItsAnchorAndEnds) {
 TEST(CurveFitTest, EveryMissIsReportedByName) {
   struct Case {
     const char* what;
-    void (*change)(CurveSpec&);
+    void (*change)(CurveDefinition&);
     const char* finding;
   } cases[] = {
-      {"unreachable anchor", [](CurveSpec& s) { s.anchorValue = 0.95; }, "Stage: no input offset"},
-      {"table too narrow for flat ends", [](CurveSpec& s) { s.step = 0.005; }, "Stage: first two points differ"},
-      {"end value not met", [](CurveSpec& s) { s.last.physical = 120.0; }, "Stage: ends at"},
-      {"wrong direction", [](CurveSpec& s) { s.direction = 1; }, "Stage: is not monotone"},
-      {"outside the range", [](CurveSpec& s) { s.highest = 0.8; }, "lies outside"},
+      {"unreachable anchor", [](CurveDefinition& s) { s.anchorValue = 0.95; }, "Stage: no input offset"},
+      {"table too narrow for flat ends", [](CurveDefinition& s) { s.step = 0.005; }, "Stage: first two points differ"},
+      {"end value not met", [](CurveDefinition& s) { s.last.physical = 120.0; }, "Stage: ends at"},
+      {"wrong direction", [](CurveDefinition& s) { s.direction = 1; }, "Stage: is not monotone"},
+      {"outside the range", [](CurveDefinition& s) { s.highest = 0.8; }, "lies outside"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CurveSpec spec = inputStage();
-    c.change(spec);
+    CurveDefinition definition = inputStage();
+    c.change(definition);
     std::vector<std::string> findings;
-    fitCurve(spec, findings);
+    fitCurve(definition, findings);
     EXPECT_TRUE(mentions(findings, c.finding)) << (findings.empty() ? std::string("no finding") : findings.front());
   }
 }
@@ -112,16 +112,16 @@ TEST(CurveFitTest, TheAC30CurvesPassEveryCheck) {
   const PowerRest rest = ac30PowerRest();
   EXPECT_NEAR(rest.position, 138.40, 0.01);
   EXPECT_NEAR(rest.value, 0.2750, 1e-4);
-  const std::vector<CurveSpec> specs = ac30CurveSpecs(rest);
+  const std::vector<CurveDefinition> definitions = ac30CurveDefinitions(rest);
   const std::vector<TableCheck> checks = ac30TableChecks();
-  ASSERT_EQ(specs.size(), checks.size());
+  ASSERT_EQ(definitions.size(), checks.size());
   std::vector<std::string> findings;
-  for (size_t k = 0; k < specs.size(); ++k) {
-    EXPECT_EQ(specs[k].name, checks[k].name);
-    const FittedCurve fitted = fitCurve(specs[k], findings);
+  for (size_t k = 0; k < definitions.size(); ++k) {
+    EXPECT_EQ(definitions[k].name, checks[k].name);
+    const FittedCurve fitted = fitCurve(definitions[k], findings);
     const TableFacts facts = checkTable(checks[k], fitted.points, findings);
     EXPECT_LE(facts.searchSteps, 4u);
-    if (k + 1 == specs.size()) checkPowerRest(fitted.points, rest, findings);
+    if (k + 1 == definitions.size()) checkPowerRest(fitted.points, rest, findings);
   }
   EXPECT_TRUE(findings.empty()) << findings.front();
 }
