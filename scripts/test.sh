@@ -13,7 +13,7 @@ ctest_args=(--test-dir "$build" --output-on-failure -j "$jobs" "$@")
 
 # Window tests need an X server; start a virtual one when none is set.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1920x1200x24 -nolisten tcp" ctest "${ctest_args[@]}"
+  xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1920x1200x24 -nolisten tcp -noreset" ctest "${ctest_args[@]}"
 else
   ctest "${ctest_args[@]}"
 fi

@@ -48,7 +48,7 @@ const std::vector<Layer>& layers() {
       {"tracking", {"tracking"}, {"platform"}},
       {"host core", {"host/core"}, {"platform", "app", "dsp", "media", "tracking"}},
       {"rack",
-       {"rack/tables", "rack/component", "rack/database"},
+       {"rack/tables", "rack/component", "rack/components", "rack/database"},
        {"platform", "app", "dsp", "media", "tracking", "host core"}},
       {"presets",
        {"presets/manager", "presets/container"},

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -45,36 +46,54 @@ enum class QuickRendering {
 };
 
 // Waits until the X server accepts a connection, for at most about five
-// seconds. A virtual server serving a whole parallel test run can refuse a
-// client for a moment, and Qt's X platform aborts the program on the first
-// refusal. The client library is loaded at run time so that test programs
+// seconds, and holds that connection until it is destroyed. A virtual server
+// serving a whole parallel test run can refuse a client for a moment, and
+// Qt's X platform aborts the program on the first refusal. Holding the probe
+// open until Qt has connected matters too: an X server started without
+// -noreset regenerates when its last client leaves and refuses connections
+// meanwhile. The client library is loaded at run time so that test programs
 // need not link it; without it there is nothing to wait for.
-inline void waitForXServer() {
-  void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (xcb == nullptr) return;
-  using Connect = void* (*)(const char*, int*);
-  using HasError = int (*)(void*);
-  using Disconnect = void (*)(void*);
-  const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
-  const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
-  const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
-  if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
+class XServerProbe {
+ public:
+  XServerProbe() {
+    xcb_ = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (xcb_ == nullptr) return;
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    const auto connect = reinterpret_cast<Connect>(::dlsym(xcb_, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb_, "xcb_connection_has_error"));
+    disconnect_ = reinterpret_cast<Disconnect>(::dlsym(xcb_, "xcb_disconnect"));
+    if (connect == nullptr || hasError == nullptr || disconnect_ == nullptr) return;
     for (int attempt = 0; attempt < 50; ++attempt) {
       void* connection = connect(nullptr, nullptr);
-      const bool ok = hasError(connection) == 0;
-      disconnect(connection);
-      if (ok) break;
+      if (hasError(connection) == 0) {
+        connection_ = connection;
+        return;
+      }
+      disconnect_(connection);
       ::usleep(100 * 1000);
     }
   }
-  ::dlclose(xcb);
-}
+  ~XServerProbe() {
+    if (connection_ != nullptr) disconnect_(connection_);
+    if (xcb_ != nullptr) ::dlclose(xcb_);
+  }
+  XServerProbe(const XServerProbe&) = delete;
+  XServerProbe& operator=(const XServerProbe&) = delete;
+
+ private:
+  using Disconnect = void (*)(void*);
+  void* xcb_ = nullptr;
+  Disconnect disconnect_ = nullptr;
+  void* connection_ = nullptr;
+};
 
 // Chooses the platform, creates the application object (`Application`:
 // QGuiApplication, or QApplication for widgets) and runs every test.
 template <typename Application = QGuiApplication>
 int runQtTests(int& argc, char** argv, QtTestScreen screen, QuickRendering rendering) {
   ::testing::InitGoogleTest(&argc, argv);
+  std::unique_ptr<XServerProbe> probe;
   switch (screen) {
     case QtTestScreen::Offscreen:
       ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -86,7 +105,7 @@ int runQtTests(int& argc, char** argv, QtTestScreen screen, QuickRendering rende
       const char* display = std::getenv("DISPLAY");
       const bool x11 = display != nullptr && *display != '\0';
       ::setenv("QT_QPA_PLATFORM", x11 ? "xcb" : "offscreen", 1);
-      if (x11) waitForXServer();
+      if (x11) probe = std::make_unique<XServerProbe>();
       break;
     }
   }
