@@ -971,6 +971,9 @@ void Rack::readXml(const XmlNode& root, bool complete) {
           if (id == VL::ORA::COMP::Metronom::kTypeId) {
             if (Component* m = fixedComponent(kMetronome)) m->readPresetPartXml(part);
           }
+          if (id == kPresetVolumeType) {
+            if (Component* v = fixedComponent(kPresetVolume)) v->readPresetPartXml(part);
+          }
         } while (entry.nextSiblingElement());
       }
     }

@@ -155,6 +155,7 @@ class Rack : public DatabaseOwner,
   static constexpr uint32_t kAmpAnalyserType = 66000;
   static constexpr uint32_t kXkType = 89000;
   static constexpr uint32_t kGlobalFxType = 99000;
+  static constexpr uint32_t kPresetVolumeType = 55000;
 
   Rack();
   // Deletes what is still linked (shutdown normally left nothing).
