@@ -47,7 +47,8 @@ void PresetVolumeComponentAU::initialize() {
   ComponentAudio::initialize();
   if (findParameter("PV") != nullptr) return;
   using P = ParameterBase;
-  Parameter<float>* volume = createFloatParameter(*this, &volumeAdaptor_, "Volume", "PV", &presetVolumeText, true, false);
+  Parameter<float>* volume =
+      createFloatParameter(*this, &volumeAdaptor_, "Volume", "PV", &presetVolumeText, true, false);
   Parameter<float>* dry = createFloatParameter(*this, &dryAdaptor_, "Dry", "DV", &faderText, true, false);
   Parameter<float>* wet = createFloatParameter(*this, &wetAdaptor_, "Wet", "WV", &faderText, true, false);
   Parameter<float>* mix = createFloatParameter(*this, &mixAdaptor_, "Mix", "MX", &mixText, true, false);

@@ -223,8 +223,7 @@ void TapeDeck1AU::enteredProcessingList() {
 }
 
 void TapeDeck1AU::bindLinks() {
-  const VL::DSP::GainRampLink* link =
-      linkOf(database_, VL::ORA::DB::Rack::kPresetVolume, TapeDeck1::kTypeId);
+  const VL::DSP::GainRampLink* link = linkOf(database_, VL::ORA::DB::Rack::kPresetVolume, TapeDeck1::kTypeId);
   VL::ORA::DB::RackAccessLock lock;
   if (auto* deck = static_cast<TapeDeck1AudioData*>(dspAddress(audioDataForEdit(lock)))) {
     deck->setRequests(&requests_);
