@@ -493,6 +493,42 @@ TEST_F(FixedPathTest, ThePresetPartSetsWhatItsChildrenNameAndReturnsTheRestToThe
   EXPECT_FLOAT_EQ(parameter(Rack::kPresetVolume, "MX").asFloat(), 0.2f);
 }
 
+TEST_F(FixedPathTest, ADeckKeepsItsStateInsideItsOwnElementAndReadsNothingWithoutIt) {
+  Component& deck = fixed(Rack::kTapeDeck1);
+  parameter(Rack::kTapeDeck1, "pv").setValue(0.5f);
+  parameter(Rack::kTapeDeck1, "te").setValue(int32_t(120));
+  VL::GP::Document document;
+  ASSERT_TRUE(document.create("state"));
+  VL::GP::XmlNode root = document.rootElement();
+  VL::GP::XmlNode element = deck.writeXml(root);
+  parameter(Rack::kTapeDeck1, "pv").setValue(0.9f);
+  parameter(Rack::kTapeDeck1, "te").setValue(int32_t(60));
+  deck.readXml(element);
+  EXPECT_FLOAT_EQ(parameter(Rack::kTapeDeck1, "pv").asFloat(), 0.5f);
+  EXPECT_EQ(parameter(Rack::kTapeDeck1, "te").asInt(), 120);
+
+  // The same state without the "tapedeck1au" wrapper changes nothing.
+  VL::GP::XmlNode wrapper = element;
+  ASSERT_TRUE(wrapper.firstChildElement());
+  while (!wrapper.hasName("tapedeck1au")) ASSERT_TRUE(wrapper.nextSiblingElement());
+  element.removeChild(wrapper);
+  parameter(Rack::kTapeDeck1, "pv").setValue(0.9f);
+  deck.readXml(element);
+  EXPECT_FLOAT_EQ(parameter(Rack::kTapeDeck1, "pv").asFloat(), 0.9f);
+}
+
+TEST(TapeDeckDsp, ABlockLongerThanTheRampTimeStillRampsOverOneBlock) {
+  TapeDeck1AudioData deck;
+  ASSERT_TRUE(deck.initialize());
+  for (int32_t block : {1, 128, 4096, 1 << 20}) {
+    SCOPED_TRACE(block);
+    deck.prepare(88200.0f, block, 1);
+    EXPECT_GE(deck.gainRamp().rampBlocks, 1);
+    EXPECT_TRUE(std::isfinite(deck.gainRamp().stepFactor));
+    EXPECT_GT(deck.gainRamp().stepFactor, 0.0f);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Bad input, allocation, threads
 
