@@ -337,7 +337,7 @@ void showDeck(ComponentAudioBase* audio, bool shown) {
 
 }  // namespace
 
-TapeDeck1::TapeDeck1() { setViewMode(kViewSmall); }
+TapeDeck1::TapeDeck1() = default;
 
 std::unique_ptr<ComponentAudioBase> TapeDeck1::createAudio(VL::ORA::DB::Rack* rack) {
   (void)rack;
@@ -349,7 +349,7 @@ void TapeDeck1::setShown(bool shown) {
   shown_ = shown;
 }
 
-TapeDeck2::TapeDeck2() { setViewMode(kViewSmall); }
+TapeDeck2::TapeDeck2() = default;
 
 std::unique_ptr<ComponentAudioBase> TapeDeck2::createAudio(VL::ORA::DB::Rack* rack) {
   (void)rack;
