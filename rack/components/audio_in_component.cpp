@@ -1,6 +1,35 @@
 #include "rack/components/audio_in_component.h"
 
+#include "rack/component/in_out_processor.h"
+#include "rack/database/database.h"
+#include "rack/database/rack.h"
+#include "rack/database/sound_database.h"
+
 namespace VL::ORA::COMP {
+
+namespace {
+
+// The rack header's input values into `stage` (nothing without a header).
+void takeHeaderInput(VL::ORA::DB::Database* database, AudioInAudioData* stage) {
+  if (stage == nullptr || database == nullptr || database->soundDatabase() == nullptr) return;
+  Component* header = database->soundDatabase()->rack().fixedComponent(VL::ORA::DB::Rack::kRackHeader);
+  ComponentAudioBase* audio = header != nullptr ? header->audio() : nullptr;
+  if (audio == nullptr) return;
+  const auto* processor = dynamic_cast<const VL::ORA::AUDIO::InOutProcessor*>(audio->audioDataForRead());
+  if (processor != nullptr) processor->copyInputTo(*stage);
+}
+
+}  // namespace
+
+void AudioInComponentAU::initializeDsp() {
+  ComponentAudio::initializeDsp();
+  takeHeaderInput(database_, &ownDsp());
+}
+
+void AudioInComponentAU::registerLiveDsp(TimeInfoHub* hub) {
+  ComponentAudio::registerLiveDsp(hub);
+  takeHeaderInput(database_, static_cast<AudioInAudioData*>(dspAddress(liveDsp())));
+}
 
 float AudioInComponentAU::takeLeftPeak(bool reset) {
   auto* stage = static_cast<AudioInAudioData*>(dspAddress(audioDataForRead()));

@@ -39,6 +39,12 @@ class AudioInComponentAU : public ComponentAudio<AudioInComponentAU, AudioInAudi
     if (slots == nullptr || slots[0] == nullptr || slots[1] == nullptr || frames <= 0) return;
     stage.process(slots[0], slots[1], frames);
   }
+  // The stage takes the rack header's input values whenever it is made
+  // (initialised) or copied into a new process list, so a forward that a
+  // rebuild or a load overtook is not lost.
+  void initializeDsp() override;
+  void registerLiveDsp(TimeInfoHub* hub) override;
+
   // The input meter of the editor's title bar: the peaks since the last
   // read, reset when asked (any thread: the peaks are atomics).
   float takeLeftPeak(bool reset);
