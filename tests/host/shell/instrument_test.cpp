@@ -164,7 +164,7 @@ TEST_F(AmporaInstrumentTest, AnEmptyRackPassesTheMainInputThrough) {
   HostBuffers b(4, 2, 256);
   b.fillInput(0, 0.1f, 0.001f);
   b.fillInput(1, -0.2f, 0.0005f);
-  b.fillInput(2, 0.9f, 0.0f);                       // side-chain: never reaches the output
+  b.fillInput(2, 0.9f, 0.0f);                        // side-chain: never reaches the output
   for (int i = 0; i < 40; ++i) ASSERT_TRUE(run(b));  // past the first fade-in and the input ramps
   EXPECT_EQ(b.out[0], b.in[0]);
   EXPECT_EQ(b.out[1], b.in[1]);
