@@ -207,6 +207,9 @@ void Database::setRateAndBlockSize(float rate, int32_t blockSize) {
 
 void Database::readXml(const VL::GP::XmlNode& root, bool fullLoad) {
   VL::PM::ScopedUndoTransaction transaction(this, "Load");
+  // The connections go first, recorded, so that undoing the load brings
+  // them back with the components they joined.
+  if (realTimeControlDatabase_) realTimeControlDatabase_->modulation().removeAllConnections();
   if (soundDatabase_) soundDatabase_->readXml(root, fullLoad);
   if (realTimeControlDatabase_) realTimeControlDatabase_->readXml(root);
   if (soundDatabase_) {

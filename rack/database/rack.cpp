@@ -857,6 +857,11 @@ bool Rack::deliverChange() {
   return was;
 }
 
+VL::ORA::COMP::ModulationRegistry* Rack::modulationDatabase() const {
+  RealTimeControlDatabase* realTime = database_ != nullptr ? database_->realTimeControlDatabase() : nullptr;
+  return realTime != nullptr ? &realTime->modulation() : nullptr;
+}
+
 void Rack::markMacrosForRefresh() {
   if (fixedComponent(kMacros) != nullptr) macrosRefresh_.store(true);
 }

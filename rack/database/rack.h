@@ -228,6 +228,9 @@ class Rack : public DatabaseOwner,
   // component (but the amplifiers kept in mono) follows the stereo input,
   // as one undo step "Update Stereo Parameters".
   void updateStereoParameters() override;
+  // The modulation database of the rack's own list (the real-time control
+  // database's); null before the document has one.
+  VL::ORA::COMP::ModulationRegistry* modulationDatabase() const override;
   // While "Tavex Components Default To Mono" is on: the amplifier types it
   // keeps in mono.
   static bool isDefaultMonoAmplifier(const Database& database, uint32_t typeId);

@@ -37,6 +37,7 @@
 #include "rack/component/undo.h"
 #include "rack/database/database.h"
 #include "rack/database/database_owner.h"
+#include "rack/database/modulation_database.h"
 #include "rack/database/parameter_change_notifier.h"
 
 namespace VL::GP {
@@ -345,7 +346,7 @@ class RealTimeControlDatabase : public DatabaseOwner {
   // come from host automation go to the host-automation slot of their
   // index; the others belong to the controller layer.
   void processEvent(const VL::ORA::AUDIO::Event& event) noexcept;
-  // Audio thread, once per internal block.
+  // Audio thread, once per internal block: the modulation pass.
   void endOfBlockUpdate() noexcept;
 
   // "realtimecontroldb" (version 1) with, in order,
@@ -382,6 +383,9 @@ class RealTimeControlDatabase : public DatabaseOwner {
   HostAutomationDatabase& hostAutomation() { return hostAutomation_; }
   const HostAutomationDatabase& hostAutomation() const { return hostAutomation_; }
   RemoteControlDatabase& remoteControl() { return remoteControl_; }
+  // The rack's modulation connections.
+  ModulationDatabase& modulation() { return modulation_; }
+  const ModulationDatabase& modulation() const { return modulation_; }
   // What parameters report their changes and gestures to: the host
   // automation unless replaced (null: nothing); parameters take it when
   // they are attached to the document.
@@ -394,13 +398,15 @@ class RealTimeControlDatabase : public DatabaseOwner {
   void databaseChanged() override {
     attachChild(hostAutomation_);
     attachChild(remoteControl_);
+    attachChild(modulation_);
   }
 
  private:
-  // Destroyed in reverse: the host automation first, then the remote
-  // control.
+  // Destroyed in reverse: the modulation, the host automation, then the
+  // remote control.
   RemoteControlDatabase remoteControl_;
   HostAutomationDatabase hostAutomation_;
+  ModulationDatabase modulation_;
   ParameterChangeNotifier* parameterChangeNotifier_ = &hostAutomation_;
   std::vector<ControlTarget> controlTargets_;
   std::atomic<uint64_t> handled_{0};
