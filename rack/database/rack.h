@@ -381,7 +381,13 @@ class Rack : public DatabaseOwner,
   bool takeMacrosRefresh() { return macrosRefresh_.exchange(false); }
 
  private:
+  // The whole elements of the fixed components that read theirs (host
+  // restores).
   void readCompleteFixedComponents(const VL::GP::XmlNode& fixComponents);
+  // One "fix-component" of a state: its preset part (or, for the
+  // stompdeck and the macros, its element) read by the fixed component of
+  // its id.
+  void readFixedComponentPart(const VL::GP::XmlNode& fixComponent);
   // The list holding the component (the rack's own when it has none).
   ComponentContainer* containerOf(const VL::ORA::COMP::Component* component);
   std::string typeNameOf(const VL::ORA::COMP::Component* component) const;

@@ -382,10 +382,10 @@ TEST_F(ModulationTest, TheDocumentKeepsConnectionsAndReadsOlderForms) {
   };
   const float none = std::nanf("");
   const Case cases[] = {
-      {"numbers of older documents", "source-id=\"906000\" source-number=\"2\" source-name=\"Env\" " + amp1, lfo2,
-       0.5f, "Set Modulation Connection"},
-      {"uuids", "source-uuid=\"" + uuidText(lfo) + "\" source-name=\"Out\" " + amp1 + " amount=\"0.000000\"", lfo,
-       0.0f, "Remove Modulation Connection"},
+      {"numbers of older documents", "source-id=\"906000\" source-number=\"2\" source-name=\"Env\" " + amp1, lfo2, 0.5f,
+       "Set Modulation Connection"},
+      {"uuids", "source-uuid=\"" + uuidText(lfo) + "\" source-name=\"Out\" " + amp1 + " amount=\"0.000000\"", lfo, 0.0f,
+       "Remove Modulation Connection"},
       {"a uuid of more than 16 bytes", "source-uuid=\"AAAAAAAAAAAAAAAAAAAAAAAAAAAA\" source-name=\"Out\" " + amp1, lfo,
        none, ""},
       {"a missing component", "source-id=\"906000\" source-number=\"3\" source-name=\"Out\" " + amp1, lfo, none, ""},
