@@ -258,6 +258,13 @@ size_t ModulationDatabase::connectionCount() const {
   return count;
 }
 
+std::vector<ParameterBase*> ModulationDatabase::targets() const {
+  std::lock_guard<std::recursive_mutex> lock(connectionsMutex_);
+  std::vector<ParameterBase*> targets;
+  for (const Row& row : rows_) targets.push_back(row.target);
+  return targets;
+}
+
 std::vector<ModulationSource*> ModulationDatabase::sourcesOf(const ParameterBase& target) const {
   std::lock_guard<std::recursive_mutex> lock(connectionsMutex_);
   std::vector<ModulationSource*> sources;

@@ -143,6 +143,8 @@ class ModulationDatabase : public DatabaseOwner,
   ModulationSource* findSource(const std::string& name, const Component* owner) const;
   bool isModulated(const ParameterBase& target) const;
   size_t connectionCount() const;
+  // The targets, in the order their first connection was made.
+  std::vector<ParameterBase*> targets() const;
   // The connections' sources of a target, in the order they were made.
   std::vector<ModulationSource*> sourcesOf(const ParameterBase& target) const;
   bool isRegistered(const ModulationSource& source) const;

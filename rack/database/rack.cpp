@@ -905,32 +905,6 @@ bool findChild(XmlNode& node, const char* name) {
 
 }  // namespace
 
-namespace {
-
-// The fixed components whose whole element a host restore reads (the
-// others are written but never read back).
-bool readsCompleteElement(uint32_t typeId) {
-  switch (typeId) {
-    case 100:
-    case 4000:
-    case 6000:
-    case 12000:
-    case 55000:
-    case 63000:
-    case 69000:
-    case 70000:
-    case 83000:
-    case 99000:
-    case 141000:
-    case 153000:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 void Rack::readCompleteFixedComponents(const XmlNode& fixComponents) {
   XmlNode entry = fixComponents;
   if (!entry.firstChildElement()) return;
@@ -939,8 +913,11 @@ void Rack::readCompleteFixedComponents(const XmlNode& fixComponents) {
     if (!element.firstChildElement() || !element.firstChildElement()) continue;
     std::string text;
     if (!element.getAttribute("id", text)) continue;
+    // Every fixed component the rack has reads its element (also the audio
+    // input, the amplifier analyser and "XK"), so that a restored rack keeps
+    // all its uuids and saves the same state again.
     const int32_t id = XmlValue::toInt(text);
-    if (id < 0 || !readsCompleteElement(uint32_t(id))) continue;
+    if (id < 0) continue;
     for (Component* c = first_; c != nullptr; c = c->next) {
       if (c->isFix() && c->typeId() == uint32_t(id)) {
         c->readXml(element);
