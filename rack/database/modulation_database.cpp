@@ -497,12 +497,18 @@ void ModulationDatabase::removeSourceConnections(ModulationSource& source) {
 }
 
 void ModulationDatabase::removeTargetConnections(ParameterBase& target) {
-  std::unique_lock<std::recursive_mutex> lock(connectionsMutex_);
-  if (findRow(target) == nullptr) return;
+  if (!isModulated(target)) return;
+  // The undo buffer before the connections, as every recorded edit takes
+  // them.
   VL::PM::ScopedUndoTransaction transaction(this, "Remove Connections to Modulation Target");
-  while (const Row* row = findRow(target)) {
-    if (row->connections.empty()) break;
-    ModulationSource* source = row->connections.front().source;
+  for (;;) {
+    ModulationSource* source = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> lock(connectionsMutex_);
+      const Row* row = findRow(target);
+      if (row == nullptr || row->connections.empty()) break;
+      source = row->connections.front().source;
+    }
     removeConnection(*source, target);
     float amount = 0.0f;
     if (connectionAmount(*source, target, amount)) break;
@@ -622,6 +628,11 @@ bool ModulationDatabase::readDocument(const XmlNode& node, ReadMode mode, const 
     while (!element.hasName("modulationdb"))
       if (!element.nextSiblingElement()) return false;
   }
+  // The undo buffer before the connections, as every recorded edit takes
+  // them.
+  VL::PM::UndoBuffer* buffer = undoBuffer();
+  std::unique_lock<VL::PM::UndoBuffer> undoHold;
+  if (buffer != nullptr) undoHold = std::unique_lock<VL::PM::UndoBuffer>(*buffer);
   EditLock lock(*this);
   std::string text;
   if (!element.getAttribute("num-connections", text)) return false;
