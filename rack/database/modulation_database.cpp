@@ -121,6 +121,8 @@ bool ModulationDatabase::RemoveModulationConnection::perform(bool forward, int m
   (void)mode;
   if (forward) {
     float amount = 0.0f;
+    // Nothing to give back when there was nothing to remove.
+    slotIndex_ = -1;
     if (database_.connectionAmount(*source_, *target_, amount)) {
       amount_ = amount;
       slotIndex_ = source_->indexOf(target_);
