@@ -7,6 +7,7 @@
 //   kGainType  "Gain Probe": an effect with a "Gn" gain (default 0.5) and a
 //              stereo switch; its companions and leader are set by a test;
 //   kOtherType "Other Probe": the same with another type id.
+// A test may make a probe fixed, or a container of an inner list it owns.
 // Messages posted to the UI database are collected in `messages`.
 
 #include <gtest/gtest.h>
@@ -71,6 +72,9 @@ class GainProbe : public VL::ORA::COMP::Component {
   explicit GainProbe(uint32_t type) : type_(type) {}
   uint32_t typeId() const override { return type_; }
   std::string typeName() const override { return type_ == kGainType ? "Gain Probe" : "Other Probe"; }
+  bool isFix() const override { return fixed; }
+  bool isContainer() const override { return inner != nullptr; }
+  Component* firstChild() const override { return inner != nullptr ? inner->first() : nullptr; }
   int32_t companionCount() const override { return int32_t(companions.size()); }
   Component* companionAt(int32_t i) const override {
     return i >= 0 && size_t(i) < companions.size() ? companions[size_t(i)] : nullptr;
@@ -81,6 +85,9 @@ class GainProbe : public VL::ORA::COMP::Component {
 
   std::vector<Component*> companions;
   Component* leader = nullptr;
+  bool fixed = false;
+  // A container's inner list (not owned).
+  VL::ORA::DB::ComponentContainer* inner = nullptr;
 
  protected:
   std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
