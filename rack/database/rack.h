@@ -335,6 +335,20 @@ class Rack : public DatabaseOwner,
   // so no entry ever points at a component that may be destroyed.
   void forgetSelected(const VL::ORA::COMP::Component* component);
 
+  // --- Component presets from the browser (rack_presets.cpp) ----------------------------
+
+  // The user loads a component preset of the type onto the rack, as one
+  // step "Insert Component": into the selected component of that type (an
+  // empty preset name: its initial preset), or a new component of the type
+  // in place of the selected one (or of a run of selected components), or,
+  // with nothing selected, at the end of the user chain. A second loop
+  // machine is never made; "Global FX" takes the preset into the rack's
+  // own. The component then follows the rack's stereo input (unless it is
+  // an amplifier kept in mono). Answers the component that took the preset
+  // (null when nothing was done).
+  VL::ORA::COMP::Component* loadComponentPresetFromBrowser(uint32_t typeId, const std::string& presetName,
+                                                           const std::string& bankName);
+
   // --- Clipboard (rack_clipboard.cpp) --------------------------------------------------
 
   // "Copy Components": the selection's payload (see writeClipboard), put on

@@ -358,3 +358,45 @@ TEST_F(LocalPresets, AnOlderFileThatCannotBeReadAddsNothingAndKeepsItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LocalPresets, BrowserLoadsChangeTheSelectedComponentInPlaceOrReplaceItInOneStep) {
+  using Chain = std::vector<VL::ORA::COMP::Component*>;
+  GainProbe* first = append();
+  GainProbe* selected = append();
+  GainProbe* last = append();
+  writeRepository(*first, typeFolderIn(world.userPresets()) / "Gain Probe Mine.vaqc", kPackUser, "Mine",
+                  {{"INIT", 0.5f}, {"Loud", 0.9f}});
+  fs::create_directories(world.userPresets() / "Other Probe");
+  ComponentRepository other(ampora_test::kOtherType, world.userPresets() / "Other Probe" / "Other Probe Mine.vaqc",
+                            kPackUser);
+  other.addPreset("Mine", PresetModule{"Loud", 0, chunkWithGain(*first, 0.8f)});
+  ASSERT_TRUE(other.save());
+
+  // The selected component's own type: loaded in place.
+  rack().select(selected, false, false);
+  EXPECT_EQ(rack().loadComponentPresetFromBrowser(kGainType, "Loud", "Mine"), selected);
+  EXPECT_FLOAT_EQ(selected->gain(), 0.9f);
+  EXPECT_EQ(userChain(), (Chain{first, selected, last}));
+  EXPECT_EQ(undo().undoName(), "Insert Component");
+  ASSERT_TRUE(stepBack());
+  EXPECT_FLOAT_EQ(selected->gain(), 0.5f);
+
+  // Another type: a new component in its place, the preset loaded, one step.
+  VL::ORA::COMP::Component* made = rack().loadComponentPresetFromBrowser(ampora_test::kOtherType, "Loud", "Mine");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(userChain(), (Chain{first, made, last}));
+  EXPECT_FLOAT_EQ(static_cast<GainProbe*>(made)->gain(), 0.8f);
+  EXPECT_EQ(rack().selection(), Chain{made});
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(userChain(), (Chain{first, selected, last}));
+
+  // Nothing selected: a new component at the end of the user chain.
+  rack().clearSelection();
+  made = rack().loadComponentPresetFromBrowser(kGainType, "Loud", "Mine");
+  EXPECT_EQ(userChain(), (Chain{first, selected, last, made}));
+  EXPECT_FLOAT_EQ(static_cast<GainProbe*>(made)->gain(), 0.9f);
+}
+
+}  // namespace
