@@ -227,6 +227,16 @@ TEST_F(LocalPresets, TheCapturedDocumentNamesTypePresetAndBankAndLoadsBack) {
   probe->setGain(0.1f);
   ASSERT_TRUE(probe->loadState({"Back", record.data, 1}));
   EXPECT_FLOAT_EQ(probe->gain(), 0.8f);
+
+  // A stored container preset: the number 2, then the document in a chunk.
+  for (int32_t marker : {2, 3}) {
+    VL::GP::MemoryStream stored(VL::GP::StorageMode::ReadWrite, 0, 256);
+    stored.writeInt32(marker);
+    stored.writeString(std::string(record.data.begin(), record.data.end()));
+    stored.seek(0);
+    VL::GP::Document parsed;
+    EXPECT_EQ(LocalPresetsDB::parsePresetXml(stored, parsed), marker == 2) << marker;
+  }
 }
 
 // Older preset files written from their layout: every integer in the byte
