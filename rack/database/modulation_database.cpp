@@ -585,34 +585,79 @@ void ModulationDatabase::writeXml(XmlNode& parent) const {
   element.setAttribute("num-connections", XmlValue::fromUInt(uint32_t(connectionCount())));
   element.setAttribute("num-matrix-rows", XmlValue::fromUInt(uint32_t(rows_.size())));
   element.setAttribute("inner-version", XmlValue::fromInt(4));
+  uint32_t rows = 0, connections = 0;
+  writeRows(element, nullptr, rows, connections);
+}
+
+void ModulationDatabase::writeRows(XmlNode& element, const std::vector<Component*>* only, uint32_t& rows,
+                                   uint32_t& connections) const {
+  std::lock_guard<std::recursive_mutex> lock(connectionsMutex_);
+  auto listed = [only](const Component* c) {
+    return only == nullptr || std::find(only->begin(), only->end(), c) != only->end();
+  };
   for (const Row& row : rows_) {
-    XmlNode rowElement = element.appendChildElement("modulation-connections");
-    rowElement.setAttribute("num-connections", XmlValue::fromUInt(uint32_t(row.connections.size())));
     const Component* targetComponent = row.target->component();
-    for (const Connection& c : row.connections) {
+    std::vector<const Connection*> chosen;
+    for (const Connection& c : row.connections)
+      if (listed(targetComponent) || listed(c.source->owner())) chosen.push_back(&c);
+    if (chosen.empty()) continue;
+    XmlNode rowElement = element.appendChildElement("modulation-connections");
+    rowElement.setAttribute("num-connections", XmlValue::fromUInt(uint32_t(chosen.size())));
+    ++rows;
+    for (const Connection* c : chosen) {
+      ++connections;
       XmlNode e = rowElement.appendChildElement("modulation-connection");
-      const Component* sourceComponent = c.source->owner();
+      const Component* sourceComponent = c->source->owner();
       if (sourceComponent != nullptr) {
         e.setAttribute("source-uuid", XmlValue::fromBinary(sourceComponent->uuid().data(), 16));
         e.setAttribute("source-id", XmlValue::fromUInt(sourceComponent->typeId()));
       }
-      e.setAttribute("source-name", c.source->name().c_str());
+      e.setAttribute("source-name", c->source->name().c_str());
       if (targetComponent != nullptr) {
         e.setAttribute("target-uuid", XmlValue::fromBinary(targetComponent->uuid().data(), 16));
         e.setAttribute("target-id", XmlValue::fromUInt(targetComponent->typeId()));
       }
       e.setAttribute("target-name", row.target->name().c_str());
-      const int32_t slot = c.source->indexOf(row.target);
+      const int32_t slot = c->source->indexOf(row.target);
       e.setAttribute("target-index", XmlValue::fromInt(slot));
-      e.setAttribute("target-enable", c.source->targetEnabled(slot) ? "1" : "0");
+      e.setAttribute("target-enable", c->source->targetEnabled(slot) ? "1" : "0");
       float amount = 0.0f;
       {
         std::lock_guard<std::recursive_mutex> amounts(amountMutex_);
-        amount = c.amount;
+        amount = c->amount;
       }
       e.setAttribute("amount", XmlValue::fromFloat(amount));
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// The rack's clipboard
+
+void ModulationDatabase::collectConnections(const std::vector<Component*>& components, XmlNode& root) {
+  XmlNode element = root.appendChildElement("modulationdb");
+  if (element.isNull()) return;
+  std::lock_guard<std::recursive_mutex> lock(connectionsMutex_);
+  uint32_t rows = 0, connections = 0;
+  writeRows(element, &components, rows, connections);
+  for (const auto& child : children_) child.second->writeRows(element, &components, rows, connections);
+  element.setAttribute("version", XmlValue::fromInt(2));
+  element.setAttribute("num-connections", XmlValue::fromUInt(connections));
+  element.setAttribute("num-matrix-rows", XmlValue::fromUInt(rows));
+  element.setAttribute("inner-version", XmlValue::fromInt(4));
+}
+
+void ModulationDatabase::removeConnections(const std::vector<Component*>& components) {
+  for (Component* c : components)
+    if (c != nullptr) removeComponentConnections(*c);
+}
+
+void ModulationDatabase::pasteConnections(const XmlNode& root, ComponentContainer& list,
+                                          const UuidTranslation& translation) {
+  // The rack has put the copies' identifiers in already.
+  (void)translation;
+  ModulationDatabase* target = databaseForContainer(&list);
+  if (target != nullptr) target->pasteXml(root, {});
 }
 
 bool ModulationDatabase::readXml(const XmlNode& node, bool undoable) {

@@ -36,6 +36,7 @@
 #include "rack/component/undo.h"
 #include "rack/database/database.h"
 #include "rack/database/database_owner.h"
+#include "rack/database/rack_clipboard.h"
 
 namespace VL::GP {
 class XmlNode;
@@ -51,7 +52,8 @@ class ComponentContainer;
 
 class ModulationDatabase : public DatabaseOwner,
                            public BlockingUndoSubscriber,
-                           public VL::ORA::COMP::ModulationRegistry {
+                           public VL::ORA::COMP::ModulationRegistry,
+                           public ModulationClipboard {
  public:
   using ModulationSource = VL::ORA::COMP::ModulationSource;
   using ParameterBase = VL::ORA::COMP::ParameterBase;
@@ -236,6 +238,18 @@ class ModulationDatabase : public DatabaseOwner,
   // first; always recorded.
   bool pasteXml(const VL::GP::XmlNode& node, const std::map<Uuid, Uuid>& uuidMap);
 
+  // --- The rack's clipboard (ModulationClipboard) -----------------------------------
+
+  // "modulationdb" with the connections (here and in the child databases)
+  // whose source's component or target's component is one of them.
+  void collectConnections(const std::vector<Component*>& components, VL::GP::XmlNode& root) override;
+  // Their connections, recorded (a cut).
+  void removeConnections(const std::vector<Component*>& components) override;
+  // The pasted connections (identifiers already translated) in the
+  // database of the list they were pasted into, recorded.
+  void pasteConnections(const VL::GP::XmlNode& root, ComponentContainer& list,
+                        const UuidTranslation& translation) override;
+
  private:
   struct Connection {
     ModulationSource* source;
@@ -249,6 +263,10 @@ class ModulationDatabase : public DatabaseOwner,
   enum class ReadMode { kState, kStateUndoable, kPaste };
 
   static float snap(float amount);
+  // Appends this database's rows (only the connections that touch one of
+  // `only` when given) under `element`; adds to the counts.
+  void writeRows(VL::GP::XmlNode& element, const std::vector<Component*>* only, uint32_t& rows,
+                 uint32_t& connections) const;
   Row* findRow(const ParameterBase& target);
   const Row* findRow(const ParameterBase& target) const;
   void afterTargetLostConnection(ParameterBase& target);

@@ -815,6 +815,20 @@ void RemoteControlDatabase::endStateLoad() { execute(std::make_unique<LoadingFla
 
 RealTimeControlDatabase::RealTimeControlDatabase() = default;
 
+RealTimeControlDatabase::~RealTimeControlDatabase() {
+  SoundDatabase* sound = database_ != nullptr ? database_->soundDatabase() : nullptr;
+  if (sound != nullptr && sound->rack().modulationClipboard() == &modulation_)
+    sound->rack().setModulationClipboard(nullptr);
+}
+
+void RealTimeControlDatabase::databaseChanged() {
+  attachChild(hostAutomation_);
+  attachChild(remoteControl_);
+  attachChild(modulation_);
+  if (database_ != nullptr && database_->soundDatabase() != nullptr)
+    database_->soundDatabase()->rack().setModulationClipboard(&modulation_);
+}
+
 void RealTimeControlDatabase::processEvent(const VL::ORA::AUDIO::Event& event) noexcept {
   handled_.fetch_add(1, std::memory_order_relaxed);
   if (!event.isControlEvent()) return;

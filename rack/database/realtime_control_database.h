@@ -340,6 +340,8 @@ class RemoteControlDatabase : public DatabaseOwner, public BlockingUndoSubscribe
 class RealTimeControlDatabase : public DatabaseOwner {
  public:
   RealTimeControlDatabase();
+  // The rack no longer asks the modulation database for connections.
+  ~RealTimeControlDatabase() override;
 
   // Audio thread (or the user-interface thread while the rack does not
   // run), called by the instrument for every event: control events that
@@ -395,11 +397,9 @@ class RealTimeControlDatabase : public DatabaseOwner {
   uint64_t handledEvents() const { return handled_.load(std::memory_order_relaxed); }
   uint64_t endOfBlockUpdates() const { return endOfBlocks_.load(std::memory_order_relaxed); }
 
-  void databaseChanged() override {
-    attachChild(hostAutomation_);
-    attachChild(remoteControl_);
-    attachChild(modulation_);
-  }
+  // Attaches its parts; the modulation database becomes the rack's
+  // clipboard partner for connections.
+  void databaseChanged() override;
 
  private:
   // Destroyed in reverse: the modulation, the host automation, then the

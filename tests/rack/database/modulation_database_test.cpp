@@ -441,3 +441,40 @@ TEST_F(ModulationTest, PastedConnectionsJoinTheCopiesAndSkipOnesWithoutUuids) {
   EXPECT_FALSE(knob(amp, "Gain").isModulated());
   EXPECT_EQ(modulation().connectionCount(), 2u);
 }
+
+TEST_F(ModulationTest, TheRacksClipboardCarriesConnectionsOfTheCopiedComponents) {
+  ASSERT_TRUE(modulation().addConnection(out(lfo), knob(amp, "Gain"), 0, 0.5f));
+  ASSERT_TRUE(modulation().addConnection(env(lfo2), knob(amp, "Bass"), 1, -0.25f));
+  EXPECT_EQ(rack().modulationClipboard(), &modulation());
+  // The modulator and its target together: the pasted connection joins the
+  // two copies; the connection from the modulator that was not copied
+  // reaches the copied target from the same modulator.
+  rack().select(lfo, false, false);
+  rack().select(amp, true, false);
+  const std::vector<uint8_t> payload = rack().copyComponents();
+  ASSERT_EQ(rack().pastePayload(payload), 2);
+  Component* copyLfo = nullptr;
+  Component* copyAmp = nullptr;
+  for (Component* c : rack().components()) {
+    if (c->isFix() || c == lfo || c == lfo2 || c == amp) continue;
+    (c->typeId() == kLfoType ? copyLfo : copyAmp) = c;
+  }
+  ASSERT_NE(copyLfo, nullptr);
+  ASSERT_NE(copyAmp, nullptr);
+  float amount = 0.0f;
+  ASSERT_TRUE(modulation().connectionAmount(out(copyLfo), knob(copyAmp, "Gain"), amount));
+  EXPECT_EQ(amount, 0.5f);
+  ASSERT_TRUE(modulation().connectionAmount(env(lfo2), knob(copyAmp, "Bass"), amount));
+  EXPECT_EQ(amount, -0.25f);
+  EXPECT_EQ(modulation().connectionCount(), 4u);
+  // Undoing the paste takes the connections with the copies.
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(modulation().connectionCount(), 2u);
+
+  // A cut removes the connections of what it took, as part of its step.
+  rack().select(amp, false, false);
+  rack().cutComponents();
+  EXPECT_EQ(modulation().connectionCount(), 0u);
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(modulation().connectionCount(), 2u);
+}
