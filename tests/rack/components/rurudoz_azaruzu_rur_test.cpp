@@ -22,6 +22,8 @@
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/component_descriptor.h"
+#include "rack/component/audio_system_data.h"
+#include "rack/database/audio_rack.h"
 #include "rack/database/component_types.h"
 #include "rack/database/database.h"
 #include "rack/database/ui_database.h"
@@ -469,6 +471,92 @@ TEST_F(CabinetTest, TheEngineCrossfadeLasts150Milliseconds) {
     model.prepare(c.rate, c.block, 1);
     EXPECT_EQ(model.crossfadeBlocks(), c.blocks);
   }
+}
+
+// The whole path on an audio rack: the list places the cabinet, the rack's
+// worker builds and loads its impulse beside the audio thread, and a unit
+// impulse through it comes out as the cabinet response at -18 dB plus a
+// fifth of the room response at -27 dB, both converted to the rack's rate
+// by the same converter.
+TEST_F(CabinetTest, AUnitImpulseThroughTheCabinetInARackIsItsMix) {
+  using namespace std::chrono_literals;
+  VL::ORA::AUDIO::Rack rack(nullptr, [] { return true; });
+  constexpr int32_t kBlock = 128;
+  rack.setBlockSize(88200.0f, kBlock);
+  auto cabinet = makeCabinet();
+  RurudozAzaruzuRurAU& audio = audioOf(*cabinet);
+  auto& resources = audio.resources();
+  // Outside a rack document the link learns the audio rack from the test.
+  audio.loaderLink().setRack(&rack);
+  audio.prepare(88200.0f, kBlock);
+  cabinet->switchAudioOn();
+  rack.rebuildProcessLists({cabinet.get()}, 0ms);
+
+  std::vector<float> inL(kBlock, 0.0f), inR(kBlock, 0.0f), outL(kBlock), outR(kBlock);
+  auto process = [&] {
+    const float* inputs[2] = {inL.data(), inR.data()};
+    float* outputs[2] = {outL.data(), outR.data()};
+    VL::ORA::COMP::AudioSystemData slice;
+    slice.mainInput = inputs;
+    slice.mainInputChannels = 2;
+    slice.output = outputs;
+    slice.outputChannels = 2;
+    slice.frames = kBlock;
+    rack.process(slice);
+  };
+  bool loaded = false;
+  for (int block = 0; block < 3000 && !loaded; ++block) {
+    process();
+    loaded = resources.completedLoads.load() >= 1 && !resources.rebuildPending.load() &&
+             resources.handover.load() == VL::DSP::ConvolutionResources::kIdle;
+    if (!loaded) std::this_thread::sleep_for(200us);
+  }
+  ASSERT_TRUE(loaded) << "the rack's worker loaded the impulse";
+  for (int block = 0; block < 100; ++block) process();  // ramps settle
+
+  // Expected: the fixtures converted as the component converts them.
+  Response cab, room;
+  readFixture("ACBox_A.aqir", cab);
+  readFixture("ACBox_room_A.aqir", room);
+  auto convert = [](const Response& r, uint32_t channel) {
+    VL::AB::SampleRateConverter converter;
+    converter.configure(r.rate, 88200.0f, 2, 2);
+    const int32_t n = converter.outputFrameCount(r.block.frames);
+    std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+    const float* in[2] = {r.block.channel(0), r.block.channel(std::min(1u, r.block.channelCount - 1))};
+    float* out[2] = {a.data(), b.data()};
+    converter.process(in, int(r.block.frames), out, n, 2);
+    std::vector<float>& picked = channel == 0 ? a : b;
+    for (float& x : picked) x *= r.rate / 88200.0f;
+    return picked;
+  };
+  const int32_t frames = 40 * kBlock;
+  std::vector<float> played[2];
+  inL[0] = inR[0] = 1.0f;
+  for (int32_t block = 0; block * kBlock < frames; ++block) {
+    process();
+    inL[0] = inR[0] = 0.0f;
+    played[0].insert(played[0].end(), outL.begin(), outL.end());
+    played[1].insert(played[1].end(), outR.begin(), outR.end());
+  }
+  for (uint32_t ch = 0; ch < 2; ++ch) {
+    SCOPED_TRACE(ch);
+    const std::vector<float> c = convert(cab, ch);
+    const std::vector<float> r = convert(room, ch);
+    float peak = 0.0f, error = 0.0f;
+    for (int32_t i = 0; i < frames; ++i) {
+      const float expected = (size_t(i) < c.size() ? kCabinetLevel * c[size_t(i)] : 0.0f) +
+                             (size_t(i) < r.size() ? 0.2f * kRoomLevel * r[size_t(i)] : 0.0f);
+      peak = std::max(peak, std::fabs(expected));
+      error = std::max(error, std::fabs(played[ch][size_t(i)] - expected));
+    }
+    ASSERT_GT(peak, 0.01f);
+    EXPECT_LT(error, 1e-3f * peak) << "within -60 dB of the peak";
+  }
+  EXPECT_EQ(audio.guard.skippedCallbacks.load(), 0u) << "the loads kept the audio thread out";
+
+  cabinet->detachFromRack();
+  rack.rebuildProcessLists(std::vector<VL::ORA::COMP::Component*>{}, 0ms);
 }
 
 TEST(RurudozAzaruzuRurPreset, TheCabinetNumberOfAStoredPreset) {
