@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include "dsp/base/exp2_table.h"
@@ -406,8 +407,9 @@ void RurudozAzaruzuRurAU::loadInitPreset() {
   if (owner() == nullptr || database_ == nullptr) return;
   VL::ORA::DB::SoundDatabase* sound = database_->soundDatabase();
   if (sound == nullptr) return;
-  if (owner()->rack() == nullptr || !sound->applyComponentPreset(*owner(), "Jump", "Factory"))
-    sound->applyDefaultComponentPreset(*owner());
+  // Only a cabinet of a rack; "Jump" in place of the base's "INIT".
+  if (owner()->rack() == nullptr) return;
+  if (!sound->applyComponentPreset(*owner(), "Jump", "Factory")) sound->applyDefaultComponentPreset(*owner());
 }
 
 void RurudozAzaruzuRurAU::parameterValueChanged(ParameterBase& parameter) {
@@ -488,14 +490,21 @@ bool RurudozAzaruzuRurAU::impulseResponsePaths(fs::path& cabinetPath, fs::path& 
 
 bool RurudozAzaruzuRurAU::loadImpulseResponses() {
   std::lock_guard<std::recursive_mutex> lock(loadMutex_);
-  fs::path cabinetPath, roomPath;
-  if (!impulseResponsePaths(cabinetPath, roomPath)) return false;
-  VL::AB::AudioBlock cabinet, room;
-  float cabinetRate = 0.0f, roomRate = 0.0f;
-  if (!readResponse(cabinetPath, cabinet, cabinetRate) || !readResponse(roomPath, room, roomRate)) return false;
-  // The responses go to the shared part of the model, which every image
-  // of it reads: no rack access is needed.
-  if (!ownDsp().setImpulseResponses(cabinet, cabinetRate, room, roomRate)) return false;
+  try {
+    fs::path cabinetPath, roomPath;
+    if (!impulseResponsePaths(cabinetPath, roomPath)) return false;
+    VL::AB::AudioBlock cabinet, room;
+    float cabinetRate = 0.0f, roomRate = 0.0f;
+    if (!readResponse(cabinetPath, cabinet, cabinetRate) || !readResponse(roomPath, room, roomRate)) return false;
+    // The responses go to the shared part of the model, which every image
+    // of it reads: no rack access is needed.
+    if (!ownDsp().setImpulseResponses(cabinet, cabinetRate, room, roomRate)) return false;
+  } catch (const std::exception& e) {
+    // No memory for the blocks, a path the system refuses: the previous
+    // responses stay.
+    VL::GP::debugLog(kChannel, std::string("loading the responses failed (") + e.what() + "); the previous ones stay");
+    return false;
+  }
   loadedPairs_.fetch_add(1);
   return true;
 }

@@ -22,8 +22,10 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/event_target.h"
 #include "dsp/base/audio_block.h"

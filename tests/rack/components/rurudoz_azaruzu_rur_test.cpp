@@ -401,6 +401,28 @@ TEST_F(CabinetTest, ResponsesAreConvertedOncePerPairAndRateWithoutReadingTheFile
   EXPECT_EQ(audio.loadedPairs(), 2u);
 }
 
+// A slot is busy while another thread copies into it or converts it:
+// responses that find both busy wait for one instead of being dropped.
+TEST_F(CabinetTest, ResponsesArrivingWhileBothSlotsAreBusyAreKept) {
+  using namespace std::chrono_literals;
+  auto cabinet = makeCabinet();
+  RurudozAzaruzuRurAU& audio = audioOf(*cabinet);
+  auto& resources = audio.resources();
+  resources.slots[0].busy.store(true);
+  resources.slots[1].busy.store(true);
+  std::thread converter([&] {
+    std::this_thread::sleep_for(30ms);
+    resources.slots[1].busy.store(false);
+  });
+  EXPECT_TRUE(audio.setParamCabinet(4));
+  converter.join();
+  EXPECT_EQ(audio.loadedPairs(), 2u);
+  EXPECT_EQ(resources.latestSlot.load(), 1);
+  EXPECT_TRUE(slotHolds(latestSlot(*cabinet), "Devavivaz_A.aqir", "Devavivaz_room_A.aqir"));
+  EXPECT_TRUE(resources.slots[0].busy.load()) << "the other slot was left to its owner";
+  resources.slots[0].busy.store(false);
+}
+
 // Prepares at changing rates while the worker's side builds impulses: a
 // build never sees responses being resized (each impulse has the length of
 // the rate it reports).
