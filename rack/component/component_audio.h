@@ -44,6 +44,7 @@
 
 #include "dsp/base/effect_base.h"
 #include "dsp/base/effect_base_stereo.h"
+#include "dsp/coefficients/speaker_load_coefficients.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/rack_lock.h"
 
@@ -288,8 +289,18 @@ class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStere
   // extra pair (right model, scaled by the stereo gain); with stereo on,
   // left output = the mean of the main pair, right output = the mean of
   // the extra pair.
+  //
+  // An amplifier (Base an amplifier's audio half) runs the pair's amplifier
+  // block instead (EffectBaseStereo::processAmplifier), which keeps both
+  // models' routing running while the stereo gain ramps, so the stereo
+  // switch does not click.
   static void processBlock(Pair& pair, int32_t frames, float* const* channels) noexcept {
     if (channels == nullptr || !pair.isProcessing() || frames <= 0) return;
+    if constexpr (std::is_base_of_v<ComponentAudioAmpBase, Base>) {
+      if (channels[0] == nullptr || channels[1] == nullptr || channels[2] == nullptr || channels[3] == nullptr) return;
+      pair.processAmplifier(channels, frames);
+      return;
+    }
     float* const mainLeft = channels[0];
     float* const mainRight = channels[1];
     float* const extraLeft = channels[2];
@@ -316,6 +327,28 @@ class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStere
 
  protected:
   ComponentStereoAdaptor stereoAdaptor_;
+};
+
+// The base of a stereo amplifier's audio half over a pair of D models
+// (the audio half is a ComponentAudioStereo<XAU, D, 2,
+// ComponentAudioAmpStereo<D>>): the loudspeaker load reaches both models,
+// and a component newly placed in a processing list starts with no load
+// until the cabinet behind it hands one over.
+template <class D>
+class ComponentAudioAmpStereo : public ComponentAudioAmpBase {
+ public:
+  using Pair = VL::DSP::EffectBaseStereo<D>;
+
+  // Both models, left first, on the DSP object an edit reaches.
+  void setSpeakerLoad(int32_t speakerIndex, const VL::DSP::SpeakerLoadRecord* record) override {
+    VL::ORA::DB::RackAccessLock lock;
+    EffectBase* effect = this->audioDataForEdit(lock);
+    if (effect == nullptr) return;
+    auto* pair = static_cast<Pair*>(this->dspAddress(effect));
+    pair->left().setSpeakerLoad(speakerIndex, record);
+    pair->right().setSpeakerLoad(speakerIndex, record);
+  }
+  void enteredProcessingList() override { setSpeakerLoad(VL::DSP::kNoSpeakerLoad, nullptr); }
 };
 
 }  // namespace VL::ORA::COMP

@@ -2,10 +2,14 @@
 
 // What a component's audio half asks of the rack document's registries, as
 // interfaces the database layer implements: the host-automation database
-// (host parameter slots) and a component list's modulation database.
+// (host parameter slots), a component list's modulation database and the
+// rack's loading of component presets.
+
+#include <string>
 
 namespace VL::ORA::COMP {
 
+class Component;
 class ComponentAudioBase;
 class ModulationSource;
 
@@ -47,6 +51,19 @@ class StereoInputFollowers {
 
  protected:
   ~StereoInputFollowers() = default;
+};
+
+// What a component that sets up another one asks of the rack (the rack
+// implements it): loading a stored component preset into a component as
+// one undoable step "Load Component Preset". False when the preset cannot
+// be had (nothing changed then).
+class ComponentPresetLoader {
+ public:
+  virtual bool loadComponentPreset(Component& component, const std::string& presetName,
+                                   const std::string& bankName) = 0;
+
+ protected:
+  ~ComponentPresetLoader() = default;
 };
 
 }  // namespace VL::ORA::COMP

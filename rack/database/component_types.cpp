@@ -6,6 +6,7 @@
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/plain_component.h"
+#include "rack/components/ve_dor.h"
 
 namespace VL::ORA::DB {
 
@@ -191,6 +192,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<InOutProcessorComp>>(type.name, type.typeId, type.category);
     case Metronom::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Metronom>>(type.name, type.typeId, type.category);
+    case AC30::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<AC30>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }
