@@ -9,13 +9,13 @@
 namespace VL::ORA::COMP {
 
 const MatchedCabinet kMatchedCabinets[23] = {
-    {16000, 4, "Devavivaz"},      {30000, 13, "Sparkle Reverb"},   {34000, 11, "Plex"},
-    {38000, 0, "VE Dor"},         {49000, 8, "Zidi Duz"},          {54000, 1, "Bass Vuz"},
-    {56000, 10, "Rezu 800"},      {62000, 15, "Ravirire"},         {79000, 14, "Rerur Izovavi"},
-    {80000, 2, "Zedazi"},         {81000, 16, "Vorovoraro"},       {87000, 5, "Rovo Doror"},
-    {91000, 6, "Ruz Ozez"},       {92000, 3, "Vazo Zivo"},         {96000, 12, "Torchvex"},
-    {101000, 9, "Jump"},          {122000, 7, "Zez Iroz+"},        {134000, 17, "Rex 51"},
-    {150000, 19, "Varo Roruded"}, {151000, 20, "Varo Zazizide"},   {152000, 18, "Dovuded"},
+    {16000, 4, "Devavivaz"},      {30000, 13, "Sparkle Reverb"},  {34000, 11, "Plex"},
+    {38000, 0, "VE Dor"},         {49000, 8, "Zidi Duz"},         {54000, 1, "Bass Vuz"},
+    {56000, 10, "Rezu 800"},      {62000, 15, "Ravirire"},        {79000, 14, "Rerur Izovavi"},
+    {80000, 2, "Zedazi"},         {81000, 16, "Vorovoraro"},      {87000, 5, "Rovo Doror"},
+    {91000, 6, "Ruz Ozez"},       {92000, 3, "Vazo Zivo"},        {96000, 12, "Torchvex"},
+    {101000, 9, "Jump"},          {122000, 7, "Zez Iroz+"},       {134000, 17, "Rex 51"},
+    {150000, 19, "Varo Roruded"}, {151000, 20, "Varo Zazizide"},  {152000, 18, "Dovuded"},
     {162000, 21, "Radu Zerave"},  {163000, 22, "Dovov Adud 100"},
 };
 

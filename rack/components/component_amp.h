@@ -25,8 +25,8 @@ struct CabinetLikeType {
   const char* name;
 };
 inline constexpr CabinetLikeType kCabinetLikeTypes[] = {
-    {11000, "Cabinets & Mics"},    {88000, "Matched Cabinet"},  {100000, "Vezezar Azov"},
-    {119000, "Zevadiz Udov Eva"},  {156000, "Rurudoz Azaruzu Rur"}, {168000, "IR Loader"},
+    {11000, "Cabinets & Mics"},   {88000, "Matched Cabinet"},      {100000, "Vezezar Azov"},
+    {119000, "Zevadiz Udov Eva"}, {156000, "Rurudoz Azaruzu Rur"}, {168000, "IR Loader"},
 };
 bool isCabinetLikeType(uint32_t typeId);
 

@@ -40,8 +40,7 @@ void variacValueText(float normalizedValue, std::string& out, Component* owner);
 // "60 Hz" from 0.5 up, else "50 Hz".
 void mainsFrequencyValueText(float normalizedValue, std::string& out, Component* owner);
 
-class AC30AU
-    : public ComponentAudioStereo<AC30AU, VL::DSP::OraAC30, 2, ComponentAudioAmpStereo<VL::DSP::OraAC30>> {
+class AC30AU : public ComponentAudioStereo<AC30AU, VL::DSP::OraAC30, 2, ComponentAudioAmpStereo<VL::DSP::OraAC30>> {
  public:
   using Model = VL::DSP::OraAC30;
   // The stamp of "A5M": the version that added it (20 08 17 15 13).

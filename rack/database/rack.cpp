@@ -341,8 +341,8 @@ void Rack::insertAutoInserts(Component* component) {
   const int32_t count = component->autoInsertCount();
   if (count <= 0) return;
   SurpressCompilationScope batch(*this);
-  const bool stereoInput = database_ != nullptr && database_->soundDatabase() != nullptr &&
-                           database_->soundDatabase()->stereoInput();
+  const bool stereoInput =
+      database_ != nullptr && database_->soundDatabase() != nullptr && database_->soundDatabase()->stereoInput();
   // Behind the component's last companion, each after the one before.
   Component* previous = lastOfGroup(component);
   for (int32_t i = 0; i < count; ++i) {
