@@ -528,8 +528,24 @@ TEST_F(VeDorRackTest, AnInsertedVeDorGetsAMatchedCabinetUnlessOneFollowsAndOneUn
 
 TEST_F(VeDorRackTest, HostNumbersStartAt16AndEditsDuringProcessingArriveWholeAtTheNextBlock) {
   auto* amp = static_cast<AC30*>(create(AC30::kTypeId));
-  rack().appendComponent(amp);
   AC30AU& audio = *amp->ac30Audio();
+  // A load handed over before the VE Dor is processed is dropped when it
+  // enters the lists: the cabinet behind it hands its own over.
+  audio.setSpeakerLoad(3, &VL::DSP::speakerLoadRecords[3]);
+  ASSERT_TRUE(audio.ownDsp().left().hasSpeakerLoad());
+  rack().appendComponent(amp);
+  auto livePair = [&audio] { return static_cast<AC30AU::Pair*>(audio.dspAddress(audio.liveDsp())); };
+  ASSERT_NE(audio.liveDsp(), nullptr);
+  EXPECT_FALSE(livePair()->left().hasSpeakerLoad() || livePair()->right().hasSpeakerLoad());
+  struct LoadCase {
+    int32_t index;
+    bool held;
+  };
+  for (const LoadCase& c : {LoadCase{5, true}, LoadCase{40, false}, LoadCase{-1, false}, LoadCase{27, false}}) {
+    audio.setSpeakerLoad(c.index, &VL::DSP::speakerLoadRecords[5]);
+    EXPECT_EQ(livePair()->left().hasSpeakerLoad(), c.held) << c.index;
+    EXPECT_EQ(livePair()->right().hasSpeakerLoad(), c.held) << c.index;
+  }
   int32_t lowest = std::numeric_limits<int32_t>::max();
   for (const auto& p : audio.parameters()) {
     if (!p->isAutomatable()) continue;
@@ -557,6 +573,7 @@ TEST_F(VeDorRackTest, HostNumbersStartAt16AndEditsDuringProcessingArriveWholeAtT
       if (l.treble != r.treble || l.bass != r.bass || l.bias != r.bias || l.sixtyHz != r.sixtyHz) ++torn;
     }
   });
+  while (blocks.load() == 0) std::this_thread::yield();
   const char* ids[] = {"Tb", "Bs", "Bia", "Hz", "CASSt"};
   for (int i = 0; i < 10000; ++i) {
     // Now and then the audio thread gets a turn, so edits and blocks mix.
