@@ -204,6 +204,24 @@ TEST(VeDorComponent, StateRoundTripsExactlyAndAStateWithoutTheAq5SwitchLoadsWith
     ASSERT_TRUE(b.amp.readChunk(in));
     expectSame(b);
   }
+  {
+    SCOPED_TRACE("chunk with an unknown parameter id");
+    // "Vr" renamed "Vx": that entry is passed over, the rest loads.
+    std::vector<uint8_t> renamed = chunk;
+    const std::string from = "Vr";
+    auto at = std::search(renamed.begin(), renamed.end(), from.begin(), from.end());
+    ASSERT_NE(at, renamed.end());
+    ASSERT_EQ(std::search(at + 1, renamed.end(), from.begin(), from.end()), renamed.end()) << "one place only";
+    *(at + 1) = uint8_t('x');
+    Amp b;
+    VL::GP::MemoryStream in;
+    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(renamed.data()), renamed.size());
+    ASSERT_TRUE(b.amp.readChunk(in));
+    EXPECT_EQ(b.parameter("Vr").asFloat(), 0.5f);
+    EXPECT_FLOAT_EQ(b.parameter("Sg").asFloat(), 0.9f);
+    EXPECT_FLOAT_EQ(b.parameter("Bia").asFloat(), 0.99f);
+    EXPECT_FALSE(b.parameter("A5M").asBool());
+  }
 
   // The same state without the "A5M" entry: saved before the switch
   // existed, it loads with the earlier behaviour; with the entry (off) the
@@ -555,6 +573,14 @@ TEST_F(VeDorRackTest, HostNumbersStartAt16AndEditsDuringProcessingArriveWholeAtT
   EXPECT_EQ(lowest, audio.findParameter("Pwr")->automationIndex());
   runBlock();
   ASSERT_NE(audio.liveDsp(), nullptr) << "processed";
+  // The same value again leaves the document unmodified.
+  ParameterBase& volume = *audio.findParameter("Vol");
+  ASSERT_TRUE(volume.setValue(0.25f));
+  db->soundDatabase()->clearModified();
+  EXPECT_FALSE(volume.setValue(0.25f + 1e-21f));
+  EXPECT_FALSE(db->soundDatabase()->modified());
+  EXPECT_TRUE(volume.setValue(0.26f));
+  EXPECT_TRUE(db->soundDatabase()->modified());
 
   // The audio thread runs blocks while this thread edits; after every
   // block both models of the live pair hold the same settings (the edits
