@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -221,6 +222,25 @@ TEST(VeDorComponent, StateRoundTripsExactlyAndAStateWithoutTheAq5SwitchLoadsWith
     EXPECT_FLOAT_EQ(b.parameter("Sg").asFloat(), 0.9f);
     EXPECT_FLOAT_EQ(b.parameter("Bia").asFloat(), 0.99f);
     EXPECT_FALSE(b.parameter("A5M").asBool());
+  }
+  {
+    SCOPED_TRACE("chunk with a value that is not a number");
+    std::vector<uint8_t> damaged = chunk;
+    const float stored = 0.123456f, nan = std::numeric_limits<float>::quiet_NaN();
+    uint8_t from[4], to[4];
+    std::memcpy(from, &stored, 4);
+    std::memcpy(to, &nan, 4);
+    auto at = std::search(damaged.begin(), damaged.end(), std::begin(from), std::end(from));
+    ASSERT_NE(at, damaged.end());
+    std::copy(std::begin(to), std::end(to), at);
+    Amp b;
+    VL::GP::MemoryStream in;
+    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(damaged.data()), damaged.size());
+    ASSERT_TRUE(b.amp.readChunk(in));
+    EXPECT_EQ(b.parameter("Vr").asFloat(), 0.5f) << "passed over";
+    EXPECT_EQ(b.pair().left().settings().variac, 0.5f);
+    EXPECT_FLOAT_EQ(b.parameter("Sg").asFloat(), 0.9f);
+    EXPECT_FLOAT_EQ(b.parameter("Bia").asFloat(), 0.99f);
   }
 
   // The same state without the "A5M" entry: saved before the switch
