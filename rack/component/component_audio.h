@@ -37,6 +37,7 @@
 // EffectBaseStereo<D> and adds the "Stereo" switch ("CASSt"); its process
 // callback gets the main pair and its own extra pair.
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -45,6 +46,7 @@
 #include "dsp/base/effect_base.h"
 #include "dsp/base/effect_base_stereo.h"
 #include "dsp/coefficients/speaker_load_coefficients.h"
+#include "host/core/thread_helpers.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/rack_lock.h"
 
@@ -339,16 +341,71 @@ class ComponentAudioAmpStereo : public ComponentAudioAmpBase {
  public:
   using Pair = VL::DSP::EffectBaseStereo<D>;
 
-  // Both models, left first, on the DSP object an edit reaches.
+  // Both models, left first. For a processed amplifier, from any thread
+  // but the audio thread, the load is handed off (the latest wins) and the
+  // audio thread applies it before the amplifier's next block, so the
+  // amplifier keeps playing meanwhile; otherwise it goes to the DSP object
+  // an edit reaches.
   void setSpeakerLoad(int32_t speakerIndex, const VL::DSP::SpeakerLoadRecord* record) override {
+    if (!VL::AB::inAudioContext() && this->liveDsp() != nullptr) {
+      loads_.write(speakerIndex, record);
+      this->markTypeHandOff();
+      return;
+    }
     VL::ORA::DB::RackAccessLock lock;
     EffectBase* effect = this->audioDataForEdit(lock);
     if (effect == nullptr) return;
-    auto* pair = static_cast<Pair*>(this->dspAddress(effect));
-    pair->left().setSpeakerLoad(speakerIndex, record);
-    pair->right().setSpeakerLoad(speakerIndex, record);
+    applyLoad(*static_cast<Pair*>(this->dspAddress(effect)), speakerIndex, record);
   }
   void enteredProcessingList() override { setSpeakerLoad(VL::DSP::kNoSpeakerLoad, nullptr); }
+
+ protected:
+  void applyTypeHandOff(void* dsp) noexcept override {
+    if (const LoadSlot* slot = loads_.take()) applyLoad(*static_cast<Pair*>(dsp), slot->index, slot->record());
+  }
+
+ private:
+  static void applyLoad(Pair& pair, int32_t speakerIndex, const VL::DSP::SpeakerLoadRecord* record) noexcept {
+    pair.left().setSpeakerLoad(speakerIndex, record);
+    pair.right().setSpeakerLoad(speakerIndex, record);
+  }
+
+  struct LoadSlot {
+    int32_t index = VL::DSP::kNoSpeakerLoad;
+    bool hasRecord = false;
+    VL::DSP::SpeakerLoadRecord copy{};
+    const VL::DSP::SpeakerLoadRecord* record() const { return hasRecord ? &copy : nullptr; }
+  };
+  // One writer (the editing side) and one reader (whoever applies the
+  // marked writes, one at a time under the component's guard) exchange
+  // whole loads through three slots: each side only touches the slot it
+  // holds, and the middle one changes hands by an atomic exchange, so
+  // neither waits and the reader always gets the latest complete load.
+  class LoadExchange {
+   public:
+    void write(int32_t index, const VL::DSP::SpeakerLoadRecord* record) noexcept {
+      LoadSlot& slot = slots_[back_];
+      slot.index = index;
+      slot.hasRecord = record != nullptr;
+      if (record != nullptr) slot.copy = *record;
+      back_ = middle_.exchange(uint8_t(back_ | kFresh), std::memory_order_acq_rel) & kIndex;
+    }
+    // The latest load written since the last take, or null.
+    const LoadSlot* take() noexcept {
+      if ((middle_.load(std::memory_order_relaxed) & kFresh) == 0) return nullptr;
+      front_ = middle_.exchange(front_, std::memory_order_acq_rel) & kIndex;
+      return &slots_[front_];
+    }
+
+   private:
+    static constexpr uint8_t kIndex = 3;
+    static constexpr uint8_t kFresh = 4;
+    LoadSlot slots_[3];
+    uint8_t back_ = 0;
+    uint8_t front_ = 1;
+    std::atomic<uint8_t> middle_{2};
+  };
+  LoadExchange loads_;
 };
 
 }  // namespace VL::ORA::COMP

@@ -431,6 +431,13 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   // A power step that could not reach the DSP object now, for applyHandOff.
   enum PowerStep : int32_t { kNoPowerStep = 0, kOffFade, kOff, kOnFade, kOn };
   void handOffPowerStep(PowerStep step) noexcept;
+  // A type's own write that could not reach the DSP object now (kept by the
+  // type lock-free): marked like a parameter's, applied through
+  // applyTypeHandOff when the marked writes are applied.
+  void markTypeHandOff() noexcept { handOffPending_.store(true); }
+  // Applies the type's own handed-off writes to the DSP object (`dsp` its
+  // own address); the same caller and thread rules as applyHandOff.
+  virtual void applyTypeHandOff(void* dsp) noexcept { (void)dsp; }
 
  private:
   const LegacyParameterIds::Entry* legacyEntry(const std::string& id) const;

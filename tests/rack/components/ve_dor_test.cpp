@@ -574,16 +574,28 @@ TEST_F(VeDorRackTest, HostNumbersStartAt16AndEditsDuringProcessingArriveWholeAtT
   rack().appendComponent(amp);
   auto livePair = [&audio] { return static_cast<AC30AU::Pair*>(audio.dspAddress(audio.liveDsp())); };
   ASSERT_NE(audio.liveDsp(), nullptr);
+  runBlock();
   EXPECT_FALSE(livePair()->left().hasSpeakerLoad() || livePair()->right().hasSpeakerLoad());
+  // A load handed over while the VE Dor plays arrives with its next block;
+  // of several, the last.
   struct LoadCase {
     int32_t index;
     bool held;
   };
-  for (const LoadCase& c : {LoadCase{5, true}, LoadCase{40, false}, LoadCase{-1, false}, LoadCase{27, false}}) {
+  bool held = false;
+  for (const LoadCase& c :
+       {LoadCase{5, true}, LoadCase{40, false}, LoadCase{-1, false}, LoadCase{27, false}, LoadCase{3, true}}) {
     audio.setSpeakerLoad(c.index, &VL::DSP::speakerLoadRecords[5]);
+    EXPECT_EQ(livePair()->left().hasSpeakerLoad(), held) << "not before the block";
+    runBlock();
     EXPECT_EQ(livePair()->left().hasSpeakerLoad(), c.held) << c.index;
     EXPECT_EQ(livePair()->right().hasSpeakerLoad(), c.held) << c.index;
+    held = c.held;
   }
+  audio.setSpeakerLoad(4, &VL::DSP::speakerLoadRecords[4]);
+  audio.setSpeakerLoad(27, nullptr);
+  runBlock();
+  EXPECT_FALSE(livePair()->left().hasSpeakerLoad() || livePair()->right().hasSpeakerLoad()) << "the last wins";
   int32_t lowest = std::numeric_limits<int32_t>::max();
   for (const auto& p : audio.parameters()) {
     if (!p->isAutomatable()) continue;
@@ -624,6 +636,8 @@ TEST_F(VeDorRackTest, HostNumbersStartAt16AndEditsDuringProcessingArriveWholeAtT
   for (int i = 0; i < 10000; ++i) {
     // Now and then the audio thread gets a turn, so edits and blocks mix.
     if (i % 50 == 0) std::this_thread::yield();
+    // Loudspeaker loads take their own hand-off beside the parameters'.
+    if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
     ParameterBase& p = *audio.findParameter(ids[i % 5]);
     if (p.isBool())
       p.setValue((i / 5) % 2 == 0);
