@@ -364,9 +364,7 @@ void Rack::insertAutoInserts(Component* component) {
 
 bool Rack::loadComponentPreset(Component& component, const std::string& presetName, const std::string& bankName) {
   SoundDatabase* sound = database_ != nullptr ? database_->soundDatabase() : nullptr;
-  if (sound == nullptr) return false;
-  VL::PM::ScopedUndoTransaction transaction(this, "Load Component Preset");
-  return sound->applyComponentPreset(component, presetName, bankName);
+  return sound != nullptr && sound->loadComponentPreset(component, presetName, bankName);
 }
 
 Component* Rack::findInsertionPoint(const Component* component) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,8 @@
 #include "rack/database/rack.h"
 #include "rack/database/rack_owner.h"
 #include "rack/database/sound_database.h"
+#include "rack/database/component_repository.h"
+#include "tests/rack/database/document_fixture.h"
 #include "tests/support/alloc_counter.h"
 
 namespace {
@@ -675,4 +678,57 @@ TEST_F(VeDorRackTest, TheRackRunsTheVeDorWithoutAllocatingWhileHandedOffEditsArr
     allocations += counter.allocations();
   }
   EXPECT_EQ(allocations, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The matched cabinet's factory preset
+
+namespace {
+
+constexpr uint32_t kCabinetType = 156000;
+
+// A rack document whose matched cabinet is a gain probe with a factory
+// preset "VE Dor" (gain 0.9) in its bank "Factory".
+class VeDorCabinetPresetTest : public ampora_test::DocumentTest {
+ protected:
+  void SetUp() override {
+    VL::ORA::DB::registerComponentType({kCabinetType, "Cabinets", "Rurudoz Azaruzu Rur",
+                                        [] { return std::make_unique<ampora_test::GainProbe>(kCabinetType); }});
+    DocumentTest::SetUp();
+    ampora_test::GainProbe probe(kCabinetType);
+    probe.configure();
+    probe.setGain(0.9f);
+    VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 256);
+    probe.writeChunk(out);
+    const std::filesystem::path folder = world.factoryPresets() / "Rurudoz Azaruzu Rur";
+    std::filesystem::create_directories(folder);
+    VL::ORA::VLS::ComponentRepository repository(kCabinetType, folder / "Rurudoz Azaruzu Rur Factory.vaqc",
+                                                 VL::ORA::COMP::fourCharCode("kel "));
+    repository.addPreset("Factory", VL::ORA::VLS::PresetModule{"VE Dor", 0, out.writtenBytes()});
+    ASSERT_TRUE(repository.save());
+  }
+  void TearDown() override {
+    DocumentTest::TearDown();
+    VL::ORA::DB::unregisterComponentType(kCabinetType);
+  }
+};
+
+}  // namespace
+
+TEST_F(VeDorCabinetPresetTest, TheCabinetLoadsTheAmplifiersFactoryPresetInTheInsertsUndoStep) {
+  auto* amp = create(AC30::kTypeId);
+  ASSERT_NE(dynamic_cast<AC30*>(static_cast<Component*>(amp)), nullptr);
+  rack().appendComponent(amp);
+  ASSERT_EQ(userChain().size(), 2u);
+  auto* cabinet = static_cast<ampora_test::GainProbe*>(userChain()[1]);
+  ASSERT_EQ(cabinet->typeId(), kCabinetType);
+  EXPECT_FLOAT_EQ(cabinet->gain(), 0.9f) << "the factory preset named after the amplifier";
+  EXPECT_EQ(cabinet->templateName(), "VE Dor");
+  EXPECT_EQ(cabinet->templateBank(), "Factory");
+  EXPECT_EQ(undo().undoName(), "append VE Dor");
+  ASSERT_TRUE(stepBack());
+  EXPECT_TRUE(userChain().empty()) << "one undo takes the amplifier, its cabinet and the preset";
+  ASSERT_TRUE(stepForward());
+  ASSERT_EQ(userChain().size(), 2u);
+  EXPECT_FLOAT_EQ(static_cast<ampora_test::GainProbe*>(userChain()[1])->gain(), 0.9f);
 }
