@@ -23,6 +23,7 @@
 #include "rack/component/component.h"
 #include "rack/component/component_audio.h"
 #include "rack/component/component_audio_base.h"
+#include "rack/component/in_out_processor.h"
 #include "rack/component/time_info.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
@@ -58,6 +59,7 @@ class ProbeAudio : public VL::ORA::COMP::ComponentAudio<ProbeAudio, ProbeDsp> {
   void initialize() override {
     ComponentAudio::initialize();
     VL::ORA::COMP::createFloatParameter(*this, &gainAdaptor, "Gain", "Gn", nullptr, true, false)->setDefaultValue(1.0f);
+    addModulationSource(out, "Out", "o");
   }
   static void processBlock(ProbeDsp& dsp, int32_t frames, float* const* channels) noexcept {
     dsp.record->frames += frames;
@@ -72,6 +74,8 @@ class ProbeAudio : public VL::ORA::COMP::ComponentAudio<ProbeAudio, ProbeDsp> {
   }
   ProbeData data;
   VL::ORA::COMP::EffectValueChangeAdaptor<float, ProbeDsp, &ProbeDsp::setGain> gainAdaptor;
+  // A modulation source whose value the tests set.
+  VL::ORA::COMP::ModulationSource out;
 };
 
 class Probe : public VL::ORA::COMP::Component {
@@ -83,6 +87,7 @@ class Probe : public VL::ORA::COMP::Component {
   bool hasMidView() const override { return true; }
   bool hasBigView() const override { return true; }
   ProbeData& data() { return static_cast<ProbeAudio*>(audio())->data; }
+  VL::ORA::COMP::ModulationSource& out() { return static_cast<ProbeAudio*>(audio())->out; }
 
  protected:
   std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
@@ -226,6 +231,16 @@ struct InstrumentRig {
     probe->data().frames = 0;
     probe->data().midi.clear();
     return probe;
+  }
+
+  // The rack header's input set to pass the host's stereo input unchanged:
+  // both channels, gate off (at its defaults the rack takes the left input
+  // alone, on both sides, through the input gate).
+  void passInputThrough() {
+    VL::ORA::COMP::ComponentAudioBase* header = rack().headerComponent()->audio();
+    header->findParameter("G")->setValue(false);
+    header->findParameter("LC")->setValue(true);
+    header->findParameter("RC")->setValue(true);
   }
 
   bool run(HostBuffers& b, const VL::AB::HostMidiMessage* midi = nullptr, int32_t count = 0) {

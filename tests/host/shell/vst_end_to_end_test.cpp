@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/storage.h"
+#include "platform/stream.h"
 #include "platform/xml.h"
 #include "plugin_test_environment.h"
 #include "presets/manager/sound_stream.h"
@@ -243,6 +246,21 @@ TEST_F(VstEndToEndTest, IdentityThroughTheTestHost) {
   plugIn->close();
 }
 
+// At its defaults the rack takes the left input alone, on both sides,
+// through the input gate: the gate is switched off through the header's
+// host parameter and a moment of silence lets its crossfade end; the two
+// input channels carry the same signal.
+template <class PlugIn>
+void passLeftInputUngated(PlugIn& plugIn, double rate, std::vector<std::vector<float>>& in) {
+  int32_t gate = -1;
+  for (int32_t index = 256; index < 512 && gate < 0; ++index)
+    if (plugIn.parameterName(index) == "Rac.Gat") gate = index;
+  ASSERT_GE(gate, 0) << "the header's gate switch is a host parameter";
+  plugIn.setParameter(gate, 0.0f);
+  plugIn.processPlanar(std::vector<std::vector<float>>(2, std::vector<float>(size_t(rate * 0.1), 0.0f)));
+  in[1] = in[0];
+}
+
 TEST_F(VstEndToEndTest, EmptyRackPassesTheMainInputThrough) {
   for (double rate : {44100.0, 48000.0, 96000.0}) {
     for (int32_t block : {1, 37, 4096}) {
@@ -250,7 +268,8 @@ TEST_F(VstEndToEndTest, EmptyRackPassesTheMainInputThrough) {
       auto plugIn = open(rate, block);
       ASSERT_NE(plugIn, nullptr);
       const size_t frames = size_t(rate * 0.5);
-      const auto in = testSignal(rate, frames);
+      auto in = testSignal(rate, frames);
+      passLeftInputUngated(*plugIn, rate, in);
       const auto out = plugIn->processPlanar(in);
       ASSERT_EQ(out.size(), 2u);
       ASSERT_EQ(out[0].size(), frames);
@@ -268,7 +287,10 @@ TEST_F(VstEndToEndTest, EmptyRackPassesTheMainInputThrough) {
 }
 
 TEST_F(VstEndToEndTest, WavFileInGivesThePassThroughWavOut) {
-  const auto in = testSignal(48000.0, 24000);
+  // The same signal on both channels: at its defaults the rack takes the
+  // left input alone, on both sides.
+  auto in = testSignal(48000.0, 24000);
+  in[1] = in[0];
   WavAudio audio;
   audio.sampleRate = 48000;
   audio.format = WavSampleFormat::Float32;
@@ -331,6 +353,63 @@ TEST_F(VstEndToEndTest, HostParametersAreNamedAutomatedAndRestoredWithTheChunk) 
   ASSERT_TRUE(second->setChunk(chunk));
   EXPECT_EQ(second->getParameter(261), 0.0f);
   EXPECT_EQ(second->parameterName(261), "Rac.Lim");
+  expectSameState(chunkOf(*second), chunk);
+  second->close();
+}
+
+TEST_F(VstEndToEndTest, EarlierChunksAndForeignModulationLoadAndRoundTrip) {
+  // A chunk of the earlier layout (a probe type this module does not have,
+  // and a metronome): it loads, and what it became saves and restores
+  // identically in a fresh instance.
+  std::ifstream in(std::string(AMPORA_TEST_DATA_DIR) + "/chunks/probe-and-metronome-earlier.chunk", std::ios::binary);
+  const std::vector<uint8_t> earlier((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(earlier.empty());
+  auto first = open(48000.0, 256);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->setChunk(earlier));
+  first->processPlanar(testSignal(48000.0, 1024));
+  const std::vector<uint8_t> chunk = chunkOf(*first);
+  first->close();
+
+  // The same state with modulation connections between components this
+  // rack does not have (by uuid and by type and number): they are passed
+  // over and the rest loads as before.
+  VL::PM::PRS::PresetFormatPMSD sound;
+  VL::GP::MemoryStorage storage;
+  ASSERT_TRUE(storage.attach(VL::GP::StorageMode::Read, static_cast<const void*>(chunk.data()), chunk.size()));
+  ASSERT_EQ(sound.read(storage), VL::PM::PRS::LegacySoundOk);
+  VL::GP::XmlNode node;
+  ASSERT_TRUE(sound.presetDocument.getRootElement(node));
+  for (const char* name : {"realtimecontroldb", "modulationdb"}) {
+    ASSERT_TRUE(node.firstChildElement());
+    while (!node.hasName(name)) ASSERT_TRUE(node.nextSiblingElement()) << name;
+  }
+  node.setAttribute("num-connections", "2");
+  node.setAttribute("num-matrix-rows", "4000000000");
+  VL::GP::XmlNode row = node.appendChildElement("modulation-connections");
+  row.setAttribute("num-connections", "99");
+  VL::GP::XmlNode byUuid = row.appendChildElement("modulation-connection");
+  byUuid.setAttribute("source-uuid", "AAAAAAAAAAAAAAAAAAAAAA==");
+  byUuid.setAttribute("source-name", "Out");
+  byUuid.setAttribute("target-uuid", "AAAAAAAAAAAAAAAAAAAAAA==");
+  byUuid.setAttribute("target-name", "Gain");
+  VL::GP::XmlNode byNumber = row.appendChildElement("modulation-connection");
+  byNumber.setAttribute("source-id", "12000");
+  byNumber.setAttribute("source-number", "1");
+  byNumber.setAttribute("source-name", "Out");
+  byNumber.setAttribute("target-id", "55000");
+  byNumber.setAttribute("target-number", "1");
+  byNumber.setAttribute("target-name", "Volume");
+  byNumber.setAttribute("target-index", "-7");
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
+  ASSERT_EQ(sound.write(*stream.storage(), 0), VL::PM::PRS::LegacySoundOk);
+  const std::vector<uint8_t> foreign = stream.writtenBytes();
+
+  auto second = open(48000.0, 256);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(second->setChunk(chunk));
+  expectSameState(chunkOf(*second), chunk);
+  ASSERT_TRUE(second->setChunk(foreign));
   expectSameState(chunkOf(*second), chunk);
   second->close();
 }
