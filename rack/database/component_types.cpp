@@ -6,10 +6,10 @@
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/plain_component.h"
-#include "rack/components/ve_dor.h"
 #include "rack/components/audio_in_component.h"
 #include "rack/components/preset_volume_component.h"
 #include "rack/components/tape_deck_components.h"
+#include "rack/components/ve_dor.h"
 
 namespace VL::ORA::DB {
 
