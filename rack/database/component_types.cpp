@@ -10,6 +10,7 @@
 #include "rack/components/preset_volume_component.h"
 #include "rack/components/tape_deck_components.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
+#include "rack/components/ve_dor.h"
 
 namespace VL::ORA::DB {
 
@@ -195,6 +196,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<InOutProcessorComp>>(type.name, type.typeId, type.category);
     case Metronom::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Metronom>>(type.name, type.typeId, type.category);
+    case AC30::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<AC30>>(type.name, type.typeId, type.category);
     case AudioInComponent::kTypeId:
       return std::make_unique<ComponentDescriptorBase<AudioInComponent>>(type.name, type.typeId, type.category);
     case PresetVolumeComponent::kTypeId:
