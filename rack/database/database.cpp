@@ -13,6 +13,7 @@
 #include "rack/component/stompdeck_interface.h"
 #include "rack/database/components_database.h"
 #include "rack/component/rack_lock.h"
+#include "rack/database/event_database.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
@@ -228,7 +229,10 @@ bool Database::readChunk(VL::GP::Stream& stream, bool skipRemoteControl) {
   VL::PM::ScopedUndoTransaction transaction(this, "Load");
   bool ok = true;
   if (soundDatabase_) ok = soundDatabase_->readChunk(stream);
-  if (ok && realTimeControlDatabase_) realTimeControlDatabase_->readChunk(stream, skipRemoteControl);
+  if (ok && realTimeControlDatabase_) {
+    realTimeControlDatabase_->readChunk(stream, skipRemoteControl);
+    realTimeControlDatabase_->remoteControl().events().refreshAssignments();
+  }
   if (soundDatabase_) soundDatabase_->clearModified();
   return ok;
 }
@@ -241,7 +245,10 @@ void Database::endOfBlockUpdate() noexcept {
   if (realTimeControlDatabase_) realTimeControlDatabase_->endOfBlockUpdate();
 }
 
-void Database::uiTick() { processDeferredUndoClear(); }
+void Database::uiTick() {
+  processDeferredUndoClear();
+  if (realTimeControlDatabase_) realTimeControlDatabase_->tick();
+}
 
 void Database::processDeferredUndoClear() {
   if (undoClearRequested_.exchange(false) && undoBuffer_) undoBuffer_->clear();
