@@ -320,6 +320,10 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   // "Add Assignment"'s work; for a binary parameter the range (low, high)
   // becomes the assignment's and the parameter's remote range.
   ControlAssignment* assignParameter(int32_t slot, VL::ORA::COMP::ParameterBase* parameter, float low, float high);
+  // A mode-4 assignment of `control` that drives `other`.
+  ControlAssignment* addLinkAssignment(MacroControl* control, MacroControl* other) {
+    return control != nullptr ? control->addLinkAssignment(other) : nullptr;
+  }
   ControlAssignment* addPresetNextAssignment(int32_t slot);
   ControlAssignment* addPresetPrevAssignment(int32_t slot);
   ControlAssignment* restoreAssignment(int32_t slot, ControlAssignment* assignment);
