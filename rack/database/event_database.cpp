@@ -1,5 +1,6 @@
 #include "rack/database/event_database.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 
@@ -7,7 +8,11 @@
 #include "platform/storage.h"
 #include "platform/stream.h"
 #include "rack/component/content_locations.h"
+#include "rack/component/component.h"
+#include "rack/component/component_audio_base.h"
 #include "rack/component/controller_events.h"
+#include "rack/component/parameter.h"
+#include "rack/database/rack.h"
 
 namespace VL::ORA::DB {
 
@@ -134,6 +139,14 @@ void AbstractEventDatabase::pruneSnapshots(const std::set<VL::ORA::COMP::Uuid>& 
       c = rackUuids.count(c->first) != 0 ? std::next(c) : components.erase(c);
     it = components.empty() ? snapshots_.erase(it) : std::next(it);
   }
+}
+
+bool AbstractEventDatabase::macroIsBinary(int32_t index) const {
+  const Rack* rack = container();
+  const VL::ORA::COMP::Component* macros = rack != nullptr ? rack->fixedComponent(Rack::kMacros) : nullptr;
+  if (macros == nullptr || macros->audio() == nullptr || index < 0) return false;
+  const auto& knobs = macros->audio()->parameters();
+  return size_t(index) < knobs.size() && knobs[size_t(index)] && knobs[size_t(index)]->isBinary();
 }
 
 bool AbstractEventDatabase::controllerNames(int32_t slot, std::string& name, std::string& firstAssignment) const {

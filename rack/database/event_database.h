@@ -83,6 +83,10 @@ class AbstractEventDatabase : public MacroControlDatabase, public ControllerName
   void setLoading(bool loading) { loading_.store(loading); }
   bool loading() const { return loading_.load(); }
 
+  // The rack's macros component reports knob `index` as binary (its
+  // parameter is a switch). Any thread.
+  bool macroIsBinary(int32_t index) const override;
+
   // ControllerNameSource: the controller in the slot.
   bool controllerNames(int32_t slot, std::string& name, std::string& firstAssignment) const override;
 

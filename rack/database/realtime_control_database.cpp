@@ -824,7 +824,11 @@ void RemoteControlDatabase::endStateLoad() { execute(std::make_unique<LoadingFla
 // ---------------------------------------------------------------------------
 // Real-time control database
 
-RealTimeControlDatabase::RealTimeControlDatabase() = default;
+RealTimeControlDatabase::RealTimeControlDatabase() {
+  // The macros' host parameters are named after the rack-level
+  // controllers of their slots.
+  hostAutomation_.setControllerNames(&remoteControl_.events());
+}
 
 void RealTimeControlDatabase::processEvent(const VL::ORA::AUDIO::Event& event) noexcept {
   handled_.fetch_add(1, std::memory_order_relaxed);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -621,8 +622,9 @@ TEST_F(ControllerTest, TheAudioThreadSeesWholeLiveSetsWhileTheUserInterfaceEdits
     events().removeControl(moving, true);
     events().dropParameterAssignments(time);
   }
-  const int64_t seen = rounds.load();
-  while (rounds.load() < seen + 10) std::this_thread::yield();
+  // At least a thousand pairs of bound events, none of them allocating.
+  const int64_t enough = std::max<int64_t>(rounds.load() + 10, 1000);
+  while (rounds.load() < enough) std::this_thread::yield();
   stop.store(true);
   audio.join();
   EXPECT_EQ(audioAllocations.load(), 0u);
