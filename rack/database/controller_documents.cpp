@@ -6,6 +6,7 @@
 // touching what is there. User-interface thread.
 
 #include <cmath>
+#include <mutex>
 
 #include "platform/stream.h"
 #include "platform/xml.h"
@@ -165,6 +166,11 @@ void MacroControlDatabase::readControllerConfig(const XmlNode& parent, bool undo
   XmlNode element;
   if (!findChild(config, "controller", element)) return;
 
+  // The undo buffer's lock before the controllers' mutex, as every
+  // recorded step takes them.
+  std::unique_lock<VL::PM::UndoBuffer> undoLock;
+  if (VL::PM::UndoBuffer* buffer = undoable ? undoBuffer() : nullptr)
+    undoLock = std::unique_lock<VL::PM::UndoBuffer>(*buffer);
   if (undoable) {
     std::lock_guard<std::recursive_mutex> lock(controlsMutex_);
     for (std::vector<MacroControl*> list = controls(); !list.empty(); list = controls()) {
@@ -242,6 +248,8 @@ void MacroControlDatabase::writeLayer(XmlNode& parent, bool withParameters) cons
 void MacroControlDatabase::readLayer(const XmlNode& parent, bool withParameters) {
   XmlNode layer, element;
   if (!findChild(parent, "aelayer", layer) || !findChild(layer, "controltarget", element)) return;
+  std::unique_lock<VL::PM::UndoBuffer> undoLock;
+  if (VL::PM::UndoBuffer* buffer = undoBuffer()) undoLock = std::unique_lock<VL::PM::UndoBuffer>(*buffer);
   std::lock_guard<std::recursive_mutex> lock(controlsMutex_);
   do {
     if (!element.hasName("controltarget")) continue;

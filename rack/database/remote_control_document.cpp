@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "platform/xml.h"
 #include "rack/component/component.h"
@@ -170,6 +171,10 @@ void RemoteControlDatabase::writeXml(XmlNode& realTimeControl) const {
 }
 
 void RemoteControlDatabase::readXml(const XmlNode& realTimeControl) {
+  // The undo buffer's lock before this database's mutex, as every
+  // recorded step takes them.
+  std::unique_lock<VL::PM::UndoBuffer> undoLock;
+  if (VL::PM::UndoBuffer* buffer = undoBuffer()) undoLock = std::unique_lock<VL::PM::UndoBuffer>(*buffer);
   beginStateLoad();
   AbstractEventDatabase& events = *events_;
   events.setLoading(true);
