@@ -332,7 +332,7 @@ bool MacroControlDatabase::readControllerRecord(VL::GP::Stream& stream, MacroCon
   control.setToggleMode(toggle != 0);
   // Each assignment block is at least a header long: the stream bounds the
   // loop whatever the count says.
-  for (int32_t i = 0; i < count && block.hasMore() && stream.good(); ++i) {
+  for (int32_t i = 0; i < count && stream.good() && stream.tell() < block.end(); ++i) {
     ChunkBlockRead entry(stream);
     if (!entry.valid()) return false;
     auto a = std::make_unique<ControlAssignment>(&control);

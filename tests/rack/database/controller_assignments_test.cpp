@@ -435,6 +435,52 @@ TEST_F(ControllerTest, TheControllerFileGivesTheGlobalControlsOrTheDefaults) {
     expectDefaults("interrupted, unknown or empty");
   }
 
+  // The older binary list: a preset step is kept, a parameter assignment
+  // of an unlocked controller is dropped; a count no file can hold gives
+  // the defaults.
+  auto binaryFile = [&](int32_t count) {
+    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 1024, 1024);
+    stream.writeUInt32(11);
+    stream.writeInt32(count);
+    {
+      VL::ORA::DB::ChunkBlockWrite controller(stream, 2);
+      controller.writeInt32(3);
+      controller.writeInt32(ccCode(30));
+      controller.writeString("Old");
+      controller.writeUInt8(0);
+      controller.writeUInt8(1);
+      controller.writeInt32(2);
+      for (int32_t mode : {0, 2}) {
+        VL::ORA::DB::ChunkBlockWrite assignment(stream, 3);
+        assignment.writeInt32(mode);
+        assignment.writeInt32(1);
+        assignment.writeString("G");
+        assignment.writeInt32(int32_t(kAmpType));
+        assignment.writeString("");
+        assignment.writeString("Amp");
+        assignment.writeString("Gain");
+        assignment.writeUInt8(1);
+        assignment.finish();
+      }
+      controller.finish();
+    }
+    const std::vector<uint8_t> bytes = stream.writtenBytes();
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  };
+  binaryFile(1);
+  d.removeAllControls();  // as at the start
+  ASSERT_TRUE(d.loadControllerFile(file));
+  ASSERT_EQ(d.controls().size(), 1u);
+  MacroControl* old = d.controls().front();
+  EXPECT_EQ(old->name(), "Old");
+  EXPECT_EQ(old->slot(), 3);
+  EXPECT_TRUE(old->toggleMode());
+  ASSERT_EQ(old->assignmentCount(), 1u);
+  EXPECT_EQ(old->assignments().front()->mode(), ControlAssignment::kPresetNext);
+  binaryFile(-5);
+  EXPECT_FALSE(d.loadControllerFile(file));
+  expectDefaults("a negative count");
+
   // A save replaces the file whole and reads back.
   d.removeAllControls();
   MacroControl* c = d.createControl(ccCode(7));
@@ -513,68 +559,114 @@ TEST_F(ControllerTest, TheStateDocumentKeepsControllersConnectionsAndSnapshots) 
 TEST_F(ControllerTest, TheOlderBinaryStateIsCheckedAndRestoresConnections) {
   using VL::ORA::DB::ChunkBlockWrite;
   MacroControl* c = events().createControl(-1);
-  auto state = [&](uint32_t rackVersion, uint32_t listenerCount) {
+  struct Layout {
+    uint32_t rackVersion = 5;
+    uint32_t remoteVersion = 1;
+    uint32_t listenerCount = 2;
+  };
+  // The rack section (no user components), then the real-time control
+  // section: modulation, remote control (a kind-5 record read over, a
+  // kind-8 record naming the delay's "D"), host automation (the delay at
+  // number 100).
+  auto state = [&](const Layout& layout) {
     auto stream = std::make_unique<VL::GP::MemoryStream>(VL::GP::StorageMode::ReadWrite, 4096, 4096);
     {
-      ChunkBlockWrite section(*stream, rackVersion);
+      ChunkBlockWrite section(*stream, layout.rackVersion);
       section.writeInt32(0);
       section.writeString("no sound");
       section.writeUInt32(0);
       section.finish();
     }
     stream->writeUInt32(1);
+    ChunkBlockWrite block(*stream, 2);
+    stream->writeUInt32(1);
     {
-      ChunkBlockWrite block(*stream, 1);
-      stream->writeUInt32(1);  // modulation part
-      {
-        ChunkBlockWrite modulation(*stream, 0);
-        modulation.writeUInt32(0);
-        stream->writeUInt32(3);
-        modulation.finish();
-      }
-      stream->writeUInt32(1);  // remote-control part
-      {
-        ChunkBlockWrite remote(*stream, 0);
+      ChunkBlockWrite modulation(*stream, 0);
+      modulation.writeUInt32(0);
+      stream->writeUInt32(3);
+      modulation.finish();
+    }
+    stream->writeUInt32(layout.remoteVersion);
+    {
+      ChunkBlockWrite remote(*stream, 0);
+      const int lists = layout.remoteVersion == 2 ? 2 : 1;
+      for (int list = 0; list < lists; ++list) {
         remote.countValue();
-        stream->writeUInt32(listenerCount);
-        stream->writeUInt32(5);  // a kind that is read over
+        const bool last = list == lists - 1;
+        stream->writeUInt32(last ? layout.listenerCount : 0);
+        if (!last) continue;
+        stream->writeUInt32(5);
         {
           ChunkBlockWrite record(*stream, 0);
           record.writeUInt32(7);
           record.finish();
         }
         stream->writeUInt32(8);
-        {
-          ChunkBlockWrite record(*stream, 0);
-          record.writeInt32(c->slot());
-          record.writeUInt32(1);
-          record.writeWideString("D");
-          record.writeInt32(int32_t(kDelayType));
-          record.finish();
-        }
-        remote.finish();
+        ChunkBlockWrite record(*stream, 0);
+        record.writeInt32(c->slot());
+        record.writeUInt32(1);
+        record.writeWideString("D");
+        record.writeInt32(int32_t(kDelayType));
+        record.finish();
       }
-      block.finish();
+      if (layout.remoteVersion == 4) {
+        ChunkBlockWrite snapshots(*stream, 1);
+        snapshots.writeUInt32(1);
+        snapshots.writeInt32(footCode(4));
+        snapshots.finish();
+      }
+      remote.finish();
     }
+    {
+      ChunkBlockWrite automation(*stream, 0);
+      automation.writeInt32(1);
+      automation.writeUuid(delay->uuid());
+      automation.writeUInt32(100);
+      automation.finish();
+    }
+    block.finish();
     stream->seek(0);
     return stream;
   };
+  VL::ORA::DB::HostAutomationDatabase& automation = db->realTimeControlDatabase()->hostAutomation();
+
   const size_t before = rack().components().size();
-  auto unknown = state(99, 2);
+  auto unknown = state({99, 1, 2});
   EXPECT_FALSE(db->readChunk(*unknown, false));
   EXPECT_EQ(rack().components().size(), before) << "an unknown version leaves the rack untouched";
   EXPECT_EQ(c->assignmentCount(), 0u);
 
-  // A listener count far beyond the records reads what is there (the rack
-  // section is passed over here: the rack keeps its components).
-  auto known = state(5, 0x7FFFFFFF);
-  {
-    VL::ORA::DB::ChunkBlockRead rackSection(*known);
-    ASSERT_TRUE(rackSection.skipToEnd());
+  struct Case {
+    const char* what;
+    Layout layout;
+    bool skipRemoteControl;
+    size_t assignments;
+  };
+  const Case cases[] = {
+      {"version 1", {5, 1, 2}, false, 1},
+      {"version 2, the record in the second list", {5, 2, 2}, false, 1},
+      {"version 4 with snapshots read over", {5, 4, 2}, false, 1},
+      {"a count far beyond the records", {5, 1, 0x7FFFFFFF}, false, 1},
+      {"remote control skipped", {5, 1, 2}, true, 0},
+      {"an unknown remote-control version", {5, 9, 2}, false, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (ControlAssignment* a : c->assignments()) c->removeAssignment(a);
+    automation.clear(VL::ORA::DB::AutomationPart::kRack);
+    auto stream = state(k.layout);
+    {
+      // The rack section is passed over here: the rack keeps its
+      // components.
+      VL::ORA::DB::ChunkBlockRead rackSection(*stream);
+      ASSERT_TRUE(rackSection.skipToEnd());
+    }
+    EXPECT_TRUE(db->realTimeControlDatabase()->readChunk(*stream, k.skipRemoteControl));
+    ASSERT_EQ(c->assignmentCount(), k.assignments);
+    if (k.assignments > 0) EXPECT_EQ(c->assignments().front()->target(), param(delay, "D"));
+    if (k.layout.remoteVersion <= 4)
+      EXPECT_EQ(automation.automationNumber(delay->uuid()), 100) << "the part after the remote control";
   }
-  EXPECT_TRUE(db->realTimeControlDatabase()->readChunk(*known, false));
-  ASSERT_EQ(c->assignmentCount(), 1u);
-  EXPECT_EQ(c->assignments().front()->target(), param(delay, "D"));
 }
 
 TEST_F(ControllerTest, ALeavingPartReleasesEveryAssignmentToItsParameters) {
