@@ -271,6 +271,9 @@ MacroControl::~MacroControl() {
 }
 
 void MacroControl::setName(const std::string& text) {
+  // Host threads read the names of the macros' controllers under the
+  // controllers' mutex.
+  std::lock_guard<std::recursive_mutex> lock(owner_.controlsMutex_);
   if (!text.empty())
     name_ = text;
   else if (eventCode() != -1)

@@ -168,6 +168,9 @@ void Database::shutdown() {
   if (soundDatabase_) soundDatabase_->setStopped();
   if (componentsDatabase_) componentsDatabase_->reset();
   if (undoBuffer_) undoBuffer_->shutdown();
+  // The controllers go before the components their assignments target
+  // (the history that could bring them back is gone).
+  if (realTimeControlDatabase_) realTimeControlDatabase_->remoteControl().events().removeAllControls();
   if (soundDatabase_) soundDatabase_->rack().shutdown();
   if (stompdeck2Interface_) stompdeck2Interface_->stop();
   if (stompdeck3Interface_) stompdeck3Interface_->stop();
@@ -247,7 +250,7 @@ void Database::endOfBlockUpdate() noexcept {
 
 void Database::uiTick() {
   processDeferredUndoClear();
-  if (realTimeControlDatabase_) realTimeControlDatabase_->tick();
+  if (realTimeControlDatabase_ && initialised_.load()) realTimeControlDatabase_->tick();
 }
 
 void Database::processDeferredUndoClear() {

@@ -150,6 +150,9 @@ bool AbstractEventDatabase::macroIsBinary(int32_t index) const {
 }
 
 bool AbstractEventDatabase::controllerNames(int32_t slot, std::string& name, std::string& firstAssignment) const {
+  // Any thread (the host asks for names): the name is copied under the
+  // controllers' mutex, which renames take too.
+  std::lock_guard<std::recursive_mutex> lock(controlsMutex_);
   MacroControl* control = usedControlAt(slot);
   if (control == nullptr) return false;
   name = control->name();
