@@ -556,6 +556,52 @@ TEST_F(ControllerTest, TheStateDocumentKeepsControllersConnectionsAndSnapshots) 
   EXPECT_EQ(d.snapshots().begin()->first, 0x04030201u);
 }
 
+TEST_F(ControllerTest, TheControllerConfigurationKeepsFixedTargetsUnlessAskedForAll) {
+  AbstractEventDatabase& d = events();
+  const std::string config =
+      "<root><controllerdatabase-config num-controller=\"1\">"
+      "<controller slot-id=\"2\" realevent-id=\"4294967295\" name=\"Mix\" lock=\"1\" toggle=\"1\">"
+      "<parameter mode=\"0\" target-number=\"1\" target-name=\"G\" target-id=\"" +
+      std::to_string(kAmpType) +
+      "\"/>"
+      "<parameter mode=\"0\" target-number=\"1\" target-name=\"T1\" target-id=\"4000\" min-value=\"nan\"/>"
+      "<parameter mode=\"5\" tag-prefix=\"Style\" first-level-tag=\"Crunch\"/>"
+      "</controller></controllerdatabase-config></root>";
+  struct Case {
+    bool keepAll;
+    std::vector<std::string> targets;
+  };
+  const Case cases[] = {{false, {"T1", ""}}, {true, {"G", "T1", ""}}};
+  // (An assignment to a user component is kept with `keepAll` and resolved
+  // later, when its component is found again.)
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keepAll ? "all kept" : "fixed targets kept");
+    Document document;
+    ASSERT_TRUE(document.readFromString(config));
+    d.readControllerConfig(document.rootElement(), false, c.keepAll);
+    ASSERT_EQ(d.controls().size(), 1u);
+    MacroControl* m = d.controls().front();
+    EXPECT_EQ(m->eventCode(), -1) << "\"4294967295\" is no event";
+    EXPECT_EQ(m->slot(), 2);
+    EXPECT_FALSE(m->locked()) << "the lock is not read";
+    EXPECT_TRUE(m->toggleMode());
+    std::vector<std::string> targets;
+    for (ControlAssignment* a : m->assignments()) targets.push_back(a->targetName);
+    EXPECT_EQ(targets, c.targets);
+    EXPECT_EQ(m->parameterAssignment(param(tuner, "T1")) != nullptr, true) << "a fixed target is resolved";
+    const ControlAssignment* tags = m->assignments().back();
+    EXPECT_EQ(tags->tagLevels, 0) << "no root level: the prefix only";
+    EXPECT_EQ(tags->tagSet[0], "Style");
+    EXPECT_EQ(tags->tagSet[2], "");
+    for (ControlAssignment* a : m->assignments()) EXPECT_TRUE(std::isfinite(a->minValue()));
+  }
+  Document written;
+  ASSERT_TRUE(written.create("root"));
+  XmlNode root = written.rootElement();
+  d.writeControllerConfig(root);
+  EXPECT_NE(written.toString().find("realevent-id=\"4294967295\""), std::string::npos);
+}
+
 TEST_F(ControllerTest, TheOlderBinaryStateIsCheckedAndRestoresConnections) {
   using VL::ORA::DB::ChunkBlockWrite;
   MacroControl* c = events().createControl(-1);
