@@ -423,12 +423,12 @@ void MacroControl::syncState() {
 }
 
 void MacroControl::refreshAssignments() {
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    for (ControlAssignment* a : assignments_)
-      if (lock_ || a->mode() != ControlAssignment::kParameter || a->storedTargetIsFixedType())
-        a->refreshDisplay(owner_);
-  }
+  // The controllers' mutex first (a link is resolved by slot), as
+  // everywhere else.
+  std::lock_guard<std::recursive_mutex> controls(owner_.controlsMutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  for (ControlAssignment* a : assignments_)
+    if (lock_ || a->mode() != ControlAssignment::kParameter || a->storedTargetIsFixedType()) a->refreshDisplay(owner_);
 }
 
 bool MacroControl::hasPresetAssignment() const {

@@ -380,7 +380,10 @@ TEST_F(ControllerTest, MessagesAndListsReadAsTheEditorShowsThem) {
   EXPECT_EQ(d.controlForCode(ccCode(9)), nullptr);
 
   // Global entries (a MIDI control of a fixed component) come last.
+  EXPECT_FALSE(d.hasGlobalMidiControl());
   ASSERT_TRUE(d.addMidiControl(ccCode(11), param(tuner, "T1"), 8));
+  EXPECT_TRUE(d.hasGlobalMidiControl());
+  EXPECT_TRUE(d.hasUserMidiAssignments()) << "the control of the amplifier's gain";
   ASSERT_TRUE(d.addMidiControl(ccCode(12), param(delay, "D"), 8));
   const std::vector<std::string> list = d.listMidiAssignments();
   ASSERT_EQ(list.size(), 3u);
