@@ -830,6 +830,20 @@ RealTimeControlDatabase::RealTimeControlDatabase() {
   hostAutomation_.setControllerNames(&remoteControl_.events());
 }
 
+RealTimeControlDatabase::~RealTimeControlDatabase() {
+  SoundDatabase* sound = database_ != nullptr ? database_->soundDatabase() : nullptr;
+  if (sound != nullptr && sound->rack().modulationClipboard() == &modulation_)
+    sound->rack().setModulationClipboard(nullptr);
+}
+
+void RealTimeControlDatabase::databaseChanged() {
+  attachChild(hostAutomation_);
+  attachChild(remoteControl_);
+  attachChild(modulation_);
+  if (database_ != nullptr && database_->soundDatabase() != nullptr)
+    database_->soundDatabase()->rack().setModulationClipboard(&modulation_);
+}
+
 void RealTimeControlDatabase::processEvent(const VL::ORA::AUDIO::Event& event) noexcept {
   handled_.fetch_add(1, std::memory_order_relaxed);
   if (!event.isControlEvent()) return;
@@ -845,6 +859,14 @@ void RealTimeControlDatabase::processEvent(const VL::ORA::AUDIO::Event& event) n
 }
 
 void RealTimeControlDatabase::dropComponent(Component& component) {
+  // Its connections go with it, unrecorded (in whichever list it lies).
+  VL::ORA::COMP::ComponentList* list = component.container();
+  auto* modulation = dynamic_cast<ModulationDatabase*>(list != nullptr ? list->modulationDatabase() : nullptr);
+  if (modulation == nullptr) modulation = &modulation_;
+  if (VL::ORA::COMP::ComponentAudioBase* audio = component.audio()) {
+    modulation->clearTargetsOf(*audio);
+    for (VL::ORA::COMP::ModulationSource* source : audio->modulationSources()) modulation->dropSource(*source);
+  }
   if (const auto* parameters = parametersOf(component))
     for (const auto& p : *parameters)
       if (p) {
@@ -868,7 +890,10 @@ std::vector<ControlTarget> RealTimeControlDatabase::controlTargets() const {
   return targets;
 }
 
-void RealTimeControlDatabase::endOfBlockUpdate() noexcept { endOfBlocks_.fetch_add(1, std::memory_order_relaxed); }
+void RealTimeControlDatabase::endOfBlockUpdate() noexcept {
+  endOfBlocks_.fetch_add(1, std::memory_order_relaxed);
+  modulation_.applyModulation();
+}
 
 void RealTimeControlDatabase::writeXml(XmlNode& root) const {
   XmlNode element = root.appendChildElement("realtimecontroldb");
@@ -877,7 +902,7 @@ void RealTimeControlDatabase::writeXml(XmlNode& root) const {
   AbstractEventDatabase& events = remoteControl_.events();
   events.writeControllerConfig(element);
   events.writeLayer(element, false);
-  element.appendChildElement("modulationdb");
+  modulation_.writeXml(element);
   remoteControl_.writeXml(element);
   hostAutomation_.writeXml(element, AutomationPart::kRack);
 }
@@ -894,9 +919,11 @@ void RealTimeControlDatabase::readXml(const XmlNode& root) {
     AbstractEventDatabase& events = remoteControl_.events();
     // The controllers (keeping only parameter assignments to the fixed
     // components: the others come back with the connections), the
-    // connections and snapshots, the host-automation numbers of the rack
-    // part, then the layer without parameter assignments.
+    // modulation connections (each an undoable step of the load), the
+    // controllers' connections and snapshots, the host-automation numbers
+    // of the rack part, then the layer without parameter assignments.
     events.readControllerConfig(element, true, false);
+    modulation_.readXml(element, true);
     remoteControl_.readXml(element);
     hostAutomation_.readXml(element, AutomationPart::kRack);
     events.readLayer(element, false);
@@ -908,9 +935,12 @@ void RealTimeControlDatabase::readXml(const XmlNode& root) {
 
 void RealTimeControlDatabase::unregisterComponent(VL::ORA::COMP::Component& component,
                                                   VL::ORA::COMP::ModulationRegistry* modulation) {
-  (void)modulation;
-  // Recorded in the removal's transaction: undoing it brings the
-  // assignments back.
+  // The modulation connections of its parameters and sources, and the
+  // controllers' assignments to its parameters, recorded: undoing the
+  // removal brings them back.
+  auto* database = dynamic_cast<ModulationDatabase*>(modulation);
+  if (database == nullptr) database = &modulation_;
+  database->removeComponentConnections(component);
   if (const auto* parameters = parametersOf(component))
     for (const auto& p : *parameters)
       if (p) remoteControl_.events().deleteParameterAssignments(p.get(), true);
