@@ -255,6 +255,9 @@ bool Database::readChunk(VL::GP::Stream& stream, bool skipRemoteControl) {
   bool ok = true;
   if (soundDatabase_) ok = soundDatabase_->readChunk(stream);
   if (ok && realTimeControlDatabase_) {
+    // The connections of the rack that was there go, recorded; the section
+    // brings its own (a rack section that could not be read leaves them).
+    realTimeControlDatabase_->modulation().removeAllConnections();
     realTimeControlDatabase_->readChunk(stream, skipRemoteControl);
     realTimeControlDatabase_->remoteControl().events().refreshAssignments();
   }

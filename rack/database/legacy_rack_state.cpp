@@ -1,8 +1,13 @@
 // The real-time control section of the binary rack state of older
-// documents (the rack section is the rack's). The section is outside
+// documents (the rack section is the rack's): modulation connections,
+// the controllers' parameter connections, host-automation numbers. The section is outside
 // input: every block is left through its end position, counts are bounded
 // by the blocks that are really there, and a damaged part does not shift
 // the parts after it. User-interface thread.
+
+#include <climits>
+#include <cmath>
+#include <string>
 
 #include "platform/stream.h"
 #include "rack/component/chunk_block.h"
@@ -11,6 +16,7 @@
 #include "rack/component/parameter.h"
 #include "rack/component/rack_lock.h"
 #include "rack/database/event_database.h"
+#include "rack/database/modulation_database.h"
 #include "rack/database/rack.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
@@ -22,18 +28,50 @@ using VL::ORA::COMP::ParameterBase;
 
 namespace {
 
-// The modulation part: the connections are read over (modulation is kept
-// by its own database).
-void readModulationPart(VL::GP::Stream& stream) {
+// The modulation part: each connection names its source and target
+// component by list position (record versions 1 and 2) or by number among
+// the components of the type (3 on), the source by name and the target
+// parameter by name; a connection whose ends are all found, whose amount is
+// a number and whose source has a free target slot is made again (an
+// undoable step of the load).
+void readModulationPart(VL::GP::Stream& stream, Rack* rack, ModulationDatabase& modulation) {
   const uint32_t version = stream.readUInt32();
   if (!stream.good()) return;
   ChunkBlockRead part(stream);
   if (version != 1 || !part.valid()) return;
   uint32_t count = 0;
   part.read(count);
-  stream.readUInt32();  // the record version
+  const uint32_t recordVersion = stream.readUInt32();
   for (uint32_t i = 0; i < count && stream.good() && stream.tell() < part.end(); ++i) {
     ChunkBlockRead record(stream);
+    if (!record.valid()) break;
+    uint32_t sourcePlace = 0, targetPlace = 0;
+    int32_t sourceType = 0, targetType = 0;
+    std::string sourceName, targetName;
+    float unused = 0.0f, amount = 0.0f;
+    const bool wide = recordVersion == 2;
+    record.read(sourcePlace);
+    record.read(sourceType);
+    wide ? record.readWideString(sourceName) : record.readString(sourceName);
+    record.read(targetPlace);
+    record.read(targetType);
+    wide ? record.readWideString(targetName) : record.readString(targetName);
+    if (recordVersion >= 2) record.read(unused);
+    record.read(amount);
+    auto find = [&](uint32_t place, int32_t type) -> Component* {
+      if (rack == nullptr || place > uint32_t(INT32_MAX)) return nullptr;
+      return recordVersion <= 2 ? rack->findTypeForward(int32_t(place), uint32_t(type))
+                                : rack->findNthOfType(uint32_t(type), int32_t(place));
+    };
+    Component* from = find(sourcePlace, sourceType);
+    Component* to = find(targetPlace, targetType);
+    if (from != nullptr && to != nullptr && to->audio() != nullptr && std::isfinite(amount)) {
+      VL::ORA::COMP::ModulationSource* source = modulation.findSource(sourceName, from);
+      ParameterBase* target = to->audio()->findParameter(targetName);
+      if (target == nullptr) target = to->audio()->findParameterByName(targetName);
+      if (source != nullptr && target != nullptr && source->hasFreeTarget())
+        modulation.setConnection(*source, *target, source->firstFreeIndex(), amount);
+    }
     if (!record.skipToEnd()) break;
   }
 }
@@ -79,7 +117,7 @@ bool RealTimeControlDatabase::readChunk(VL::GP::Stream& stream, bool skipRemoteC
   if (!block.valid()) return false;
   AbstractEventDatabase& events = remoteControl_.events();
   try {
-    readModulationPart(stream);
+    readModulationPart(stream, rack, modulation_);
 
     // The remote-control part is always passed over whole, also when it
     // is not applied, so the host-automation part is read from its place.

@@ -89,7 +89,9 @@ class StandInAudio : public VL::ORA::COMP::ComponentAudioBase {
   void initialize() override {
     for (const Knob& k : knobs_)
       VL::ORA::COMP::createFloatParameter(*this, nullptr, k.name, k.id, nullptr, true, false)->addFlags(k.flags);
+    addModulationSource(envelope, "Env", "e");
   }
+  VL::ORA::COMP::ModulationSource envelope;
 
  private:
   std::vector<Knob> knobs_;
@@ -630,9 +632,20 @@ TEST_F(ControllerTest, TheOlderBinaryStateIsCheckedAndRestoresConnections) {
     ChunkBlockWrite block(*stream, 2);
     stream->writeUInt32(1);
     {
+      // The delay's envelope on the amplifier's gain, by number.
       ChunkBlockWrite modulation(*stream, 0);
-      modulation.writeUInt32(0);
+      modulation.writeUInt32(1);
       stream->writeUInt32(3);
+      ChunkBlockWrite record(*stream, 0);
+      record.writeUInt32(1);
+      record.writeInt32(int32_t(kDelayType));
+      record.writeString("Env");
+      record.writeUInt32(1);
+      record.writeInt32(int32_t(kAmpType));
+      record.writeString("G");
+      record.writeFloat(0.0f);
+      record.writeFloat(0.5f);
+      record.finish();
       modulation.finish();
     }
     stream->writeUInt32(layout.remoteVersion);
@@ -715,6 +728,10 @@ TEST_F(ControllerTest, TheOlderBinaryStateIsCheckedAndRestoresConnections) {
     if (k.assignments > 0) EXPECT_EQ(c->assignments().front()->target(), param(delay, "D"));
     if (k.layout.remoteVersion <= 4)
       EXPECT_EQ(automation.automationNumber(delay->uuid()), 100) << "the part after the remote control";
+    float amount = 0.0f;
+    EXPECT_TRUE(db->realTimeControlDatabase()->modulation().connectionAmount(
+        static_cast<StandInAudio*>(delay->audio())->envelope, *param(amp, "G"), amount));
+    EXPECT_FLOAT_EQ(amount, 0.5f);
   }
 }
 
