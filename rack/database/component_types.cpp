@@ -6,6 +6,9 @@
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/plain_component.h"
+#include "rack/components/audio_in_component.h"
+#include "rack/components/preset_volume_component.h"
+#include "rack/components/tape_deck_components.h"
 
 namespace VL::ORA::DB {
 
@@ -191,6 +194,14 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<InOutProcessorComp>>(type.name, type.typeId, type.category);
     case Metronom::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Metronom>>(type.name, type.typeId, type.category);
+    case AudioInComponent::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<AudioInComponent>>(type.name, type.typeId, type.category);
+    case PresetVolumeComponent::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<PresetVolumeComponent>>(type.name, type.typeId, type.category);
+    case TapeDeck1::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TapeDeck1>>(type.name, type.typeId, type.category);
+    case TapeDeck2::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TapeDeck2>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }
