@@ -9,6 +9,7 @@
 #include "rack/components/audio_in_component.h"
 #include "rack/components/preset_volume_component.h"
 #include "rack/components/tape_deck_components.h"
+#include "rack/components/rurudoz_azaruzu_rur.h"
 
 namespace VL::ORA::DB {
 
@@ -202,6 +203,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<TapeDeck1>>(type.name, type.typeId, type.category);
     case TapeDeck2::kTypeId:
       return std::make_unique<ComponentDescriptorBase<TapeDeck2>>(type.name, type.typeId, type.category);
+    case RurudozAzaruzuRur::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<RurudozAzaruzuRur>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

@@ -556,6 +556,11 @@ TEST_F(ParameterTest, ModulationIsAddedInTheFloatFormAndTakenOffOnReading) {
   level.resetModulation();
   EXPECT_NEAR(audio().dsp.level, 0.8f, 1e-6f);
   EXPECT_EQ(level.changeFlags(), ParameterBase::kAllChangeFlags);
+  // A value beyond the range is limited, which is no modulation: no
+  // residual is left to shift later reads.
+  level.setValue(1.5f);
+  EXPECT_FLOAT_EQ(level.modulationResidual(), 0.0f);
+  level.setValue(0.8f);
 
   // A component outside the processing lists keeps the offset for its next
   // write.
