@@ -14,6 +14,7 @@
 #include "rack/component/stompdeck_interface.h"
 #include "rack/database/components_database.h"
 #include "rack/component/rack_lock.h"
+#include "rack/database/event_database.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
@@ -168,6 +169,9 @@ void Database::shutdown() {
   if (soundDatabase_) soundDatabase_->setStopped();
   if (componentsDatabase_) componentsDatabase_->reset();
   if (undoBuffer_) undoBuffer_->shutdown();
+  // The controllers go before the components their assignments target
+  // (the history that could bring them back is gone).
+  if (realTimeControlDatabase_) realTimeControlDatabase_->remoteControl().events().removeAllControls();
   if (soundDatabase_) soundDatabase_->rack().shutdown();
   if (stompdeck2Interface_) stompdeck2Interface_->stop();
   if (stompdeck3Interface_) stompdeck3Interface_->stop();
@@ -250,7 +254,13 @@ bool Database::readChunk(VL::GP::Stream& stream, bool skipRemoteControl) {
   VL::PM::ScopedUndoTransaction transaction(this, "Load");
   bool ok = true;
   if (soundDatabase_) ok = soundDatabase_->readChunk(stream);
-  if (ok && realTimeControlDatabase_) realTimeControlDatabase_->readChunk(stream, skipRemoteControl);
+  if (ok && realTimeControlDatabase_) {
+    // The connections of the rack that was there go, recorded; the section
+    // brings its own (a rack section that could not be read leaves them).
+    realTimeControlDatabase_->modulation().removeAllConnections();
+    realTimeControlDatabase_->readChunk(stream, skipRemoteControl);
+    realTimeControlDatabase_->remoteControl().events().refreshAssignments();
+  }
   if (soundDatabase_) soundDatabase_->clearModified();
   return ok;
 }
@@ -263,7 +273,10 @@ void Database::endOfBlockUpdate() noexcept {
   if (realTimeControlDatabase_) realTimeControlDatabase_->endOfBlockUpdate();
 }
 
-void Database::uiTick() { processDeferredUndoClear(); }
+void Database::uiTick() {
+  processDeferredUndoClear();
+  if (realTimeControlDatabase_ && initialised_.load()) realTimeControlDatabase_->tick();
+}
 
 void Database::processDeferredUndoClear() {
   if (undoClearRequested_.exchange(false) && undoBuffer_) undoBuffer_->clear();

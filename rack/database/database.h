@@ -77,7 +77,8 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber, public VL:
   // Raises the host's processing hold, stops the sound, resets the
   // components database, disables and clears the undo buffer, shuts the
   // rack down (its components are deleted) and stops and deletes the
-  // foot-controller interfaces. Nothing when not initialised.
+  // foot-controller interfaces. The controllers are removed between the
+  // undo buffer and the rack. Nothing when not initialised.
   virtual void shutdown();
   bool isInitialised() const { return initialised_.load(); }
 
@@ -149,7 +150,8 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber, public VL:
   void wakeBackgroundWorker() noexcept;
   // Audio thread, once per internal block: the real-time control data.
   void endOfBlockUpdate() noexcept;
-  // UI thread, every editor tick.
+  // UI thread, every editor tick: a deferred undo clear, then the
+  // controllers' timer work (learn, host gestures, event reports).
   void uiTick();
   void processDeferredUndoClear();
   void requestUndoClear() { undoClearRequested_.store(true); }

@@ -1148,6 +1148,11 @@ bool Rack::applyComponentStatesChunk(VL::GP::Stream& stream, uint32_t count, uin
   return true;
 }
 
+namespace {
+// The newest version of the rack section of the older binary state.
+constexpr uint32_t kNewestChunkVersion = 6;
+}  // namespace
+
 bool Rack::readChunk(VL::GP::Stream& stream) {
   if (!fixedComponentsAdded_ || database_ == nullptr) return false;
   loading_ = true;
@@ -1159,6 +1164,8 @@ bool Rack::readChunk(VL::GP::Stream& stream) {
   ChunkBlockRead section(stream);
   if (!section.valid()) return false;
   const uint32_t version = section.version();
+  // A version this product never wrote leaves the rack untouched.
+  if (version > kNewestChunkVersion) return false;
   if (version > 4) {
     int32_t state = 0;
     section.read(state);

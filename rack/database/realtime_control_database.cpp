@@ -20,6 +20,7 @@
 #include "rack/component/controller_events.h"
 #include "rack/component/rack_lock.h"
 #include "rack/database/database.h"
+#include "rack/database/event_database.h"
 #include "rack/database/rack.h"
 #include "rack/database/rack_owner.h"
 #include "rack/database/sound_database.h"
@@ -790,10 +791,20 @@ bool HostAutomationDatabase::readXml(const XmlNode& parent, AutomationPart part)
 // ---------------------------------------------------------------------------
 // Remote control database
 
-RemoteControlDatabase::RemoteControlDatabase() {
+RemoteControlDatabase::RemoteControlDatabase() : events_(std::make_unique<AbstractEventDatabase>()) {
   int32_t mode = 0;
   VL::GP::registryReadInt("ExternalSwitchMode", 0, mode);
   externalSwitchMode_ = mode;
+}
+
+RemoteControlDatabase::~RemoteControlDatabase() = default;
+
+void RemoteControlDatabase::databaseChanged() {
+  const bool attached = events_->database() != nullptr;
+  attachChild(*events_);
+  // The global controls are loaded once, when the document is first
+  // complete.
+  if (!attached && database_ != nullptr) events_->loadControllerFile();
 }
 
 bool RemoteControlDatabase::LoadingFlagControlCommand::perform(bool forward, int mode) {
@@ -813,7 +824,11 @@ void RemoteControlDatabase::endStateLoad() { execute(std::make_unique<LoadingFla
 // ---------------------------------------------------------------------------
 // Real-time control database
 
-RealTimeControlDatabase::RealTimeControlDatabase() = default;
+RealTimeControlDatabase::RealTimeControlDatabase() {
+  // The macros' host parameters are named after the rack-level
+  // controllers of their slots.
+  hostAutomation_.setControllerNames(&remoteControl_.events());
+}
 
 RealTimeControlDatabase::~RealTimeControlDatabase() {
   SoundDatabase* sound = database_ != nullptr ? database_->soundDatabase() : nullptr;
@@ -832,8 +847,11 @@ void RealTimeControlDatabase::databaseChanged() {
 void RealTimeControlDatabase::processEvent(const VL::ORA::AUDIO::Event& event) noexcept {
   handled_.fetch_add(1, std::memory_order_relaxed);
   if (!event.isControlEvent()) return;
-  // Other sources belong to the controller layer's event handling.
-  if (event.sourceType() != 4) return;
+  // Other sources belong to the controllers.
+  if (event.sourceType() != 4) {
+    remoteControl_.events().handleEvent(event);
+    return;
+  }
   const auto& automation = static_cast<const VL::ORA::AUDIO::ABAutomationEvent&>(event);
   const uint32_t index = automation.parameterNumber();
   if (index < uint32_t(HostAutomationDatabase::kParameterCount))
@@ -851,8 +869,25 @@ void RealTimeControlDatabase::dropComponent(Component& component) {
   }
   if (const auto* parameters = parametersOf(component))
     for (const auto& p : *parameters)
-      if (p) hostAutomation_.unassignParameter(*p);
-  if (VL::ORA::COMP::ComponentAudioBase* audio = component.audio()) audio->unregisterHostAutomation();
+      if (p) {
+        hostAutomation_.unassignParameter(*p);
+        remoteControl_.events().dropParameterAssignments(p.get());
+      }
+  // Whatever still points at the component's parameters (an assignment an
+  // undo step holds) lets go before they are destroyed.
+  if (VL::ORA::COMP::ComponentAudioBase* audio = component.audio()) {
+    remoteControl_.events().releaseTargets(audio);
+    audio->unregisterHostAutomation();
+  }
+}
+
+void RealTimeControlDatabase::tick() { remoteControl_.events().tick(); }
+
+std::vector<ControlTarget> RealTimeControlDatabase::controlTargets() const {
+  std::vector<ControlTarget> targets;
+  for (const MacroControl* c : remoteControl_.events().controls())
+    targets.push_back({c->slot(), int32_t(c->assignmentCount())});
+  return targets;
 }
 
 void RealTimeControlDatabase::endOfBlockUpdate() noexcept {
@@ -864,17 +899,11 @@ void RealTimeControlDatabase::writeXml(XmlNode& root) const {
   XmlNode element = root.appendChildElement("realtimecontroldb");
   if (element.isNull()) return;
   element.setAttribute("version", XmlValue::fromInt(1));
-  XmlNode config = element.appendChildElement("controllerdatabase-config");
-  config.setAttribute("num-controller", XmlValue::fromUInt(uint32_t(controlTargets_.size())));
-  XmlNode layer = element.appendChildElement("aelayer");
-  layer.setAttribute("num-controller", XmlValue::fromUInt(uint32_t(controlTargets_.size())));
-  for (const ControlTarget& target : controlTargets_) {
-    XmlNode t = layer.appendChildElement("controltarget");
-    t.setAttribute("slot", XmlValue::fromInt(target.slot));
-  }
+  AbstractEventDatabase& events = remoteControl_.events();
+  events.writeControllerConfig(element);
+  events.writeLayer(element, false);
   modulation_.writeXml(element);
-  XmlNode remote = element.appendChildElement("remotecontroldb");
-  remote.appendChildElement("snapshots");
+  remoteControl_.writeXml(element);
   hostAutomation_.writeXml(element, AutomationPart::kRack);
 }
 
@@ -887,12 +916,17 @@ void RealTimeControlDatabase::readXml(const XmlNode& root) {
     RackAccessLock access;
     if (database_ != nullptr && database_->soundDatabase() != nullptr)
       database_->soundDatabase()->rack().lock(access, 6);
-    // The controller configuration, remote control and layer elements
-    // belong to the controller layer; the modulation connections (each an
-    // undoable step of the load) and the host-automation numbers of the
-    // rack part are restored here.
+    AbstractEventDatabase& events = remoteControl_.events();
+    // The controllers (keeping only parameter assignments to the fixed
+    // components: the others come back with the connections), the
+    // modulation connections (each an undoable step of the load), the
+    // controllers' connections and snapshots, the host-automation numbers
+    // of the rack part, then the layer without parameter assignments.
+    events.readControllerConfig(element, true, false);
     modulation_.readXml(element, true);
+    remoteControl_.readXml(element);
     hostAutomation_.readXml(element, AutomationPart::kRack);
+    events.readLayer(element, false);
   }
   // Components the document did not number (or a document without the
   // element) keep or get numbers as the loaded rack needs them.
@@ -901,18 +935,15 @@ void RealTimeControlDatabase::readXml(const XmlNode& root) {
 
 void RealTimeControlDatabase::unregisterComponent(VL::ORA::COMP::Component& component,
                                                   VL::ORA::COMP::ModulationRegistry* modulation) {
-  // The modulation connections of its parameters and sources, recorded.
+  // The modulation connections of its parameters and sources, and the
+  // controllers' assignments to its parameters, recorded: undoing the
+  // removal brings them back.
   auto* database = dynamic_cast<ModulationDatabase*>(modulation);
   if (database == nullptr) database = &modulation_;
   database->removeComponentConnections(component);
-}
-
-bool RealTimeControlDatabase::readChunk(VL::GP::Stream& stream, bool skipRemoteControl) {
-  (void)skipRemoteControl;
-  const uint32_t version = stream.readUInt32();
-  if (!stream.good() || version != 1) return false;
-  ChunkBlockRead block(stream);
-  return block.skipToEnd();
+  if (const auto* parameters = parametersOf(component))
+    for (const auto& p : *parameters)
+      if (p) remoteControl_.events().deleteParameterAssignments(p.get(), true);
 }
 
 }  // namespace VL::ORA::DB

@@ -27,6 +27,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ class Component;
 namespace VL::ORA::DB {
 
 class Rack;
+class AbstractEventDatabase;
 
 // The part of the numbering an operation covers: the whole rack, the rack
 // without the global effects section (numbers below 384), or the global
@@ -280,7 +282,8 @@ class HostAutomationDatabase : public DatabaseOwner,
   const ControllerNameSource* controllerNames_ = nullptr;
 };
 
-// A control target of the controller layer (slot number, assignments).
+// A controller of the rack-level event database: its slot and how many
+// assignments it has.
 struct ControlTarget {
   int32_t slot = 0;
   int32_t assignmentCount = 0;
@@ -306,6 +309,24 @@ class RemoteControlDatabase : public DatabaseOwner, public BlockingUndoSubscribe
 
   // Reads the setting "ExternalSwitchMode" (0 when absent).
   RemoteControlDatabase();
+  ~RemoteControlDatabase() override;
+
+  // The rack-level event database (its controllers and snapshots).
+  AbstractEventDatabase& events() const { return *events_; }
+  // Hands the document to the event database and loads the global
+  // controls (the controller file, else the defaults).
+  void databaseChanged() override;
+
+  // "remotecontroldb" (version 4) under the real-time control element:
+  // the parameter connections of the controllers ("connection-data", by
+  // component type and number) and the snapshots (by component uuid).
+  // Snapshot entries of components the rack no longer has are dropped
+  // first.
+  void writeXml(VL::GP::XmlNode& realTimeControl) const;
+  // Reads it inside the load frame: the non-global controllers lose their
+  // preset steps, the stored connections are added, the snapshot table is
+  // replaced. Missing parts are passed over.
+  void readXml(const VL::GP::XmlNode& realTimeControl);
 
   // Opens the reading of a stored remote-control state: the loading flag
   // is raised through a LoadingFlagControlCommand (lock kind 6), so that
@@ -330,11 +351,12 @@ class RemoteControlDatabase : public DatabaseOwner, public BlockingUndoSubscribe
  private:
   friend class LoadingFlagControlCommand;
   std::vector<uint32_t> pending_;
-  std::recursive_mutex mutex_;
+  mutable std::recursive_mutex mutex_;
   std::map<uint32_t, int32_t> codeTableA_;
   std::map<uint32_t, int32_t> codeTableB_;
   std::atomic<bool> loading_{false};
   int32_t externalSwitchMode_ = 0;
+  std::unique_ptr<AbstractEventDatabase> events_;
 };
 
 class RealTimeControlDatabase : public DatabaseOwner {
@@ -355,6 +377,9 @@ class RealTimeControlDatabase : public DatabaseOwner {
   // "controllerdatabase-config", "aelayer", "modulationdb",
   // "remotecontroldb" (with "snapshots") and "host-automationdb" (the rack
   // part).
+  // The 20 ms timer work of the controllers (learn, host gestures, event
+  // reports); user-interface thread.
+  void tick();
   void writeXml(VL::GP::XmlNode& root) const;
   // Reads "realtimecontroldb" under the root; without it nothing of the
   // real-time control state changes. The host-automation numbers of the
@@ -363,9 +388,11 @@ class RealTimeControlDatabase : public DatabaseOwner {
   void readXml(const VL::GP::XmlNode& root);
   // The real-time control section of the binary state of older documents:
   // a u32 version (only 1 is read) and one chunk block with the modulation,
-  // remote-control and host-automation parts. Nothing here keeps those
-  // parts yet, so the block is passed over whole (the stream ends up after
-  // it). False when the section is not there or not of version 1.
+  // remote-control and host-automation parts. The remote-control part's
+  // parameter connections (unless skipped) and the host-automation numbers
+  // are restored; the rest is read over. Every part is left through its
+  // end, so a damaged part does not shift the ones after it. False when the
+  // section is not there or not of version 1 (nothing changes then).
   bool readChunk(VL::GP::Stream& stream, bool skipRemoteControl);
 
   // User-interface thread: a component deleted without undo leaves host
@@ -375,10 +402,11 @@ class RealTimeControlDatabase : public DatabaseOwner {
   // progress, the withdrawal of the component's real-time control
   // references (controller and macro assignments of its parameters,
   // modulation connections against `modulation`, the list's modulation
-  // database); the controller layer keeps none yet, so nothing is
-  // recorded, and host automation follows the component's own detach.
-  // dropComponent removes them at once and unrecorded, before the component
-  // is destroyed (its host automation included).
+  // database): the controllers' assignments to its parameters are deleted
+  // by recorded commands; host automation follows the component's own
+  // detach. dropComponent removes them at once and unrecorded, before the
+  // component is destroyed (its host automation included), and no
+  // assignment keeps one of its parameters as target.
   void unregisterComponent(VL::ORA::COMP::Component& component, VL::ORA::COMP::ModulationRegistry* modulation);
   void dropComponent(VL::ORA::COMP::Component& component);
 
@@ -393,7 +421,8 @@ class RealTimeControlDatabase : public DatabaseOwner {
   // they are attached to the document.
   ParameterChangeNotifier* parameterChangeNotifier() const { return parameterChangeNotifier_; }
   void setParameterChangeNotifier(ParameterChangeNotifier* notifier) { parameterChangeNotifier_ = notifier; }
-  const std::vector<ControlTarget>& controlTargets() const { return controlTargets_; }
+  // The controllers of the event database in list order.
+  std::vector<ControlTarget> controlTargets() const;
   uint64_t handledEvents() const { return handled_.load(std::memory_order_relaxed); }
   uint64_t endOfBlockUpdates() const { return endOfBlocks_.load(std::memory_order_relaxed); }
 
@@ -408,7 +437,6 @@ class RealTimeControlDatabase : public DatabaseOwner {
   HostAutomationDatabase hostAutomation_;
   ModulationDatabase modulation_;
   ParameterChangeNotifier* parameterChangeNotifier_ = &hostAutomation_;
-  std::vector<ControlTarget> controlTargets_;
   std::atomic<uint64_t> handled_{0};
   std::atomic<uint64_t> endOfBlocks_{0};
 };

@@ -292,7 +292,8 @@ TEST_F(InstrumentStateTest, TheStateDocumentHasTheRootVersionsAndChildrenInOrder
   EXPECT_EQ(rt.getAttributeText("version").str(), "1");
   EXPECT_EQ(childNames(rt), (std::vector<std::string>{"controllerdatabase-config", "aelayer", "modulationdb",
                                                       "remotecontroldb", "host-automationdb"}));
-  EXPECT_EQ(childNames(child(rt, "remotecontroldb")), (std::vector<std::string>{"snapshots"}));
+  EXPECT_EQ(childNames(child(rt, "remotecontroldb")),
+            (std::vector<std::string>{"component-event-listeners", "snapshots"}));
   XmlNode ui = child(root, "uidatabase");
   EXPECT_EQ(ui.getAttributeText("viewsize").str(), "2");
   EXPECT_EQ(ui.getAttributeText("browservisible").str(), "true");
