@@ -6,6 +6,10 @@
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/plain_component.h"
+#include "rack/components/amp_analyser.h"
+#include "rack/components/macros.h"
+#include "rack/components/sidechain_input.h"
+#include "rack/components/tuner_component.h"
 
 namespace VL::ORA::DB {
 
@@ -191,6 +195,14 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<InOutProcessorComp>>(type.name, type.typeId, type.category);
     case Metronom::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Metronom>>(type.name, type.typeId, type.category);
+    case TunerComponent::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TunerComponent>>(type.name, type.typeId, type.category);
+    case AmpAnalyser::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<AmpAnalyser>>(type.name, type.typeId, type.category);
+    case SidechainInputComponent::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<SidechainInputComponent>>(type.name, type.typeId, type.category);
+    case Macros::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Macros>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

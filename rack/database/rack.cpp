@@ -971,6 +971,8 @@ void Rack::readXml(const XmlNode& root, bool complete) {
           if (id == VL::ORA::COMP::Metronom::kTypeId) {
             if (Component* m = fixedComponent(kMetronome)) m->readPresetPartXml(part);
           }
+          if (id == 141000)
+            if (Component* s = fixedComponent(kSidechainInput)) s->readPresetPartXml(part);
         } while (entry.nextSiblingElement());
       }
     }
