@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -428,3 +430,76 @@ TEST_F(FixedComponentsTest, TheSideChainPresetPartIsReadInItsOrderAndTheRestGoes
 }
 
 }  // namespace
+
+// The host's view of a new rack: which parameter each index binds and the
+// names the host gets at 8, 7 and 6 characters (component and parameter
+// name, then both shortened step by step).
+TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHost) {
+  struct Row {
+    int32_t index;
+    const char* component;  // null: unbound
+    const char* id;
+    const char* name8;
+    const char* name7;
+    const char* name6;
+  };
+  std::vector<Row> rows;
+  // The sixteen macro knobs, 0-15.
+  static const std::string kIds[16] = {"MCR1", "MCR2",  "MCR3",  "MCR4",  "MCR5",  "MCR6",  "MCR7",  "MCR8",
+                                       "MCR9", "MCR10", "MCR11", "MCR12", "MCR13", "MCR14", "MCR15", "MCR16"};
+  for (int32_t i = 0; i < 16; ++i) rows.push_back({i, "Macros", kIds[i].c_str(), "Mac.Con", "Mac.Con", "M.Co"});
+  const Row fixedRows[] = {
+      // The rack header from 257; its sixth parameter would take the
+      // tuner's 262 and is never bound.
+      {257, "Rack", "A", "Rac.Inp", "Rac.Inp", "R.In"},
+      {258, "Rack", "G", "Rac.Gat", "Rac.Gat", "R.Ga"},
+      {259, "Rack", "T", "Rac.Gat", "Rac.Gat", "R.Ga"},
+      {260, "Rack", "MV", "Rac.Mas", "Rac.Mas", "R.Ma"},
+      {261, "Rack", "L", "Rac.Lim", "Rac.Lim", "R.Li"},
+      // The tuner's one automatable parameter.
+      {262, "Tuner", "sM", "Tun.Sil", "Tun.Sil", "T.Si"},
+      // The metronome from 288.
+      {288, "Metronome", "Pwr", "Met.On/", "Met.On/", "M.On"},
+      {289, "Metronome", "Sn", "Met.Sync", "Met.Syn", "M.Sy"},
+      {290, "Metronome", "Tp", "Met.Tap", "Met.Tap", "M.Ta"},
+      {291, "Metronome", "Mu", "Met.Mute", "Met.Mut", "M.Mu"},
+      {292, "Metronome", "Vl", "Met.Vol", "Met.Vol", "M.Vo"},
+      // The side-chain input offers nothing: its start stays unbound.
+      {306, nullptr, nullptr, "P307", "P307", "P307"},
+      // Nothing of the user's yet.
+      {16, nullptr, nullptr, "P017", "P017", "P017"},
+      {383, nullptr, nullptr, "P384", "P384", "P384"},
+      {511, nullptr, nullptr, "P512", "P512", "P512"},
+  };
+  rows.insert(rows.end(), std::begin(fixedRows), std::end(fixedRows));
+
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.index);
+    ParameterBase* bound = automation().parameterForNumber(r.index);
+    if (r.component == nullptr) {
+      EXPECT_EQ(bound, nullptr);
+      std::string text;
+      EXPECT_TRUE(automation().parameterDisplay(r.index, 0.5f, text));
+      EXPECT_EQ(text, "unused");
+    } else {
+      ASSERT_NE(bound, nullptr);
+      EXPECT_EQ(bound->component()->typeName(), r.component);
+      EXPECT_EQ(bound->id(), r.id);
+      EXPECT_EQ(bound->automationIndex(), r.index);
+    }
+    EXPECT_EQ(automation().parameterName(r.index, 8), r.name8);
+    EXPECT_EQ(automation().parameterName(r.index, 7), r.name7);
+    EXPECT_EQ(automation().parameterName(r.index, 6), r.name6);
+  }
+  // The header's host bypass is recorded but never bound.
+  EXPECT_EQ(parameter(Rack::kRackHeader, "VBP").automationIndex(), -1);
+  // No fixed parameter lands anywhere else below 384.
+  for (int32_t i = 0; i < 384; ++i) {
+    if (automation().parameterForNumber(i) == nullptr) continue;
+    const bool listed = std::any_of(rows.begin(), rows.end(),
+                                    [i](const Row& r) { return r.index == i && r.component != nullptr; });
+    EXPECT_TRUE(listed) << i << " is bound to "
+                        << automation().parameterForNumber(i)->component()->typeName() << " "
+                        << automation().parameterForNumber(i)->id();
+  }
+}
