@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/stream.h"
 #include "platform/xml.h"
+#include "rack/component/chunk_block.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/metronome.h"
@@ -496,10 +498,90 @@ TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHos
   // No fixed parameter lands anywhere else below 384.
   for (int32_t i = 0; i < 384; ++i) {
     if (automation().parameterForNumber(i) == nullptr) continue;
-    const bool listed = std::any_of(rows.begin(), rows.end(),
-                                    [i](const Row& r) { return r.index == i && r.component != nullptr; });
-    EXPECT_TRUE(listed) << i << " is bound to "
-                        << automation().parameterForNumber(i)->component()->typeName() << " "
+    const bool listed =
+        std::any_of(rows.begin(), rows.end(), [i](const Row& r) { return r.index == i && r.component != nullptr; });
+    EXPECT_TRUE(listed) << i << " is bound to " << automation().parameterForNumber(i)->component()->typeName() << " "
                         << automation().parameterForNumber(i)->id();
   }
+}
+
+namespace {
+
+// The rack's state text of a document.
+std::string stateText(VL::ORA::DB::Database& database) {
+  VL::GP::Document document;
+  EXPECT_TRUE(document.create("state"));
+  XmlNode root = document.rootElement();
+  database.soundDatabase()->rack().writeXml(root);
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
+  EXPECT_TRUE(document.write(stream, false));
+  const std::vector<uint8_t> bytes = stream.writtenBytes();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+TEST_F(FixedComponentsTest, TheFixedComponentsStateReadsBackUnchanged) {
+  // Changed from the defaults where a reader could lose it.
+  auto* tuner = static_cast<VL::ORA::COMP::TunerComponent*>(&fixed(Rack::kTuner));
+  tuner->setTuningMode(7);
+  parameter(Rack::kTuner, "rf").setValue(int32_t(445));
+  parameter(Rack::kTuner, "TP").setValue(int32_t(40));
+  static_cast<VL::ORA::COMP::MacrosAU&>(audioOf(Rack::kMacros)).setNumMacroControls(12);
+  static_cast<VL::ORA::COMP::Macros&>(fixed(Rack::kMacros)).setRackMacroMode(2, 1);
+  parameter(Rack::kMacros, "MCR5").setValue(0.25f);
+  parameter(Rack::kSidechainInput, "V0").setValue(0.75f);
+  parameter(Rack::kMetronome, "Mu").setValue(false);
+  const std::string written = stateText(*db);
+
+  Owner otherOwner;
+  VL::ORA::DB::Database other;
+  other.setInstrument(&otherOwner);
+  other.initialise();
+  other.setSampleRate(kRate, kBlock);
+  other.soundDatabase()->rack().addFixedComponents();
+  VL::GP::Document document;
+  ASSERT_TRUE(document.readFromString(written));
+  XmlNode root = document.rootElement();
+  other.soundDatabase()->rack().readXml(root, true);
+  Rack& read = other.soundDatabase()->rack();
+  auto* readTuner = static_cast<VL::ORA::COMP::TunerComponent*>(read.fixedComponent(Rack::kTuner));
+  EXPECT_EQ(readTuner->tuningMode(), 7u);
+  EXPECT_EQ(static_cast<VL::ORA::COMP::MacrosAU*>(read.fixedComponent(Rack::kMacros)->audio())->numMacroControls(), 12);
+  EXPECT_TRUE(static_cast<VL::ORA::COMP::Macros*>(read.fixedComponent(Rack::kMacros))->hasRackMacro(2));
+  EXPECT_EQ(stateText(other), written);
+}
+
+TEST_F(FixedComponentsTest, TheTunersChunkCarriesItsModeAndAShortOneKeepsIt) {
+  VL::ORA::COMP::TunerComponent source;
+  source.configure();
+  source.setTuningMode(5);
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
+  ASSERT_TRUE(source.writeChunk(stream));
+  const std::vector<uint8_t> full = stream.writtenBytes();
+
+  VL::ORA::COMP::TunerComponent target;
+  target.configure();
+  auto read = [&target](const std::vector<uint8_t>& bytes) {
+    VL::GP::MemoryStream in;
+    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+    return target.readChunk(in);
+  };
+  ASSERT_TRUE(read(full));
+  EXPECT_EQ(target.tuningMode(), 5u);
+
+  // The same block without the mode: the base reads, the mode stays.
+  VL::GP::MemoryStream shortStream(VL::GP::StorageMode::ReadWrite, 0, 1024);
+  {
+    VL::ORA::DB::ChunkBlockWrite block(shortStream, 1);
+    source.Component::writeChunk(shortStream);
+    block.countValue();
+    block.finish();
+  }
+  target.setTuningMode(9);
+  EXPECT_TRUE(read(shortStream.writtenBytes()));
+  EXPECT_EQ(target.tuningMode(), 9u);
+  // Garbage fails and keeps the mode.
+  EXPECT_FALSE(read(std::vector<uint8_t>(12, 0xEE)));
+  EXPECT_EQ(target.tuningMode(), 9u);
 }
