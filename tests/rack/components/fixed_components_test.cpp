@@ -17,7 +17,10 @@
 
 #include "platform/stream.h"
 #include "platform/xml.h"
+#include "host/core/thread_helpers.h"
+#include "rack/component/audio_system_data.h"
 #include "rack/component/chunk_block.h"
+#include "rack/database/audio_rack.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/metronome.h"
@@ -584,4 +587,38 @@ TEST_F(FixedComponentsTest, TheTunersChunkCarriesItsModeAndAShortOneKeepsIt) {
   // Garbage fails and keeps the mode.
   EXPECT_FALSE(read(std::vector<uint8_t>(12, 0xEE)));
   EXPECT_EQ(target.tuningMode(), 9u);
+}
+
+// Through the rack's own process lists: the shown tuner in silent mode
+// silences the rack, with the fork it is heard through the mix pair, and
+// hidden it passes.
+TEST_F(FixedComponentsTest, TheTunerActsThroughTheRacksLists) {
+  Component& tuner = fixed(Rack::kTuner);
+  parameter(Rack::kTuner, "sM").setValue(true);
+  auto peakOut = [this](float level) {
+    std::vector<float> in(kBlock), out(kBlock, 0.0f), outRight(kBlock, 0.0f);
+    for (int32_t i = 0; i < kBlock; ++i) in[size_t(i)] = level * std::sin(0.05f * float(i));
+    const float* inputs[] = {in.data(), in.data()};
+    float* outputs[] = {out.data(), outRight.data()};
+    float peak = 0.0f;
+    for (int block = 0; block < 64; ++block) {
+      VL::ORA::COMP::AudioSystemData slice;
+      slice.mainInput = inputs;
+      slice.mainInputChannels = 2;
+      slice.output = outputs;
+      slice.outputChannels = 2;
+      slice.frames = kBlock;
+      VL::AB::AudioContextScope audio;
+      rack().audioRack().process(slice);
+      if (block >= 32)
+        for (float v : out) peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+  };
+  tuner.setVisible(true);
+  EXPECT_EQ(peakOut(0.25f), 0.0f) << "shown and silent";
+  parameter(Rack::kTuner, "Fo").setValue(true);
+  EXPECT_GT(peakOut(0.25f), 0.001f) << "the fork through the mix pair";
+  tuner.setVisible(false);
+  EXPECT_GT(peakOut(0.25f), 0.1f) << "hidden: the signal passes";
 }
