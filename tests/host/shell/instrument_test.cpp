@@ -459,10 +459,13 @@ TEST_F(AmporaInstrumentTest, APopulatedChainSwapsSuspendsAndFollowsTheTransportW
 TEST_F(AmporaInstrumentTest, HostParameterChangesReachTheRackOnTheAudioThreadWhileAudioRuns) {
   HostBuffers b(4, 2, 64);
   run(b);
-  // Audio runs: the change waits for the next block.
+  // Audio runs: the change waits for the next block (index 3 is the fourth
+  // macro knob, at 0.5 in a new rack).
+  const float before = instrument->getParameter(3);
+  ASSERT_NE(before, 0.25f);
   std::thread hostThread([&] { instrument->setParameter(3, 0.25f); });
   hostThread.join();
-  EXPECT_FLOAT_EQ(instrument->getParameter(3), 0.0f);
+  EXPECT_FLOAT_EQ(instrument->getParameter(3), before);
   run(b);
   EXPECT_FLOAT_EQ(instrument->getParameter(3), 0.25f);
   // Audio is stopped: the change is taken at once.

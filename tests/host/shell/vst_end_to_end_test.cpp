@@ -311,12 +311,14 @@ TEST_F(VstEndToEndTest, StateChunkRoundTripsThroughAFreshInstance) {
 TEST_F(VstEndToEndTest, HostParametersAreNamedAutomatedAndRestoredWithTheChunk) {
   auto first = open(48000.0, 256);
   ASSERT_NE(first, nullptr);
-  // The rack header's limiter switch sits at 261, named to fit the
-  // host's eight characters; the macros have no parameters here, so their
-  // numbers are unused.
+  // The rack header's limiter switch sits at 261 and the first macro knob at
+  // 0, named to fit the names the host takes; the first user number is
+  // unused in a new rack.
   EXPECT_EQ(first->parameterName(261), "Rac.Lim");
-  EXPECT_EQ(first->parameterName(0), "P001");
-  EXPECT_EQ(first->parameterDisplay(0), "unused");
+  EXPECT_EQ(first->parameterName(0), "Macros Control 1");
+  EXPECT_EQ(first->parameterDisplay(0), "0.50");
+  EXPECT_EQ(first->parameterName(16), "P017");
+  EXPECT_EQ(first->parameterDisplay(16), "unused");
   EXPECT_EQ(first->getParameter(261), 1.0f);
   const size_t automateCalls = first->callCount(audioMasterAutomate);
   first->setParameter(261, 0.0f);
