@@ -141,4 +141,12 @@ void Macros::readXml(const XmlNode& element) {
   }
 }
 
+void Macros::readPresetPartXml(const XmlNode& element) {
+  const bool visible = isVisible();
+  const int32_t mode = viewMode();
+  readXml(element);
+  setVisible(visible);
+  changeViewMode(mode, false);
+}
+
 }  // namespace VL::ORA::COMP

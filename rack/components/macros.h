@@ -103,6 +103,10 @@ class Macros : public Component {
   // The base state, then "macros" with "controllermode0".."controllermode15".
   VL::GP::XmlNode writeXml(VL::GP::XmlNode& parent) const override;
   void readXml(const VL::GP::XmlNode& element) override;
+  // A rack preset's macros part (the component element of its "complete"
+  // element): read as the state, keeping the component's visibility and
+  // view mode.
+  void readPresetPartXml(const VL::GP::XmlNode& element) override;
 };
 
 }  // namespace VL::ORA::COMP

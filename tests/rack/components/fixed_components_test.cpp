@@ -317,6 +317,15 @@ TEST_F(FixedComponentsTest, MacrosStartWithSixteenKnobsAndEightShownAndKeepTheCo
   modes.setAttribute("controllermode3", "2");
   macros->readXml(element);
   EXPECT_FALSE(macros->hasRackMacro(3));
+
+  // A rack preset's macros part keeps the view and the visibility.
+  modes.setAttribute("controllermode5", "1");
+  macros->setVisible(false);
+  macros->setViewMode(2);
+  macros->readPresetPartXml(element);
+  EXPECT_TRUE(macros->hasRackMacro(5));
+  EXPECT_FALSE(macros->isVisible());
+  EXPECT_EQ(macros->viewMode(), 2);
 }
 
 TEST_F(FixedComponentsTest, TheMetronomeStartsSyncedAndMuted) {
