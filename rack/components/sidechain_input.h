@@ -28,6 +28,7 @@
 #include "rack/component/component.h"
 #include "rack/component/component_audio.h"
 #include "rack/component/value_converter.h"
+#include "rack/components/gain_link_source.h"
 
 namespace VL::ORA::COMP {
 
@@ -101,7 +102,8 @@ class alignas(64) SidechainInputComponentAudioData : public VL::DSP::EffectBase 
 };
 
 class SidechainInputComponentAU
-    : public ComponentAudio<SidechainInputComponentAU, SidechainInputComponentAudioData, 2, ComponentAudioBase, 1> {
+    : public ComponentAudio<SidechainInputComponentAU, SidechainInputComponentAudioData, 2, ComponentAudioBase, 1>,
+      public GainLinkSource {
  public:
   SidechainInputComponentAU();
   // The ten parameters, none automatable.
@@ -115,6 +117,10 @@ class SidechainInputComponentAU
   // The main signal's gain while listening, as the second tape deck applies
   // it (1 at the prepared settings). Lives as long as this audio half.
   VL::DSP::GainRampLink* listenMainGain() { return &listenLink_; }
+  // The second tape deck (70000) reads the listen gain; no other reader.
+  const VL::DSP::GainRampLink* gainLink(uint32_t readerType) const override {
+    return readerType == 70000 ? &listenLink_ : nullptr;
+  }
 
  private:
   using Data = SidechainInputComponentAudioData;

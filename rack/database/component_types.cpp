@@ -10,6 +10,10 @@
 #include "rack/components/macros.h"
 #include "rack/components/sidechain_input.h"
 #include "rack/components/tuner_component.h"
+#include "rack/components/audio_in_component.h"
+#include "rack/components/preset_volume_component.h"
+#include "rack/components/tape_deck_components.h"
+#include "rack/components/rurudoz_azaruzu_rur.h"
 
 namespace VL::ORA::DB {
 
@@ -203,6 +207,16 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<SidechainInputComponent>>(type.name, type.typeId, type.category);
     case Macros::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Macros>>(type.name, type.typeId, type.category);
+    case AudioInComponent::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<AudioInComponent>>(type.name, type.typeId, type.category);
+    case PresetVolumeComponent::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<PresetVolumeComponent>>(type.name, type.typeId, type.category);
+    case TapeDeck1::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TapeDeck1>>(type.name, type.typeId, type.category);
+    case TapeDeck2::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TapeDeck2>>(type.name, type.typeId, type.category);
+    case RurudozAzaruzuRur::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<RurudozAzaruzuRur>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

@@ -463,6 +463,13 @@ TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHos
                                        "MCR9", "MCR10", "MCR11", "MCR12", "MCR13", "MCR14", "MCR15", "MCR16"};
   for (int32_t i = 0; i < 16; ++i) rows.push_back({i, "Macros", kIds[i].c_str(), "Mac.Con", "Mac.Con", "M.Co"});
   const Row fixedRows[] = {
+      // The preset volume at 256; its second parameter leaves 257 to the
+      // rack header and goes to 302, the rest follow it.
+      {256, "Preset Volume", "PV", "Pre.Vol", "Pre.Vol", "P.Vo"},
+      {302, "Preset Volume", "DV", "Pre.Dry", "Pre.Dry", "P.Dr"},
+      {303, "Preset Volume", "WV", "Pre.Wet", "Pre.Wet", "P.We"},
+      {304, "Preset Volume", "MX", "Pre.Mix", "Pre.Mix", "P.Mi"},
+      {305, "Preset Volume", "PX", "Pre.Pre", "Pre.Pre", "P.Pr"},
       // The rack header from 257; its sixth parameter would take the
       // tuner's 262 and is never bound.
       {257, "Rack", "A", "Rac.Inp", "Rac.Inp", "R.In"},
@@ -472,12 +479,35 @@ TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHos
       {261, "Rack", "L", "Rac.Lim", "Rac.Lim", "R.Li"},
       // The tuner's one automatable parameter.
       {262, "Tuner", "sM", "Tun.Sil", "Tun.Sil", "T.Si"},
+      // Tape deck 1 from 276.
+      {276, "TapeDeck 1", "pl", "Tap.Play", "Tap.Pla", "T.Pl"},
+      {277, "TapeDeck 1", "st", "Tap.Stop", "Tap.Sto", "T.St"},
+      {278, "TapeDeck 1", "rec", "Tap.Rec", "Tap.Rec", "T.Re"},
+      {279, "TapeDeck 1", "te", "Tap.Spe", "Tap.Spe", "T.Sp"},
+      {280, "TapeDeck 1", "tr", "Tap.Tra", "Tap.Tra", "T.Tr"},
+      {281, "TapeDeck 1", "tu", "Tap.Tune", "Tap.Tun", "T.Tu"},
+      {282, "TapeDeck 1", "pv", "Tap.Vol", "Tap.Vol", "T.Vo"},
+      {283, "TapeDeck 1", "rv", "Tap.Rec", "Tap.Rec", "T.Re"},
+      {284, "TapeDeck 1", "pp", "Tap.Pos", "Tap.Pos", "T.Po"},
+      {285, "TapeDeck 1", "lsh", "Tap.Loo", "Tap.Loo", "T.Lo"},
+      {286, "TapeDeck 1", "leh", "Tap.Loo", "Tap.Loo", "T.Lo"},
+      {287, "TapeDeck 1", "l", "Tap.Loop", "Tap.Loo", "T.Lo"},
       // The metronome from 288.
       {288, "Metronome", "Pwr", "Met.On/", "Met.On/", "M.On"},
       {289, "Metronome", "Sn", "Met.Sync", "Met.Syn", "M.Sy"},
       {290, "Metronome", "Tp", "Met.Tap", "Met.Tap", "M.Ta"},
       {291, "Metronome", "Mu", "Met.Mute", "Met.Mut", "M.Mu"},
       {292, "Metronome", "Vl", "Met.Vol", "Met.Vol", "M.Vo"},
+      // Tape deck 2 from 293.
+      {293, "TapeDeck 2", "pv", "Tap.Vol", "Tap.Vol", "T.Vo"},
+      {294, "TapeDeck 2", "pl", "Tap.Play", "Tap.Pla", "T.Pl"},
+      {295, "TapeDeck 2", "st", "Tap.Stop", "Tap.Sto", "T.St"},
+      {296, "TapeDeck 2", "rec", "Tap.Rec", "Tap.Rec", "T.Re"},
+      {297, "TapeDeck 2", "pp", "Tap.Pos", "Tap.Pos", "T.Po"},
+      {298, "TapeDeck 2", "lsh", "Tap.Loo", "Tap.Loo", "T.Lo"},
+      {299, "TapeDeck 2", "leh", "Tap.Loo", "Tap.Loo", "T.Lo"},
+      {300, "TapeDeck 2", "l", "Tap.Loop", "Tap.Loo", "T.Lo"},
+      {301, "TapeDeck 2", "rv", "Tap.Rec", "Tap.Rec", "T.Re"},
       // The side-chain input offers nothing: its start stays unbound.
       {306, nullptr, nullptr, "P307", "P307", "P307"},
       // Nothing of the user's yet.
@@ -505,8 +535,11 @@ TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHos
     EXPECT_EQ(automation().parameterName(r.index, 7), r.name7);
     EXPECT_EQ(automation().parameterName(r.index, 6), r.name6);
   }
-  // The header's host bypass is recorded but never bound.
+  // The header's host bypass is recorded but never bound; the switches of
+  // the decks and the preset volume take no number.
   EXPECT_EQ(parameter(Rack::kRackHeader, "VBP").automationIndex(), -1);
+  for (auto slot : {Rack::kTapeDeck1, Rack::kTapeDeck2, Rack::kPresetVolume})
+    if (ParameterBase* power = audioOf(slot).findParameter("Pwr")) EXPECT_EQ(power->automationIndex(), -1) << slot;
   // No fixed parameter lands anywhere else below 384.
   for (int32_t i = 0; i < 384; ++i) {
     if (automation().parameterForNumber(i) == nullptr) continue;
