@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 
+#include "dsp/base/exp2_table.h"
 #include "platform/stream.h"
 #include "platform/text.h"
 #include "platform/xml.h"
@@ -63,6 +65,20 @@ void MetronomAudioData::advanceBlock() noexcept {
   }
 }
 
+void MetronomAudioData::setBPM(float value) noexcept {
+  if (sync.load() || !(value > 0.0f) || !std::isfinite(value)) return;
+  bpm = value;
+  recompute();
+}
+
+float MetronomAudioData::volumeGain(float value) noexcept {
+  if (!(value > 0.0f)) value = 0.0f;
+  if (value > 1.0f) value = 1.0f;
+  return (VL::DSP::exp2Lookup(1200.0f + value * 467.0744f) - 1.0f) * 0.009112009f;
+}
+
+void MetronomAudioData::setVolume(float value) noexcept { gain = volumeGain(value); }
+
 void MetronomAudioData::timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept {
   if (info == nullptr || !sync.load()) return;
   if (info->tempo > 0.0 && std::isfinite(info->tempo)) bpm = float(info->tempo);
@@ -70,6 +86,28 @@ void MetronomAudioData::timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept 
 
 // ---------------------------------------------------------------------------
 // Audio object
+
+namespace {
+
+// The tempo in BPM of the normalised value (20..400).
+void tempoText(float x, std::string& out, Component*) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%2.2f", 20.0 + double(x) * 380.0);
+  out = text;
+}
+
+void volumeText(float x, std::string& out, Component*) {
+  const float gain = MetronomAudioData::volumeGain(x);
+  if (gain < 0.00001f) {
+    out = "-Inf dB";
+    return;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%+5.1fdB", double(std::log(gain) * 8.685889f));
+  out = text;
+}
+
+}  // namespace
 
 MetronomAU::MetronomAU() = default;
 
@@ -80,6 +118,37 @@ void MetronomAU::initialize() {
   syncParameter->addFlags(ParameterBase::kBinary);
   syncParameter->clearFlags(ParameterBase::kModulatable);
   syncParameter->setDefaultValue(true);
+
+  using P = ParameterBase;
+  Parameter<bool>* tap = createBoolParameter(*this, &tapAdaptor_, "Tap", "Tp", &onOffValueText, false, false);
+  tap->addFlags(P::kBinary | P::kMomentary);
+  tap->clearFlags(P::kModulatable | P::kUndoable);
+  tempoAdaptor_.lo = 20.0f;
+  tempoAdaptor_.hi = 400.0f;
+  Parameter<float>* tempo = createFloatParameter(*this, &tempoAdaptor_, "Tempo", "Tmp", &tempoText, true, false);
+  tempo->clearFlags(P::kAutomatable);
+  tempo->setDefaultValue(120.0f);
+  tempo->setValue(120.0f);
+  Parameter<bool>* mute = createBoolParameter(*this, &muteAdaptor_, "Mute", "Mu", &onOffValueText, true, false);
+  mute->addFlags(P::kBinary);
+  mute->clearFlags(P::kModulatable);
+  mute->setDefaultValue(true);
+  mute->setValue(true);
+  Parameter<float>* volume = createFloatParameter(*this, &volumeAdaptor_, "Volume", "Vl", &volumeText, true, false);
+  volume->setDefaultValue(unityVolume());
+  volume->setValue(unityVolume());
+  if (ParameterBase* power = powerParameter()) power->setVersionCode(411021300);
+}
+
+void MetronomAU::configureParameters() {
+  if (ParameterBase* tempo = findParameter("Tmp")) tempo->setValue(120.0f);
+  if (ParameterBase* syncParameter = findParameter("Sn")) syncParameter->setValue(true);
+}
+
+float MetronomAU::unityVolume() {
+  // gain(x) = (2^((1200 + 467.0744 x) / 60 - 20) - 1) x 0.009112009 = 1.
+  const double index = 60.0 * (std::log2(1.0 / 0.009112009 + 1.0) + 20.0);
+  return float((index - 1200.0) / 467.0744);
 }
 
 void MetronomAU::SyncAdaptor::valueChanged(void* dsp, const bool& value, bool apply) {

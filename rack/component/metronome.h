@@ -23,6 +23,7 @@
 #include "rack/component/component_audio.h"
 #include "rack/component/rack_lock.h"
 #include "rack/component/time_info.h"
+#include "rack/component/value_converter.h"
 #include "rack/tables/time_signature_table.h"
 
 namespace VL::ORA::COMP {
@@ -47,6 +48,16 @@ class alignas(64) MetronomAudioData : public VL::DSP::EffectBase {
   // block while it runs and does not follow the host.
   void advanceBlock() noexcept;
   int32_t timeInfoNeeds() const override { return kNeedsTimeInfo; }
+
+  // The parameters' setters. Tempo (BPM) is taken only while the metronome
+  // does not follow the host; volume 0..1 (limited) sets the click gain
+  // (0 gives 0, 1 gives 2); mute silences the clicks.
+  void setBPM(float value) noexcept;
+  float getBPM() const noexcept { return bpm; }
+  void setVolume(float value) noexcept;
+  void setMuted(bool on) noexcept { muted = on; }
+  // The click gain of a volume value.
+  static float volumeGain(float value) noexcept;
   void timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept override;
 
   // Time signature: numerator ("upper"), denominator ("under").
@@ -66,6 +77,9 @@ class alignas(64) MetronomAudioData : public VL::DSP::EffectBase {
   int32_t beatIndex = 0;
   int32_t beatPhase = 0;
   bool running = true;
+  // The clicks: gain from "Vl", silenced by "Mu" (on at the start).
+  float gain = 1.0f;
+  bool muted = true;
 
  protected:
   bool onInitialize() override { return true; }
@@ -79,8 +93,12 @@ class alignas(64) MetronomAudioData : public VL::DSP::EffectBase {
 class MetronomAU : public ComponentAudio<MetronomAU, MetronomAudioData> {
  public:
   MetronomAU();
-  // "Pwr" (the base), then "Sn".
+  // "Pwr" (the base), then "Sn", "Tp", "Tmp", "Mu", "Vl".
   void initialize() override;
+  // Tempo 120 and "Sync" on.
+  void configureParameters() override;
+  // The "Vl" value at which the click gain is 1.
+  static float unityVolume();
   // "Sn" decides whether the owner passes the host's transport on (any
   // thread; the owner's switch is an atomic).
   void parameterValueChanged(ParameterBase& parameter) override;
@@ -129,7 +147,13 @@ class MetronomAU : public ComponentAudio<MetronomAU, MetronomAudioData> {
   static bool acceptableClickFile(const std::u16string& path);
   const MetronomAudioData& readData() const;
 
+  using TempoAdaptor =
+      EffectValueChangeAdaptor<float, MetronomAudioData, &MetronomAudioData::setBPM, LinearValueConverter<float>>;
   SyncAdaptor syncAdaptor_;
+  CachedValueAdaptor<bool> tapAdaptor_;
+  TempoAdaptor tempoAdaptor_;
+  EffectValueChangeAdaptor<bool, MetronomAudioData, &MetronomAudioData::setMuted> muteAdaptor_;
+  EffectValueChangeAdaptor<float, MetronomAudioData, &MetronomAudioData::setVolume> volumeAdaptor_;
   mutable std::mutex filesMutex_;
   std::u16string firstClickFile_;
   std::u16string secondClickFile_;

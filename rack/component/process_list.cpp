@@ -71,6 +71,7 @@ void BufferBindingMap::clear() {
   byId_.clear();
   main_ = nullptr;
   sideChain_ = nullptr;
+  mix_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -97,7 +98,7 @@ void ProcessList::clear() {
 }
 
 void ProcessList::build(const std::vector<Component*>& chain, TimeInfoHub* hub, BufferBinding* mainBinding,
-                        BufferBinding* sideChain) {
+                        BufferBinding* sideChain, BufferBinding* mix) {
   clear();
   std::vector<std::pair<Component*, ComponentAudioBase*>> members;
   members.reserve(chain.size());
@@ -135,6 +136,7 @@ void ProcessList::build(const std::vector<Component*>& chain, TimeInfoHub* hub, 
   bindings.assignBuffers(table);
   bindings.setMainBinding(mainBinding);
   bindings.setSideChainBinding(sideChain);
+  bindings.setMixBinding(mix);
 
   // 3. Entries and copies.
   uintptr_t next = firstBuffer + slotTotal * kBufferBytes;

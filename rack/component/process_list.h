@@ -100,6 +100,11 @@ class BufferBindingMap {
   // The rack's side-chain input pair (null when the rack has none).
   void setSideChainBinding(BufferBinding* binding) { sideChain_ = binding; }
   BufferBinding* sideChainBinding() const { return sideChain_; }
+  // The rack's mix pair, added to the signal by the output stage: what a
+  // component wants heard beside the chain (a reference tone, a listened
+  // side-chain). Null when the rack has none.
+  void setMixBinding(BufferBinding* binding) { mix_ = binding; }
+  BufferBinding* mixBinding() const { return mix_; }
 
   // Slots of all bindings.
   size_t slotCount() const;
@@ -114,6 +119,7 @@ class BufferBindingMap {
   std::map<int32_t, Key> byId_;
   BufferBinding* main_ = nullptr;
   BufferBinding* sideChain_ = nullptr;
+  BufferBinding* mix_ = nullptr;
 };
 
 // One component in one of the three lists.
@@ -160,7 +166,7 @@ class ProcessList {
   //     enteredProcessingList).
   // May throw (allocation) before the lists hold anything.
   void build(const std::vector<Component*>& components, TimeInfoHub* hub, BufferBinding* mainBinding,
-             BufferBinding* sideChain = nullptr);
+             BufferBinding* sideChain = nullptr, BufferBinding* mix = nullptr);
   // Empties the lists and the block (the copies end their lives).
   void clear();
   bool empty() const { return processEntries.empty() && rampEntries.empty() && midiEntries.empty(); }

@@ -47,6 +47,8 @@ void PresetVolumeComponentAU::initialize() {
   ComponentAudio::initialize();
   if (findParameter("PV") != nullptr) return;
   using P = ParameterBase;
+  // The host numbers 256 and 302-305 are the table's; the switch takes none.
+  if (ParameterBase* power = powerParameter()) power->clearFlags(P::kAutomatable);
   Parameter<float>* volume =
       createFloatParameter(*this, &volumeAdaptor_, "Volume", "PV", &presetVolumeText, true, false);
   Parameter<float>* dry = createFloatParameter(*this, &dryAdaptor_, "Dry", "DV", &faderText, true, false);

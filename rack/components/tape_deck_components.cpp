@@ -158,6 +158,8 @@ TapeDeck1AU::TapeDeck1AU() {
 void TapeDeck1AU::initialize() {
   ComponentAudio::initialize();
   if (findParameter("pl") != nullptr) return;
+  // The deck's host numbers are its table's; its switch takes none.
+  if (ParameterBase* power = powerParameter()) power->clearFlags(P::kAutomatable);
   const Row rows[] = {
       {"Play", "pl", 'b', &playAdaptor_, &onOffValueText, kPlayFlags},
       {"Stop", "st", 'b', &stopAdaptor_, &onOffValueText, kStopFlags},
@@ -251,6 +253,8 @@ void TapeDeck1AU::writeXml(XmlNode& componentElement) const {
 void TapeDeck2AU::initialize() {
   ComponentAudio::initialize();
   if (findParameter("pl") != nullptr) return;
+  // The deck's host numbers are its table's; its switch takes none.
+  if (ParameterBase* power = powerParameter()) power->clearFlags(P::kAutomatable);
   const Row rows[] = {
       {"Volume", "pv", 'f', &volumeAdaptor_, &tapeDeckVolumeText, kVolumeFlags},
       {"Play", "pl", 'b', &playAdaptor_, &onOffValueText, kPlayFlags},

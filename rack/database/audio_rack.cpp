@@ -31,6 +31,8 @@ Rack::Rack(VL::ORA::DB::Rack* model, AudioBackgroundThread::Gate gate)
   mainBinding_.slotPointers = {buffers_[0], buffers_[1]};
   sideChainBinding_.slotPointers = {buffers_[2], buffers_[3]};
   sideChainBinding_.ownsBuffers = false;
+  mixBinding_.slotPointers = {buffers_[4], buffers_[5]};
+  mixBinding_.ownsBuffers = false;
   mainBinding_.ownsBuffers = false;
   worker_ = std::make_unique<AudioBackgroundThread>(this, gate_);
 }
@@ -376,7 +378,7 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
     if (secondary_) copyBackList(*secondary_);
     ProcessList* prepared = prepared_.load();
     stageOf(prepared).store(nullptr);
-    prepared->build(components, hub, &mainBinding_, &sideChainBinding_);
+    prepared->build(components, hub, &mainBinding_, &sideChainBinding_, &mixBinding_);
     InOutProcessor* stage = findStage(*prepared);
     if (stage != nullptr) stage->setBuffers(pair(0), pair(2), pair(1));
     stageOf(prepared).store(stage, std::memory_order_release);
@@ -384,7 +386,7 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
         model_ != nullptr ? model_->globalEffectsComponents() : std::vector<VL::ORA::COMP::Component*>();
     if (!global.empty()) {
       auto list = std::make_unique<ProcessList>();
-      list->build(global, hub, &mainBinding_, &sideChainBinding_);
+      list->build(global, hub, &mainBinding_, &sideChainBinding_, &mixBinding_);
       std::lock_guard<std::recursive_mutex> secondary(secondaryMutex_);
       secondary_ = std::move(list);
     }

@@ -201,6 +201,8 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork, public VL
   // The rack's signal pair and side-chain pair as the lists' bindings.
   VL::ORA::COMP::BufferBinding mainBinding_;
   VL::ORA::COMP::BufferBinding sideChainBinding_;
+  // The mix pair, for components that add to what the output stage mixes in.
+  VL::ORA::COMP::BufferBinding mixBinding_;
   AutoResetEvent swapDone_;
   std::atomic<bool> swapRequested_{false};
   std::atomic<int32_t> fadeFrames_{0};

@@ -6,6 +6,10 @@
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/plain_component.h"
+#include "rack/components/amp_analyser.h"
+#include "rack/components/macros.h"
+#include "rack/components/sidechain_input.h"
+#include "rack/components/tuner_component.h"
 #include "rack/components/audio_in_component.h"
 #include "rack/components/preset_volume_component.h"
 #include "rack/components/tape_deck_components.h"
@@ -198,6 +202,14 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<Metronom>>(type.name, type.typeId, type.category);
     case AC30::kTypeId:
       return std::make_unique<ComponentDescriptorBase<AC30>>(type.name, type.typeId, type.category);
+    case TunerComponent::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TunerComponent>>(type.name, type.typeId, type.category);
+    case AmpAnalyser::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<AmpAnalyser>>(type.name, type.typeId, type.category);
+    case SidechainInputComponent::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<SidechainInputComponent>>(type.name, type.typeId, type.category);
+    case Macros::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Macros>>(type.name, type.typeId, type.category);
     case AudioInComponent::kTypeId:
       return std::make_unique<ComponentDescriptorBase<AudioInComponent>>(type.name, type.typeId, type.category);
     case PresetVolumeComponent::kTypeId:

@@ -109,14 +109,20 @@ TEST(IInstrument, CountsLiveInstruments) {
 // ---------------------------------------------------------------------------
 // The product's instrument
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 #include "ampora_instrument_fixture.h"
 #include "platform/stream.h"
 #include "rack/component/midi_message.h"
 #include "rack/database/realtime_control_database.h"
 #include "support/alloc_counter.h"
+#include "tools/diguitar/plucked_string.h"
 
 using ampora_test::HostBuffers;
 using ampora_test::InstrumentFixture;
@@ -464,10 +470,13 @@ TEST_F(AmporaInstrumentTest, APopulatedChainSwapsSuspendsAndFollowsTheTransportW
 TEST_F(AmporaInstrumentTest, HostParameterChangesReachTheRackOnTheAudioThreadWhileAudioRuns) {
   HostBuffers b(4, 2, 64);
   run(b);
-  // Audio runs: the change waits for the next block.
+  // Audio runs: the change waits for the next block (index 3 is the fourth
+  // macro knob, at 0.5 in a new rack).
+  const float before = instrument->getParameter(3);
+  ASSERT_NE(before, 0.25f);
   std::thread hostThread([&] { instrument->setParameter(3, 0.25f); });
   hostThread.join();
-  EXPECT_FLOAT_EQ(instrument->getParameter(3), 0.0f);
+  EXPECT_FLOAT_EQ(instrument->getParameter(3), before);
   run(b);
   EXPECT_FLOAT_EQ(instrument->getParameter(3), 0.25f);
   // Audio is stopped: the change is taken at once.
@@ -565,4 +574,85 @@ TEST_F(AmporaInstrumentTest, MidiProgramChangesAndListSelectionsLoadOnTheNextUse
   EXPECT_EQ(instrument->openFile(unused, path.data(), path.size()), 1);
   EXPECT_EQ(instrument->openFile(unused, "x.wav", 5), 2);
   EXPECT_EQ(instrument->openFile(unused, nullptr, 0), 6);
+}
+
+// Ten minutes of the DI take through the M1 rack (the chunk the build
+// writes) at 88.2 kHz: the audio thread never touches the heap, while the
+// editing side moves fixed components' parameters and the host automates a
+// macro knob from its own thread. The output stays finite and within full
+// scale.
+TEST_F(AmporaInstrumentTest, TenMinutesThroughTheM1RackUseNoHeapBesideEdits) {
+  std::vector<uint8_t> m1;
+  {
+    std::FILE* f = std::fopen((std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk").c_str(), "rb");
+    ASSERT_NE(f, nullptr) << "the build writes the M1 rack's chunk";
+    uint8_t buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) m1.insert(m1.end(), buffer, buffer + n);
+    std::fclose(f);
+  }
+  {
+    VL::GP::MemoryStream stream;
+    stream.attach(VL::GP::StorageMode::Read, static_cast<const void*>(m1.data()), m1.size());
+    ASSERT_TRUE(instrument->setChunk(stream, false, m1.size()));
+  }
+  VL::TOOLS::DiGuitarSettings settings;
+  settings.sampleRate = 88200.0;
+  settings.seconds = 8.0;
+  const std::vector<float> take = VL::TOOLS::renderTake(VL::TOOLS::defaultTake(), settings);
+
+  constexpr int32_t kFrames = 128;
+  const int64_t blocks = int64_t(600.0 * 88200.0) / kFrames;
+  std::atomic<bool> done{false};
+  std::atomic<uint64_t> allocations{0};
+  std::atomic<bool> finite{true};
+  std::atomic<float> peak{0.0f};
+  std::thread audio([&] {
+    HostBuffers b(4, 2, kFrames);
+    size_t position = 0;
+    float loudest = 0.0f;
+    for (int64_t block = 0; block < blocks; ++block) {
+      if (block == 64) ampora::test::AllocationCounter::arm();
+      for (int32_t i = 0; i < kFrames; ++i) {
+        b.in[0][size_t(i)] = b.in[1][size_t(i)] = take[position];
+        position = (position + 1) % take.size();
+      }
+      run(b);
+      for (const auto& channel : b.out)
+        for (float v : channel) {
+          if (!std::isfinite(v)) finite.store(false);
+          loudest = std::max(loudest, std::fabs(v));
+        }
+    }
+    ampora::test::AllocationCounter::disarm();
+    allocations.store(ampora::test::AllocationCounter::allocations());
+    peak.store(loudest);
+    done.store(true);
+  });
+  // The editing side and the host's automation thread meanwhile.
+  std::thread host([&] {
+    for (int i = 0; !done.load(); ++i) {
+      instrument->setParameter(0, float(i % 100) / 100.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  VL::ORA::DB::Rack& r = rack();
+  const std::pair<VL::ORA::DB::Rack::FixedSlot, const char*> edits[] = {{VL::ORA::DB::Rack::kTuner, "rf"},
+                                                                        {VL::ORA::DB::Rack::kSidechainInput, "V0"},
+                                                                        {VL::ORA::DB::Rack::kMetronome, "Vl"},
+                                                                        {VL::ORA::DB::Rack::kMacros, "MCR2"}};
+  for (int i = 0; !done.load(); ++i) {
+    const auto& [slot, id] = edits[size_t(i) % std::size(edits)];
+    if (VL::ORA::COMP::Component* c = r.fixedComponent(slot))
+      if (c->audio() != nullptr)
+        if (VL::ORA::COMP::ParameterBase* p = c->audio()->findParameter(id))
+          p->setNormalizedValue(float(i % 17) / 16.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  audio.join();
+  host.join();
+  EXPECT_EQ(allocations.load(), 0u);
+  EXPECT_TRUE(finite.load());
+  EXPECT_LE(peak.load(), 1.0f);
+  EXPECT_GT(peak.load(), 0.0f) << "the rack plays";
 }

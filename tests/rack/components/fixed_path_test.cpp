@@ -330,14 +330,19 @@ TEST_F(FixedPathTest, TheFirstDeckAppliesThePresetVolumesGainThroughALinkThatSur
   ASSERT_NE(link, nullptr);
   auto* deck1 = dynamic_cast<VL::ORA::COMP::TapeDeck1AU*>(&audioOf(Rack::kTapeDeck1));
   ASSERT_NE(deck1, nullptr);
+  const auto* sidechain = dynamic_cast<const VL::ORA::COMP::GainLinkSource*>(&audioOf(Rack::kSidechainInput));
+  ASSERT_NE(sidechain, nullptr);
+  const VL::DSP::GainRampLink* sidechainLink = sidechain->gainLink(VL::ORA::COMP::TapeDeck2::kTypeId);
+  ASSERT_NE(sidechainLink, nullptr);
+  EXPECT_EQ(sidechain->gainLink(VL::ORA::COMP::TapeDeck1::kTypeId), nullptr);
   for (int rebuild = 0; rebuild < 3; ++rebuild) {
     SCOPED_TRACE(rebuild);
     ASSERT_NE(live<TapeDeck1AudioData>(Rack::kTapeDeck1), nullptr);
     EXPECT_EQ(live<TapeDeck1AudioData>(Rack::kTapeDeck1)->presetVolumeLink(), link);
     EXPECT_EQ(live<TapeDeck1AudioData>(Rack::kTapeDeck1)->requests(), &deck1->requests());
     EXPECT_EQ(live<TapeDeck2AudioData>(Rack::kTapeDeck2)->requests(), &deck1->requests());
-    // No side-chain input publishes a gain yet: none, which is gain 1.
-    EXPECT_EQ(live<TapeDeck2AudioData>(Rack::kTapeDeck2)->sidechainLink(), nullptr);
+    // The side-chain input's listen gain, from its audio object.
+    EXPECT_EQ(live<TapeDeck2AudioData>(Rack::kTapeDeck2)->sidechainLink(), sidechainLink);
     rack().audioRack().rebuildProcessLists(std::chrono::milliseconds(0));
   }
   // "Pre Rack Mixing" with Mix 0.5: the wet factor moves to the rack's
