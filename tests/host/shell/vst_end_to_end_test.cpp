@@ -338,10 +338,11 @@ TEST_F(VstEndToEndTest, HostParametersAreNamedAutomatedAndRestoredWithTheChunk) 
   auto first = open(48000.0, 256);
   ASSERT_NE(first, nullptr);
   // The rack header's limiter switch sits at 261 and the first macro knob at
-  // 0, named to fit the names the host takes; the first user number is
-  // unused in a new rack.
+  // 0, named after the default global control of its slot and shortened to
+  // fit the names the host takes; the first user number is unused in a new
+  // rack.
   EXPECT_EQ(first->parameterName(261), "Rac.Lim");
-  EXPECT_EQ(first->parameterName(0), "Macros Control 1");
+  EXPECT_EQ(first->parameterName(0), "Macros XK Pedal");
   EXPECT_EQ(first->parameterDisplay(0), "0.50");
   EXPECT_EQ(first->parameterName(16), "P017");
   EXPECT_EQ(first->parameterDisplay(16), "unused");

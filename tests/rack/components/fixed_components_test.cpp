@@ -458,10 +458,17 @@ TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHos
     const char* name6;
   };
   std::vector<Row> rows;
-  // The sixteen macro knobs, 0-15.
+  // The sixteen macro knobs, 0-15, named after the rack-level controllers
+  // of their slots: the twelve default global controls ("XK Pedal", ...)
+  // first, then controllers still under their default "Control N" name.
   static const std::string kIds[16] = {"MCR1", "MCR2",  "MCR3",  "MCR4",  "MCR5",  "MCR6",  "MCR7",  "MCR8",
                                        "MCR9", "MCR10", "MCR11", "MCR12", "MCR13", "MCR14", "MCR15", "MCR16"};
-  for (int32_t i = 0; i < 16; ++i) rows.push_back({i, "Macros", kIds[i].c_str(), "Mac.Con", "Mac.Con", "M.Co"});
+  for (int32_t i = 0; i < 16; ++i) {
+    if (i < 12)
+      rows.push_back({i, "Macros", kIds[i].c_str(), "Mac.XK ", "Mac.XK ", "M.XK"});
+    else
+      rows.push_back({i, "Macros", kIds[i].c_str(), "Mac.Con", "Mac.Con", "M.Co"});
+  }
   const Row fixedRows[] = {
       // The preset volume at 256; its second parameter leaves 257 to the
       // rack header and goes to 302, the rest follow it.
