@@ -333,7 +333,7 @@ void Rack::synchroniseComponents() {
 
 void Rack::rebuildProcessLists(std::chrono::milliseconds wait) {
   if (model_ == nullptr) return;
-  rebuildProcessLists(model_->components(), wait);
+  rebuildProcessLists(model_->processedComponents(), wait);
 }
 
 void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& components,
@@ -387,6 +387,10 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
       list->build(global, hub, &mainBinding_, &sideChainBinding_);
       std::lock_guard<std::recursive_mutex> secondary(secondaryMutex_);
       secondary_ = std::move(list);
+    } else if (secondary_) {
+      // The global effects are gone: no second list may keep running them.
+      std::lock_guard<std::recursive_mutex> secondary(secondaryMutex_);
+      secondary_.reset();
     }
   }
 
