@@ -380,8 +380,11 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
     InOutProcessor* stage = findStage(*prepared);
     if (stage != nullptr) stage->setBuffers(pair(0), pair(2), pair(1));
     stageOf(prepared).store(stage, std::memory_order_release);
-    const std::vector<VL::ORA::COMP::Component*> global =
-        model_ != nullptr ? model_->globalEffectsComponents() : std::vector<VL::ORA::COMP::Component*>();
+    // An empty main chain (the teardown's rebuilds) empties the second
+    // list as well.
+    const std::vector<VL::ORA::COMP::Component*> global = model_ != nullptr && !components.empty()
+                                                              ? model_->globalEffectsComponents()
+                                                              : std::vector<VL::ORA::COMP::Component*>();
     if (!global.empty()) {
       auto list = std::make_unique<ProcessList>();
       list->build(global, hub, &mainBinding_, &sideChainBinding_);

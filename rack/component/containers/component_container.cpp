@@ -92,6 +92,11 @@ class UndoableBatch {
 ComponentContainer::ComponentContainer() : modulation_(std::make_unique<SavedModulation>()) {}
 
 ComponentContainer::~ComponentContainer() {
+  for (Component* c : setAside_)
+    if (!holds(c)) {
+      c->deleteChildren();
+      delete c;
+    }
   while (Component* c = last_) {
     unlink(c);
     c->deleteChildren();
@@ -149,8 +154,31 @@ bool ComponentContainer::inProcessingList() const { return first_ == nullptr; }
 
 bool ComponentContainer::notInProcessingList() const { return first_ != nullptr; }
 
+std::vector<Component*> ComponentContainer::takeSetAside() {
+  std::vector<Component*> taken;
+  for (Component* c : setAside_)
+    if (!holds(c)) taken.push_back(c);
+  setAside_.clear();
+  return taken;
+}
+
+void ComponentContainer::rememberOnce(Component* component) {
+  const auto found = std::find(unremembered_.begin(), unremembered_.end(), component);
+  if (found == unremembered_.end()) return;
+  unremembered_.erase(found);
+  if (ContainerRack* rack = containerRack()) rack->rememberContainerComponent(component);
+}
+
 void ComponentContainer::deleteChildren() {
   ContainerRack* rack = containerRack();
+  for (Component* c : takeSetAside()) {
+    if (rack != nullptr) {
+      rack->deleteContainerComponent(c, false, modulationDatabase());
+    } else {
+      c->deleteChildren();
+      delete c;
+    }
+  }
   while (Component* c = last_) {
     unlink(c);
     c->previous = nullptr;
@@ -196,8 +224,10 @@ void ComponentContainer::setStereo(bool on) {
 
 bool ComponentContainer::isOff() const {
   if (audio() != nullptr && audio()->audioDataForRead() != nullptr) return Component::isOff();
-  return hasOnOffSwitch() && audio() != nullptr && !isPowered();
+  return hasOnOffSwitch() && !isPowered();
 }
+
+bool ComponentContainer::hasOnOffSwitch() const { return audio() != nullptr && audio()->powerParameter() != nullptr; }
 
 // ---------------------------------------------------------------------------
 // Creating and attaching
@@ -220,6 +250,7 @@ void ComponentContainer::attachComponent(Component* component) {
   component->setContainer(this);
   component->setRack(rack());
   component->configure(rack());
+  unremembered_.push_back(component);
 }
 
 // ---------------------------------------------------------------------------
@@ -231,9 +262,11 @@ void ComponentContainer::insertComponent(Component* component, Component* refere
   if (component->previous != nullptr || component->next != nullptr) return;
   if (!acceptsChild(*component)) return;
   if (reference != nullptr && !holds(reference)) reference = nullptr;
+  if (component->rack() == nullptr) attachComponent(component);
   VL::PM::ScopedUndoTransaction transaction(&rack->containerUndoSubscriber(),
                                             "Insert Component: " + rack->containerTypeName(component->typeId()));
   UndoableBatch batch(*rack);
+  rememberOnce(component);
   rack->executeContainerCommand(std::make_unique<ComponentContainerInsertCommand>(*this, component, reference, after),
                                 1);
   if (!withCompanions) return;
@@ -256,7 +289,6 @@ void ComponentContainer::insertAutoInserts(Component* component) {
     std::unique_ptr<Component> created = createComponent(component->autoInsertType(i));
     if (created == nullptr) continue;
     Component* added = created.release();
-    rack->rememberContainerComponent(added);
     insertComponent(added, component, true, false);
     if (added->audio() != nullptr) added->audio()->initializeParameters();
     component->setUpAutoInsert(i, added);
@@ -313,7 +345,7 @@ Component* ComponentContainer::replaceComponents(std::vector<Component*> selecti
   VL::PM::ScopedUndoTransaction transaction(&rack->containerUndoSubscriber(),
                                             "Create Component: " + rack->containerTypeName(typeId));
   UndoableBatch batch(*rack);
-  rack->rememberContainerComponent(added);
+  rememberOnce(added);
   // The earliest selected child's group starts at its owner.
   Component* previous = nullptr;
   if (!ordered.empty()) {
@@ -343,7 +375,7 @@ Component* ComponentContainer::swapComponent(Component* old, uint32_t typeId, co
   VL::PM::ScopedUndoTransaction transaction(&rack->containerUndoSubscriber(),
                                             "Create Component: " + rack->containerTypeName(typeId));
   UndoableBatch batch(*rack);
-  rack->rememberContainerComponent(added);
+  rememberOnce(added);
   {
     VL::PM::ScopedUndoTransaction swap(&rack->containerUndoSubscriber(), "Component Swap");
     UndoableBatch inner(*rack);
@@ -415,6 +447,7 @@ void ComponentContainer::clearContent() {
       remove(member, true);
       member->previous = nullptr;
       member->next = nullptr;
+      if (std::find(setAside_.begin(), setAside_.end(), member) == setAside_.end()) setAside_.push_back(member);
     };
     for (int32_t i = group->companionCount() - 1; i >= 0; --i)
       if (Component* companion = group->companionAt(i)) takeOutOne(companion);
@@ -522,11 +555,14 @@ bool ComponentContainer::readContainerXml(const XmlNode& element) {
     Component* component = nullptr;
     if (i < reuse.size() && reuse[i] != nullptr && reuse[i]->typeId() == typeId && !holds(reuse[i])) {
       component = reuse[i];
+      setAside_.erase(std::remove(setAside_.begin(), setAside_.end(), component), setAside_.end());
     } else {
       std::unique_ptr<Component> created = createComponent(typeId);
       component = created.release();
     }
     if (component == nullptr) continue;
+    // Owned by the list from now on.
+    unremembered_.erase(std::remove(unremembered_.begin(), unremembered_.end(), component), unremembered_.end());
     component->previous = nullptr;
     component->next = nullptr;
     append(component, true);

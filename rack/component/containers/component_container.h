@@ -132,8 +132,8 @@ class ComponentContainer : public Component, public VL::ORA::DB::ComponentContai
   static constexpr uint32_t kLoopMachineType = 53000;
 
   ComponentContainer();
-  // Children still linked are deleted with it (a container normally
-  // handed them to deferred deletion before).
+  // Children still linked and the children set aside are deleted with it
+  // (a container normally handed them to deferred deletion before).
   ~ComponentContainer() override;
 
   // --- Component -----------------------------------------------------------------
@@ -167,6 +167,9 @@ class ComponentContainer : public Component, public VL::ORA::DB::ComponentContai
   // without one, off only when its power switch is off. (Never from the
   // children: an empty or quiet container is not off.)
   bool isOff() const override;
+  // A power switch only with an audio half that has one: a container
+  // without it neither switches its children off nor is off itself.
+  bool hasOnOffSwitch() const override;
 
   // --- Component list ------------------------------------------------------------
 
@@ -209,12 +212,17 @@ class ComponentContainer : public Component, public VL::ORA::DB::ComponentContai
   // connections and the children's real-time control references.
   void clearContainerAssignments(VL::PM::UndoSubscriber& subscriber);
   // Empties the container without undo before its content is read again.
-  // The unlinked children are not deleted: whoever replaces the content
-  // keeps them (see setReuseList).
+  // The unlinked children are not deleted (undo steps may still point at
+  // them): a later read may reuse them (setReuseList), and the container
+  // keeps the others until it goes (takeSetAside hands them over).
   void clearContent();
   // Components the next content read may take over, position by position,
   // when their types match.
   void setReuseList(std::vector<Component*> components) { reuseList_ = std::move(components); }
+  // The children content replacements unlinked and nobody reused; the
+  // caller takes them over (the container keeps and finally deletes them
+  // otherwise).
+  std::vector<Component*> takeSetAside();
   // The container's content ("component-container" and "modulationdb").
   // The read answers false when it stopped at an entry without
   // "component-id" (the entries before it stay).
@@ -252,9 +260,20 @@ class ComponentContainer : public Component, public VL::ORA::DB::ComponentContai
   void insertAutoInserts(Component* component);
   void setUpNewComponent(Component* component, const std::string& presetPath, const std::string& presetName);
 
+  // Records the creation of a component attached here the first time it
+  // is linked by an undoable step (so a creation undone and then dropped
+  // frees it).
+  void rememberOnce(Component* component);
+
   bool contentVisible_ = true;
   std::unique_ptr<ContainerModulation> modulation_;
   std::vector<Component*> reuseList_;
+  // Attached here and never yet linked by an undoable step.
+  std::vector<Component*> unremembered_;
+  // Children a content replacement unlinked that nobody took over: the
+  // container keeps them (undo steps may still point at them) until a
+  // read reuses them, someone takes them (takeSetAside) or it goes.
+  std::vector<Component*> setAside_;
 };
 
 }  // namespace VL::ORA::COMP

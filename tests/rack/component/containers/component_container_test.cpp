@@ -305,6 +305,13 @@ TEST_F(ContainerTest, ARoundTripKeepsTheOrderTheIdentitiesAndTheSavedConnections
     EXPECT_EQ(read[i]->uuid(), written[i]->uuid()) << i;
     EXPECT_EQ(read[i]->containerComponent(), copy);
   }
+  // Read again over its content: the same order, and the children it
+  // replaced are kept, never lost or freed while undo may reach them.
+  copy->readXml(element);
+  ASSERT_EQ(copy->componentCount(), 3);
+  const List setAside = copy->takeSetAside();
+  EXPECT_EQ(setAside.size(), 3u);
+  for (Component* c : setAside) delete c;
   VL::GP::Document again;
   ASSERT_TRUE(again.create("rack"));
   XmlNode againTop = again.rootElement();
@@ -602,8 +609,12 @@ TEST_F(ContainerTest, MovingBetweenTheRackAndAContainerMovesTheModulationSources
   EXPECT_EQ(recorded.sources.count(&part->source()), 0u);
   clearHistory();
 
+  part->switchAudioOn();
+  ASSERT_FALSE(part->isOff());
   moveComponents({part}, rackList(), *box, nullptr, 1);
   EXPECT_EQ(children(*box), (List{inside, part}));
+  // A container without a power switch of its own leaves it running.
+  EXPECT_FALSE(part->isOff());
   EXPECT_FALSE(rack().holds(part));
   EXPECT_EQ(part->containerComponent(), box);
   EXPECT_EQ(recorded.sources.count(&part->source()), 1u);
