@@ -71,8 +71,10 @@ ComponentContainerMoveComponentCommand::ComponentContainerMoveComponentCommand(C
                                                                                VL::ORA::DB::ComponentContainer& target,
                                                                                Component* reference, int32_t position)
     : rack_(rack), source_(source), target_(target), reference_(reference), position_(position) {
+  // What the target may not hold stays where it is (no nesting through a
+  // move).
   for (Component* c : components)
-    if (c != nullptr) entries_.emplace_back(c, c->next);
+    if (c != nullptr && (&source_ == &target_ || listAccepts(target_, *c))) entries_.emplace_back(c, c->next);
   if (&source_ != &target_)
     for (auto& entry : entries_) rack_.removeListConnections(source_, *entry.first);
 }

@@ -70,7 +70,8 @@ class ComponentContainerRemoveComponent : public VL::PM::UndoCommand {
 
 class ComponentContainerMoveComponentCommand : public VL::PM::UndoCommand {
  public:
-  // Records each component with its next sibling. Between two lists it
+  // Records each component with its next sibling (a component the target
+  // list may not hold is left out). Between two lists it
   // removes, for every moved component, the connections of the source
   // list's modulation database to and from it, recording them in the open
   // transaction. position: 0 before the reference, 1 after it; a null
