@@ -259,7 +259,9 @@ void ComponentContainer::attachComponent(Component* component) {
 void ComponentContainer::insertComponent(Component* component, Component* reference, bool after, bool withCompanions) {
   ContainerRack* rack = containerRack();
   if (rack == nullptr || component == nullptr || component == reference || holds(component)) return;
-  if (component->previous != nullptr || component->next != nullptr) return;
+  // A component another list still holds is moved, never linked twice.
+  if (auto* other = dynamic_cast<VL::ORA::DB::ComponentContainer*>(component->container()))
+    if (other != this && other->holds(component)) return;
   if (!acceptsChild(*component)) return;
   if (reference != nullptr && !holds(reference)) reference = nullptr;
   if (component->rack() == nullptr) attachComponent(component);

@@ -189,7 +189,8 @@ class ComponentContainer : public Component, public VL::ORA::DB::ComponentContai
   // `after`; null appends), as the undoable step "Insert Component: <type>";
   // with companions, its companions follow behind it (and the components
   // it asks to have inserted behind it). Refused (nothing happens) for a
-  // component this container may not hold or one already linked.
+  // component this container may not hold or one a list holds (moves go
+  // through the move command).
   void insertComponent(Component* component, Component* reference, bool after, bool withCompanions);
   // Removes and deletes a direct child (with its group when withCompanions:
   // the companions from the last, then their owner), as the undoable step

@@ -457,6 +457,13 @@ TEST_F(ContainerTest, NestingIsRefusedAndSerialsAreUnique) {
   ASSERT_NE(inner, nullptr);
   global->insertComponent(inner, nullptr, true, true);
   EXPECT_EQ(inner->createComponent(kContainerType), nullptr);
+  // A component another list holds is never linked a second time.
+  Component* inRack = rack().appendComponent(components().createComponent(kPartType));
+  box->insertComponent(inRack, nullptr, true, true);
+  EXPECT_TRUE(rack().holds(inRack));
+  EXPECT_FALSE(box->holds(inRack));
+  EXPECT_TRUE(rackList().linksConsistent());
+  EXPECT_TRUE(box->linksConsistent());
 
   std::set<int32_t> serials;
   int32_t count = 0;
