@@ -667,6 +667,29 @@ TEST_F(ContainerTest, ChildrenRunAtTheirContainersPlaceAndTheGlobalEffectsInTheS
   EXPECT_TRUE(rack().globalEffectsComponents().empty());
 }
 
+TEST_F(ContainerTest, TheRacksRemovalOfAContainerComesBackWithItsChildrenAndItsDeletionFreesThem) {
+  Part* a = add(*box);
+  Part* b = add(*box);
+  clearHistory();
+  rack().removeComponent(box, true);
+  EXPECT_FALSE(rack().holds(box));
+  rack().compile();
+  EXPECT_FALSE(a->inProcessingList());
+  ASSERT_TRUE(stepBack());
+  ASSERT_TRUE(rack().holds(box));
+  EXPECT_EQ(children(*box), (List{a, b}));
+  rack().compile();
+  EXPECT_TRUE(a->inProcessingList());
+  // Redone and dropped from the history: the container and its children
+  // go through deferred deletion (the sanitizer build checks they are
+  // freed once).
+  ASSERT_TRUE(stepForward());
+  clearHistory();
+  rack().compile();
+  rack().compile();
+  EXPECT_TRUE(rackList().linksConsistent());
+}
+
 // ---------------------------------------------------------------------------
 // A long random run
 
