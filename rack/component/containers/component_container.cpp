@@ -1,6 +1,8 @@
 #include "rack/component/containers/component_container.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "rack/component/component_audio_base.h"
 #include "rack/component/containers/container_commands.h"
@@ -21,17 +23,42 @@ XmlNode firstElementOf(const XmlNode& element) {
   return child.firstChildElement() ? child : XmlNode();
 }
 
+// Swaps a saved document with the one it holds, in every perform: the
+// undoable removal of saved connections (it shares the document, so it
+// outlives the container's modulation object).
+class SwapSavedModulation : public VL::PM::UndoCommand {
+ public:
+  explicit SwapSavedModulation(std::shared_ptr<VL::GP::Document> saved) : saved_(std::move(saved)) {
+    setName("Remove All Connections");
+  }
+  bool perform(bool forward, int mode) override {
+    (void)forward;
+    (void)mode;
+    std::swap(*saved_, held_);
+    return true;
+  }
+
+ private:
+  std::shared_ptr<VL::GP::Document> saved_;
+  VL::GP::Document held_;
+};
+
 // The modulation connections as they were read, written back unchanged:
 // what a container keeps while its rack offers no modulation database.
 class SavedModulation : public ContainerModulation {
  public:
+  explicit SavedModulation(const ComponentContainer& owner) : owner_(owner) {}
   void removeAllConnections(bool record) override {
-    (void)record;
-    saved_.clear();
+    ContainerRack* rack = owner_.containerRack();
+    if (record && rack != nullptr && !saved_->isEmpty()) {
+      rack->executeContainerCommand(std::make_unique<SwapSavedModulation>(saved_), 1);
+      return;
+    }
+    saved_->clear();
   }
   void removeConnectionsToComponent(Component& component) override { (void)component; }
   void writeXml(XmlNode& parent) const override {
-    const XmlNode saved = saved_.isEmpty() ? XmlNode() : firstElementOf(saved_.rootElement());
+    const XmlNode saved = saved_->isEmpty() ? XmlNode() : firstElementOf(saved_->rootElement());
     if (!saved.isNull() && !parent.appendCopyOf(saved).isNull()) return;
     XmlNode empty = parent.appendChildElement("modulationdb");
     empty.setAttribute("num-connections", XmlValue::fromInt(0));
@@ -43,14 +70,15 @@ class SavedModulation : public ContainerModulation {
     else if (!findXmlChildByName("modulationdb", element, found))
       return;
     // A document of its own holds the copy under a holder root.
-    saved_.clear();
-    if (!saved_.create("saved-modulation")) return;
-    XmlNode holder = saved_.rootElement();
-    if (holder.appendCopyOf(found).isNull()) saved_.clear();
+    saved_->clear();
+    if (!saved_->create("saved-modulation")) return;
+    XmlNode holder = saved_->rootElement();
+    if (holder.appendCopyOf(found).isNull()) saved_->clear();
   }
 
  private:
-  VL::GP::Document saved_;
+  const ComponentContainer& owner_;
+  std::shared_ptr<VL::GP::Document> saved_ = std::make_shared<VL::GP::Document>();
 };
 
 // Reports its counter back when it ends (also when a read throws).
@@ -89,7 +117,7 @@ class UndoableBatch {
 
 }  // namespace
 
-ComponentContainer::ComponentContainer() : modulation_(std::make_unique<SavedModulation>()) {}
+ComponentContainer::ComponentContainer() : modulation_(std::make_unique<SavedModulation>(*this)) {}
 
 ComponentContainer::~ComponentContainer() {
   for (Component* c : setAside_)
@@ -109,7 +137,7 @@ ContainerRack* ComponentContainer::containerRack() const {
 }
 
 void ComponentContainer::setContainerModulation(std::unique_ptr<ContainerModulation> modulation) {
-  modulation_ = modulation != nullptr ? std::move(modulation) : std::make_unique<SavedModulation>();
+  modulation_ = modulation != nullptr ? std::move(modulation) : std::make_unique<SavedModulation>(*this);
 }
 
 ModulationRegistry* ComponentContainer::modulationDatabase() const { return modulation_->registry(); }

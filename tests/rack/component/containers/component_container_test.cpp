@@ -571,18 +571,30 @@ TEST_F(ContainerTest, AReplacementStandsWhereTheEarliestSelectedChildStood) {
   }
 }
 
-TEST_F(ContainerTest, ClearKeepsFixedChildrenAndOneUndoRestoresTheRest) {
+TEST_F(ContainerTest, ClearKeepsFixedChildrenAndOneUndoRestoresTheRestAndTheConnections) {
   Part* a = add(*box);
   Part* fixed = add(*box, kFixedPartType);
   Part* b = add(*box);
+  Parsed saved("<modulationdb num-connections=\"3\"/>");
+  box->containerModulation().readXml(saved.root());
+  auto connections = [&] {
+    VL::GP::Document out;
+    EXPECT_TRUE(out.create("x"));
+    XmlNode top = out.rootElement();
+    box->writeContainerXml(top);
+    return child(top, "modulationdb").getAttributeText("num-connections").str();
+  };
   clearHistory();
   box->clearContainer();
   EXPECT_EQ(children(*box), List{fixed});
   EXPECT_EQ(box->packId(), VL::ORA::COMP::kPackUser);
+  EXPECT_EQ(connections(), "0");
   ASSERT_TRUE(stepBack());
   EXPECT_EQ(children(*box), (List{a, fixed, b}));
+  EXPECT_EQ(connections(), "3");
   ASSERT_TRUE(stepForward());
   EXPECT_EQ(children(*box), List{fixed});
+  EXPECT_EQ(connections(), "0");
 }
 
 // ---------------------------------------------------------------------------
