@@ -1,5 +1,7 @@
 #include "app/clipboard.h"
 
+#include "platform/stream.h"
+
 #include <mutex>
 #include <random>
 
@@ -283,3 +285,26 @@ bool delegateOffersMimeType(const DropData* drag, const QString& mimeType) {
 }
 
 }  // namespace VL::UIA
+
+namespace VL::ORA::APP {
+
+ComponentClipBoardFormat::ComponentClipBoardFormat() : RawDataClipBoardFormat(kMimeType) {}
+
+void ComponentClipBoardFormat::readFromMimeData(const QMimeData* data) {
+  payload_.clear();
+  if (data == nullptr || !data->hasFormat(mimeType_)) return;
+  const QByteArray bytes = data->data(mimeType_);
+  if (bytes.size() > kPayloadLimit) return;
+  payload_.assign(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                  reinterpret_cast<const uint8_t*>(bytes.constData()) + bytes.size());
+}
+
+QMimeData* ComponentClipBoardFormat::createMimeData() const {
+  auto* data = new QMimeData;
+  data->setData(mimeType_, QByteArray(reinterpret_cast<const char*>(payload_.data()), int(payload_.size())));
+  return data;
+}
+
+void ComponentClipBoardFormat::setFromStream(const VL::GP::MemoryStream& stream) { payload_ = stream.writtenBytes(); }
+
+}  // namespace VL::ORA::APP

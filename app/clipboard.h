@@ -28,6 +28,10 @@
 
 class QMimeData;
 
+namespace VL::GP {
+class MemoryStream;
+}
+
 namespace VL::UIA {
 
 class Picture;
@@ -125,6 +129,37 @@ class InternalClipBoardFormat : public RawDataClipBoardFormat {
   int64_t payloadToken = 0;  // as stored in the bytes
   uint64_t tag = 0;          // as stored in the bytes: untrusted
 };
+
+}  // namespace VL::UIA
+
+namespace VL::ORA::APP {
+
+// The rack's components on the clipboard: the payload bytes the rack writes
+// (rack.h, copyComponents) under "application/x-aq6-rack-clipboard". The
+// bytes come from any process; the rack checks everything it reads from
+// them. A payload larger than kPayloadLimit is not read (the format is then
+// empty).
+class ComponentClipBoardFormat : public VL::UIA::RawDataClipBoardFormat {
+ public:
+  static constexpr const char* kMimeType = "application/x-aq6-rack-clipboard";
+  static constexpr int kPayloadLimit = 64 << 20;
+
+  ComponentClipBoardFormat();
+  // The bytes the data holds under the MIME type (none without it).
+  void readFromMimeData(const QMimeData* data) override;
+  QMimeData* createMimeData() const override;
+  // The bytes a memory stream wrote (everything before its position).
+  void setFromStream(const VL::GP::MemoryStream& stream);
+  void setPayload(std::vector<uint8_t> bytes) { payload_ = std::move(bytes); }
+  const std::vector<uint8_t>& payload() const { return payload_; }
+
+ private:
+  std::vector<uint8_t> payload_;
+};
+
+}  // namespace VL::ORA::APP
+
+namespace VL::UIA {
 
 // A copy of a drag's data: every format of the source with its bytes, in the
 // source's order. The caller owns the result.

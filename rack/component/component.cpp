@@ -507,8 +507,21 @@ bool Component::loadState(const ComponentStateRecord& record) {
   }
   if (record.format != 1) return false;
   VL::GP::Document document;
-  const std::string text(record.data.begin(), record.data.end());
-  if (!document.readFromString(text)) return false;
+  // A captured preset document is an XML block (with its header); older
+  // records hold the plain text.
+  const bool block = record.data.size() >= 12 && record.data[0] == uint8_t(VL::GP::kXmlBlockTag & 0xFF) &&
+                     record.data[1] == uint8_t((VL::GP::kXmlBlockTag >> 8) & 0xFF) &&
+                     record.data[2] == uint8_t((VL::GP::kXmlBlockTag >> 16) & 0xFF) &&
+                     record.data[3] == uint8_t(VL::GP::kXmlBlockTag >> 24);
+  if (block) {
+    VL::GP::MemoryStream stream;
+    if (!stream.attach(VL::GP::StorageMode::Read, record.data.data(), record.data.size()) ||
+        !document.readFromStream(stream))
+      return false;
+  } else {
+    const std::string text(record.data.begin(), record.data.end());
+    if (!document.readFromString(text)) return false;
+  }
   const XmlNode root = document.rootElement();
   if (root.isNull()) return false;
   templateName_ = record.name;

@@ -332,9 +332,9 @@ class Component : public VL::ORA::DB::DatabaseOwner {
   virtual bool readPresetPartChunk(VL::GP::Stream& stream, uint32_t version);
   virtual void writePresetPartChunk(VL::GP::Stream& stream) const;
   // A stored component preset (format 0: a component chunk; 1: an XML
-  // document); the template name becomes the record's name. False when
-  // the data cannot be read (nothing changed then, unless the chunk
-  // reader failed half-way).
+  // document, as an XML block or plain text); the template name becomes
+  // the record's name. False when the data cannot be read (nothing changed
+  // then, unless the chunk reader failed half-way).
   bool loadState(const ComponentStateRecord& record);
   // Component preset data: a u32 format number (little-endian) and the
   // form. 4: an XML document whose root "component-preset" holds the

@@ -69,22 +69,7 @@ void insertByName(std::vector<ComponentDescriptor*>& list, ComponentDescriptor* 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Component presets
-
-LocalPresetsDB::LocalPresetsDB() : componentPresetsGroup_(VL::GP::findFileFilterGroup("Component Presets")) {}
-
-LocalPresetsDB::~LocalPresetsDB() = default;
-
-void LocalPresetsDB::closeRepositories() {
-  for (auto& type : repositories_)
-    for (auto& bank : type.second)
-      if (bank.second) bank.second->close();
-  repositories_.clear();
-}
-
-void LocalPresetsDB::reportError(const std::string& text) {
-  postComponentMessage(database_ != nullptr ? database_->uiDatabase() : nullptr, text, "Error");
-}
+// Messages
 
 void postComponentMessage(UIDatabase* uiDatabase, const std::string& text, const std::string& title) {
   if (uiDatabase != nullptr) uiDatabase->postMessage(text, title);

@@ -29,11 +29,8 @@
 #include "rack/component/component_descriptor.h"
 #include "rack/database/database.h"
 #include "rack/database/database_owner.h"
+#include "rack/database/local_presets_db.h"
 #include "rack/component/undo.h"
-
-namespace VL::GP {
-class FileFilterGroup;
-}
 
 namespace VL::ORA::COMP {
 class Component;
@@ -41,43 +38,6 @@ class ModulationRegistry;
 }  // namespace VL::ORA::COMP
 
 namespace VL::ORA::DB {
-
-// One bank of component presets of one component type, as the preset
-// library opens it. The components database closes every open repository
-// when it is reset.
-class ComponentPresetRepository {
- public:
-  virtual ~ComponentPresetRepository() = default;
-  virtual void close() = 0;
-};
-
-// The component presets of the rack document: the open repositories by
-// component type and bank name.
-class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
- public:
-  using Banks = std::map<std::string, std::unique_ptr<ComponentPresetRepository>>;
-
-  // Takes the file-type group "Component Presets" (null when the module
-  // registered none).
-  LocalPresetsDB();
-  ~LocalPresetsDB() override;
-
-  Database* subscriberDatabase() const override { return database_; }
-
-  std::map<uint32_t, Banks>& repositories() { return repositories_; }
-  // Closes every repository of every type, then empties the table.
-  void closeRepositories();
-  // Recognises component-preset files.
-  VL::GP::FileFilterGroup* componentPresetsGroup() const { return componentPresetsGroup_; }
-
-  // Posts the text with the title "Error" to the rack document's message
-  // listeners ("Please select a user bank.").
-  void reportError(const std::string& text);
-
- private:
-  std::map<uint32_t, Banks> repositories_;
-  VL::GP::FileFilterGroup* componentPresetsGroup_ = nullptr;
-};
 
 class ComponentsDatabase : public DatabaseOwner, public BlockingUndoSubscriber {
  public:

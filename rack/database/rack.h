@@ -56,6 +56,8 @@ class Metronom;
 
 namespace VL::ORA::DB {
 
+class ModulationClipboard;
+
 // A depth-first walk over a component list and the lists of the container
 // components in it. The walk visits current() and then calls next() until
 // current() is null; the constructor does not advance.
@@ -297,6 +299,52 @@ class Rack : public DatabaseOwner,
   // so no entry ever points at a component that may be destroyed.
   void forgetSelected(const VL::ORA::COMP::Component* component);
 
+  // --- Component presets from the browser (rack_presets.cpp) ----------------------------
+
+  // The user loads a component preset of the type onto the rack, as one
+  // step "Insert Component": into the selected component of that type (an
+  // empty preset name: its initial preset), or a new component of the type
+  // in place of the selected one (or of a run of selected components), or,
+  // with nothing selected, at the end of the user chain. A second loop
+  // machine is never made; "Global FX" takes the preset into the rack's
+  // own. The component then follows the rack's stereo input (unless it is
+  // an amplifier kept in mono). Answers the component that took the preset
+  // (null when nothing was done).
+  VL::ORA::COMP::Component* loadComponentPresetFromBrowser(uint32_t typeId, const std::string& presetName,
+                                                           const std::string& bankName);
+
+  // --- Clipboard (rack_clipboard.cpp) --------------------------------------------------
+
+  // "Copy Components": the selection's payload (see writeClipboard), put on
+  // the system clipboard (when there is one) and answered.
+  std::vector<uint8_t> copyComponents();
+  // "Cut Components": the payload with the copied modulation connections
+  // removed, put on the clipboard, then the selection deleted; one step.
+  std::vector<uint8_t> cutComponents();
+  // "Paste Components" from the system clipboard; false when it holds no
+  // rack components.
+  bool pasteComponents();
+  // The payload of the selection in rack order: an XML block
+  // ("clipboard-connections" with the connections of the copied
+  // components), then a chunk block (tag 1) with the count and one block
+  // per component (type id, uuid block, then its own chunk). With cut, the
+  // copied connections are removed as undo commands. Throws
+  // ChunkBlockError when the stream fails.
+  void writeClipboard(VL::GP::Stream& stream, bool cut);
+  // Pastes a payload (untrusted bytes) before the current component (the
+  // group leader of the last one clicked; the automatic place when there is
+  // none or it is fixed), inside "Paste Components": each component block
+  // of a registered type becomes a new component with its own uuid that
+  // reads the stored state; other blocks are skipped. The connections are
+  // re-created with the copies' identifiers in place of the copied ones.
+  // Answers the number of components pasted; 0, with nothing changed, when
+  // the XML block or the component list is missing or unreadable.
+  int32_t pastePayload(const std::vector<uint8_t>& payload);
+  // The modulation side of the clipboard (null: no connections are copied
+  // or re-created).
+  void setModulationClipboard(ModulationClipboard* clipboard) { modulationClipboard_ = clipboard; }
+  ModulationClipboard* modulationClipboard() const { return modulationClipboard_; }
+
   // --- Change notification --------------------------------------------------------------
 
   // Atomically sets the change mark; answers its previous value.
@@ -401,6 +449,7 @@ class Rack : public DatabaseOwner,
   std::vector<SelectionEntry> selection_;
   VL::ORA::COMP::Component* selectionAnchor_ = nullptr;
   RackLock engineLock_;
+  ModulationClipboard* modulationClipboard_ = nullptr;
   std::function<void()> changeCallback_;
   // Declared last: destroyed first, so its worker stops and its lists are
   // gone before the components go.

@@ -5,6 +5,7 @@
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/parameter.h"
+#include "rack/database/components_database.h"
 #include "rack/database/database.h"
 
 namespace VL::ORA::DB {
@@ -16,6 +17,23 @@ SoundDatabase::SoundDatabase() = default;
 SoundDatabase::~SoundDatabase() = default;
 
 void SoundDatabase::databaseChanged() { attachChild(rack_); }
+
+bool SoundDatabase::applyComponentPreset(VL::ORA::COMP::Component& component, const std::string& presetName,
+                                         const std::string& bankName) {
+  ComponentsDatabase* components = database_ != nullptr ? database_->componentsDatabase() : nullptr;
+  return components != nullptr && components->localPresets().loadPresetDirect(component, presetName, bankName);
+}
+
+bool SoundDatabase::applyDefaultComponentPreset(VL::ORA::COMP::Component& component) {
+  ComponentsDatabase* components = database_ != nullptr ? database_->componentsDatabase() : nullptr;
+  return components != nullptr && components->localPresets().loadFirstPreset(component);
+}
+
+bool SoundDatabase::loadComponentPreset(VL::ORA::COMP::Component& component, const std::string& presetName,
+                                        const std::string& bankName) {
+  ComponentsDatabase* components = database_ != nullptr ? database_->componentsDatabase() : nullptr;
+  return components != nullptr && components->localPresets().loadPreset(component, presetName, bankName);
+}
 
 int32_t SoundDatabase::state() const {
   if (database_ == nullptr) return kNotRunning;

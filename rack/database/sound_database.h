@@ -62,20 +62,18 @@ class SoundDatabase : public DatabaseOwner {
   // Both input channels ("LC" and "RC" of the rack's header) are on.
   virtual bool stereoInput() const;
 
-  // Component presets of a component's type without an undo step: the
-  // named preset of the bank, or the first preset of the type's default
-  // bank. False when there is none (no preset repository is open yet).
+  // Component presets of a component's type (the components database's
+  // local presets): without an undo step the named preset of the bank, or
+  // the first preset of the type's first bank; false when there is none.
   virtual bool applyComponentPreset(VL::ORA::COMP::Component& component, const std::string& presetName,
-                                    const std::string& bankName) {
-    (void)component;
-    (void)presetName;
-    (void)bankName;
-    return false;
-  }
-  virtual bool applyDefaultComponentPreset(VL::ORA::COMP::Component& component) {
-    (void)component;
-    return false;
-  }
+                                    const std::string& bankName);
+  virtual bool applyDefaultComponentPreset(VL::ORA::COMP::Component& component);
+  // The named preset as the undo step "Load Component Preset" (undo brings
+  // the component's values and preset name back). Arguments in the order
+  // component, preset name, bank name; false, and nothing recorded, when
+  // the bank or the preset does not exist.
+  bool loadComponentPreset(VL::ORA::COMP::Component& component, const std::string& presetName,
+                           const std::string& bankName);
 
   // "sound-database" with "midi-channel" and "global-metronom", then the
   // rack under the same root.

@@ -1,17 +1,35 @@
-// fuzz-deps: app
+// fuzz-deps: app rack_database
 // Drag and clipboard data from other processes: any bytes under the internal
-// format, URI lists and text. Reading them into the formats must never crash,
-// and an internal record may only ever resolve to the payload this process
-// parked itself.
+// format, URI lists, text and the rack's components. Reading them into the
+// formats must never crash, an internal record may only ever resolve to the
+// payload this process parked itself, and a rack payload (any bytes, or a
+// real payload with the input's bytes written over part of it) pastes at
+// most as many components as it has blocks, as one step that undo takes
+// back.
+#include <stdlib.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QMimeData>
 #include <QString>
 
 #include "app/clipboard.h"
+#include "platform/xml.h"
+#include "rack/component/plain_component.h"
+#include "rack/database/components_database.h"
+#include "rack/database/database.h"
+#include "rack/database/rack.h"
+#include "rack/database/rack_owner.h"
+#include "rack/database/sound_database.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using namespace VL::UIA;
@@ -30,6 +48,75 @@ int64_t liveToken() {
     return parked.payloadToken;
   }();
   return token;
+}
+
+class SilentOwner : public VL::ORA::DB::RackOwner {
+ public:
+  bool processesAudio() const noexcept override { return false; }
+  void suspendHostProcessing() override {}
+  void resumeHostProcessing() override {}
+  void setHostTimeInfoEnabled(bool) noexcept override {}
+  void dispatchQueuedEvents() noexcept override {}
+};
+
+// One rack document for the whole run, its folders in a temporary folder,
+// and a real payload of three of its plain user components.
+struct RackDocument {
+  RackDocument() {
+    char pattern[] = "/tmp/ampora-clipboard-fuzz-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) std::abort();
+    folder = pattern;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR", "VL_INSTALL_PREFIX"})
+      ::setenv(name, (folder / name).c_str(), 1);
+    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+    db.setInstrument(&owner);
+    db.initialise();
+    rack().addFixedComponents();
+    int32_t made = 0;
+    for (VL::ORA::COMP::ComponentDescriptor* descriptor : db.componentsDatabase()->allDescriptors()) {
+      std::unique_ptr<VL::ORA::COMP::Component> c = db.componentsDatabase()->createComponent(descriptor->typeId());
+      if (!c || c->isFix() || dynamic_cast<VL::ORA::COMP::PlainComponent*>(c.get()) == nullptr) continue;
+      rack().select(rack().appendComponent(std::move(c)), made > 0, false);
+      if (++made == 3) break;
+    }
+    payload = rack().copyComponents();
+    rack().clearSelection();
+    // The real payload pastes every component it holds.
+    FUZZ_CHECK(made == 3 && rack().pastePayload(payload) == made);
+  }
+  VL::ORA::DB::Rack& rack() { return db.soundDatabase()->rack(); }
+
+  // Pastes the bytes and takes the step back.
+  void paste(const std::vector<uint8_t>& bytes) {
+    const size_t before = rack().components().size();
+    const int32_t pasted = rack().pastePayload(bytes);
+    FUZZ_CHECK(pasted >= 0 && size_t(pasted) <= bytes.size() / 20);
+    FUZZ_CHECK(rack().components().size() == before + size_t(pasted));
+    std::lock_guard<VL::PM::UndoBuffer> lock(*db.ownUndoBuffer());
+    db.ownUndoBuffer()->undo();
+    FUZZ_CHECK(rack().components().size() == before);
+  }
+
+  std::filesystem::path folder;
+  SilentOwner owner;
+  VL::ORA::DB::Database db;
+  std::vector<uint8_t> payload;
+};
+
+// Made once and never destroyed: the run ends with the process, and the
+// document's worker threads need no orderly stop at exit; only its folder
+// is removed then.
+RackDocument& rackDocument() {
+  static RackDocument* document = [] {
+    auto* made = new RackDocument;
+    static const std::filesystem::path folder = made->folder;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    });
+    return made;
+  }();
+  return *document;
 }
 
 }  // namespace
@@ -67,6 +154,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   filesBack.readFromMimeData(again.get());
   FUZZ_CHECK(filesBack.paths.size() <= files.paths.size());
   for (const auto& p : filesBack.paths) FUZZ_CHECK(!p.empty());
+  // Rack components: the format holds the bytes as they came.
+  VL::ORA::APP::ComponentClipBoardFormat rack;
+  rack.readFromMimeData(&source);
+  if (mode & 16) {
+    FUZZ_CHECK(rack.payload().size() == size_t(bytes.size()));
+    rackDocument().paste(rack.payload());
+  }
+  if ((mode & 32) && size > 3) {
+    // A real payload with the input written over it from an offset.
+    std::vector<uint8_t> spliced = rackDocument().payload;
+    const size_t at = (size_t(data[1]) << 8 | data[2]) % (spliced.size() + 1);
+    const size_t n = std::min(size - 3, spliced.size() - at);
+    if (n > 0) std::memcpy(spliced.data() + at, data + 3, n);
+    rackDocument().paste(spliced);
+  }
+
   std::unique_ptr<QMimeData> textAgain(text.createMimeData());
   std::unique_ptr<QMimeData> internalAgain(internal.createMimeData());
   FUZZ_CHECK(internalAgain->data(QStringLiteral("raw/x-vl-internal-clipboard")).size() == 16);

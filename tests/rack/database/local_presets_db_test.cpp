@@ -1,0 +1,412 @@
+#include "rack/database/local_presets_db.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+#include "platform/xml.h"
+#include "rack/database/component_repository.h"
+#include "tests/rack/database/document_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ampora_test::DocumentTest;
+using ampora_test::DocumentWorld;
+using ampora_test::GainProbe;
+using ampora_test::kGainType;
+using VL::ORA::COMP::fourCharCode;
+using VL::ORA::COMP::kPackUndefined;
+using VL::ORA::COMP::kPackUser;
+using VL::ORA::DB::ComponentPresetRecord;
+using VL::ORA::DB::LocalPresetsDB;
+using VL::ORA::VLS::ComponentRepository;
+using VL::ORA::VLS::PresetModule;
+
+// The type folder of the test type ("Gain Probe") in a pack root.
+fs::path typeFolderIn(const fs::path& root) { return root / "Gain Probe"; }
+
+// The bytes of a component's chunk with the gain set.
+std::vector<uint8_t> chunkWithGain(GainProbe& probe, float gain) {
+  const float before = probe.gain();
+  probe.setGain(gain);
+  VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 256);
+  probe.writeChunk(out);
+  probe.setGain(before);
+  return out.writtenBytes();
+}
+
+// A repository file of the type with one bank of presets (name, gain).
+void writeRepository(GainProbe& probe, const fs::path& path, uint32_t pack, const std::string& bank,
+                     const std::vector<std::pair<std::string, float>>& presets) {
+  fs::create_directories(path.parent_path());
+  ComponentRepository repository(kGainType, path, pack);
+  for (const auto& p : presets) repository.addPreset(bank, PresetModule{p.first, 0, chunkWithGain(probe, p.second)});
+  ASSERT_TRUE(repository.save());
+}
+
+class LocalPresets : public DocumentTest {};
+
+TEST_F(LocalPresets, LoadIsOneUndoStepThatRestoresValuesAndNameKeepsTheBankAndMarksTheOrigin) {
+  GainProbe* probe = append();
+  writeRepository(*probe, typeFolderIn(world.factoryPresets()) / "Gain Probe Factory.vaqc", fourCharCode("kel "),
+                  "Factory", {{"INIT", 0.5f}, {"Loud", 0.9f}});
+  probe->setGain(0.3f);
+  probe->setTemplateNames("Mine", "My Bank", kPackUser);
+  const size_t steps = undo().undoCount();
+
+  EXPECT_FALSE(db->soundDatabase()->loadComponentPreset(*probe, "Missing", "Factory"));
+  EXPECT_FALSE(db->soundDatabase()->loadComponentPreset(*probe, "Loud", "No Such Bank"));
+  EXPECT_FLOAT_EQ(probe->gain(), 0.3f) << "a missing preset loads nothing";
+
+  ASSERT_TRUE(db->soundDatabase()->loadComponentPreset(*probe, "Loud", "Factory"));
+  EXPECT_FLOAT_EQ(probe->gain(), 0.9f);
+  EXPECT_EQ(probe->templateName(), "Loud");
+  EXPECT_EQ(probe->templateBank(), "Factory");
+  EXPECT_EQ(probe->packId(), fourCharCode("kel ")) << "the origin is the factory file's pack";
+  EXPECT_EQ(undo().undoName(), "Load Component Preset");
+  EXPECT_EQ(undo().undoCount(), steps + 1) << "only the load that found its preset is a step";
+
+  ASSERT_TRUE(stepBack());
+  EXPECT_FLOAT_EQ(probe->gain(), 0.3f);
+  EXPECT_EQ(probe->templateName(), "Mine");
+  EXPECT_EQ(probe->templateBank(), "Factory") << "the bank of the loaded preset stays";
+  EXPECT_EQ(probe->packId(), kPackUndefined);
+  ASSERT_TRUE(stepForward());
+  EXPECT_FLOAT_EQ(probe->gain(), 0.9f);
+  EXPECT_EQ(probe->templateName(), "Loud");
+
+  // Without an undo step: the named preset, else the type's first one.
+  probe->setGain(0.1f);
+  const size_t before = undo().undoCount();
+  EXPECT_TRUE(db->soundDatabase()->applyComponentPreset(*probe, "INIT", "Factory"));
+  EXPECT_FLOAT_EQ(probe->gain(), 0.5f);
+  probe->setGain(0.1f);
+  EXPECT_TRUE(db->soundDatabase()->applyDefaultComponentPreset(*probe));
+  EXPECT_FLOAT_EQ(probe->gain(), 0.5f);
+  EXPECT_EQ(undo().undoCount(), before);
+
+  // A component inserted afterwards starts from the "INIT" preset.
+  EXPECT_FLOAT_EQ(append()->gain(), 0.5f);
+}
+
+TEST_F(LocalPresets, SavingReportsAMissingBankRefusesFactoryBanksAndMakesANewBankFile) {
+  GainProbe* probe = append();
+  const fs::path factoryFile = typeFolderIn(world.factoryPresets()) / "Gain Probe Factory.vaqc";
+  writeRepository(*probe, factoryFile, fourCharCode("kel "), "Factory", {{"Loud", 0.9f}});
+  const std::string factoryBytes = DocumentWorld::readFile(factoryFile);
+
+  probe->setTemplateNames("Mine", "", kPackUser);
+  EXPECT_FALSE(presets().savePreset(*probe, false));
+  probe->setTemplateNames("Loud", "Factory", kPackUser);
+  EXPECT_FALSE(presets().savePreset(*probe, false));
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Error", "Please select a user bank."}, {"Error", "Saving in a factory bank is not possible!"}};
+  EXPECT_EQ(messages, expected);
+  EXPECT_EQ(DocumentWorld::readFile(factoryFile), factoryBytes) << "nothing written";
+  EXPECT_FALSE(fs::exists(world.userPresets())) << "nothing written";
+
+  probe->setGain(0.25f);
+  probe->setTemplateNames("Crunch", "Live Set", kPackUser);
+  ASSERT_TRUE(presets().savePreset(*probe, false));
+  EXPECT_TRUE(fs::is_regular_file(typeFolderIn(world.userPresets()) / "Gain Probe Live Set.vaqc"));
+  // Saving again overwrites the user's preset in place.
+  probe->setGain(0.35f);
+  ASSERT_TRUE(presets().savePreset(*probe, false));
+  // Save-as never overwrites a preset of the same name.
+  probe->setGain(0.45f);
+  EXPECT_FALSE(presets().savePresetAs(*probe, "Live Set", false));
+
+  GainProbe* other = append();
+  presets().closeRepositories();
+  ASSERT_TRUE(presets().loadPresetDirect(*other, "Crunch", "Live Set")) << "found again after reopening";
+  EXPECT_FLOAT_EQ(other->gain(), 0.35f);
+  EXPECT_EQ(other->packId(), kPackUser);
+  std::vector<std::string> names;
+  EXPECT_TRUE(presets().listAllPresets(kGainType, names));
+  EXPECT_EQ(names, (std::vector<std::string>{"Loud", "Crunch"}));
+  EXPECT_EQ(presets().presetCount(kGainType), 2);
+}
+
+TEST_F(LocalPresets, BankAndTypeNamesNeverLeadOutOfTheTypeFolder) {
+  struct Case {
+    const char* bank;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"../../../escape", "Gain Probe escape.vaqc"},
+      {"a/b\\c", "Gain Probe abc.vaqc"},
+      {"..", "Gain Probe Default.vaqc"},
+      {"Live .. Set", "Gain Probe Live  Set.vaqc"},
+  };
+  GainProbe* probe = append();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bank);
+    probe->setTemplateNames("P", c.bank, kPackUser);
+    ASSERT_TRUE(presets().savePreset(*probe, false));
+    EXPECT_TRUE(fs::is_regular_file(typeFolderIn(world.userPresets()) / c.file));
+    // The bank keeps the name it was given inside its file.
+    EXPECT_NE(presets().findRepository(kGainType, c.bank), nullptr);
+  }
+  size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(world.root))
+    if (entry.is_regular_file() && entry.path().extension() == ".vaqc") {
+      ++files;
+      EXPECT_EQ(entry.path().parent_path(), typeFolderIn(world.userPresets()));
+    }
+  EXPECT_EQ(files, std::size(cases));
+
+  struct Folder {
+    const char* display;
+    const char* folder;
+  };
+  for (const Folder& f : {Folder{"Gain Probe", "Gain Probe"}, Folder{"!!! ...", "Default"},
+                          Folder{"-Amp/2 (x)", "Amp2 x"}, Folder{"../..", "Default"}})
+    EXPECT_EQ(LocalPresetsDB::typeFolderName(f.display), f.folder) << f.display;
+}
+
+TEST_F(LocalPresets, PresetNamesWithSlashesAreLookedUpWithUnderscoresAndReordered) {
+  GainProbe* probe = append();
+  const fs::path file = typeFolderIn(world.userPresets()) / "Gain Probe Mine.vaqc";
+  writeRepository(*probe, file, kPackUser, "Mine", {{"A_B_C", 0.2f}, {"Second", 0.3f}, {"Third", 0.4f}});
+  EXPECT_TRUE(presets().presetExists(*probe, "A/B\\C", "Mine"));
+  EXPECT_FALSE(presets().presetExists(*probe, "A/B/D", "Mine"));
+
+  presets().setPresetIndex(kGainType, "Third", "Mine", 0);
+  presets().setPresetIndex(kGainType, "Second", "Mine", 3);  // past the end: no move
+  presets().closeRepositories();
+  std::vector<std::string> names;
+  presets().ensureRepositories(kGainType);
+  ASSERT_TRUE(presets().listBankPresets(kGainType, "Mine", names));
+  EXPECT_EQ(names, (std::vector<std::string>{"Third", "A_B_C", "Second"})) << "the order was saved";
+  EXPECT_EQ(presets().presetIndex(kGainType, "Second", "Mine"), std::make_pair(true, 2));
+
+  presets().deletePreset("Gain Probe", "Third", "Mine");
+  presets().closeRepositories();
+  EXPECT_EQ(presets().presetIndex(kGainType, "Third", "Mine").first, false);
+  EXPECT_EQ(presets().presetCount(kGainType), 2);
+}
+
+TEST_F(LocalPresets, AFileThatDoesNotOpenIsSkippedAndNeverOverwritten) {
+  GainProbe* probe = append();
+  const fs::path folder = typeFolderIn(world.userPresets());
+  DocumentWorld::writeFile(folder / "Gain Probe Broken.vaqc", "not a repository");
+  writeRepository(*probe, folder / "Gain Probe Good.vaqc", kPackUser, "Good", {{"Fine", 0.7f}});
+  EXPECT_TRUE(presets().loadPresetDirect(*probe, "Fine", "Good")) << "the other files are still scanned";
+  probe->setTemplateNames("X", "Broken", kPackUser);
+  EXPECT_FALSE(presets().savePreset(*probe, false));
+  EXPECT_EQ(DocumentWorld::readFile(folder / "Gain Probe Broken.vaqc"), "not a repository");
+}
+
+// ---------------------------------------------------------------------------
+// The component preset document and older preset files
+
+TEST_F(LocalPresets, TheCapturedDocumentNamesTypePresetAndBankAndLoadsBack) {
+  GainProbe* probe = append();
+  probe->setGain(0.8f);
+  ComponentPresetRecord record;
+  record.bankName = "Bank";
+  LocalPresetsDB::captureComponentState(*probe, record);
+  EXPECT_EQ(record.format, 1);
+  VL::GP::MemoryStream in;
+  ASSERT_TRUE(in.attach(VL::GP::StorageMode::Read, record.data.data(), record.data.size()));
+  VL::GP::Document document;
+  ASSERT_TRUE(document.readFromStream(in)) << "an XML block with its header";
+  const VL::GP::XmlNode root = document.rootElement();
+  EXPECT_TRUE(root.hasName("component-preset"));
+  EXPECT_EQ(root.getAttributeText("component-id").toUInt(), kGainType);
+  std::string name = "unset";
+  EXPECT_TRUE(root.getAttribute("preset-name", name));
+  EXPECT_EQ(name, "") << "an empty preset name is written as an empty value";
+  EXPECT_EQ(root.getAttributeText("bank-name").str(), "Bank");
+
+  probe->setGain(0.1f);
+  ASSERT_TRUE(probe->loadState({"Back", record.data, 1}));
+  EXPECT_FLOAT_EQ(probe->gain(), 0.8f);
+
+  // A stored container preset: the number 2, then the document in a chunk.
+  for (int32_t marker : {2, 3}) {
+    VL::GP::MemoryStream stored(VL::GP::StorageMode::ReadWrite, 0, 256);
+    stored.writeInt32(marker);
+    stored.writeString(std::string(record.data.begin(), record.data.end()));
+    stored.seek(0);
+    VL::GP::Document parsed;
+    EXPECT_EQ(LocalPresetsDB::parsePresetXml(stored, parsed), marker == 2) << marker;
+  }
+}
+
+// Older preset files written from their layout: every integer in the byte
+// order given, strings as a u32 byte count and the bytes, chunk blocks with
+// their five-word header.
+class LegacyFile {
+ public:
+  explicit LegacyFile(bool swapped = false) : swapped_(swapped) {}
+  LegacyFile& u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(char(swapped_ ? (v >> (24 - 8 * i)) : (v >> (8 * i))));
+    return *this;
+  }
+  LegacyFile& text(const std::string& s) {
+    u32(uint32_t(s.size()));
+    bytes += s;
+    return *this;
+  }
+  LegacyFile& wide(const std::string& ascii) {
+    u32(uint32_t(ascii.size()));
+    for (char c : ascii) {
+      bytes.push_back(swapped_ ? 0 : c);
+      bytes.push_back(swapped_ ? c : 0);
+    }
+    return *this;
+  }
+  LegacyFile& data(const std::vector<uint8_t>& d) { return text(std::string(d.begin(), d.end())); }
+  // A chunk block of the tag: the type id and the name as its two counted
+  // values, the data chunk inside it.
+  LegacyFile& block(uint32_t tag, uint32_t type, const std::string& name, bool wideName,
+                    const std::vector<uint8_t>& d) {
+    const size_t start = bytes.size();
+    u32(0xC1516362u).u32(2).u32(tag).u32(2).u32(0);
+    u32(type);
+    wideName ? wide(name) : text(name);
+    data(d);
+    LegacyFile end(swapped_);
+    end.u32(uint32_t(bytes.size()));
+    bytes.replace(start + 16, 4, end.bytes);
+    return *this;
+  }
+  std::string bytes;
+
+ private:
+  bool swapped_;
+};
+
+TEST_F(LocalPresets, OlderPresetFilesOfEveryVersionAreImportedAndTheUsersRenamed) {
+  GainProbe* probe = append();
+  const std::vector<uint8_t> chunk = chunkWithGain(*probe, 0.75f);
+  ComponentPresetRecord xml;
+  xml.presetName = "Four";
+  xml.bankName = "Old Bank";
+  probe->setGain(0.65f);
+  LocalPresetsDB::captureComponentState(*probe, xml);
+  probe->setGain(0.5f);
+
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* preset;
+    const char* bank;
+    float gain;
+  };
+  const std::vector<Case> cases = {
+      {"One.lpd", LegacyFile().u32(1).text("One").data(chunk).bytes, "One", "Factory", 0.75f},
+      {"Two.lpd", LegacyFile().u32(2).block(1, kGainType, "Two", false, chunk).bytes, "Two", "Factory", 0.75f},
+      {"Swapped.lpd", LegacyFile(true).u32(2).block(1, kGainType, "Swapped", false, chunk).bytes, "Swapped", "Factory",
+       0.75f},
+      {"Three.lpd",
+       LegacyFile().u32(3).text("VL Ampora Component Template").block(1, kGainType, "Three", false, chunk).bytes,
+       "Three", "Factory", 0.75f},
+      {"Wide.lpd",
+       LegacyFile().u32(3).text("VL Ampora Component Template").block(2, kGainType, "Wide", true, chunk).bytes, "Wide",
+       "Factory", 0.75f},
+      {"Four.lpd", LegacyFile().u32(4).data(xml.data).bytes, "Four", "Old Bank", 0.65f},
+  };
+  const fs::path folder = typeFolderIn(world.userPresets());
+  for (const Case& c : cases) DocumentWorld::writeFile(folder / c.file, c.bytes);
+  const fs::path factory = typeFolderIn(world.factoryPresets()) / "Factory One.lpd";
+  DocumentWorld::writeFile(factory, cases[0].bytes);
+
+  presets().loadRepositories(kGainType);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    probe->setGain(0.5f);
+    EXPECT_TRUE(presets().loadPresetDirect(*probe, c.preset, c.bank));
+    EXPECT_FLOAT_EQ(probe->gain(), c.gain);
+    EXPECT_FALSE(fs::exists(folder / c.file));
+    EXPECT_TRUE(fs::exists(fs::path(folder / c.file).replace_extension(".old_lpd")));
+  }
+  EXPECT_TRUE(fs::exists(factory)) << "a factory file keeps its name";
+  EXPECT_TRUE(fs::is_regular_file(folder / "Gain Probe Old Bank.vaqc"));
+  EXPECT_TRUE(fs::is_regular_file(folder / "Gain Probe Factory.vaqc"));
+  // The imports were saved: they are there after reopening, once each.
+  presets().closeRepositories();
+  std::vector<std::string> names;
+  presets().ensureRepositories(kGainType);
+  ASSERT_TRUE(presets().listBankPresets(kGainType, "Factory", names));
+  EXPECT_EQ(names, (std::vector<std::string>{"One", "Swapped", "Three", "Two", "Wide"}));
+}
+
+TEST_F(LocalPresets, AnOlderFileThatCannotBeReadAddsNothingAndKeepsItsName) {
+  GainProbe* probe = append();
+  const std::vector<uint8_t> chunk = chunkWithGain(*probe, 0.75f);
+  const std::string good = LegacyFile().u32(2).block(1, kGainType, "Two", false, chunk).bytes;
+  struct Case {
+    const char* file;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"MarkerOff.lpd",
+       LegacyFile().u32(3).text("VL Ampora Component Templatf").block(1, kGainType, "X", false, chunk).bytes},
+      {"OtherType.lpd", LegacyFile().u32(2).block(1, kGainType + 1, "X", false, chunk).bytes},
+      {"Version7.lpd", LegacyFile().u32(7).text("X").data(chunk).bytes},
+      {"Truncated.lpd", good.substr(0, good.size() - 9)},
+      {"HugeLength.lpd", LegacyFile().u32(1).u32(0xFFFFFFF0u).bytes},
+      {"BadXml.lpd", LegacyFile().u32(4).text("XML but not a block").bytes},
+      {"Empty.lpd", ""},
+  };
+  const fs::path folder = typeFolderIn(world.userPresets());
+  for (const Case& c : cases) DocumentWorld::writeFile(folder / c.file, c.bytes);
+  presets().loadRepositories(kGainType);
+  EXPECT_EQ(presets().presetCount(kGainType), 0);
+  EXPECT_TRUE(presets().repositories().at(kGainType).empty()) << "no bank was made for them";
+  for (const Case& c : cases) EXPECT_TRUE(fs::exists(folder / c.file)) << c.file;
+  size_t vaqc = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) vaqc += entry.path().extension() == ".vaqc";
+  EXPECT_EQ(vaqc, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LocalPresets, BrowserLoadsChangeTheSelectedComponentInPlaceOrReplaceItInOneStep) {
+  using Chain = std::vector<VL::ORA::COMP::Component*>;
+  GainProbe* first = append();
+  GainProbe* selected = append();
+  GainProbe* last = append();
+  writeRepository(*first, typeFolderIn(world.userPresets()) / "Gain Probe Mine.vaqc", kPackUser, "Mine",
+                  {{"INIT", 0.5f}, {"Loud", 0.9f}});
+  fs::create_directories(world.userPresets() / "Other Probe");
+  ComponentRepository other(ampora_test::kOtherType, world.userPresets() / "Other Probe" / "Other Probe Mine.vaqc",
+                            kPackUser);
+  other.addPreset("Mine", PresetModule{"Loud", 0, chunkWithGain(*first, 0.8f)});
+  ASSERT_TRUE(other.save());
+
+  // The selected component's own type: loaded in place.
+  rack().select(selected, false, false);
+  EXPECT_EQ(rack().loadComponentPresetFromBrowser(kGainType, "Loud", "Mine"), selected);
+  EXPECT_FLOAT_EQ(selected->gain(), 0.9f);
+  EXPECT_EQ(userChain(), (Chain{first, selected, last}));
+  EXPECT_EQ(undo().undoName(), "Insert Component");
+  ASSERT_TRUE(stepBack());
+  EXPECT_FLOAT_EQ(selected->gain(), 0.5f);
+
+  // Another type: a new component in its place, the preset loaded, one step.
+  VL::ORA::COMP::Component* made = rack().loadComponentPresetFromBrowser(ampora_test::kOtherType, "Loud", "Mine");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(userChain(), (Chain{first, made, last}));
+  EXPECT_FLOAT_EQ(static_cast<GainProbe*>(made)->gain(), 0.8f);
+  EXPECT_EQ(rack().selection(), Chain{made});
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(userChain(), (Chain{first, selected, last}));
+
+  // Nothing selected: a new component at the end of the user chain.
+  rack().clearSelection();
+  made = rack().loadComponentPresetFromBrowser(kGainType, "Loud", "Mine");
+  EXPECT_EQ(userChain(), (Chain{first, selected, last, made}));
+  EXPECT_FLOAT_EQ(static_cast<GainProbe*>(made)->gain(), 0.9f);
+}
+
+}  // namespace
