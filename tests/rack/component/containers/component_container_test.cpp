@@ -476,6 +476,25 @@ TEST_F(ContainerTest, NestingIsRefusedAndSerialsAreUnique) {
   EXPECT_EQ(int32_t(serials.size()), count);
 }
 
+TEST_F(ContainerTest, APasteIntoAContainerLeavesOutWhatItMayNotHold) {
+  Part* inside = add(*box);
+  auto* other = static_cast<ComponentContainer*>(rack().appendComponent(components().createComponent(kContainerType)));
+  Part* loose = static_cast<Part*>(rack().appendComponent(components().createComponent(kPartType)));
+  rack().select(other, false, false);
+  rack().select(loose, true, false);
+  const std::vector<uint8_t> payload = rack().copyComponents();
+  ASSERT_FALSE(payload.empty());
+  // Pasted before a child of the container: the part goes in, the
+  // container does not.
+  rack().select(inside, false, false);
+  EXPECT_EQ(rack().pastePayload(payload), 1);
+  const List after = children(*box);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0]->typeId(), kPartType);
+  EXPECT_EQ(after[1], inside);
+  EXPECT_TRUE(box->linksConsistent());
+}
+
 // ---------------------------------------------------------------------------
 // Swap, replace, clear
 
