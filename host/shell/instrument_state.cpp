@@ -135,8 +135,9 @@ bool AmporaInstrument::setChunk(VL::GP::Stream& stream, bool preset, uint64_t si
     }
     if (sound.hasGuiState && browser_) browser_->readState(sound.guiState);
   } catch (...) {
-    // A component that throws while it reads leaves what was applied so far;
-    // the host is told the chunk was not taken.
+    // A component that throws while it reads: the database ran its load
+    // back, so the rack is as it was; the host is told the chunk was not
+    // taken.
     return false;
   }
   if (database_ != nullptr) database_->setChunkLoading(false);

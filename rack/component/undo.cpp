@@ -456,6 +456,27 @@ bool UndoBuffer::step(Stack& from, Stack& to, bool forward) {
   return true;
 }
 
+bool UndoBuffer::rollBackNewest() {
+  std::lock_guard<std::recursive_mutex> guard(mutex_);
+  PendingClear pending(*this);
+  mergeGroup_ = nullptr;
+  if (!enabled_.load() || currentTransaction_ != nullptr || executingDepth_.load() > 0 || undoStack_.empty())
+    return false;
+  bool ok = false;
+  {
+    ExecutionGuard executing(*this);
+    UndoCommand* entry = undoStack_.front().get();
+    ok = entry->perform(false, 1);
+    entry->markUndone();
+  }
+  trash_.push_front(std::move(undoStack_.front()));
+  undoStack_.pop_front();
+  updateCounts();
+  wakeWorker();
+  undoPerformed();
+  return ok;
+}
+
 bool UndoBuffer::undoStep() {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   PendingClear pending(*this);

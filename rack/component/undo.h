@@ -278,6 +278,11 @@ class UndoBuffer {
   // succeeded. An exception clears the buffer.
   bool undoStep();
   bool redoStep();
+  // Runs the newest undo entry backwards and drops it (no redo entry): the
+  // rollback of a step that failed half-way, so that nothing of it stays
+  // and nothing can bring it back. False when there is none, a transaction
+  // is open or a command runs.
+  bool rollBackNewest();
   // Drops both histories (every command discarded). Deferred while a
   // transaction is open or a command runs: it then happens when the
   // outermost transaction closes or the running step ends.

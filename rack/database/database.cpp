@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -206,16 +207,37 @@ void Database::setRateAndBlockSize(float rate, int32_t blockSize) {
 // State
 
 void Database::readXml(const VL::GP::XmlNode& root, bool fullLoad) {
-  VL::PM::ScopedUndoTransaction transaction(this, "Load");
-  if (soundDatabase_) soundDatabase_->readXml(root, fullLoad);
-  if (realTimeControlDatabase_) realTimeControlDatabase_->readXml(root);
-  if (soundDatabase_) {
-    soundDatabase_->clearModified();
-    // Refreshes the macros' user interface after the load, and again when
-    // the step is undone or redone.
-    Rack* rack = &soundDatabase_->rack();
-    auto refresh = [rack](bool, int) { rack->markMacrosForRefresh(); };
-    execute(std::make_unique<VL::PM::GenericUndoCommand<decltype(refresh)>>("Update Macros UI", refresh), 6);
+  // All or nothing: a reader that throws leaves the rack as it was (the
+  // "Load" step recorded so far is run back and dropped).
+  VL::PM::UndoBuffer* buffer = undoBuffer_.get();
+  std::unique_lock<VL::PM::UndoBuffer> hold;
+  if (buffer != nullptr) hold = std::unique_lock<VL::PM::UndoBuffer>(*buffer);
+  const size_t entriesBefore = buffer != nullptr ? buffer->undoCount() : 0;
+  try {
+    VL::PM::ScopedUndoTransaction transaction(this, "Load");
+    // The connections go first, recorded, so that undoing the load brings
+    // them back with the components they joined.
+    if (realTimeControlDatabase_) realTimeControlDatabase_->modulation().removeAllConnections();
+    if (soundDatabase_) soundDatabase_->readXml(root, fullLoad);
+    if (realTimeControlDatabase_) realTimeControlDatabase_->readXml(root);
+    if (soundDatabase_) {
+      soundDatabase_->clearModified();
+      // Refreshes the macros' user interface after the load, and again when
+      // the step is undone or redone.
+      Rack* rack = &soundDatabase_->rack();
+      auto refresh = [rack](bool, int) { rack->markMacrosForRefresh(); };
+      execute(std::make_unique<VL::PM::GenericUndoCommand<decltype(refresh)>>("Update Macros UI", refresh), 6);
+    }
+  } catch (...) {
+    if (buffer != nullptr && buffer->undoCount() > entriesBefore && buffer->undoName() == "Load") {
+      try {
+        buffer->rollBackNewest();
+      } catch (...) {
+        // A step that cannot be run back leaves no history to replay it.
+        buffer->clear();
+      }
+    }
+    throw;
   }
 }
 

@@ -824,6 +824,11 @@ bool Rack::deliverChange() {
   return was;
 }
 
+VL::ORA::COMP::ModulationRegistry* Rack::modulationDatabase() const {
+  RealTimeControlDatabase* realTime = database_ != nullptr ? database_->realTimeControlDatabase() : nullptr;
+  return realTime != nullptr ? &realTime->modulation() : nullptr;
+}
+
 void Rack::markMacrosForRefresh() {
   if (fixedComponent(kMacros) != nullptr) macrosRefresh_.store(true);
 }
@@ -875,14 +880,66 @@ void Rack::readCompleteFixedComponents(const XmlNode& fixComponents) {
     if (!element.firstChildElement() || !element.firstChildElement()) continue;
     std::string text;
     if (!element.getAttribute("id", text)) continue;
-    const uint32_t id = uint32_t(XmlValue::toInt(text));
+    // Every fixed component the rack has reads its element (also the audio
+    // input, the amplifier analyser and "XK"), so that a restored rack keeps
+    // all its uuids and saves the same state again.
+    const int32_t id = XmlValue::toInt(text);
+    if (id < 0) continue;
     for (Component* c = first_; c != nullptr; c = c->next) {
-      if (c->isFix() && c->typeId() == id) {
+      if (c->isFix() && c->typeId() == uint32_t(id)) {
         c->readXml(element);
         break;
       }
     }
   } while (entry.nextSiblingElement());
+}
+
+void Rack::readFixedComponentPart(const XmlNode& fixComponent) {
+  std::string text;
+  if (!fixComponent.getAttribute("id", text)) return;
+  const uint32_t id = XmlValue::toUInt(text);
+  XmlNode element = fixComponent;
+  const bool haveElement = findChild(element, "complete") && element.firstChildElement();
+  XmlNode part = fixComponent;
+  const bool havePart = findChild(part, "preset-part");
+  auto slotFor = [](uint32_t type) -> int32_t {
+    switch (type) {
+      case 4000:
+        return kTuner;
+      case 12000:
+        return kMetronome;
+      case 55000:
+        return kPresetVolume;
+      case 69000:
+        return kTapeDeck1;
+      case 141000:
+        return kSidechainInput;
+      case kLoopMachineType:
+        return kLoopMachine;
+      default:
+        return -1;
+    }
+  };
+  switch (id) {
+    case 6000:
+      if (Component* c = fixedComponent(kStompdeck); c != nullptr && haveElement) c->readXml(element);
+      return;
+    case 153000:
+      if (Component* c = fixedComponent(kMacros); c != nullptr && haveElement) c->readPresetPartXml(element);
+      return;
+    case kLoopMachineType: {
+      // Only while the chain holds a loop machine the rack knows.
+      bool listed = false;
+      for (Component* c = first_; c != nullptr && !listed; c = c->next) listed = c->typeId() == kLoopMachineType;
+      if (!listed) return;
+      break;
+    }
+    default:
+      break;
+  }
+  const int32_t slot = slotFor(id);
+  if (slot < 0 || !havePart) return;
+  if (Component* c = fixedComponent(size_t(slot))) c->readPresetPartXml(part);
 }
 
 bool Rack::applyComponentStatesXml(const std::vector<XmlNode>& elements, bool stereoInput) {
@@ -915,6 +972,10 @@ void Rack::readXml(const XmlNode& root, bool complete) {
     bool& flag;
     ~ClearLoading() { flag = false; }
   } clearLoading{loading_};
+  // A preset loaded while both input channels are on brings its components
+  // up in stereo; a host restore keeps what the state says.
+  const bool forceStereo =
+      !complete && database_->soundDatabase() != nullptr && database_->soundDatabase()->stereoInput();
 
   XmlNode rack = root;
   XmlNode fixed;
@@ -925,19 +986,14 @@ void Rack::readXml(const XmlNode& root, bool complete) {
     if (findChild(f, "fix-components")) {
       fixed = f;
       haveFixed = true;
-      // Preset parts of the fixed components.
+      // The preset parts of the fixed components; the metronome and the
+      // preset volume are recorded first so that the load can be undone.
+      for (Component* c : {fixedComponent(kMetronome), fixedComponent(kPresetVolume)})
+        if (c != nullptr) execute(std::make_unique<ComponentSnapshot>(*this, c), 0);
       XmlNode entry = fixed;
       if (entry.firstChildElement()) {
         do {
-          if (!entry.hasName("fix-component")) continue;
-          std::string text;
-          if (!entry.getAttribute("id", text)) continue;
-          const uint32_t id = XmlValue::toUInt(text);
-          XmlNode part = entry;
-          if (!findChild(part, "preset-part")) continue;
-          if (id == VL::ORA::COMP::Metronom::kTypeId) {
-            if (Component* m = fixedComponent(kMetronome)) m->readPresetPartXml(part);
-          }
+          if (entry.hasName("fix-component")) readFixedComponentPart(entry);
         } while (entry.nextSiblingElement());
       }
     }
@@ -951,7 +1007,7 @@ void Rack::readXml(const XmlNode& root, bool complete) {
         } while (e.nextSiblingElement());
       }
       // In place when the chain has the same types in the same order.
-      if (applyComponentStatesXml(elements, false)) {
+      if (applyComponentStatesXml(elements, forceStereo)) {
         if (complete && haveFixed) readCompleteFixedComponents(fixed);
         compile(true);
         return;
@@ -961,12 +1017,18 @@ void Rack::readXml(const XmlNode& root, bool complete) {
       for (const XmlNode& element : elements) {
         std::string text;
         element.getAttribute("id", text);
-        const uint32_t id = uint32_t(XmlValue::toInt(text));
-        std::unique_ptr<Component> c = createComponent(id);
+        const int32_t id = XmlValue::toInt(text);
+        // A negative id names no type; a second loop machine is not made.
+        if (id < 0 || (uint32_t(id) == kLoopMachineType && fixedComponent(kLoopMachine) != nullptr)) continue;
+        std::unique_ptr<Component> c = createComponent(uint32_t(id));
         if (!c || c->isFix()) continue;
         Component* raw = appendComponent(std::move(c));
+        if (raw == nullptr) continue;
         raw->readXml(element);
+        if (forceStereo && raw->isStereoSwitchable() && !isDefaultMonoAmplifier(*database_, raw->typeId()))
+          raw->setStereo(true);
       }
+      placeLoopMachine();
       rebuilt = true;
     }
   }

@@ -189,6 +189,9 @@ class Rack : public DatabaseOwner,
   // component (but the amplifiers kept in mono) follows the stereo input,
   // as one undo step "Update Stereo Parameters".
   void updateStereoParameters() override;
+  // The modulation database of the rack's own list (the real-time control
+  // database's); null before the document has one.
+  VL::ORA::COMP::ModulationRegistry* modulationDatabase() const override;
   // While "Tavex Components Default To Mono" is on: the amplifier types it
   // keeps in mono.
   static bool isDefaultMonoAmplifier(const Database& database, uint32_t typeId);
@@ -422,7 +425,13 @@ class Rack : public DatabaseOwner,
   void forgetContainerComponent(VL::ORA::COMP::Component* component) override { forgetSelected(component); }
 
  private:
+  // The whole elements of the fixed components that read theirs (host
+  // restores).
   void readCompleteFixedComponents(const VL::GP::XmlNode& fixComponents);
+  // One "fix-component" of a state: its preset part (or, for the
+  // stompdeck and the macros, its element) read by the fixed component of
+  // its id.
+  void readFixedComponentPart(const VL::GP::XmlNode& fixComponent);
   // The list holding the component (the rack's own when it has none).
   ComponentContainer* containerOf(const VL::ORA::COMP::Component* component);
   std::string typeNameOf(const VL::ORA::COMP::Component* component) const;

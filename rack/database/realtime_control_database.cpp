@@ -815,6 +815,20 @@ void RemoteControlDatabase::endStateLoad() { execute(std::make_unique<LoadingFla
 
 RealTimeControlDatabase::RealTimeControlDatabase() = default;
 
+RealTimeControlDatabase::~RealTimeControlDatabase() {
+  SoundDatabase* sound = database_ != nullptr ? database_->soundDatabase() : nullptr;
+  if (sound != nullptr && sound->rack().modulationClipboard() == &modulation_)
+    sound->rack().setModulationClipboard(nullptr);
+}
+
+void RealTimeControlDatabase::databaseChanged() {
+  attachChild(hostAutomation_);
+  attachChild(remoteControl_);
+  attachChild(modulation_);
+  if (database_ != nullptr && database_->soundDatabase() != nullptr)
+    database_->soundDatabase()->rack().setModulationClipboard(&modulation_);
+}
+
 void RealTimeControlDatabase::processEvent(const VL::ORA::AUDIO::Event& event) noexcept {
   handled_.fetch_add(1, std::memory_order_relaxed);
   if (!event.isControlEvent()) return;
@@ -827,13 +841,24 @@ void RealTimeControlDatabase::processEvent(const VL::ORA::AUDIO::Event& event) n
 }
 
 void RealTimeControlDatabase::dropComponent(Component& component) {
+  // Its connections go with it, unrecorded (in whichever list it lies).
+  VL::ORA::COMP::ComponentList* list = component.container();
+  auto* modulation = dynamic_cast<ModulationDatabase*>(list != nullptr ? list->modulationDatabase() : nullptr);
+  if (modulation == nullptr) modulation = &modulation_;
+  if (VL::ORA::COMP::ComponentAudioBase* audio = component.audio()) {
+    modulation->clearTargetsOf(*audio);
+    for (VL::ORA::COMP::ModulationSource* source : audio->modulationSources()) modulation->dropSource(*source);
+  }
   if (const auto* parameters = parametersOf(component))
     for (const auto& p : *parameters)
       if (p) hostAutomation_.unassignParameter(*p);
   if (VL::ORA::COMP::ComponentAudioBase* audio = component.audio()) audio->unregisterHostAutomation();
 }
 
-void RealTimeControlDatabase::endOfBlockUpdate() noexcept { endOfBlocks_.fetch_add(1, std::memory_order_relaxed); }
+void RealTimeControlDatabase::endOfBlockUpdate() noexcept {
+  endOfBlocks_.fetch_add(1, std::memory_order_relaxed);
+  modulation_.applyModulation();
+}
 
 void RealTimeControlDatabase::writeXml(XmlNode& root) const {
   XmlNode element = root.appendChildElement("realtimecontroldb");
@@ -847,7 +872,7 @@ void RealTimeControlDatabase::writeXml(XmlNode& root) const {
     XmlNode t = layer.appendChildElement("controltarget");
     t.setAttribute("slot", XmlValue::fromInt(target.slot));
   }
-  element.appendChildElement("modulationdb");
+  modulation_.writeXml(element);
   XmlNode remote = element.appendChildElement("remotecontroldb");
   remote.appendChildElement("snapshots");
   hostAutomation_.writeXml(element, AutomationPart::kRack);
@@ -862,9 +887,11 @@ void RealTimeControlDatabase::readXml(const XmlNode& root) {
     RackAccessLock access;
     if (database_ != nullptr && database_->soundDatabase() != nullptr)
       database_->soundDatabase()->rack().lock(access, 6);
-    // The controller configuration, modulation, remote control and layer
-    // elements belong to the controller layer; the host-automation numbers
-    // of the rack part are restored here.
+    // The controller configuration, remote control and layer elements
+    // belong to the controller layer; the modulation connections (each an
+    // undoable step of the load) and the host-automation numbers of the
+    // rack part are restored here.
+    modulation_.readXml(element, true);
     hostAutomation_.readXml(element, AutomationPart::kRack);
   }
   // Components the document did not number (or a document without the
@@ -874,8 +901,10 @@ void RealTimeControlDatabase::readXml(const XmlNode& root) {
 
 void RealTimeControlDatabase::unregisterComponent(VL::ORA::COMP::Component& component,
                                                   VL::ORA::COMP::ModulationRegistry* modulation) {
-  (void)component;
-  (void)modulation;
+  // The modulation connections of its parameters and sources, recorded.
+  auto* database = dynamic_cast<ModulationDatabase*>(modulation);
+  if (database == nullptr) database = &modulation_;
+  database->removeComponentConnections(component);
 }
 
 bool RealTimeControlDatabase::readChunk(VL::GP::Stream& stream, bool skipRemoteControl) {

@@ -37,6 +37,7 @@
 #include "rack/component/undo.h"
 #include "rack/database/database.h"
 #include "rack/database/database_owner.h"
+#include "rack/database/modulation_database.h"
 #include "rack/database/parameter_change_notifier.h"
 
 namespace VL::GP {
@@ -339,13 +340,15 @@ class RemoteControlDatabase : public DatabaseOwner, public BlockingUndoSubscribe
 class RealTimeControlDatabase : public DatabaseOwner {
  public:
   RealTimeControlDatabase();
+  // The rack no longer asks the modulation database for connections.
+  ~RealTimeControlDatabase() override;
 
   // Audio thread (or the user-interface thread while the rack does not
   // run), called by the instrument for every event: control events that
   // come from host automation go to the host-automation slot of their
   // index; the others belong to the controller layer.
   void processEvent(const VL::ORA::AUDIO::Event& event) noexcept;
-  // Audio thread, once per internal block.
+  // Audio thread, once per internal block: the modulation pass.
   void endOfBlockUpdate() noexcept;
 
   // "realtimecontroldb" (version 1) with, in order,
@@ -382,6 +385,9 @@ class RealTimeControlDatabase : public DatabaseOwner {
   HostAutomationDatabase& hostAutomation() { return hostAutomation_; }
   const HostAutomationDatabase& hostAutomation() const { return hostAutomation_; }
   RemoteControlDatabase& remoteControl() { return remoteControl_; }
+  // The rack's modulation connections.
+  ModulationDatabase& modulation() { return modulation_; }
+  const ModulationDatabase& modulation() const { return modulation_; }
   // What parameters report their changes and gestures to: the host
   // automation unless replaced (null: nothing); parameters take it when
   // they are attached to the document.
@@ -391,16 +397,16 @@ class RealTimeControlDatabase : public DatabaseOwner {
   uint64_t handledEvents() const { return handled_.load(std::memory_order_relaxed); }
   uint64_t endOfBlockUpdates() const { return endOfBlocks_.load(std::memory_order_relaxed); }
 
-  void databaseChanged() override {
-    attachChild(hostAutomation_);
-    attachChild(remoteControl_);
-  }
+  // Attaches its parts; the modulation database becomes the rack's
+  // clipboard partner for connections.
+  void databaseChanged() override;
 
  private:
-  // Destroyed in reverse: the host automation first, then the remote
-  // control.
+  // Destroyed in reverse: the modulation, the host automation, then the
+  // remote control.
   RemoteControlDatabase remoteControl_;
   HostAutomationDatabase hostAutomation_;
+  ModulationDatabase modulation_;
   ParameterChangeNotifier* parameterChangeNotifier_ = &hostAutomation_;
   std::vector<ControlTarget> controlTargets_;
   std::atomic<uint64_t> handled_{0};

@@ -2,7 +2,8 @@
 // The instrument's state chunk reader over untrusted bytes: every input must
 // either load, or fail cleanly and leave the rack and the program state
 // exactly as they were (the instrument's own chunk is then unchanged);
-// either way the host-automation slots hold only parameters of the rack.
+// either way the host-automation slots and the modulation connections hold
+// only parameters of the rack.
 // Nothing may crash, hang or allocate without bound. The seeds are chunks
 // the instrument wrote itself (some in the layout of earlier versions).
 #include <algorithm>
@@ -32,12 +33,15 @@ void checkAt(bool ok, int line) {
   std::abort();
 }
 
-// The component type the seeds carry: one float parameter "Gn".
+// The component type the seeds carry: one float parameter "Gn" and one
+// modulation source "Out".
 class ProbeAudio : public VL::ORA::COMP::ComponentAudioBase {
  public:
   void initialize() override {
     VL::ORA::COMP::createFloatParameter(*this, nullptr, "Gain", "Gn", nullptr, true, false)->setDefaultValue(1.0f);
+    addModulationSource(out, "Out", "o");
   }
+  VL::ORA::COMP::ModulationSource out;
 };
 
 class Probe : public VL::ORA::COMP::Component {
@@ -93,6 +97,23 @@ void checkHostSlots(Rig& rig) {
   }
 }
 
+// Every modulation connection joins a registered source of a component in
+// the rack to a parameter of a component in the rack, through the slot that
+// names the target, whatever the input did.
+void checkModulation(Rig& rig) {
+  VL::ORA::DB::Database& db = *rig.instrument->database();
+  const VL::ORA::DB::ModulationDatabase& modulation = db.realTimeControlDatabase()->modulation();
+  const std::vector<VL::ORA::COMP::Component*> components = db.soundDatabase()->rack().components();
+  auto inRack = [&](const VL::ORA::COMP::Component* c) {
+    return std::find(components.begin(), components.end(), c) != components.end();
+  };
+  for (VL::ORA::COMP::ParameterBase* target : modulation.targets()) {
+    check(inRack(target->component()) && target->isModulated());
+    for (VL::ORA::COMP::ModulationSource* source : modulation.sourcesOf(*target))
+      check(modulation.isRegistered(*source) && inRack(source->owner()) && source->indexOf(target) >= 0);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -106,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool loaded = rig.instrument->setChunk(stream, false, size);
   check(!rig.instrument->database()->chunkLoading());
   checkHostSlots(rig);
+  checkModulation(rig);
   if (loaded) {
     // The instrument's own chunk loads, and from the second round on (a
     // restored name gains its brackets once) it comes back byte for byte.

@@ -58,6 +58,7 @@ class ProbeAudio : public VL::ORA::COMP::ComponentAudio<ProbeAudio, ProbeDsp> {
   void initialize() override {
     ComponentAudio::initialize();
     VL::ORA::COMP::createFloatParameter(*this, &gainAdaptor, "Gain", "Gn", nullptr, true, false)->setDefaultValue(1.0f);
+    addModulationSource(out, "Out", "o");
   }
   static void processBlock(ProbeDsp& dsp, int32_t frames, float* const* channels) noexcept {
     dsp.record->frames += frames;
@@ -72,6 +73,8 @@ class ProbeAudio : public VL::ORA::COMP::ComponentAudio<ProbeAudio, ProbeDsp> {
   }
   ProbeData data;
   VL::ORA::COMP::EffectValueChangeAdaptor<float, ProbeDsp, &ProbeDsp::setGain> gainAdaptor;
+  // A modulation source whose value the tests set.
+  VL::ORA::COMP::ModulationSource out;
 };
 
 class Probe : public VL::ORA::COMP::Component {
@@ -83,6 +86,7 @@ class Probe : public VL::ORA::COMP::Component {
   bool hasMidView() const override { return true; }
   bool hasBigView() const override { return true; }
   ProbeData& data() { return static_cast<ProbeAudio*>(audio())->data; }
+  VL::ORA::COMP::ModulationSource& out() { return static_cast<ProbeAudio*>(audio())->out; }
 
  protected:
   std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {

@@ -192,6 +192,45 @@ TEST_F(InstrumentStateTest, HostAutomationNumbersTravelWithTheChunk) {
                   0.75f);
 }
 
+TEST_F(InstrumentStateTest, ModulationAndAutomationTravelWithTheChunk) {
+  ampora_test::Probe* lfo = addProbe();
+  ampora_test::Probe* target = addProbe();
+  auto& modulation = database()->realTimeControlDatabase()->modulation();
+  ASSERT_TRUE(modulation.addConnection(lfo->out(), *target->audio()->findParameter("Gn"), 2, -0.5f));
+  ASSERT_TRUE(modulation.addConnection(target->out(), *lfo->audio()->findParameter("Gn"), 0, 0.25f));
+  ASSERT_TRUE(modulation.setConnectionEnabled(target->out(), *lfo->audio()->findParameter("Gn"), false));
+  HostBuffers b(4, 2, 128);
+  instrument->setParameter(17, 0.5f);
+  ASSERT_TRUE(run(b));
+  const std::vector<uint8_t> chunk = chunkOf(*instrument);
+
+  ampora_test::InstrumentRig other;
+  other.start(88200);
+  other.instrument->setTimeStampSource([] { return std::string("Mon Jan  5 10:00:00 2026"); });
+  other.sound()->setRunState(0);
+  ASSERT_TRUE(setChunk(*other.instrument, chunk));
+  EXPECT_EQ(chunkOf(*other.instrument), chunk);
+  EXPECT_FLOAT_EQ(other.instrument->getParameter(17), 0.5f);
+
+  std::vector<ampora_test::Probe*> probes;
+  for (VL::ORA::COMP::Component* c : other.rack().components())
+    if (c->typeId() == ampora_test::kProbeType) probes.push_back(static_cast<ampora_test::Probe*>(c));
+  ASSERT_EQ(probes.size(), 2u);
+  auto& restored = other.database()->realTimeControlDatabase()->modulation();
+  ParameterBase& gain = *probes[1]->audio()->findParameter("Gn");
+  float amount = 0.0f;
+  ASSERT_TRUE(restored.connectionAmount(probes[0]->out(), gain, amount));
+  EXPECT_EQ(amount, -0.5f);
+  EXPECT_EQ(probes[0]->out().indexOf(&gain), 2);
+  EXPECT_FALSE(probes[1]->out().targetEnabledFor(probes[0]->audio()->findParameter("Gn")));
+  // The restored connection drives its target with the next block.
+  other.sound()->setRunState(1);
+  probes[0]->out().setValue(0.5f);
+  ASSERT_TRUE(other.run(b));
+  EXPECT_FLOAT_EQ(gain.modulationOffset(), -0.25f);
+  EXPECT_EQ(probes[0]->audio()->findParameter("Gn")->modulationOffset(), 0.0f) << "switched off";
+}
+
 TEST_F(InstrumentStateTest, AChunkOfTheEarlierLayoutStillLoadsAndItsComponentsGetNumbers) {
   // Written before the rack document carried host-automation numbers and
   // the controller configuration: a probe with its gain at 0.375.
@@ -444,4 +483,12 @@ TEST_F(InstrumentStateTest, WritesFuzzSeedsOnRequest) {
   rack().removeComponent(atSixteen->component(), false);
   rack().compile(true);
   save("probe-with-host-numbers", chunkOf(*instrument));
+  // Probes that modulate each other.
+  ampora_test::Probe* modulator = addProbe();
+  auto& modulation = database()->realTimeControlDatabase()->modulation();
+  for (VL::ORA::COMP::Component* c : rack().components())
+    if (c != modulator && c->typeId() == ampora_test::kProbeType)
+      ASSERT_TRUE(modulation.addConnection(modulator->out(), *c->audio()->findParameter("Gn"), 1, -0.5f));
+  ASSERT_TRUE(modulation.addConnection(modulator->out(), *modulator->audio()->findParameter("Gn"), 3, 0.25f));
+  save("probes-with-modulation", chunkOf(*instrument));
 }

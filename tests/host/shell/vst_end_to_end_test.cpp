@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/storage.h"
+#include "platform/stream.h"
 #include "platform/xml.h"
 #include "plugin_test_environment.h"
 #include "presets/manager/sound_stream.h"
@@ -331,6 +334,63 @@ TEST_F(VstEndToEndTest, HostParametersAreNamedAutomatedAndRestoredWithTheChunk) 
   ASSERT_TRUE(second->setChunk(chunk));
   EXPECT_EQ(second->getParameter(261), 0.0f);
   EXPECT_EQ(second->parameterName(261), "Rac.Lim");
+  expectSameState(chunkOf(*second), chunk);
+  second->close();
+}
+
+TEST_F(VstEndToEndTest, EarlierChunksAndForeignModulationLoadAndRoundTrip) {
+  // A chunk of the earlier layout (a probe type this module does not have,
+  // and a metronome): it loads, and what it became saves and restores
+  // identically in a fresh instance.
+  std::ifstream in(std::string(AMPORA_TEST_DATA_DIR) + "/chunks/probe-and-metronome-earlier.chunk", std::ios::binary);
+  const std::vector<uint8_t> earlier((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(earlier.empty());
+  auto first = open(48000.0, 256);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->setChunk(earlier));
+  first->processPlanar(testSignal(48000.0, 1024));
+  const std::vector<uint8_t> chunk = chunkOf(*first);
+  first->close();
+
+  // The same state with modulation connections between components this
+  // rack does not have (by uuid and by type and number): they are passed
+  // over and the rest loads as before.
+  VL::PM::PRS::PresetFormatPMSD sound;
+  VL::GP::MemoryStorage storage;
+  ASSERT_TRUE(storage.attach(VL::GP::StorageMode::Read, static_cast<const void*>(chunk.data()), chunk.size()));
+  ASSERT_EQ(sound.read(storage), VL::PM::PRS::LegacySoundOk);
+  VL::GP::XmlNode node;
+  ASSERT_TRUE(sound.presetDocument.getRootElement(node));
+  for (const char* name : {"realtimecontroldb", "modulationdb"}) {
+    ASSERT_TRUE(node.firstChildElement());
+    while (!node.hasName(name)) ASSERT_TRUE(node.nextSiblingElement()) << name;
+  }
+  node.setAttribute("num-connections", "2");
+  node.setAttribute("num-matrix-rows", "4000000000");
+  VL::GP::XmlNode row = node.appendChildElement("modulation-connections");
+  row.setAttribute("num-connections", "99");
+  VL::GP::XmlNode byUuid = row.appendChildElement("modulation-connection");
+  byUuid.setAttribute("source-uuid", "AAAAAAAAAAAAAAAAAAAAAA==");
+  byUuid.setAttribute("source-name", "Out");
+  byUuid.setAttribute("target-uuid", "AAAAAAAAAAAAAAAAAAAAAA==");
+  byUuid.setAttribute("target-name", "Gain");
+  VL::GP::XmlNode byNumber = row.appendChildElement("modulation-connection");
+  byNumber.setAttribute("source-id", "12000");
+  byNumber.setAttribute("source-number", "1");
+  byNumber.setAttribute("source-name", "Out");
+  byNumber.setAttribute("target-id", "55000");
+  byNumber.setAttribute("target-number", "1");
+  byNumber.setAttribute("target-name", "Volume");
+  byNumber.setAttribute("target-index", "-7");
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
+  ASSERT_EQ(sound.write(*stream.storage(), 0), VL::PM::PRS::LegacySoundOk);
+  const std::vector<uint8_t> foreign = stream.writtenBytes();
+
+  auto second = open(48000.0, 256);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(second->setChunk(chunk));
+  expectSameState(chunkOf(*second), chunk);
+  ASSERT_TRUE(second->setChunk(foreign));
   expectSameState(chunkOf(*second), chunk);
   second->close();
 }

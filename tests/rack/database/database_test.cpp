@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -970,6 +971,8 @@ class FixedProbe : public Probe {
 // companions, a leader, a split role or stereo switching as they need.
 constexpr uint32_t kRunType = 906000;
 constexpr uint32_t kStereoRunType = 907000;
+// One of the amplifiers kept in mono while their setting is on.
+constexpr uint32_t kMonoAmpType = 150000;
 constexpr uint32_t kLoopMachineType = 53000;
 
 std::atomic<int> gRunDestroyed{0};
@@ -1029,7 +1032,12 @@ class RunProbe : public VL::ORA::COMP::Component {
     depth = d;
     ordinal = o;
   }
-  bool isStereoSwitchable() const override { return type_ == kStereoRunType; }
+  bool isStereoSwitchable() const override { return type_ == kStereoRunType || type_ == kMonoAmpType; }
+  // A state element marked "fail" cannot be read.
+  void readXml(const VL::GP::XmlNode& element) override {
+    if (!element.getAttributeText("fail").empty()) throw std::runtime_error("unreadable state");
+    Component::readXml(element);
+  }
   int32_t loopPlacement() const override { return placement; }
   void setLoopPlacement(int32_t mode) override { placement = mode; }
   float gain() const { return audio()->findParameter("Gn")->asFloat(); }
@@ -1070,14 +1078,15 @@ class RackWorld {
     VL::ORA::DB::registerComponentType({kProbeType, "Test", "Probe", [] { return std::make_unique<Probe>(); }});
     VL::ORA::DB::registerComponentType(
         {kFixedProbeType, "Hidden", "Fixed Probe", [] { return std::make_unique<FixedProbe>(); }});
-    for (uint32_t type : {kRunType, kStereoRunType, kLoopMachineType})
+    for (uint32_t type : {kRunType, kStereoRunType, kLoopMachineType, kMonoAmpType})
       VL::ORA::DB::registerComponentType(
           {type, "Test", "Run " + std::to_string(type), [type] { return std::make_unique<RunProbe>(type); }});
   }
   ~RackWorld() {
     VL::ORA::DB::unregisterComponentType(kProbeType);
     VL::ORA::DB::unregisterComponentType(kFixedProbeType);
-    for (uint32_t type : {kRunType, kStereoRunType, kLoopMachineType}) VL::ORA::DB::unregisterComponentType(type);
+    for (uint32_t type : {kRunType, kStereoRunType, kLoopMachineType, kMonoAmpType})
+      VL::ORA::DB::unregisterComponentType(type);
     VL::GP::registryShutdown();
     VL::GP::setRegistryHiveFolders({}, {});
   }
@@ -2645,6 +2654,102 @@ TEST_F(RackDocumentTest, ClearRackAndStateLoadsOfTheSameLayoutAreSingleUndoSteps
   EXPECT_EQ(undo().undoName(), "Clear Rack");
   ASSERT_TRUE(stepBack());
   EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{a, b}));
+}
+
+TEST_F(RackDocumentTest, WhatAStateChangesDependsOnWhetherTheHostRestoresItOrAPresetIsLoaded) {
+  VL::ORA::COMP::ComponentAudioBase* header = rack().headerComponent()->audio();
+  auto stereo = [](VL::ORA::COMP::Component* c) { return c->audio()->findParameter("CASSt")->asBool(); };
+  // The stored state: a stereo-switchable component and an amplifier kept
+  // in mono, both in mono, on MIDI channel 5.
+  appendRun(kStereoRunType);
+  appendRun(kMonoAmpType);
+  db->soundDatabase()->setMidiChannel(5);
+  VL::GP::Document state;
+  ASSERT_TRUE(state.create("aq-instrument-chunk"));
+  VL::GP::XmlNode root = state.rootElement();
+  db->writeXml(root);
+
+  struct Case {
+    const char* what;
+    bool hostRestore;
+    bool bothInputs;
+    std::vector<uint32_t> chainBefore;  // the same types: read in place
+    int32_t channel;
+    bool stereoAmp;
+    bool monoAmp;
+  };
+  const Case cases[] = {
+      {"preset, both inputs, rebuilt", false, true, {kRunType}, 16, true, false},
+      {"preset, both inputs, in place", false, true, {kStereoRunType, kMonoAmpType}, 16, true, false},
+      {"preset, one input", false, false, {kRunType}, 16, false, false},
+      {"host restore, both inputs", true, true, {kRunType}, 5, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rack().clearRack();
+    for (uint32_t type : c.chainBefore) appendRun(type);
+    const std::vector<VL::ORA::COMP::Component*> before = userChain();
+    db->soundDatabase()->setMidiChannel(16);
+    header->findParameter("LC")->setValue(c.bothInputs);
+    header->findParameter("RC")->setValue(true);
+    const size_t steps = undo().undoCount();
+    db->setChunkLoading(c.hostRestore);
+    db->readXml(state.rootElement(), c.hostRestore);
+    db->setChunkLoading(false);
+    EXPECT_EQ(db->soundDatabase()->midiChannel(), c.channel);
+    const std::vector<VL::ORA::COMP::Component*> chain = userChain();
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain[0]->typeId(), kStereoRunType);
+    EXPECT_EQ(stereo(chain[0]), c.stereoAmp);
+    EXPECT_EQ(stereo(chain[1]), c.monoAmp);
+    if (c.chainBefore.size() == 2) EXPECT_EQ(chain, before) << "in place: nothing is created";
+    EXPECT_EQ(undo().undoCount(), steps + 1);
+    EXPECT_EQ(undo().undoName(), "Load");
+  }
+
+  // "browservisible" is shown only for the exact text "true".
+  VL::ORA::DB::UIDatabase& ui = *db->uiDatabase();
+  for (const auto& [text, visible] :
+       std::vector<std::pair<std::string, bool>>{{"true", true}, {"TRUE", false}, {"1", false}, {"false", false}}) {
+    VL::GP::Document d;
+    ASSERT_TRUE(d.readFromString("<root><uidatabase formmanager=\"false\" browservisible=\"" + text + "\"/></root>"));
+    ui.readXml(d.rootElement());
+    EXPECT_EQ(ui.browserVisible(), visible) << text;
+  }
+}
+
+TEST_F(RackDocumentTest, AStateThatFailsToReadLeavesTheRackAsItWas) {
+  RunProbe* a = appendRun();
+  RunProbe* b = appendRun();
+  a->audio()->findParameter("Gn")->setValue(0.3f);
+  b->audio()->findParameter("Gn")->setValue(0.4f);
+  VL::GP::Document state;
+  ASSERT_TRUE(state.create("aq-instrument-chunk"));
+  VL::GP::XmlNode root = state.rootElement();
+  db->writeXml(root);
+  undo().clear();
+  a->audio()->findParameter("Gn")->setValue(0.6f);
+  const std::string text = state.toString();
+  const std::string marker = "<component ";
+  const size_t second = text.find(marker, text.find(marker, text.find("non-fix-components")) + 1);
+  ASSERT_NE(second, std::string::npos);
+  // The second component's element fails: read in place (same layout), and
+  // rebuilt (a third element of another type first).
+  const std::string failing = text.substr(0, second) + "<component fail=\"1\" " + text.substr(second + marker.size());
+  const size_t third = failing.find("</non-fix-components>");
+  const std::string rebuilt =
+      failing.substr(0, third) + "<component id=\"" + std::to_string(kStereoRunType) + "\"/>" + failing.substr(third);
+  for (const std::string& variant : {failing, rebuilt}) {
+    VL::GP::Document d;
+    ASSERT_TRUE(d.readFromString(variant));
+    const size_t steps = undo().undoCount();
+    EXPECT_THROW(db->readXml(d.rootElement(), false), std::runtime_error);
+    EXPECT_EQ(userChain(), (std::vector<VL::ORA::COMP::Component*>{a, b}));
+    EXPECT_FLOAT_EQ(a->gain(), 0.6f);
+    EXPECT_EQ(undo().undoCount(), steps) << "no step is left";
+    EXPECT_FALSE(undo().canRedo()) << "and none that could bring it back";
+    EXPECT_FALSE(rack().loading());
+  }
 }
 
 TEST_F(RackDocumentTest, TheLoopMachineMovesToTheStationItsPlacementNames) {
