@@ -13,6 +13,7 @@
 #include "rack/database/component_commands.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
+#include "rack/database/modulation_database.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
 
@@ -544,9 +545,14 @@ void Rack::detachContainerComponent(Component& component) {
 }
 
 void Rack::removeListConnections(ComponentContainer& list, Component& component) {
-  // A container's own database; the rack's list has none yet.
-  if (auto* container = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(list.listOwner()))
+  // A container's own database, or the rack's (recorded either way).
+  if (auto* container = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(list.listOwner())) {
     container->containerModulation().removeConnectionsToComponent(component);
+    return;
+  }
+  if (&list == this && database_ != nullptr)
+    if (RealTimeControlDatabase* realTime = database_->realTimeControlDatabase())
+      realTime->modulation().removeComponentConnections(component);
 }
 
 bool Rack::containerStereoInput() const {

@@ -412,8 +412,8 @@ class Rack : public DatabaseOwner,
                                     VL::ORA::COMP::ModulationRegistry* modulation) override;
   void detachContainerComponent(VL::ORA::COMP::Component& component) override;
   void removeListConnections(ComponentContainer& list, VL::ORA::COMP::Component& component) override;
-  // The rack offers no modulation database of its own yet: a container
-  // keeps its saved connections.
+  // No container database over the rack's yet: a container keeps its
+  // saved connections.
   std::unique_ptr<VL::ORA::COMP::ContainerModulation> createContainerModulation(
       VL::ORA::COMP::ComponentList& list) override {
     (void)list;

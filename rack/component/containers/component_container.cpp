@@ -199,25 +199,27 @@ void ComponentContainer::rememberOnce(Component* component) {
 
 void ComponentContainer::deleteChildren() {
   ContainerRack* rack = containerRack();
-  for (Component* c : takeSetAside()) {
-    if (rack != nullptr) {
-      rack->deleteContainerComponent(c, false, modulationDatabase());
-    } else {
-      c->deleteChildren();
-      delete c;
-    }
-  }
-  while (Component* c = last_) {
-    unlink(c);
+  // Each child leaves this container before deferred deletion takes it:
+  // its references go while the container's database still serves it, and
+  // the deletion, which may run after the container is gone, never reaches
+  // the container through it.
+  auto dispose = [&](Component* c) {
     c->previous = nullptr;
     c->next = nullptr;
-    if (rack != nullptr) {
-      rack->forgetContainerComponent(c);
-      rack->deleteContainerComponent(c, false, modulationDatabase());
-    } else {
+    if (rack == nullptr) {
       c->deleteChildren();
       delete c;
+      return;
     }
+    rack->forgetContainerComponent(c);
+    rack->detachContainerComponent(*c);
+    c->setContainer(nullptr);
+    rack->deleteContainerComponent(c, false, nullptr);
+  };
+  for (Component* c : takeSetAside()) dispose(c);
+  while (Component* c = last_) {
+    unlink(c);
+    dispose(c);
   }
   changed();
 }
