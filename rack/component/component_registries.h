@@ -2,7 +2,12 @@
 
 // What a component's audio half asks of the rack document's registries, as
 // interfaces the database layer implements: the host-automation database
-// (host parameter slots) and a component list's modulation database.
+// (host parameter slots), a component list's modulation database, the audio
+// rack's background work and the channel of messages to the user. The
+// concrete components below the database layer reach the rack only through
+// these (virtual calls, so they link without the database library).
+
+#include <string>
 
 namespace VL::ORA::COMP {
 
@@ -47,6 +52,39 @@ class StereoInputFollowers {
 
  protected:
   ~StereoInputFollowers() = default;
+};
+
+// What the audio rack offers the bindings of convolution models (the audio
+// rack implements it): the set of audio halves whose background step its
+// "Audio Background Worker" runs, the wake-up of that worker, and what the
+// worker's impulse loads need to know about the host.
+class ConvolutionClientRegistry {
+ public:
+  // Editing thread. Adding twice keeps one entry; removing waits for a pass
+  // that is running the client's step.
+  virtual void addConvolutionClient(ComponentAudioBase& audio) = 0;
+  virtual void removeConvolutionClient(ComponentAudioBase& audio) = 0;
+  // Any thread, the audio thread included: never blocks or allocates.
+  virtual void wakeWorker() noexcept = 0;
+  // Whether audio blocks are arriving (the instrument's audio-running flag).
+  virtual bool audioBlocksArriving() const noexcept = 0;
+  // Whether the worker's gate lets background work run (a running
+  // application that is not quitting); may throw.
+  virtual bool backgroundWorkAllowed() const = 0;
+
+ protected:
+  ~ConvolutionClientRegistry() = default;
+};
+
+// The channel through which the rack document tells the user about a failed
+// operation (the user-interface database implements it: its message
+// listeners get the text and the title on the calling thread).
+class UserMessageSink {
+ public:
+  virtual void postMessage(const std::string& text, const std::string& title) = 0;
+
+ protected:
+  ~UserMessageSink() = default;
 };
 
 }  // namespace VL::ORA::COMP

@@ -251,6 +251,7 @@ void InOutProcessor::setAmp(float amp) noexcept {
 
 float InOutProcessor::getAmp() const noexcept {
   float value = amp_.load();
+  if (isPending(kPendingAmp)) return value;
   readInput([&](const VL::DSP::AudioInputStage& stage) { value = stage.getAmp(); });
   return value;
 }
@@ -264,6 +265,7 @@ void InOutProcessor::setThreshold(float threshold) noexcept {
 float InOutProcessor::getThreshold() const noexcept {
   // The input stage replaces its threshold with a learnt one when asked,
   // so the question is an edit.
+  if (isPending(kPendingThreshold)) return threshold_.load();
   VL::ORA::DB::RackAccessLock lock;
   if (VL::DSP::AudioInputStage* stage = inputStageForEdit(database_, lock)) return stage->getThreshold();
   return threshold_.load();
@@ -276,6 +278,7 @@ void InOutProcessor::setGate(bool on) noexcept {
 
 bool InOutProcessor::isGateOn() const noexcept {
   bool value = gateOn_.load();
+  if (isPending(kPendingGate)) return value;
   readInput([&](const VL::DSP::AudioInputStage& stage) { value = stage.gateOn(); });
   return value;
 }
@@ -298,6 +301,7 @@ void InOutProcessor::setLeftChannelOn(bool on) noexcept {
 
 bool InOutProcessor::isLeftChannelOn() const noexcept {
   bool value = leftOn_.load();
+  if (isPending(kPendingLeft)) return value;
   readInput([&](const VL::DSP::AudioInputStage& stage) { value = stage.isLeftChannelOn(); });
   return value;
 }
@@ -309,8 +313,16 @@ void InOutProcessor::setRightChannelOn(bool on) noexcept {
 
 bool InOutProcessor::isRightChannelOn() const noexcept {
   bool value = rightOn_.load();
+  if (isPending(kPendingRight)) return value;
   readInput([&](const VL::DSP::AudioInputStage& stage) { value = stage.isRightChannelOn(); });
   return value;
+}
+
+void InOutProcessor::copyInputTo(VL::DSP::AudioInputStage& stage) const noexcept {
+  stage.setAmp(amp_.load());
+  if (stage.gateOn() != gateOn_.load()) stage.setGate(gateOn_.load());
+  if (stage.isLeftChannelOn() != leftOn_.load()) stage.setLeftChannelOn(leftOn_.load());
+  if (stage.isRightChannelOn() != rightOn_.load()) stage.setRightChannelOn(rightOn_.load());
 }
 
 float InOutProcessor::displayGateLamp() const noexcept {

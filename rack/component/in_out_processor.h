@@ -157,6 +157,10 @@ class alignas(64) InOutProcessor : public VL::DSP::EffectBase {
   void setRightChannelOn(bool on) noexcept;
   bool isRightChannelOn() const noexcept;
   float displayGateLamp() const noexcept;
+  // Gives an input stage the input values as last set here (gain, gate
+  // switch, channel switches): for a stage that has just been made or
+  // copied into a new list, which may have missed a forward.
+  void copyInputTo(VL::DSP::AudioInputStage& stage) const noexcept;
 
   // --- Inspection ----------------------------------------------------------------------
 
@@ -184,6 +188,9 @@ class alignas(64) InOutProcessor : public VL::DSP::EffectBase {
     kPendingRight = 16,
     kPendingLearn = 32,
   };
+  // A value still on its way to the input stage: its reader answers the
+  // value as set, not the stage's older one.
+  bool isPending(uint32_t bit) const noexcept { return (pendingInput_.load() & bit) != 0; }
   // Delivers the pending values to the input stage when it can be reached
   // now; what cannot stays pending.
   void deliverInput(uint32_t pending) noexcept;

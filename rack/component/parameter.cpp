@@ -328,7 +328,9 @@ template <class T>
 T Parameter<T>::engineForm(T x) {
   const float b = converter_->toNormalized(x);
   const float c = clamp01(b + modulationOffset());
-  modulationResidual_.store(c - b, std::memory_order_relaxed);
+  // Only what the modulation moved: a value outside the range (a refused
+  // one from a preset) leaves no residual that would shift later reads.
+  modulationResidual_.store(c - clamp01(b), std::memory_order_relaxed);
   return converter_->fromNormalized(c);
 }
 

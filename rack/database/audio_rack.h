@@ -30,6 +30,7 @@
 
 #include "host/core/audio_worker.h"
 #include "rack/component/audio_system_data.h"
+#include "rack/component/component_registries.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/process_list.h"
 #include "rack/database/database_owner.h"
@@ -59,7 +60,7 @@ void synchroniseList(VL::ORA::COMP::ProcessList& list);
 // first, then restoreDsp; then the component leaves the processing list.
 void copyBackList(VL::ORA::COMP::ProcessList& list);
 
-class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
+class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork, public VL::ORA::COMP::ConvolutionClientRegistry {
  public:
   static constexpr std::chrono::milliseconds kSwapWait{349};
 
@@ -130,7 +131,12 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   void registerBackgroundComponent(VL::ORA::COMP::ComponentAudioBase* audio);
   void unregisterBackgroundComponent(VL::ORA::COMP::ComponentAudioBase* audio);
   // Any thread: wakes the worker (nothing after stopBackgroundWork).
-  void wakeWorker() noexcept;
+  void wakeWorker() noexcept override;
+  // The convolution bindings' names for the two above.
+  void addConvolutionClient(VL::ORA::COMP::ComponentAudioBase& audio) override { registerBackgroundComponent(&audio); }
+  void removeConvolutionClient(VL::ORA::COMP::ComponentAudioBase& audio) override {
+    unregisterBackgroundComponent(&audio);
+  }
   // Ends the background work for good: wakes do nothing, a pass in
   // progress ends after the component in hand.
   void stopBackgroundWork();
@@ -138,10 +144,10 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork {
   const AudioBackgroundThread& backgroundWorker() const { return *worker_; }
   // Whether the worker's gate lets background work run (normally: a running
   // application that is not quitting).
-  bool backgroundWorkAllowed() const { return gate_(); }
+  bool backgroundWorkAllowed() const override { return gate_(); }
   // Whether audio blocks are arriving: the rack owner's audio-running flag
   // (false without an owner). Any thread; never locks or allocates.
-  bool audioBlocksArriving() const noexcept;
+  bool audioBlocksArriving() const noexcept override;
 
   // Linear gain ramp over `frames` frames from `offset` of every channel
   // not flagged as disconnected: from `start` at the first frame in steps

@@ -7,6 +7,10 @@
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/plain_component.h"
+#include "rack/components/audio_in_component.h"
+#include "rack/components/preset_volume_component.h"
+#include "rack/components/tape_deck_components.h"
+#include "rack/components/rurudoz_azaruzu_rur.h"
 
 namespace VL::ORA::DB {
 
@@ -195,6 +199,16 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
     case VL::ORA::COMP::ComponentContainer::kContainerType:
     case VL::ORA::COMP::ComponentContainer::kGlobalFxType:
       return std::make_unique<PlainContainerDescriptor>(type.name, type.typeId, type.category, type.fixed);
+    case AudioInComponent::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<AudioInComponent>>(type.name, type.typeId, type.category);
+    case PresetVolumeComponent::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<PresetVolumeComponent>>(type.name, type.typeId, type.category);
+    case TapeDeck1::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TapeDeck1>>(type.name, type.typeId, type.category);
+    case TapeDeck2::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TapeDeck2>>(type.name, type.typeId, type.category);
+    case RurudozAzaruzuRur::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<RurudozAzaruzuRur>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

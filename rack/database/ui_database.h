@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/xml.h"
+#include "rack/component/component_registries.h"
 #include "rack/database/database_owner.h"
 
 namespace VL::GP {
@@ -24,7 +25,7 @@ class Stream;
 
 namespace VL::ORA::DB {
 
-class UIDatabase : public DatabaseOwner {
+class UIDatabase : public DatabaseOwner, public VL::ORA::COMP::UserMessageSink {
  public:
   using MessageListener = std::function<void(const std::string& text, const std::string& title)>;
 
@@ -83,7 +84,7 @@ class UIDatabase : public DatabaseOwner {
   // the title, on the calling thread, under the listeners' recursive mutex
   // (a listener may post again but must not wait for another thread that
   // posts).
-  void postMessage(const std::string& text, const std::string& title);
+  void postMessage(const std::string& text, const std::string& title) override;
 
  private:
   std::recursive_mutex listenersMutex_;

@@ -75,6 +75,12 @@ void ConvolutionCabBase::onPrepare(float sampleRate, int32_t blockSize, int32_t 
   if (res_ != nullptr && blockSize > 0) res_->spareInput.allocate(std::size_t(blockSize) * 2);
 }
 
+void ConvolutionCabBase::setEngineCrossfade(int32_t blocks, float step) noexcept {
+  crossfadeBlocks_ = blocks > 0 ? blocks : 1;
+  crossfadeStep_ = step;
+  crossfadeCountdown_ = 0;
+}
+
 void ConvolutionCabBase::onReset() {
   ConvolutionBase::onReset();
   resetMember(room_);

@@ -75,6 +75,11 @@ class alignas(64) ConvolutionCabBase : public ConvolutionBase {
   // is stored, the listeners are told at the next block, and a new impulse
   // is requested.
   void cabinetChanged(int32_t message, const void* data) noexcept;
+  // A subclass's own length of the crossfade from the active to the spare
+  // engine (the base sets one ramp, 20 ms, in its prepare): `blocks` blocks
+  // (at least 1) at `step` per sample. The counters of a crossfade under
+  // way are cleared: it ends at the next block step.
+  void setEngineCrossfade(int32_t blocks, float step) noexcept;
 
   bool onInitialize() override;
   void onRelease() override;

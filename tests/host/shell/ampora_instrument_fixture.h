@@ -23,6 +23,7 @@
 #include "rack/component/component.h"
 #include "rack/component/component_audio.h"
 #include "rack/component/component_audio_base.h"
+#include "rack/component/in_out_processor.h"
 #include "rack/component/time_info.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
@@ -230,6 +231,16 @@ struct InstrumentRig {
     probe->data().frames = 0;
     probe->data().midi.clear();
     return probe;
+  }
+
+  // The rack header's input set to pass the host's stereo input unchanged:
+  // both channels, gate off (at its defaults the rack takes the left input
+  // alone, on both sides, through the input gate).
+  void passInputThrough() {
+    VL::ORA::COMP::ComponentAudioBase* header = rack().headerComponent()->audio();
+    header->findParameter("G")->setValue(false);
+    header->findParameter("LC")->setValue(true);
+    header->findParameter("RC")->setValue(true);
   }
 
   bool run(HostBuffers& b, const VL::AB::HostMidiMessage* midi = nullptr, int32_t count = 0) {

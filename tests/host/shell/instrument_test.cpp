@@ -160,11 +160,12 @@ TEST_F(AmporaInstrumentTest, SampleRatePolicyRunsTheRackAt88200To176399HzOrResam
 }
 
 TEST_F(AmporaInstrumentTest, AnEmptyRackPassesTheMainInputThrough) {
+  passInputThrough();
   HostBuffers b(4, 2, 256);
   b.fillInput(0, 0.1f, 0.001f);
   b.fillInput(1, -0.2f, 0.0005f);
-  b.fillInput(2, 0.9f, 0.0f);                       // side-chain: never reaches the output
-  for (int i = 0; i < 8; ++i) ASSERT_TRUE(run(b));  // past the first fade-in
+  b.fillInput(2, 0.9f, 0.0f);                        // side-chain: never reaches the output
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(run(b));  // past the first fade-in and the input ramps
   EXPECT_EQ(b.out[0], b.in[0]);
   EXPECT_EQ(b.out[1], b.in[1]);
   EXPECT_EQ(instrument->mainInputChannels(), 2);
@@ -208,6 +209,7 @@ TEST_F(AmporaInstrumentTest, TheSoundsMidiChannelFiltersHostMidi) {
 }
 
 TEST_F(AmporaInstrumentTest, RackStatesPassThroughSilenceSuspendAndResume) {
+  passInputThrough();
   ampora_test::Probe* probe = addProbe();
   probe->audio()->findParameter("Gn")->setValue(0.5f);
   HostBuffers b(4, 2, 64);
@@ -252,6 +254,7 @@ TEST_F(AmporaInstrumentTest, ControlChange120SuspendsAndResumesEveryComponent) {
 }
 
 TEST_F(AmporaInstrumentTest, AHostSuspensionGivesSilenceAndAReactivatedPlugInProcessesAgain) {
+  passInputThrough();
   HostBuffers b(4, 2, 128);
   b.fillInput(0, 0.5f, 0.0f);
   host->suspendProcessing(true);
@@ -264,7 +267,9 @@ TEST_F(AmporaInstrumentTest, AHostSuspensionGivesSilenceAndAReactivatedPlugInPro
   EXPECT_FALSE(instrument->isActivated());
   EXPECT_EQ(host->suspendCount(), 0) << "deactivation leaves no suspension behind";
   ASSERT_TRUE(host->initialise());
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(run(b));
+  passInputThrough();
+  // Past the fade-in and the input stage's ramps.
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(run(b));
   EXPECT_FLOAT_EQ(b.out[0][50], 0.5f);
 }
 

@@ -246,6 +246,21 @@ TEST_F(VstEndToEndTest, IdentityThroughTheTestHost) {
   plugIn->close();
 }
 
+// At its defaults the rack takes the left input alone, on both sides,
+// through the input gate: the gate is switched off through the header's
+// host parameter and a moment of silence lets its crossfade end; the two
+// input channels carry the same signal.
+template <class PlugIn>
+void passLeftInputUngated(PlugIn& plugIn, double rate, std::vector<std::vector<float>>& in) {
+  int32_t gate = -1;
+  for (int32_t index = 256; index < 512 && gate < 0; ++index)
+    if (plugIn.parameterName(index) == "Rac.Gat") gate = index;
+  ASSERT_GE(gate, 0) << "the header's gate switch is a host parameter";
+  plugIn.setParameter(gate, 0.0f);
+  plugIn.processPlanar(std::vector<std::vector<float>>(2, std::vector<float>(size_t(rate * 0.1), 0.0f)));
+  in[1] = in[0];
+}
+
 TEST_F(VstEndToEndTest, EmptyRackPassesTheMainInputThrough) {
   for (double rate : {44100.0, 48000.0, 96000.0}) {
     for (int32_t block : {1, 37, 4096}) {
@@ -253,7 +268,8 @@ TEST_F(VstEndToEndTest, EmptyRackPassesTheMainInputThrough) {
       auto plugIn = open(rate, block);
       ASSERT_NE(plugIn, nullptr);
       const size_t frames = size_t(rate * 0.5);
-      const auto in = testSignal(rate, frames);
+      auto in = testSignal(rate, frames);
+      passLeftInputUngated(*plugIn, rate, in);
       const auto out = plugIn->processPlanar(in);
       ASSERT_EQ(out.size(), 2u);
       ASSERT_EQ(out[0].size(), frames);
@@ -271,7 +287,10 @@ TEST_F(VstEndToEndTest, EmptyRackPassesTheMainInputThrough) {
 }
 
 TEST_F(VstEndToEndTest, WavFileInGivesThePassThroughWavOut) {
-  const auto in = testSignal(48000.0, 24000);
+  // The same signal on both channels: at its defaults the rack takes the
+  // left input alone, on both sides.
+  auto in = testSignal(48000.0, 24000);
+  in[1] = in[0];
   WavAudio audio;
   audio.sampleRate = 48000;
   audio.format = WavSampleFormat::Float32;

@@ -556,6 +556,11 @@ TEST_F(ParameterTest, ModulationIsAddedInTheFloatFormAndTakenOffOnReading) {
   level.resetModulation();
   EXPECT_NEAR(audio().dsp.level, 0.8f, 1e-6f);
   EXPECT_EQ(level.changeFlags(), ParameterBase::kAllChangeFlags);
+  // A value beyond the range is limited, which is no modulation: no
+  // residual is left to shift later reads.
+  level.setValue(1.5f);
+  EXPECT_FLOAT_EQ(level.modulationResidual(), 0.0f);
+  level.setValue(0.8f);
 
   // A component outside the processing lists keeps the offset for its next
   // write.
@@ -2020,6 +2025,26 @@ TEST(InOutProcessor, TheLimiterHoldsATwelveDecibelBurstUnderItsCeilingAndSwitche
   EXPECT_GT(loudest, 0.9f);
   EXPECT_LE(loudest, ceiling + 1e-6f);
   EXPECT_GE(s.stage.limiter().currentGain(), 1e-6f);
+
+  // After the last peak the stage's limiter holds its gain for 69 blocks
+  // (Hold 0: 0.1 s at 88.2 kHz / 128), then recovers by its release factor
+  // (Release 0.5: 1 + 1/fs as a float) every sample, up to 1.
+  const float held = s.stage.limiter().currentGain();
+  ASSERT_LT(held, 0.5f);
+  for (int block = 1; block <= 69; ++block) {
+    s.section(128, 0.0f);
+    s.stage.updateGainRamp();
+    ASSERT_EQ(s.stage.limiter().currentGain(), held) << block;
+  }
+  const float factor = 1.0f + 1.0f / 88200.0f;
+  float expected = held;
+  for (int block = 0; block < 3; ++block) {
+    s.section(128, 0.0f);
+    s.stage.updateGainRamp();
+    for (int i = 0; i < 128; ++i) expected = std::min(expected * factor, 1.0f);
+    EXPECT_NEAR(s.stage.limiter().currentGain(), expected, 1e-6f) << block;
+  }
+  EXPECT_GT(s.stage.limiter().currentGain(), held);
 
   // "L" off: the limiter fades out and then stops.
   s.stage.setLimiterOnOff(false);

@@ -1,0 +1,292 @@
+#pragma once
+
+// The cabinet component for the amplifier models (type 156000): one of 23
+// cabinets, in variation A or B, convolved with its cabinet response blended
+// with the response of the room around it.
+//
+// Responses come from two ".aqir" files per cabinet and variation,
+// "{name}_{A|B}.aqir" and "{name}_room_{A|B}.aqir" in the content folder's
+// "Rurudoz Azaruzu Rur" folder. The audio half reads them on the thread that
+// changes the cabinet parameters and hands them to the model; the model keeps
+// them in an input slot, converts them to the processing rate (once per pair
+// and per rate) and, whenever the convolution base's worker asks, mixes the
+// two converted responses by the X-Fade into the impulse it plays. A burst of
+// X-Fade moves is settled by the audio half's 20 ms timer: one more rebuild
+// two ticks after the last move.
+//
+// Everything the worker reads (the slots, the converted responses, the X-Fade
+// and the two levels) lives in the model's resources, shared by its images:
+// the model itself stays image-copyable, and the worker reads the values the
+// user set whichever image an edit reached.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/event_target.h"
+#include "dsp/base/audio_block.h"
+#include "dsp/base/sample_rate_converter.h"
+#include "dsp/models/convolution/convolution_cab_base.h"
+#include "dsp/models/convolution/convolution_resources.h"
+#include "rack/component/component.h"
+#include "rack/component/component_audio_convolution.h"
+#include "rack/component/parameter.h"
+#include "rack/component/value_converter.h"
+
+namespace VL::GP {
+class XmlNode;
+}
+
+namespace VL::DSP {
+
+// The cabinet's part of the shared resources. The input slots are written
+// by the thread that reads the files and converted by the thread that
+// prepares the model; the converted responses are written under
+// `responseMutex` and read under it by the worker's impulse build, so a
+// prepare never resizes them while an impulse is mixed from them.
+class RurudozAzaruzuRurResources : public ConvolutionResources {
+ public:
+  struct Slot {
+    VL::AB::AudioBlock cabinet;
+    VL::AB::AudioBlock room;
+    float cabinetRate = 0.0f;
+    float roomRate = 0.0f;
+    // Claimed (compare-exchange) by the writer and by the converter.
+    std::atomic<bool> busy{false};
+    // Holds responses not yet converted to the processing rate.
+    std::atomic<bool> pending{false};
+  };
+
+  RurudozAzaruzuRurResources();
+
+  Slot slots[2];
+  // The slot written last: the one a new rate converts again.
+  std::atomic<int32_t> latestSlot{0};
+  std::atomic<bool> responsesAvailable{false};
+  // The converted responses match the newest pair and the processing rate.
+  std::atomic<bool> resampled{false};
+  // The rate of the last prepare (0 before one, and after a release).
+  std::atomic<float> processingRate{0.0f};
+  // What the impulse build reads.
+  std::atomic<float> crossfader{0.5f};
+  std::atomic<float> cabinetLevel{1.0f};
+  std::atomic<float> roomLevel{1.0f};
+  // Set by every X-Fade change, taken by the audio half's timer.
+  std::atomic<bool> crossfaderChanged{false};
+  // Pairs converted so far (a test and benchmark read-out).
+  std::atomic<uint64_t> conversions{0};
+
+  std::mutex responseMutex;
+  VL::AB::SampleRateConverter responseConverter;  // under responseMutex
+  VL::AB::AudioBlock cabinetResponse;             // under responseMutex
+  VL::AB::AudioBlock roomResponse;                // under responseMutex
+  uint32_t responseLength = 0;                    // under responseMutex
+  float responseRate = 0.0f;                      // under responseMutex
+};
+
+class alignas(64) RurudozAzaruzuRur : public ConvolutionCabBase {
+ public:
+  using Resources = RurudozAzaruzuRurResources;
+  // The fixed levels of the two responses: -18 dB and -27 dB.
+  static constexpr float kCabinetLevelDb = -18.0f;
+  static constexpr float kRoomLevelDb = -27.0f;
+  // The crossfade from the playing to the rebuilt engine.
+  static constexpr double kEngineCrossfadeSeconds = 0.15;
+  // How long a writer that finds both input slots busy keeps retrying.
+  static constexpr int kSlotRetries = 2000;
+
+  RurudozAzaruzuRur() noexcept;
+  RurudozAzaruzuRur(const RurudozAzaruzuRur&) = default;
+  RurudozAzaruzuRur& operator=(const RurudozAzaruzuRur&) = default;
+
+  void attachResources(Resources* resources) noexcept;
+  Resources* cabinetResources() const noexcept { return resources_; }
+
+  // 0 cabinet alone .. 1 room alone. A changed value marks the change for
+  // the timer and asks for a rebuild at once. Any thread that edits.
+  void setParamCrossfader(float value) noexcept;
+  float getCrossfader() const noexcept { return crossfader_; }
+
+  // Takes a pair of responses (any channel count: one channel goes to both,
+  // more keep the first two) with their rates into a free input slot, sets
+  // the two levels and, once the model has been prepared, converts them and
+  // asks for a rebuild. Waits while both slots are busy (they are only ever
+  // busy for a copy or a conversion); false when they stay busy, or for an
+  // empty response or a rate that is not positive and finite (nothing
+  // changes then). Not the audio thread.
+  bool setImpulseResponses(const VL::AB::ConstAudioBlock& cabinet, float cabinetRate,
+                           const VL::AB::ConstAudioBlock& room, float roomRate);
+  // Converts the newest responses to the processing rate unless they stand
+  // there already. Not the audio thread.
+  void resampleResponses();
+  // The impulse to play: the converted cabinet and room responses mixed by
+  // the X-Fade, at the rate they were converted to, as a two-channel (true
+  // stereo) impulse. Before any responses: one frame of 1 (the input
+  // passes) at the engine rate. The worker thread (tests and benchmarks
+  // call it directly).
+  void buildImpulse(VL::AB::AudioBlock& block, double& rate, bool& stereo);
+
+  float lastSampleRate() const noexcept { return lastSampleRate_; }
+
+ protected:
+  void fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override;
+  bool onInitialize() override;
+  void onRelease() override;
+  void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;
+
+ private:
+  // The conversion itself; the caller holds the responses' lock.
+  void convertLocked(Resources& r);
+
+  Resources* resources_ = nullptr;
+  float crossfader_ = 0.5f;
+  float lastSampleRate_ = 0.0f;
+};
+
+}  // namespace VL::DSP
+
+namespace VL::ORA::COMP {
+
+class RurudozAzaruzuRurAU;
+
+// The adaptor of the two cabinet parameters: it remembers the value, and
+// reads the audio half's current cabinet (or variation) once it knows its
+// audio half. The files are read by the audio half when the parameter
+// reports its change (RurudozAzaruzuRurAU::parameterValueChanged), on the
+// thread that made it, not by the writes that reach the model.
+template <class T, class XAU, auto setter, auto getter, class Base = ValueAdaptor<T>>
+class RurudozAzaruzuRurAdaptorDouble : public Base {
+ public:
+  void valueChanged(void* dsp, const T& value, bool apply) override {
+    (void)dsp;
+    (void)apply;
+    cached_.store(value);
+  }
+  T cachedValue(void* dsp, bool modulated) const override {
+    (void)dsp;
+    (void)modulated;
+    if (const XAU* audio = audio_.load()) return (audio->*getter)();
+    return cached_.load();
+  }
+  void setAudio(XAU* audio) { audio_.store(audio); }
+
+ private:
+  std::atomic<T> cached_{T{}};
+  std::atomic<XAU*> audio_{nullptr};
+};
+
+class RurudozAzaruzuRurAU : public ComponentAudioConvolutionCab<RurudozAzaruzuRurAU, VL::DSP::RurudozAzaruzuRur>,
+                            public VL::UIA::EventTarget {
+ public:
+  using Model = VL::DSP::RurudozAzaruzuRur;
+  // A number outside the table: the first real value always loads.
+  static constexpr int32_t kNoCabinet = 23;
+  static constexpr int kTimerPeriodMs = 20;
+  static constexpr int kTimerPriority = -10;
+  static constexpr int kTimerEvent = 2;
+  // Timer ticks after the last X-Fade move until the last rebuild.
+  static constexpr int32_t kDebounceTicks = 2;
+
+  RurudozAzaruzuRurAU();
+  ~RurudozAzaruzuRurAU() override;
+
+  void initialize() override;
+  void initializeDsp() override;
+  void releaseDsp() override;
+  void loadInitPreset() override;
+  // Loads the responses a cabinet parameter asks for (off the audio thread;
+  // a change made on the audio thread is applied by the next timer tick).
+  void parameterValueChanged(ParameterBase& parameter) override;
+  bool handleEvent(int id, void* data, int extra) override;
+
+  // A new number reads its files. A number outside 0..22 changes nothing:
+  // "Unknown cabinet {n}" goes to the user and the call answers false.
+  bool setParamCabinet(int32_t cabinet);
+  int32_t getParamCabinet() const { return cabinet_.load(); }
+  bool setParamCabinetVariation(bool variationB);
+  bool getParamCabinetVariation() const { return variationB_.load(); }
+  // The two files of the current cabinet and variation; false (paths
+  // unchanged) for a number outside the table.
+  bool impulseResponsePaths(std::filesystem::path& cabinetPath, std::filesystem::path& roomPath) const;
+  // Reads both files and hands them to the model. A missing, unreadable,
+  // empty or refused file keeps the previous responses (logged with the
+  // file's name); false then.
+  bool loadImpulseResponses();
+
+  // Pairs of files read and handed over so far (a test read-out).
+  uint64_t loadedPairs() const { return loadedPairs_.load(); }
+
+ private:
+  bool setCabinetLocked(int32_t cabinet, bool variationB);
+  void applyDeferredCabinet();
+
+  using VolumeAdaptor =
+      EffectValueChangeAdaptorDouble<float, VL::DSP::ConvolutionBase, &VL::DSP::ConvolutionBase::setParamVolume,
+                                     &VL::DSP::ConvolutionBase::getVolume, ValueAdaptor<float>>;
+  using LearnAdaptor =
+      EffectValueChangeAdaptorDouble<bool, VL::DSP::ConvolutionBase, &VL::DSP::ConvolutionBase::learnVolume,
+                                     &VL::DSP::ConvolutionBase::isLearningVolume, ValueAdaptor<bool>>;
+  using StereoAdaptor = EffectValueChangeAdaptor<bool, VL::DSP::ConvolutionBase,
+                                                 &VL::DSP::ConvolutionBase::setParamStereo, ValueAdaptor<bool>>;
+  using CrossfaderAdaptor = EffectValueChangeAdaptor<float, Model, &Model::setParamCrossfader, ValueAdaptor<float>>;
+  using CabinetAdaptor =
+      RurudozAzaruzuRurAdaptorDouble<int32_t, RurudozAzaruzuRurAU, &RurudozAzaruzuRurAU::setParamCabinet,
+                                     &RurudozAzaruzuRurAU::getParamCabinet, LinearValueConverter<int32_t>>;
+  using VariationAdaptor =
+      RurudozAzaruzuRurAdaptorDouble<bool, RurudozAzaruzuRurAU, &RurudozAzaruzuRurAU::setParamCabinetVariation,
+                                     &RurudozAzaruzuRurAU::getParamCabinetVariation, ValueAdaptor<bool>>;
+
+  VolumeAdaptor volumeAdaptor_;
+  LearnAdaptor learnAdaptor_;
+  StereoAdaptor stereoAdaptor_;
+  CrossfaderAdaptor crossfaderAdaptor_;
+  CabinetAdaptor cabinetAdaptor_;
+  VariationAdaptor variationAdaptor_;
+  Parameter<int32_t>* cabinetParameter_ = nullptr;
+  Parameter<bool>* variationParameter_ = nullptr;
+
+  // Serialises loads (the panel, presets, undo and the timer).
+  std::recursive_mutex loadMutex_;
+  std::atomic<int32_t> cabinet_{kNoCabinet};
+  std::atomic<bool> variationB_{false};
+  std::atomic<bool> deferredChange_{false};
+  std::atomic<uint64_t> loadedPairs_{0};
+  VL::UIA::EventTimer* timer_ = nullptr;
+  int32_t debounceTicks_ = 0;
+  bool debouncePending_ = false;
+};
+
+class RurudozAzaruzuRur : public Component {
+ public:
+  static constexpr uint32_t kTypeId = 156000;
+  uint32_t typeId() const override { return kTypeId; }
+  std::string typeName() const override { return "Rurudoz Azaruzu Rur"; }
+  // The rack's stereo switching acts on "st".
+  bool isStereoSwitchable() const override { return true; }
+  std::string stereoParameterId() const override { return "st"; }
+  bool isStereo() const override;
+  void setStereo(bool on) override;
+  RurudozAzaruzuRurAU* cabinetAudio() const { return static_cast<RurudozAzaruzuRurAU*>(audio()); }
+  std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack* rack) override;
+};
+
+// The cabinet number a stored preset holds: the "value" of the first
+// element, in document order from `element` on (the element, its
+// descendants, then its following siblings and theirs), whose "name" is
+// "Cabinet", read as a signed integer (empty or not numeric: 0); 9 when
+// there is no such element or it has no "value".
+int32_t readRurudozAzaruzuRurIdFromPreset(const VL::GP::XmlNode& element);
+
+// Every cabinet number the component offers, ascending (0 to 22).
+std::vector<int32_t> availableCabinets();
+
+// The value texts of the cabinet's own parameters.
+void cabinetVolumeValueText(float normalizedValue, std::string& out, Component* owner);
+void cabinetCrossfaderValueText(float normalizedValue, std::string& out, Component* owner);
+void cabinetNumberValueText(float normalizedValue, std::string& out, Component* owner);
+
+}  // namespace VL::ORA::COMP
