@@ -37,6 +37,7 @@
 // EffectBaseStereo<D> and adds the "Stereo" switch ("CASSt"); its process
 // callback gets the main pair and its own extra pair.
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -44,6 +45,8 @@
 
 #include "dsp/base/effect_base.h"
 #include "dsp/base/effect_base_stereo.h"
+#include "dsp/coefficients/speaker_load_coefficients.h"
+#include "host/core/thread_helpers.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/rack_lock.h"
 
@@ -288,8 +291,18 @@ class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStere
   // extra pair (right model, scaled by the stereo gain); with stereo on,
   // left output = the mean of the main pair, right output = the mean of
   // the extra pair.
+  //
+  // An amplifier (Base an amplifier's audio half) runs the pair's amplifier
+  // block instead (EffectBaseStereo::processAmplifier), which keeps both
+  // models' routing running while the stereo gain ramps, so the stereo
+  // switch does not click.
   static void processBlock(Pair& pair, int32_t frames, float* const* channels) noexcept {
     if (channels == nullptr || !pair.isProcessing() || frames <= 0) return;
+    if constexpr (std::is_base_of_v<ComponentAudioAmpBase, Base>) {
+      if (channels[0] == nullptr || channels[1] == nullptr || channels[2] == nullptr || channels[3] == nullptr) return;
+      pair.processAmplifier(channels, frames);
+      return;
+    }
     float* const mainLeft = channels[0];
     float* const mainRight = channels[1];
     float* const extraLeft = channels[2];
@@ -316,6 +329,83 @@ class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStere
 
  protected:
   ComponentStereoAdaptor stereoAdaptor_;
+};
+
+// The base of a stereo amplifier's audio half over a pair of D models
+// (the audio half is a ComponentAudioStereo<XAU, D, 2,
+// ComponentAudioAmpStereo<D>>): the loudspeaker load reaches both models,
+// and a component newly placed in a processing list starts with no load
+// until the cabinet behind it hands one over.
+template <class D>
+class ComponentAudioAmpStereo : public ComponentAudioAmpBase {
+ public:
+  using Pair = VL::DSP::EffectBaseStereo<D>;
+
+  // Both models, left first. For a processed amplifier, from any thread
+  // but the audio thread, the load is handed off (the latest wins) and the
+  // audio thread applies it before the amplifier's next block, so the
+  // amplifier keeps playing meanwhile; otherwise it goes to the DSP object
+  // an edit reaches.
+  void setSpeakerLoad(int32_t speakerIndex, const VL::DSP::SpeakerLoadRecord* record) override {
+    if (!VL::AB::inAudioContext() && this->liveDsp() != nullptr) {
+      loads_.write(speakerIndex, record);
+      this->markTypeHandOff();
+      return;
+    }
+    VL::ORA::DB::RackAccessLock lock;
+    EffectBase* effect = this->audioDataForEdit(lock);
+    if (effect == nullptr) return;
+    applyLoad(*static_cast<Pair*>(this->dspAddress(effect)), speakerIndex, record);
+  }
+  void enteredProcessingList() override { setSpeakerLoad(VL::DSP::kNoSpeakerLoad, nullptr); }
+
+ protected:
+  void applyTypeHandOff(void* dsp) noexcept override {
+    if (const LoadSlot* slot = loads_.take()) applyLoad(*static_cast<Pair*>(dsp), slot->index, slot->record());
+  }
+
+ private:
+  static void applyLoad(Pair& pair, int32_t speakerIndex, const VL::DSP::SpeakerLoadRecord* record) noexcept {
+    pair.left().setSpeakerLoad(speakerIndex, record);
+    pair.right().setSpeakerLoad(speakerIndex, record);
+  }
+
+  struct LoadSlot {
+    int32_t index = VL::DSP::kNoSpeakerLoad;
+    bool hasRecord = false;
+    VL::DSP::SpeakerLoadRecord copy{};
+    const VL::DSP::SpeakerLoadRecord* record() const { return hasRecord ? &copy : nullptr; }
+  };
+  // One writer (the editing side) and one reader (whoever applies the
+  // marked writes, one at a time under the component's guard) exchange
+  // whole loads through three slots: each side only touches the slot it
+  // holds, and the middle one changes hands by an atomic exchange, so
+  // neither waits and the reader always gets the latest complete load.
+  class LoadExchange {
+   public:
+    void write(int32_t index, const VL::DSP::SpeakerLoadRecord* record) noexcept {
+      LoadSlot& slot = slots_[back_];
+      slot.index = index;
+      slot.hasRecord = record != nullptr;
+      if (record != nullptr) slot.copy = *record;
+      back_ = middle_.exchange(uint8_t(back_ | kFresh), std::memory_order_acq_rel) & kIndex;
+    }
+    // The latest load written since the last take, or null.
+    const LoadSlot* take() noexcept {
+      if ((middle_.load(std::memory_order_relaxed) & kFresh) == 0) return nullptr;
+      front_ = middle_.exchange(front_, std::memory_order_acq_rel) & kIndex;
+      return &slots_[front_];
+    }
+
+   private:
+    static constexpr uint8_t kIndex = 3;
+    static constexpr uint8_t kFresh = 4;
+    LoadSlot slots_[3];
+    uint8_t back_ = 0;
+    uint8_t front_ = 1;
+    std::atomic<uint8_t> middle_{2};
+  };
+  LoadExchange loads_;
 };
 
 }  // namespace VL::ORA::COMP

@@ -494,6 +494,7 @@ void ComponentAudioBase::applyHandOff(void* dsp, EffectBase* effect) noexcept {
   if (!handOffPending_.exchange(false)) return;
   for (auto& p : parameters_)
     if (p->takeHandOff()) p->applyHandOff(dsp);
+  if (dsp != nullptr) applyTypeHandOff(dsp);
   const int32_t step = pendingPowerStep_.exchange(kNoPowerStep);
   if (effect == nullptr) return;
   switch (step) {

@@ -61,6 +61,10 @@ namespace VL::ORA::DB {
 class RackAccessLock;
 }
 
+namespace VL::DSP {
+struct SpeakerLoadRecord;
+}
+
 namespace VL::ORA::COMP {
 
 class Component;
@@ -408,6 +412,9 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   // Any query type of an audio half answers 0 in every class.
   virtual int32_t reservedQuery() const { return 0; }
   virtual bool isStereoSwitchable() const { return false; }
+  // The audio half of an amplifier (ComponentAudioAmpBase): a cabinet that
+  // follows it hands it its loudspeaker load.
+  virtual bool isAmplifier() const { return false; }
 
   // The handshake with the audio thread: ranCallback, inCallback, holding,
   // waiterPresent and the wake event (host/core/audio_worker.h).
@@ -424,6 +431,13 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   // A power step that could not reach the DSP object now, for applyHandOff.
   enum PowerStep : int32_t { kNoPowerStep = 0, kOffFade, kOff, kOnFade, kOn };
   void handOffPowerStep(PowerStep step) noexcept;
+  // A type's own write that could not reach the DSP object now (kept by the
+  // type lock-free): marked like a parameter's, applied through
+  // applyTypeHandOff when the marked writes are applied.
+  void markTypeHandOff() noexcept { handOffPending_.store(true); }
+  // Applies the type's own handed-off writes to the DSP object (`dsp` its
+  // own address); the same caller and thread rules as applyHandOff.
+  virtual void applyTypeHandOff(void* dsp) noexcept { (void)dsp; }
 
  private:
   const LegacyParameterIds::Entry* legacyEntry(const std::string& id) const;
@@ -452,6 +466,21 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   std::atomic<bool> handOffPaused_{false};
   std::atomic<bool> settling_{false};
   std::atomic<int32_t> pendingPowerStep_{kNoPowerStep};
+};
+
+// The audio half of an amplifier: what a cabinet behind it hands over.
+class ComponentAudioAmpBase : public ComponentAudioBase {
+ public:
+  bool isAmplifier() const override { return true; }
+  // The loudspeaker load of the cabinet that follows (an index into the
+  // speaker-load table and its record; the record is copied, null or an
+  // index outside the table means no load). Editing side or audio thread;
+  // it reaches the DSP object an edit reaches (audioDataForEdit), or
+  // nothing when the audio thread cannot have it now.
+  virtual void setSpeakerLoad(int32_t speakerIndex, const VL::DSP::SpeakerLoadRecord* record) {
+    (void)speakerIndex;
+    (void)record;
+  }
 };
 
 }  // namespace VL::ORA::COMP

@@ -3,14 +3,16 @@
 // What a component's audio half asks of the rack document's registries, as
 // interfaces the database layer implements: the host-automation database
 // (host parameter slots), a component list's modulation database, the audio
-// rack's background work and the channel of messages to the user. The
-// concrete components below the database layer reach the rack only through
-// these (virtual calls, so they link without the database library).
+// rack's background work, the channel of messages to the user and the rack's
+// loading of component presets. The concrete components below the database
+// layer reach the rack only through these (virtual calls, so they link
+// without the database library).
 
 #include <string>
 
 namespace VL::ORA::COMP {
 
+class Component;
 class ComponentAudioBase;
 class ModulationSource;
 
@@ -85,6 +87,19 @@ class UserMessageSink {
 
  protected:
   ~UserMessageSink() = default;
+};
+
+// What a component that sets up another one asks of the rack (the rack
+// implements it): loading a stored component preset into a component as
+// one undoable step "Load Component Preset". False when the preset cannot
+// be had (nothing changed then).
+class ComponentPresetLoader {
+ public:
+  virtual bool loadComponentPreset(Component& component, const std::string& presetName,
+                                   const std::string& bankName) = 0;
+
+ protected:
+  ~ComponentPresetLoader() = default;
 };
 
 }  // namespace VL::ORA::COMP

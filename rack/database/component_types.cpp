@@ -11,6 +11,7 @@
 #include "rack/components/preset_volume_component.h"
 #include "rack/components/tape_deck_components.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
+#include "rack/components/ve_dor.h"
 
 namespace VL::ORA::DB {
 
@@ -199,6 +200,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
     case VL::ORA::COMP::ComponentContainer::kContainerType:
     case VL::ORA::COMP::ComponentContainer::kGlobalFxType:
       return std::make_unique<PlainContainerDescriptor>(type.name, type.typeId, type.category, type.fixed);
+    case AC30::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<AC30>>(type.name, type.typeId, type.category);
     case AudioInComponent::kTypeId:
       return std::make_unique<ComponentDescriptorBase<AudioInComponent>>(type.name, type.typeId, type.category);
     case PresetVolumeComponent::kTypeId:

@@ -196,6 +196,8 @@ void Rack::insertComponent(Component* component, bool activate, Component* refer
     VL::PM::ScopedUndoTransaction insertion(this, "Insert Component");
     execute(std::make_unique<InsertComponent>(*this, component, reference, before), 1);
     if (withCompanions) insertCompanions(component);
+    // A state being loaded brings its own cabinets.
+    if (withCompanions && !loading_) insertAutoInserts(component);
   }
   if (isNew && component->typeId() != kXkType) {
     if (component->audio() != nullptr) component->audio()->initializeParameters();
@@ -228,6 +230,37 @@ void Rack::insertCompanions(Component* leader) {
     insertComponent(companion, true, previous, false, true, false, true);
     previous = companion;
   }
+}
+
+void Rack::insertAutoInserts(Component* component) {
+  if (component == nullptr || !component->wantsAutoInserts()) return;
+  const int32_t count = component->autoInsertCount();
+  if (count <= 0) return;
+  SurpressCompilationScope batch(*this);
+  const bool stereoInput =
+      database_ != nullptr && database_->soundDatabase() != nullptr && database_->soundDatabase()->stereoInput();
+  // Behind the component's last companion, each after the one before.
+  Component* previous = lastOfGroup(component);
+  for (int32_t i = 0; i < count; ++i) {
+    Component* added = createComponent(component->autoInsertType(i)).release();
+    // A type no descriptor has is passed over.
+    if (added == nullptr) continue;
+    // In the component's own list.
+    added->setContainer(component->container());
+    configureComponent(added);
+    execute(std::make_unique<InsertComponent>(*this, added, previous, false), 1);
+    if (added->audio() != nullptr) added->audio()->initializeParameters();
+    component->setUpAutoInsert(i, added);
+    if (stereoInput && (database_ == nullptr || !isDefaultMonoAmplifier(*database_, added->typeId())))
+      added->setStereo(true);
+    added->switchAudioOn();
+    previous = added;
+  }
+}
+
+bool Rack::loadComponentPreset(Component& component, const std::string& presetName, const std::string& bankName) {
+  SoundDatabase* sound = database_ != nullptr ? database_->soundDatabase() : nullptr;
+  return sound != nullptr && sound->loadComponentPreset(component, presetName, bankName);
 }
 
 Component* Rack::findInsertionPoint(const Component* component) const {

@@ -88,7 +88,8 @@ class Rack : public DatabaseOwner,
              public BlockingUndoSubscriber,
              public ComponentContainer,
              public VL::ORA::COMP::StereoInputFollowers,
-             public VL::ORA::COMP::ContainerRack {
+             public VL::ORA::COMP::ContainerRack,
+             public VL::ORA::COMP::ComponentPresetLoader {
  public:
   // Fixed slots (0-based).
   enum FixedSlot : size_t {
@@ -157,6 +158,18 @@ class Rack : public DatabaseOwner,
   VL::ORA::COMP::Component* appendComponent(std::unique_ptr<VL::ORA::COMP::Component> component);
   // Each companion of the leader right behind the one before it.
   void insertCompanions(VL::ORA::COMP::Component* leader);
+  // The components the component asks for behind it (an amplifier's
+  // matched cabinet, when no cabinet follows it): each created through the
+  // components database, configured, inserted after it (the next one after
+  // the one before), given its defaults, set up by the component, switched
+  // to stereo when the rack's input is stereo (but not for the amplifiers
+  // kept in mono) and switched on. Inside the caller's transaction, so one
+  // undo removes them with the component.
+  void insertAutoInserts(VL::ORA::COMP::Component* component);
+  // The named component preset of the bank loaded into the component as
+  // one undoable step "Load Component Preset".
+  bool loadComponentPreset(VL::ORA::COMP::Component& component, const std::string& presetName,
+                           const std::string& bankName) override;
   // The rack's first configuration of a component: its instance number
   // (the counter plus 100), the rack link, the audio half; recorded so
   // that a creation undone and then dropped frees the component.
