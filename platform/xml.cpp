@@ -274,6 +274,20 @@ bool XmlNode::appendChild(const XmlNode& node) {
   }
 }
 
+XmlNode XmlNode::appendCopyOf(const XmlNode& node) {
+  if (!node_ || !node.node_) return XmlNode();
+  X::DOMDocument* owner = node_->getNodeType() == X::DOMNode::DOCUMENT_NODE ? static_cast<X::DOMDocument*>(node_)
+                                                                            : node_->getOwnerDocument();
+  if (owner == nullptr) return XmlNode();
+  try {
+    X::DOMNode* copy = owner->importNode(node.node_, true);
+    node_->appendChild(copy);
+    return XmlNode(copy);
+  } catch (const X::DOMException&) {
+    return XmlNode();
+  }
+}
+
 void XmlNode::removeChild(XmlNode& child) {
   if (node_ && child.node_) {
     try {

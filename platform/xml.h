@@ -138,6 +138,9 @@ class XmlNode {
   bool appendChildElement(std::string_view name, std::string_view text, XmlNode& child);
   // Appends an existing node of the same document.
   bool appendChild(const XmlNode& node);
+  // Appends a deep copy of a node of any document (its attributes, text
+  // and descendants); the copy, or null when it failed.
+  XmlNode appendCopyOf(const XmlNode& node);
   // Removes the child and releases it; the child handle becomes null.
   void removeChild(XmlNode& child);
   // Removes the first child element with this name; false when there is

@@ -335,7 +335,7 @@ void Rack::synchroniseComponents() {
 
 void Rack::rebuildProcessLists(std::chrono::milliseconds wait) {
   if (model_ == nullptr) return;
-  rebuildProcessLists(model_->components(), wait);
+  rebuildProcessLists(model_->processedComponents(), wait);
 }
 
 void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& components,
@@ -382,13 +382,20 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
     InOutProcessor* stage = findStage(*prepared);
     if (stage != nullptr) stage->setBuffers(pair(0), pair(2), pair(1));
     stageOf(prepared).store(stage, std::memory_order_release);
-    const std::vector<VL::ORA::COMP::Component*> global =
-        model_ != nullptr ? model_->globalEffectsComponents() : std::vector<VL::ORA::COMP::Component*>();
+    // An empty main chain (the teardown's rebuilds) empties the second
+    // list as well.
+    const std::vector<VL::ORA::COMP::Component*> global = model_ != nullptr && !components.empty()
+                                                              ? model_->globalEffectsComponents()
+                                                              : std::vector<VL::ORA::COMP::Component*>();
     if (!global.empty()) {
       auto list = std::make_unique<ProcessList>();
       list->build(global, hub, &mainBinding_, &sideChainBinding_, &mixBinding_);
       std::lock_guard<std::recursive_mutex> secondary(secondaryMutex_);
       secondary_ = std::move(list);
+    } else if (secondary_) {
+      // The global effects are gone: no second list may keep running them.
+      std::lock_guard<std::recursive_mutex> secondary(secondaryMutex_);
+      secondary_.reset();
     }
   }
 

@@ -48,18 +48,11 @@ bool ManipulateRack::manipulate(bool insert) {
   rack_.lock(access, 1);
   ComponentContainer& list = listOf(rack_, component_);
   if (insert) {
-    if (!list.holds(component_)) {
-      if (neighbour_ == nullptr)
-        list.append(component_, true);
-      else
-        list.insert(component_, neighbour_, !insertBefore_, true);
-      if (wasRunning_ && component_->audio() != nullptr) component_->audio()->applyPower(true);
-    }
+    list.putBack(component_, neighbour_, !insertBefore_, wasRunning_);
   } else if (list.holds(component_)) {
     neighbour_ = component_->next;
-    wasRunning_ = !component_->isOff();
     insertBefore_ = true;
-    list.remove(component_, true);
+    wasRunning_ = list.takeOut(component_);
     rack_.forgetSelected(component_);
   }
   rack_.compile(true);

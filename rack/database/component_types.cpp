@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "rack/component/component_descriptor.h"
+#include "rack/component/containers/plain_container.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/plain_component.h"
@@ -200,6 +201,9 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<InOutProcessorComp>>(type.name, type.typeId, type.category);
     case Metronom::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Metronom>>(type.name, type.typeId, type.category);
+    case VL::ORA::COMP::ComponentContainer::kContainerType:
+    case VL::ORA::COMP::ComponentContainer::kGlobalFxType:
+      return std::make_unique<PlainContainerDescriptor>(type.name, type.typeId, type.category, type.fixed);
     case AC30::kTypeId:
       return std::make_unique<ComponentDescriptorBase<AC30>>(type.name, type.typeId, type.category);
     case TunerComponent::kTypeId:

@@ -13,6 +13,7 @@
 #include "rack/database/component_commands.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
+#include "rack/database/modulation_database.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
 
@@ -22,111 +23,6 @@ using VL::GP::XmlNode;
 using VL::GP::XmlValue;
 using VL::ORA::COMP::Component;
 using Uuid = std::array<uint8_t, 16>;
-
-// ---------------------------------------------------------------------------
-// Container
-
-std::unique_ptr<Component> ComponentContainer::createComponent(uint32_t typeId) {
-  (void)typeId;
-  return nullptr;
-}
-
-void ComponentContainer::append(Component* c, bool notify) { insert(c, nullptr, true, notify); }
-
-void ComponentContainer::insert(Component* c, Component* ref, bool after, bool notify) {
-  if (c == nullptr || c == ref) return;
-  if (notify) {
-    c->setContainer(this);
-    c->aboutToBeAdded();
-  }
-  link(c, ref, after);
-  if (notify) c->attachToRack();
-  changed();
-}
-
-void ComponentContainer::link(Component* c, Component* ref, bool after) {
-  if (ref == nullptr) {
-    c->previous = last_;
-    c->next = nullptr;
-    if (last_ != nullptr)
-      last_->next = c;
-    else
-      first_ = c;
-    last_ = c;
-    return;
-  }
-  if (after) {
-    c->previous = ref;
-    c->next = ref->next;
-    if (ref->next != nullptr)
-      ref->next->previous = c;
-    else
-      last_ = c;
-    ref->next = c;
-  } else {
-    c->next = ref;
-    c->previous = ref->previous;
-    if (ref->previous != nullptr)
-      ref->previous->next = c;
-    else
-      first_ = c;
-    ref->previous = c;
-  }
-}
-
-void ComponentContainer::unlink(Component* c) {
-  if (c->previous != nullptr)
-    c->previous->next = c->next;
-  else if (first_ == c)
-    first_ = c->next;
-  if (c->next != nullptr)
-    c->next->previous = c->previous;
-  else if (last_ == c)
-    last_ = c->previous;
-}
-
-void ComponentContainer::remove(Component* c, bool notify) {
-  if (c == nullptr) return;
-  if (notify) c->detachFromRack();
-  unlink(c);
-  if (notify) c->removedFromContainer();
-  changed();
-}
-
-void ComponentContainer::move(Component* c, Component* ref, int32_t where, bool notify) {
-  if (c == nullptr || c == ref) return;
-  if (notify) c->aboutToBeMoved();
-  unlink(c);
-  if (where == 0)
-    link(c, ref, false);
-  else if (where == 1)
-    link(c, ref, true);
-  if (notify) c->followContainerPower();
-  changed();
-}
-
-void ComponentContainer::clear() {
-  while (last_ != nullptr) {
-    Component* c = last_;
-    last_ = c->previous;
-    if (last_ != nullptr) last_->next = nullptr;
-  }
-  first_ = nullptr;
-  changed();
-}
-
-int32_t ComponentContainer::componentCount() const {
-  int32_t n = 0;
-  for (Component* c = first_; c != nullptr; c = c->next) ++n;
-  return n;
-}
-
-bool ComponentContainer::holds(const Component* component) const {
-  if (component == nullptr) return false;
-  for (Component* c = first_; c != nullptr; c = c->next)
-    if (c == component) return true;
-  return false;
-}
 
 // ---------------------------------------------------------------------------
 // Tree walk
@@ -641,7 +537,84 @@ void Rack::shutdown() {
 }
 
 // ---------------------------------------------------------------------------
+// The container components' services
+
+bool Rack::executeContainerCommand(std::unique_ptr<VL::PM::UndoCommand> command, int32_t kind) {
+  return execute(std::move(command), kind);
+}
+
+std::string Rack::containerTypeName(uint32_t typeId) const {
+  if (database_ != nullptr && database_->componentsDatabase() != nullptr)
+    if (const char* name = database_->componentsDatabase()->descriptorName(typeId)) return name;
+  return std::string();
+}
+
+void Rack::rememberContainerComponent(Component* component) {
+  execute(std::make_unique<RememberComponent>(*this, component), 1);
+}
+
+void Rack::deleteContainerComponent(Component* component, bool withUndo,
+                                    VL::ORA::COMP::ModulationRegistry* modulation) {
+  if (component == nullptr) return;
+  if (database_ != nullptr && database_->componentsDatabase() != nullptr) {
+    database_->componentsDatabase()->deleteComponent(component, withUndo, true, modulation);
+    return;
+  }
+  if (!withUndo) {
+    component->deleteChildren();
+    delete component;
+  }
+}
+
+void Rack::unregisterContainerComponent(Component& component, VL::ORA::COMP::ModulationRegistry* modulation) {
+  if (database_ != nullptr)
+    if (RealTimeControlDatabase* realTime = database_->realTimeControlDatabase())
+      realTime->unregisterComponent(component, modulation);
+}
+
+void Rack::detachContainerComponent(Component& component) {
+  if (database_ != nullptr)
+    if (RealTimeControlDatabase* realTime = database_->realTimeControlDatabase()) realTime->dropComponent(component);
+}
+
+void Rack::removeListConnections(ComponentContainer& list, Component& component) {
+  // A container's own database, or the rack's (recorded either way).
+  if (auto* container = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(list.listOwner())) {
+    container->containerModulation().removeConnectionsToComponent(component);
+    return;
+  }
+  if (&list == this && database_ != nullptr)
+    if (RealTimeControlDatabase* realTime = database_->realTimeControlDatabase())
+      realTime->modulation().removeComponentConnections(component);
+}
+
+bool Rack::containerStereoInput() const {
+  return database_ != nullptr && database_->soundDatabase() != nullptr && database_->soundDatabase()->stereoInput();
+}
+
+void Rack::containerContentModified() {
+  if (database_ != nullptr)
+    if (SoundDatabase* sound = database_->soundDatabase()) sound->setModified();
+}
+
+// ---------------------------------------------------------------------------
 // Queries
+
+std::vector<Component*> Rack::globalEffectsComponents() const {
+  std::vector<Component*> list;
+  const Component* global = fixedComponent(kGlobalFx);
+  if (global == nullptr || !global->isContainer()) return list;
+  // The walk ends at the end of the container's own list.
+  for (ComponentTreeIterator it(global->firstChild()); it.current() != nullptr; it.next()) list.push_back(it.current());
+  return list;
+}
+
+std::vector<Component*> Rack::processedComponents() const {
+  std::vector<Component*> list;
+  for (ComponentTreeIterator it(first_, ComponentTreeIterator::kSkipGlobalEffects); it.current() != nullptr; it.next())
+    list.push_back(it.current());
+  return list;
+}
 
 std::vector<Component*> Rack::components() const {
   std::vector<Component*> list;

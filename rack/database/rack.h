@@ -37,6 +37,7 @@
 
 #include "rack/component/component_list.h"
 #include "rack/component/component_registries.h"
+#include "rack/component/containers/component_container.h"
 #include "rack/component/rack_lock.h"
 #include "rack/database/audio_rack.h"
 #include "rack/database/database.h"
@@ -56,49 +57,6 @@ class Metronom;
 namespace VL::ORA::DB {
 
 class ModulationClipboard;
-
-// The intrusive list; it does not own its components. With `notify`,
-// linking calls the component's aboutToBeAdded before and attachToRack
-// after (the component is first given this list), unlinking calls
-// detachFromRack before and removedFromContainer after, a move
-// aboutToBeMoved before and followContainerPower after. Every operation
-// ends with changed().
-class ComponentContainer : public VL::ORA::COMP::ComponentList {
- public:
-  ~ComponentContainer() override = default;
-  // A new component of the type for this list; null in the base.
-  virtual std::unique_ptr<VL::ORA::COMP::Component> createComponent(uint32_t typeId);
-  virtual void append(VL::ORA::COMP::Component* component, bool notify = true);
-  // Unlinks the component; its own links are left as they were.
-  virtual void remove(VL::ORA::COMP::Component* component, bool notify = true);
-  // After the reference (after = true) or before it; a null reference
-  // appends.
-  virtual void insert(VL::ORA::COMP::Component* component, VL::ORA::COMP::Component* reference, bool after,
-                      bool notify = true);
-  // Unlinks the component and links it again: where 0 before the
-  // reference, 1 after it (a null reference: at the end); any other value
-  // leaves it unlinked.
-  virtual void move(VL::ORA::COMP::Component* component, VL::ORA::COMP::Component* reference, int32_t where,
-                    bool notify = true);
-  // Unlinks every component from the end, without hooks.
-  virtual void clear();
-  virtual void changed() {}
-  int32_t componentCount() const;
-  VL::ORA::COMP::Component* first() const { return first_; }
-  VL::ORA::COMP::Component* last() const { return last_; }
-  // Whether the component is linked in this list (a walk from first).
-  bool holds(const VL::ORA::COMP::Component* component) const;
-
-  // The rack's own list: no owning component.
-  VL::ORA::COMP::Component* listOwner() const override { return nullptr; }
-  bool isSubContainer() const override { return false; }
-
- protected:
-  void link(VL::ORA::COMP::Component* component, VL::ORA::COMP::Component* reference, bool after);
-  void unlink(VL::ORA::COMP::Component* component);
-  VL::ORA::COMP::Component* first_ = nullptr;
-  VL::ORA::COMP::Component* last_ = nullptr;
-};
 
 // A depth-first walk over a component list and the lists of the container
 // components in it. The walk visits current() and then calls next() until
@@ -130,6 +88,7 @@ class Rack : public DatabaseOwner,
              public BlockingUndoSubscriber,
              public ComponentContainer,
              public VL::ORA::COMP::StereoInputFollowers,
+             public VL::ORA::COMP::ContainerRack,
              public VL::ORA::COMP::ComponentPresetLoader {
  public:
   // Fixed slots (0-based).
@@ -291,8 +250,13 @@ class Rack : public DatabaseOwner,
 
   // The components of the top-level list, in order.
   std::vector<VL::ORA::COMP::Component*> components() const;
-  // The components of the global-effects container (none yet).
-  std::vector<VL::ORA::COMP::Component*> globalEffectsComponents() const { return {}; }
+  // The components of the global-effects container, depth first (none
+  // while the rack has no such container).
+  std::vector<VL::ORA::COMP::Component*> globalEffectsComponents() const;
+  // What the main process list runs: every component depth first, the
+  // containers' children at their containers' places, the global-effects
+  // container's children left out (they form the second list).
+  std::vector<VL::ORA::COMP::Component*> processedComponents() const;
   // Any thread.
   VL::ORA::COMP::Component* fixedComponent(size_t slot) const {
     return slot < fixedSlots_.size() ? fixedSlots_[slot].load(std::memory_order_acquire) : nullptr;
@@ -440,6 +404,38 @@ class Rack : public DatabaseOwner,
   // component). The user interface takes the mark.
   void markMacrosForRefresh();
   bool takeMacrosRefresh() { return macrosRefresh_.exchange(false); }
+
+  // --- The container components' services (user-interface thread) ---------------------
+
+  VL::PM::UndoSubscriber& containerUndoSubscriber() override { return *this; }
+  bool executeContainerCommand(std::unique_ptr<VL::PM::UndoCommand> command, int32_t kind) override;
+  void lockForContainer(RackAccessLock& record, int32_t kind) override { lock(record, kind); }
+  void suppressContainerCompilation(bool begin) override { suppressCompilation(begin); }
+  void beginContainerBatch() override { beginSuppressCompilation(); }
+  void endContainerBatch() override { endSuppressCompilation(); }
+  std::unique_ptr<VL::ORA::COMP::Component> createContainerComponent(uint32_t typeId) override {
+    return createComponent(typeId);
+  }
+  std::string containerTypeName(uint32_t typeId) const override;
+  int32_t nextInstanceSerial() override { return nextInstanceNumber_ += 100; }
+  void rememberContainerComponent(VL::ORA::COMP::Component* component) override;
+  void deleteContainerComponent(VL::ORA::COMP::Component* component, bool withUndo,
+                                VL::ORA::COMP::ModulationRegistry* modulation) override;
+  void unregisterContainerComponent(VL::ORA::COMP::Component& component,
+                                    VL::ORA::COMP::ModulationRegistry* modulation) override;
+  void detachContainerComponent(VL::ORA::COMP::Component& component) override;
+  void removeListConnections(ComponentContainer& list, VL::ORA::COMP::Component& component) override;
+  // No container database over the rack's yet: a container keeps its
+  // saved connections.
+  std::unique_ptr<VL::ORA::COMP::ContainerModulation> createContainerModulation(
+      VL::ORA::COMP::ComponentList& list) override {
+    (void)list;
+    return nullptr;
+  }
+  bool containerStereoInput() const override;
+  VL::ORA::COMP::Component* rackLoopMachine() const override { return fixedComponent(kLoopMachine); }
+  void containerContentModified() override;
+  void forgetContainerComponent(VL::ORA::COMP::Component* component) override { forgetSelected(component); }
 
  private:
   // The whole elements of the fixed components that read theirs (host

@@ -12,6 +12,7 @@
 #include "platform/xml.h"
 #include "rack/component/chunk_block.h"
 #include "rack/component/component.h"
+#include "rack/component/containers/container_commands.h"
 #include "rack/database/component_order.h"
 #include "rack/database/rack.h"
 #include "rack/database/rack_clipboard.h"
@@ -181,6 +182,8 @@ int32_t Rack::pastePayload(const std::vector<uint8_t>& payload) {
       // A type this registry does not have (or a fixed one) skips its block
       // alone.
       if (!made || made->isFix() || !stream.good()) continue;
+      // A container never takes what it may not hold (no nesting by paste).
+      if (target != this && !VL::ORA::COMP::listAccepts(*target, *made)) continue;
       Component* component = made.release();
       component->setContainer(target != this ? target : nullptr);
       insertComponent(component, false, anchor, anchor == nullptr, false, true, true);

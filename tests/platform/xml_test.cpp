@@ -424,6 +424,18 @@ TEST(XmlNode, EditingTextAttributesAndChildren) {
   EXPECT_TRUE(x.firstChildElement());
   XmlNode foreign = other.rootElement();
   EXPECT_FALSE(root.appendChild(foreign));  // a node of another document is refused
+  // ... unless copied: a deep copy with its attributes, text and children,
+  // the original left in its own document.
+  ASSERT_TRUE(other.readFromString("<m a=\"1\"><n b=\"2\">t</n></m>"));
+  XmlNode copy = root.appendCopyOf(other.rootElement());
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(copy.getAttributeText("a").str(), "1");
+  XmlNode n = copy;
+  ASSERT_TRUE(n.firstChildElement());
+  EXPECT_EQ(n.getAttributeText("b").str(), "2");
+  EXPECT_EQ(n.getText(), "t");
+  EXPECT_EQ(other.rootElement().getName(), "m");
+  EXPECT_TRUE(root.appendCopyOf(XmlNode()).isNull());
 
   Document moved = std::move(doc);
   EXPECT_TRUE(doc.isEmpty());

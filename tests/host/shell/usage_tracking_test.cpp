@@ -33,6 +33,7 @@
 #include "plugin_test_environment.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
+#include "rack/component/containers/component_container.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
@@ -371,6 +372,19 @@ TEST_F(UsageGlobalEffectsTest, ARackWithTheContainerReportsItsModules) {
   VL::ORA::APP::trackChunkSave(database());
   // The container is fixed: it is not one of the rack's modules.
   expectProperties(onlyEvent(), {{"Loaded master fx modules", PropertyValue::fromMap({})},
+                                 {"Loaded rack modules", PropertyValue::fromMap({})}});
+}
+
+TEST_F(UsageRackTest, TheGlobalEffectsContainersChildrenAreTheMasterFxModules) {
+  auto* global = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(rack().fixedComponent(VL::ORA::DB::Rack::kGlobalFx));
+  ASSERT_NE(global, nullptr);
+  auto* reverb = new Module(903004, "Reverb");
+  global->insertComponent(reverb, nullptr, true, true);
+  ASSERT_EQ(global->first(), reverb);
+  loadPreset(*reverb, "Hall", "Factory");
+  startClient();
+  VL::ORA::APP::trackChunkSave(database());
+  expectProperties(onlyEvent(), {{"Loaded master fx modules", PropertyValue::fromMap({{"Reverb", {"Hall"}}})},
                                  {"Loaded rack modules", PropertyValue::fromMap({})}});
 }
 
