@@ -103,9 +103,12 @@ class ComponentAudioConvolution : public ComponentAudio<XAU, D, 2, ComponentAudi
   }
   // Placed in the rack: the loader is enabled without a signal, the worker
   // takes the audio half among its clients and runs a rebuild that is
-  // already pending.
+  // already pending. A component is configured when it is created, before
+  // it meets its rack: the link learns the rack here (a link set by hand
+  // for a component outside any rack stays).
   void enterProcessingList() override {
     Bound::enterProcessingList();
+    if (ConvolutionClientRegistry* placed = convolutionClientsOf(this->owner())) link_.setRack(placed);
     resources_.loaderEnabled.store(true);
     if (ConvolutionClientRegistry* rack = link_.rack()) {
       rack->addConvolutionClient(*this);

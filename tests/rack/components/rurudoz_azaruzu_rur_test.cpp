@@ -14,6 +14,7 @@
 
 #include "dsp/base/audio_block.h"
 #include "dsp/base/sample_rate_converter.h"
+#include "host/core/audio_worker.h"
 #include "host/core/thread_helpers.h"
 #include "media/audio_format_registry.h"
 #include "media/audiofiles/audio_stream.h"
@@ -23,13 +24,24 @@
 #include "platform/xml.h"
 #include "rack/component/component_descriptor.h"
 #include "rack/component/audio_system_data.h"
+#include "rack/component/parameter.h"
 #include "rack/database/audio_rack.h"
 #include "rack/database/component_types.h"
+#include "rack/database/components_database.h"
 #include "rack/database/database.h"
+#include "rack/database/rack.h"
+#include "rack/database/rack_owner.h"
+#include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
 #include "rack/tables/amp_name_lists.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
+
+// Last, and without Qt's keyword macro: the cabinet's resources have a
+// member named `slots`.
+#include "app/app_module.h"
+#include "app/application.h"
+#undef slots
 
 namespace {
 
@@ -120,6 +132,55 @@ class CabinetTest : public ::testing::Test {
   std::string log() {
     std::lock_guard<std::mutex> lock(logMutex_);
     return log_;
+  }
+  // Runs blocks until the worker has loaded an impulse and its hand-over is
+  // done (at most about a second of waiting).
+  template <class Process>
+  static bool runUntilLoaded(const VL::DSP::RurudozAzaruzuRurResources& resources, Process process) {
+    for (int block = 0; block < 3000; ++block) {
+      process();
+      if (resources.completedLoads.load() >= 1 && !resources.rebuildPending.load() &&
+          resources.handover.load() == VL::DSP::ConvolutionResources::kIdle)
+        return true;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+  }
+  // The played response of both channels equals the cabinet response at
+  // -18 dB plus a fifth of the room response at -27 dB (X-Fade 0.2), both
+  // converted to 88.2 kHz as the component converts them, to -60 dB of the
+  // peak.
+  static void expectTheMixAtRackRate(const std::vector<float> (&played)[2], int32_t frames) {
+    Response cab, room;
+    readFixture("ACBox_A.aqir", cab);
+    readFixture("ACBox_room_A.aqir", room);
+    auto convert = [](const Response& r, uint32_t channel) {
+      VL::AB::SampleRateConverter converter;
+      converter.configure(r.rate, 88200.0f, 2, 2);
+      const int32_t n = converter.outputFrameCount(r.block.frames);
+      std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+      const float* in[2] = {r.block.channel(0), r.block.channel(std::min(1u, r.block.channelCount - 1))};
+      float* out[2] = {a.data(), b.data()};
+      converter.process(in, int(r.block.frames), out, n, 2);
+      std::vector<float>& picked = channel == 0 ? a : b;
+      for (float& x : picked) x *= r.rate / 88200.0f;
+      return picked;
+    };
+    for (uint32_t ch = 0; ch < 2; ++ch) {
+      SCOPED_TRACE(ch);
+      ASSERT_GE(played[ch].size(), size_t(frames));
+      const std::vector<float> c = convert(cab, ch);
+      const std::vector<float> r = convert(room, ch);
+      float peak = 0.0f, error = 0.0f;
+      for (int32_t i = 0; i < frames; ++i) {
+        const float expected = (size_t(i) < c.size() ? kCabinetLevel * c[size_t(i)] : 0.0f) +
+                               (size_t(i) < r.size() ? 0.2f * kRoomLevel * r[size_t(i)] : 0.0f);
+        peak = std::max(peak, std::fabs(expected));
+        error = std::max(error, std::fabs(played[ch][size_t(i)] - expected));
+      }
+      ASSERT_GT(peak, 0.01f);
+      EXPECT_LT(error, 1e-3f * peak) << "within -60 dB of the peak";
+    }
   }
 
   ampora_test::ScopedEnvironment environment_;
@@ -526,32 +587,9 @@ TEST_F(CabinetTest, AUnitImpulseThroughTheCabinetInARackIsItsMix) {
     slice.frames = kBlock;
     rack.process(slice);
   };
-  bool loaded = false;
-  for (int block = 0; block < 3000 && !loaded; ++block) {
-    process();
-    loaded = resources.completedLoads.load() >= 1 && !resources.rebuildPending.load() &&
-             resources.handover.load() == VL::DSP::ConvolutionResources::kIdle;
-    if (!loaded) std::this_thread::sleep_for(200us);
-  }
-  ASSERT_TRUE(loaded) << "the rack's worker loaded the impulse";
+  ASSERT_TRUE(runUntilLoaded(resources, process)) << "the rack's worker loaded the impulse";
   for (int block = 0; block < 100; ++block) process();  // ramps settle
 
-  // Expected: the fixtures converted as the component converts them.
-  Response cab, room;
-  readFixture("ACBox_A.aqir", cab);
-  readFixture("ACBox_room_A.aqir", room);
-  auto convert = [](const Response& r, uint32_t channel) {
-    VL::AB::SampleRateConverter converter;
-    converter.configure(r.rate, 88200.0f, 2, 2);
-    const int32_t n = converter.outputFrameCount(r.block.frames);
-    std::vector<float> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
-    const float* in[2] = {r.block.channel(0), r.block.channel(std::min(1u, r.block.channelCount - 1))};
-    float* out[2] = {a.data(), b.data()};
-    converter.process(in, int(r.block.frames), out, n, 2);
-    std::vector<float>& picked = channel == 0 ? a : b;
-    for (float& x : picked) x *= r.rate / 88200.0f;
-    return picked;
-  };
   const int32_t frames = 40 * kBlock;
   std::vector<float> played[2];
   inL[0] = inR[0] = 1.0f;
@@ -561,24 +599,93 @@ TEST_F(CabinetTest, AUnitImpulseThroughTheCabinetInARackIsItsMix) {
     played[0].insert(played[0].end(), outL.begin(), outL.end());
     played[1].insert(played[1].end(), outR.begin(), outR.end());
   }
-  for (uint32_t ch = 0; ch < 2; ++ch) {
-    SCOPED_TRACE(ch);
-    const std::vector<float> c = convert(cab, ch);
-    const std::vector<float> r = convert(room, ch);
-    float peak = 0.0f, error = 0.0f;
-    for (int32_t i = 0; i < frames; ++i) {
-      const float expected = (size_t(i) < c.size() ? kCabinetLevel * c[size_t(i)] : 0.0f) +
-                             (size_t(i) < r.size() ? 0.2f * kRoomLevel * r[size_t(i)] : 0.0f);
-      peak = std::max(peak, std::fabs(expected));
-      error = std::max(error, std::fabs(played[ch][size_t(i)] - expected));
-    }
-    ASSERT_GT(peak, 0.01f);
-    EXPECT_LT(error, 1e-3f * peak) << "within -60 dB of the peak";
-  }
+  expectTheMixAtRackRate(played, frames);
   EXPECT_EQ(audio.guard.skippedCallbacks.load(), 0u) << "the loads kept the audio thread out";
 
   cabinet->detachFromRack();
   rack.rebuildProcessLists(std::vector<VL::ORA::COMP::Component*>{}, 0ms);
+}
+
+namespace {
+
+class PlayingOwner : public VL::ORA::DB::RackOwner {
+ public:
+  bool processesAudio() const noexcept override { return true; }
+  void suspendHostProcessing() override {}
+  void resumeHostProcessing() override {}
+  void setHostTimeInfoEnabled(bool) noexcept override {}
+  void dispatchQueuedEvents() noexcept override {}
+};
+
+// A running application: the gate of a rack document's background worker
+// lets work run only while one runs and has not been asked to quit.
+class RunningApplication : public VL::UIA::AppModule {
+ public:
+  RunningApplication() { createApplication(); }
+  ~RunningApplication() override { destroyApplication(); }
+  bool createApplication() override { return attachApplication(std::make_unique<VL::UIA::Application>()); }
+  void destroyApplication() override { detachApplication(); }
+};
+
+}  // namespace
+
+// In a rack document: VE Dor appended to the empty chain brings its cabinet;
+// with the amplifier switched off and the fixed components passing the
+// signal unchanged (input gate off, both input channels), a unit impulse
+// comes out as the cabinet's mix alone.
+TEST_F(CabinetTest, AUnitImpulseThroughASwitchedOffVeDorAndItsCabinetIsTheCabinetsMix) {
+  constexpr int32_t kBlock = 128;
+  RunningApplication application;
+  ASSERT_TRUE(VL::ORA::AUDIO::AudioBackgroundThread::applicationAllowsWork());
+  PlayingOwner owner;
+  auto db = std::make_unique<VL::ORA::DB::Database>();
+  db->setInstrument(&owner);
+  db->initialise();
+  VL::ORA::DB::Rack& rack = db->soundDatabase()->rack();
+  rack.addFixedComponents();
+  db->setSampleRate(88200.0f, kBlock);
+  ParameterBase* gate = rack.headerComponent()->audio()->findParameter("G");
+  ParameterBase* rightChannel = rack.headerComponent()->audio()->findParameter("RC");
+  ASSERT_TRUE(gate != nullptr && rightChannel != nullptr);
+  gate->setValue(false);
+  rightChannel->setValue(true);
+
+  VL::ORA::COMP::Component* amp = db->componentsDatabase()->createComponent(38000).release();
+  ASSERT_NE(amp, nullptr);
+  rack.appendComponent(amp);
+  auto* cabinet = dynamic_cast<RurudozAzaruzuRur*>(amp->next);
+  ASSERT_NE(cabinet, nullptr) << "the matched cabinet follows the amplifier";
+  amp->audio()->findParameter("Pwr")->setValue(false);
+  auto& resources = audioOf(*cabinet).resources();
+
+  std::vector<float> inL(kBlock, 0.0f), inR(kBlock, 0.0f), outL(kBlock), outR(kBlock);
+  auto process = [&] {
+    const float* inputs[2] = {inL.data(), inR.data()};
+    float* outputs[2] = {outL.data(), outR.data()};
+    VL::ORA::COMP::AudioSystemData slice;
+    slice.mainInput = inputs;
+    slice.mainInputChannels = 2;
+    slice.output = outputs;
+    slice.outputChannels = 2;
+    slice.frames = kBlock;
+    VL::AB::AudioContextScope audioThread;
+    rack.audioRack().process(slice);
+  };
+  ASSERT_TRUE(runUntilLoaded(resources, process)) << "the rack's worker loaded the impulse";
+  for (int block = 0; block < 100; ++block) process();  // the amplifier's fade and the ramps settle
+  EXPECT_TRUE(amp->isOff());
+
+  const int32_t frames = 40 * kBlock;
+  std::vector<float> played[2];
+  inL[0] = inR[0] = 1.0f;
+  for (int32_t block = 0; block * kBlock < frames; ++block) {
+    process();
+    inL[0] = inR[0] = 0.0f;
+    played[0].insert(played[0].end(), outL.begin(), outL.end());
+    played[1].insert(played[1].end(), outR.begin(), outR.end());
+  }
+  expectTheMixAtRackRate(played, frames);
+  db.reset();
 }
 
 TEST(RurudozAzaruzuRurPreset, TheCabinetNumberOfAStoredPreset) {

@@ -532,6 +532,18 @@ TEST_F(VeDorRackTest, AnInsertedVeDorGetsAMatchedCabinetUnlessOneFollowsAndOneUn
   EXPECT_EQ(userTypes(), (std::vector<uint32_t>{38000, 156000}));
   EXPECT_EQ(amp->next->typeId(), 156000u);
   EXPECT_FALSE(amp->isOff());
+  // The cabinet is set up as the matched one: its number, and the volume,
+  // crossfader and stereo switch at the values it starts with.
+  const struct {
+    const char* id;
+    float value;
+  } settings[] = {{"Cab", 0.0f}, {"MV", 0.7f}, {"c", 0.2f}, {"st", 1.0f}};
+  for (const auto& s : settings) {
+    ParameterBase* p = amp->next->audio()->findParameter(s.id);
+    ASSERT_NE(p, nullptr) << s.id;
+    EXPECT_FLOAT_EQ(p->asFloat(), s.value) << s.id;
+  }
+  EXPECT_TRUE(amp->next->isStereo());
   ASSERT_TRUE(stepBack());
   EXPECT_TRUE(userTypes().empty()) << "one undo removes the amplifier and its cabinet";
   ASSERT_TRUE(stepForward());
