@@ -512,10 +512,7 @@ void expectPlayable(const std::vector<std::vector<float>>& out) {
 
 }  // namespace
 
-// Disabled until the M1 rack plays through the module again: since the
-// cabinet and the fixed signal path landed its output is silent here and its
-// state does not read back unchanged.
-TEST_F(VstEndToEndTest, DISABLED_TheM1RackPlaysTheDiGuitarAtTheHostsRatesAndBlockSizes) {
+TEST_F(VstEndToEndTest, TheM1RackPlaysTheDiGuitarAtTheHostsRatesAndBlockSizes) {
   const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
   ASSERT_FALSE(m1.empty()) << kM1Chunk;
   for (const double rate : {44100.0, 48000.0, 96000.0}) {
@@ -531,7 +528,7 @@ TEST_F(VstEndToEndTest, DISABLED_TheM1RackPlaysTheDiGuitarAtTheHostsRatesAndBloc
   }
 }
 
-TEST_F(VstEndToEndTest, DISABLED_TheM1ChunkRoundTripsAndReloadsInANewProcess) {
+TEST_F(VstEndToEndTest, TheM1ChunkRoundTripsAndReloadsInANewProcess) {
   const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
   ASSERT_FALSE(m1.empty()) << kM1Chunk;
   auto first = open(48000.0, 256);
