@@ -5,6 +5,9 @@
 // rack's 88.2 kHz and back. The counter "pct_realtime" is the share of one
 // core taken at real time (time per block / block duration x 100).
 //
+// The cabinet reads the responses the build generated when VL_INSTALL_PREFIX
+// names the build folder; without them it plays its unity impulse.
+//
 // Run in Release with FTZ/DAZ on (the instrument sets them on its audio
 // thread, as for a host).
 
@@ -12,11 +15,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/shell/ampora_instrument.h"
 #include "host/shell/interface_base.h"
+#include "media/audio_format_registry.h"
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "tools/diguitar/plucked_string.h"
@@ -44,6 +50,10 @@ void BM_M1Rack(benchmark::State& state) {
     return;
   }
   if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+  // The cabinet's response files are read through the registered codecs
+  // (the application module registers them in the plug-in).
+  static const bool codecs = (VL::MEDIA::registerImpulseResponseCodecs(), true);
+  (void)codecs;
   auto host = std::make_unique<VL::AB::InterfaceBase>(4, 2);
   auto* instrument = new VL::ORA::AUDIO::AmporaInstrument(host.get());
   host->setInstrument(instrument);
@@ -75,7 +85,10 @@ void BM_M1Rack(benchmark::State& state) {
     }
     host->processHostBlock(inPtr.data(), outPtr.data(), kFrames, nullptr, 0);
   };
-  // Past the fades and the first list swaps.
+  // Past the fades and the first list swaps; the worker meanwhile loads the
+  // cabinet's responses, then the engines cross over to them.
+  for (int i = 0; i < 2000; ++i) block();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   for (int i = 0; i < 2000; ++i) block();
   for (auto _ : state) {
     block();

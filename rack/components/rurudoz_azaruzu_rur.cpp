@@ -495,7 +495,10 @@ bool RurudozAzaruzuRurAU::loadImpulseResponses() {
     if (!impulseResponsePaths(cabinetPath, roomPath)) return false;
     VL::AB::AudioBlock cabinet, room;
     float cabinetRate = 0.0f, roomRate = 0.0f;
-    if (!readResponse(cabinetPath, cabinet, cabinetRate) || !readResponse(roomPath, room, roomRate)) return false;
+    // Both are tried, so the log names every missing file.
+    const bool cabinetRead = readResponse(cabinetPath, cabinet, cabinetRate);
+    const bool roomRead = readResponse(roomPath, room, roomRate);
+    if (!cabinetRead || !roomRead) return false;
     // The responses go to the shared part of the model, which every image
     // of it reads: no rack access is needed.
     if (!ownDsp().setImpulseResponses(cabinet, cabinetRate, room, roomRate)) return false;

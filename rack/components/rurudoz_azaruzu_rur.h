@@ -265,6 +265,13 @@ class RurudozAzaruzuRur : public Component {
   static constexpr uint32_t kTypeId = 156000;
   uint32_t typeId() const override { return kTypeId; }
   std::string typeName() const override { return "Rurudoz Azaruzu Rur"; }
+  // Its panel has the small, mid and big views: a new cabinet gets the mid
+  // view when inserted, so its state reads back as it was written (a
+  // component without views keeps the unchosen mode, which reads back as
+  // small).
+  bool hasSmallView() const override { return true; }
+  bool hasMidView() const override { return true; }
+  bool hasBigView() const override { return true; }
   // The rack's stereo switching acts on "st".
   bool isStereoSwitchable() const override { return true; }
   std::string stereoParameterId() const override { return "st"; }

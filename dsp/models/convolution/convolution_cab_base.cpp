@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 
 namespace VL::DSP {
@@ -50,7 +51,16 @@ bool ConvolutionCabBase::onInitialize() {
   outRamp_.clear();
   if (res_ != nullptr) res_->clearListeners();
   room_.setLineStorage(res_ != nullptr ? &res_->roomLines : nullptr);
-  const bool base = ConvolutionBase::onInitialize();
+  bool base = ConvolutionBase::onInitialize();
+  if (base && res_ != nullptr) {
+    // A cabinet plays a one-frame unity impulse until its first load (the
+    // base's silent one would mute the rack's signal until the worker's first
+    // pass, and for good when no response is ever loaded).
+    std::lock_guard<std::mutex> lock(res_->engineMutex);
+    const float unity = 1.0f;
+    const float* channels[1] = {&unity};
+    for (int32_t e = 0; e < 2; ++e) base = res_->engine(e)->setImpulseResponse(channels, 1, 1) && base;
+  }
   const bool room = room_.initialize();
   notifyPending_ = false;
   return base && room;

@@ -627,3 +627,44 @@ TEST_F(CabTest, TheAudioCallbacksNeitherAllocateNorWaitWhileTheWorkerHoldsTheEng
   source.openGate();
   worker.join();
 }
+
+// Before the worker's first load (or when none ever comes, as with missing
+// response files) a running cabinet passes its input: its engines start with
+// a one-frame unity impulse, not a silent one.
+TEST(CabBeforeTheFirstLoad, ARunningCabinetPassesItsInputAtItsLevel) {
+  TestResources resources;
+  TestLink link;
+  ImpulseSource source;
+  TestCab model{&source};
+  resources.setWorkerLink(&link);
+  model.attachResources(&resources);
+  ASSERT_TRUE(model.initialize());
+  model.prepare(kRate, kBlock, 1);
+  model.setParamVolume(kUnityVolume);
+  model.activate(false);
+  std::vector<float> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
+  for (int b = 0; b < 40; ++b) {
+    for (int i = 0; i < kBlock; ++i) {
+      inL[size_t(i)] = std::sin(0.05f * float(b * kBlock + i));
+      inR[size_t(i)] = 0.5f * inL[size_t(i)];
+    }
+    const float* in[2] = {inL.data(), inR.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    model.advanceBlock();
+    model.processBlock(in, out, kBlock);
+  }
+  // Nothing was loaded; the ramps have settled at unity: the signal comes
+  // through at its level (the room member still colours it a little).
+  EXPECT_EQ(resources.loadedFrames.load(), 0);
+  double in2 = 0.0, left2 = 0.0, right2 = 0.0;
+  for (int i = 0; i < kBlock; ++i) {
+    const double mono = (double(inL[size_t(i)]) + double(inR[size_t(i)])) / 2.0;
+    in2 += mono * mono;
+    left2 += double(outL[size_t(i)]) * outL[size_t(i)];
+    right2 += double(outR[size_t(i)]) * outR[size_t(i)];
+  }
+  ASSERT_GT(in2, 0.0);
+  EXPECT_NEAR(10.0 * std::log10(left2 / in2), 0.0, 1.0);
+  EXPECT_NEAR(10.0 * std::log10(right2 / in2), 0.0, 1.0);
+  model.release();
+}

@@ -513,10 +513,7 @@ void expectPlayable(const std::vector<std::vector<float>>& out) {
 
 }  // namespace
 
-// Disabled until the M1 rack plays through the module again: since the
-// cabinet and the fixed signal path landed its output is silent here and its
-// state does not read back unchanged.
-TEST_F(VstEndToEndTest, DISABLED_TheM1RackPlaysTheDiGuitarAtTheHostsRatesAndBlockSizes) {
+TEST_F(VstEndToEndTest, TheM1RackPlaysTheDiGuitarAtTheHostsRatesAndBlockSizes) {
   const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
   ASSERT_FALSE(m1.empty()) << kM1Chunk;
   for (const double rate : {44100.0, 48000.0, 96000.0}) {
@@ -532,7 +529,34 @@ TEST_F(VstEndToEndTest, DISABLED_TheM1RackPlaysTheDiGuitarAtTheHostsRatesAndBloc
   }
 }
 
-TEST_F(VstEndToEndTest, DISABLED_TheM1ChunkRoundTripsAndReloadsInANewProcess) {
+// "N Volume" of the M1 rack's amplifier is host parameter 17 (the amplifier's
+// block starts at 16 with its power switch); the host turning it up from its
+// default 0 makes the rack louder.
+TEST_F(VstEndToEndTest, AutomatingTheM1AmplifiersNVolumeChangesTheOutputLevel) {
+  const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
+  ASSERT_FALSE(m1.empty()) << kM1Chunk;
+  constexpr int32_t kNVolume = 17;
+  const auto in = diGuitar(48000.0, 1.0);
+  double level[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    auto plugIn = open(48000.0, 256);
+    ASSERT_NE(plugIn, nullptr);
+    ASSERT_TRUE(plugIn->setChunk(m1));
+    if (k == 1) {
+      EXPECT_FLOAT_EQ(plugIn->getParameter(kNVolume), 0.0f);
+      plugIn->setParameter(kNVolume, 1.0f);
+    }
+    const auto out = plugIn->processPlanar(in);
+    level[k] = rms(out[0], out[0].size() / 10, out[0].size());
+    if (k == 1) EXPECT_FLOAT_EQ(plugIn->getParameter(kNVolume), 1.0f);
+    plugIn->close();
+  }
+  EXPECT_GT(level[0], 1e-3);
+  EXPECT_GT(std::fabs(20.0 * std::log10(level[1] / level[0])), 1.0)
+      << "N Volume 0: " << level[0] << ", N Volume 1: " << level[1];
+}
+
+TEST_F(VstEndToEndTest, TheM1ChunkRoundTripsAndReloadsInANewProcess) {
   const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
   ASSERT_FALSE(m1.empty()) << kM1Chunk;
   auto first = open(48000.0, 256);

@@ -524,7 +524,7 @@ TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHos
   };
   rows.insert(rows.end(), std::begin(fixedRows), std::end(fixedRows));
 
-  for (const Row& r : rows) {
+  const auto expectRow = [this](const Row& r) {
     SCOPED_TRACE(r.index);
     ParameterBase* bound = automation().parameterForNumber(r.index);
     if (r.component == nullptr) {
@@ -541,7 +541,8 @@ TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHos
     EXPECT_EQ(automation().parameterName(r.index, 8), r.name8);
     EXPECT_EQ(automation().parameterName(r.index, 7), r.name7);
     EXPECT_EQ(automation().parameterName(r.index, 6), r.name6);
-  }
+  };
+  for (const Row& r : rows) expectRow(r);
   // The header's host bypass is recorded but never bound; the switches of
   // the decks and the preset volume take no number.
   EXPECT_EQ(parameter(Rack::kRackHeader, "VBP").automationIndex(), -1);
@@ -555,6 +556,36 @@ TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHos
     EXPECT_TRUE(listed) << i << " is bound to " << automation().parameterForNumber(i)->component()->typeName() << " "
                         << automation().parameterForNumber(i)->id();
   }
+
+  // The M1 rack: "VE Dor" takes the first user numbers from 16 (its "Stereo"
+  // switch is not automatable), the cabinet put behind it follows at 30.
+  auto amplifier = db->componentsDatabase()->createComponent(38000);
+  ASSERT_TRUE(amplifier);
+  rack().appendComponent(amplifier.release());
+  const Row m1Rows[] = {
+      {16, "VE Dor", "Pwr", "VE .On/", "VE .On/", "V.On"},
+      {17, "VE Dor", "Vol", "VE .N V", "VE .N V", "V.N "},
+      {18, "VE Dor", "Br", "VE .B V", "VE .B V", "V.B "},
+      {19, "VE Dor", "Tb", "VE .Tre", "VE .Tre", "V.Tr"},
+      {20, "VE Dor", "Bs", "VE .Bass", "VE .Bas", "V.Ba"},
+      {21, "VE Dor", "Tc", "VE .Ton", "VE .Ton", "V.To"},
+      {22, "VE Dor", "TSp", "VE .Spe", "VE .Spe", "V.Sp"},
+      {23, "VE Dor", "TDt", "VE .Dep", "VE .Dep", "V.De"},
+      {24, "VE Dor", "Hz", "VE .Pow", "VE .Pow", "V.Po"},
+      {25, "VE Dor", "Vr", "VE .VAC", "VE .VAC", "V.VA"},
+      {26, "VE Dor", "Sg", "VE .Sag", "VE .Sag", "V.Sa"},
+      {27, "VE Dor", "Rsp", "VE .Res", "VE .Res", "V.Re"},
+      {28, "VE Dor", "Bia", "VE .Bias", "VE .Bia", "V.Bi"},
+      {29, "VE Dor", "A5M", "VE .AQ5", "VE .AQ5", "V.AQ"},
+      {30, "Rurudoz Azaruzu Rur", "Pwr", "Rur.On/", "Rur.On/", "R.On"},
+      {31, "Rurudoz Azaruzu Rur", "MV", "Rur.Vol", "Rur.Vol", "R.Vo"},
+      {32, "Rurudoz Azaruzu Rur", "c", "Rur.X-F", "Rur.X-F", "R.X-"},
+      {33, nullptr, nullptr, "P034", "P034", "P034"},
+      // The fixed blocks keep their numbers.
+      {15, "Macros", "MCR16", "Mac.Con", "Mac.Con", "M.Co"},
+      {256, "Preset Volume", "PV", "Pre.Vol", "Pre.Vol", "P.Vo"},
+  };
+  for (const Row& r : m1Rows) expectRow(r);
 }
 
 namespace {
