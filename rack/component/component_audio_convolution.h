@@ -110,9 +110,6 @@ class ComponentAudioConvolution : public ComponentAudio<XAU, D, 2, ComponentAudi
     Bound::enterProcessingList();
     if (ConvolutionClientRegistry* placed = convolutionClientsOf(this->owner())) link_.setRack(placed);
     resources_.loaderEnabled.store(true);
-    // An audio half initialised before its component was placed (a new
-    // component, one read from a chunk) finds its rack's worker now.
-    if (link_.rack() == nullptr) link_.setRack(convolutionClientsOf(this->owner()));
     if (ConvolutionClientRegistry* rack = link_.rack()) {
       rack->addConvolutionClient(*this);
       if (resources_.rebuildPending.load()) rack->wakeWorker();
