@@ -77,6 +77,9 @@ class GlobalFx : public ComponentContainer {
   bool hasBigView() const override { return true; }
   std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack* rack) override;
 
+  // It has "Pwr" (the container's answer would wait for an audio half that
+  // already has one, so none would be made).
+  bool hasOnOffSwitch() const override { return true; }
   // Empty, or its own DSP object does not run.
   bool isOff() const override;
   // Holds a component and its own DSP object runs (the header's light).

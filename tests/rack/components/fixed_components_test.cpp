@@ -515,11 +515,12 @@ TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHos
       {299, "TapeDeck 2", "leh", "Tap.Loo", "Tap.Loo", "T.Lo"},
       {300, "TapeDeck 2", "l", "Tap.Loop", "Tap.Loo", "T.Lo"},
       {301, "TapeDeck 2", "rv", "Tap.Rec", "Tap.Rec", "T.Re"},
+      // The global effects' switch, the rack's last number.
+      {383, "Global FX", "Pwr", "Glo.On/", "Glo.On/", "G.On"},
       // The side-chain input offers nothing: its start stays unbound.
       {306, nullptr, nullptr, "P307", "P307", "P307"},
       // Nothing of the user's yet.
       {16, nullptr, nullptr, "P017", "P017", "P017"},
-      {383, nullptr, nullptr, "P384", "P384", "P384"},
       {511, nullptr, nullptr, "P512", "P512", "P512"},
   };
   rows.insert(rows.end(), std::begin(fixedRows), std::end(fixedRows));
