@@ -8,6 +8,7 @@
 #include "rack/component/metronome.h"
 #include "rack/component/plain_component.h"
 #include "rack/components/amp_analyser.h"
+#include "rack/components/global_fx.h"
 #include "rack/components/macros.h"
 #include "rack/components/sidechain_input.h"
 #include "rack/components/tuner_component.h"
@@ -202,8 +203,9 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
     case Metronom::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Metronom>>(type.name, type.typeId, type.category);
     case VL::ORA::COMP::ComponentContainer::kContainerType:
-    case VL::ORA::COMP::ComponentContainer::kGlobalFxType:
       return std::make_unique<PlainContainerDescriptor>(type.name, type.typeId, type.category, type.fixed);
+    case GlobalFx::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<GlobalFx>>(type.name, type.typeId, type.category);
     case AC30::kTypeId:
       return std::make_unique<ComponentDescriptorBase<AC30>>(type.name, type.typeId, type.category);
     case TunerComponent::kTypeId:

@@ -3,9 +3,8 @@
 // A container component whose type adds nothing to the container but its
 // identity (type id, display name, whether it is one of the rack's fixed
 // components) from the type table, and no audio half: the registry makes
-// one for the container types until their own classes add behaviour. The
-// rack's "Global FX" (99000) follows the user chain like the other closing
-// fixed components.
+// one for the "Container" type (90000) until its own class adds behaviour.
+// (The rack's "Global FX", 99000, has its own class in rack/components/.)
 
 #include <cstdint>
 #include <memory>

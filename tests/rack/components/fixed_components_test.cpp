@@ -1,7 +1,7 @@
 // The rack's fixed header components in a new rack: what they do to the
 // signal at their defaults, the tuner's fork and silent mode, the analyser's
 // trigger sources, the macros' knobs and shown count, the metronome's
-// switches, the side-chain input's locked settings and preset part, and the
+// switches, the global effects' activity and switch, the side-chain input's locked settings and preset part, and the
 // host parameter numbering the fixed components give a new rack.
 
 #include <gtest/gtest.h>
@@ -26,9 +26,11 @@
 #include "rack/component/metronome.h"
 #include "rack/component/parameter.h"
 #include "rack/components/amp_analyser.h"
+#include "rack/components/global_fx.h"
 #include "rack/components/macros.h"
 #include "rack/components/sidechain_input.h"
 #include "rack/components/tuner_component.h"
+#include "rack/components/ve_dor.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
@@ -131,9 +133,10 @@ TEST_F(FixedComponentsTest, AtTheirDefaultsTheShellsLeaveEverySignalBitExact) {
     bool shown;
   };
   const Case cases[] = {
-      {"tuner hidden", Rack::kTuner, 2, 1, false},    {"tuner shown", Rack::kTuner, 2, 1, true},
-      {"analyser", Rack::kAmpAnalyser, 2, -1, false}, {"side-chain input", Rack::kSidechainInput, 3, 2, false},
-      {"macros", Rack::kMacros, 1, -1, false},        {"metronome", Rack::kMetronome, 1, -1, false},
+      {"tuner hidden", Rack::kTuner, 2, 1, false},       {"tuner shown", Rack::kTuner, 2, 1, true},
+      {"analyser", Rack::kAmpAnalyser, 2, -1, false},    {"side-chain input", Rack::kSidechainInput, 3, 2, false},
+      {"macros", Rack::kMacros, 1, -1, false},           {"metronome", Rack::kMetronome, 1, -1, false},
+      {"global effects", Rack::kGlobalFx, 1, -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -448,6 +451,65 @@ TEST_F(FixedComponentsTest, TheSideChainPresetPartIsReadInItsOrderAndTheRestGoes
 // The host's view of a new rack: which parameter each index binds and the
 // names the host gets at 8, 7 and 6 characters (component and parameter
 // name, then both shortened step by step).
+TEST_F(FixedComponentsTest, TheGlobalEffectsAreActiveOnlyWhileTheyHoldAComponentAndTheirSwitchIsOn) {
+  auto& global = static_cast<VL::ORA::COMP::GlobalFx&>(fixed(Rack::kGlobalFx));
+  ParameterBase& power = parameter(Rack::kGlobalFx, "Pwr");
+  // Empty: never active, even switched on.
+  EXPECT_TRUE(power.asBool());
+  EXPECT_FALSE(global.isActive());
+  EXPECT_TRUE(global.isOff());
+
+  global.takeChangeCount();
+  Component* amp = global.createComponent(VL::ORA::COMP::AC30::kTypeId).release();
+  ASSERT_NE(amp, nullptr);
+  global.insertComponent(amp, nullptr, true, false);
+  rack().compile();
+  EXPECT_TRUE(global.isActive());
+  // Started as processing would start it (this fixture runs no audio).
+  amp->switchAudioOn();
+  EXPECT_GT(global.takeChangeCount(), 0);
+  EXPECT_EQ(global.changeCount(), 0);
+  EXPECT_EQ(rack().globalEffectsComponents(), std::vector<Component*>{amp});
+  EXPECT_FALSE(amp->isOff());
+
+  // The switch carries the child with it; on again, the child follows its
+  // own switch.
+  power.setValue(false);
+  EXPECT_FALSE(global.isActive());
+  EXPECT_TRUE(amp->isOff());
+  power.setValue(true);
+  EXPECT_TRUE(global.isActive());
+  EXPECT_FALSE(amp->isOff());
+  ParameterBase* ampPower = amp->audio()->powerParameter();
+  ASSERT_NE(ampPower, nullptr);
+  ampPower->setValue(false);
+  power.setValue(false);
+  power.setValue(true);
+  EXPECT_TRUE(amp->isOff());
+
+  // The last child gone: inactive again.
+  global.removeComponent(amp, false);
+  EXPECT_FALSE(global.isActive());
+  EXPECT_GT(global.changeCount(), 0);
+  EXPECT_TRUE(rack().globalEffectsComponents().empty());
+}
+
+TEST_F(FixedComponentsTest, TheGlobalEffectsKeepAutomationOnWhateverTheirStateSays) {
+  ComponentAudioBase& audio = audioOf(Rack::kGlobalFx);
+  EXPECT_TRUE(audio.automationEnabled());
+  VL::GP::Document document;
+  ASSERT_TRUE(document.create("component"));
+  XmlNode element = document.rootElement();
+  audio.writeXml(element);
+  XmlNode parameters = element;
+  ASSERT_TRUE(parameters.firstChildElement());  // "component-audio"
+  ASSERT_TRUE(parameters.firstChildElement());  // "parameters"
+  ASSERT_TRUE(parameters.hasName("parameters"));
+  parameters.setAttribute("enable-automation", "0");
+  audio.readXml(document.rootElement());
+  EXPECT_TRUE(audio.automationEnabled());
+}
+
 TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHost) {
   struct Row {
     int32_t index;
@@ -515,11 +577,12 @@ TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHos
       {299, "TapeDeck 2", "leh", "Tap.Loo", "Tap.Loo", "T.Lo"},
       {300, "TapeDeck 2", "l", "Tap.Loop", "Tap.Loo", "T.Lo"},
       {301, "TapeDeck 2", "rv", "Tap.Rec", "Tap.Rec", "T.Re"},
+      // The global effects' switch, the rack's last number.
+      {383, "Global FX", "Pwr", "Glo.On/", "Glo.On/", "G.On"},
       // The side-chain input offers nothing: its start stays unbound.
       {306, nullptr, nullptr, "P307", "P307", "P307"},
       // Nothing of the user's yet.
       {16, nullptr, nullptr, "P017", "P017", "P017"},
-      {383, nullptr, nullptr, "P384", "P384", "P384"},
       {511, nullptr, nullptr, "P512", "P512", "P512"},
   };
   rows.insert(rows.end(), std::begin(fixedRows), std::end(fixedRows));
@@ -615,6 +678,12 @@ TEST_F(FixedComponentsTest, TheFixedComponentsStateReadsBackUnchanged) {
   parameter(Rack::kMacros, "MCR5").setValue(0.25f);
   parameter(Rack::kSidechainInput, "V0").setValue(0.75f);
   parameter(Rack::kMetronome, "Mu").setValue(false);
+  auto& global = static_cast<VL::ORA::COMP::GlobalFx&>(fixed(Rack::kGlobalFx));
+  // A container inside (a plain one: its state reads back exactly).
+  Component* inner = global.createComponent(VL::ORA::COMP::ComponentContainer::kContainerType).release();
+  inner->setViewMode(1);
+  global.insertComponent(inner, nullptr, true, false);
+  parameter(Rack::kGlobalFx, "Pwr").setValue(false);
   const std::string written = stateText(*db);
 
   Owner otherOwner;
@@ -632,6 +701,11 @@ TEST_F(FixedComponentsTest, TheFixedComponentsStateReadsBackUnchanged) {
   EXPECT_EQ(readTuner->tuningMode(), 7u);
   EXPECT_EQ(static_cast<VL::ORA::COMP::MacrosAU*>(read.fixedComponent(Rack::kMacros)->audio())->numMacroControls(), 12);
   EXPECT_TRUE(static_cast<VL::ORA::COMP::Macros*>(read.fixedComponent(Rack::kMacros))->hasRackMacro(2));
+  Component* readGlobal = read.fixedComponent(Rack::kGlobalFx);
+  ASSERT_NE(readGlobal->firstChild(), nullptr);
+  EXPECT_EQ(readGlobal->firstChild()->typeId(), VL::ORA::COMP::ComponentContainer::kContainerType);
+  EXPECT_FALSE(readGlobal->audio()->findParameter("Pwr")->asBool());
+  EXPECT_TRUE(readGlobal->isOff());
   EXPECT_EQ(stateText(other), written);
 }
 

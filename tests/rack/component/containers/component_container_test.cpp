@@ -680,11 +680,13 @@ TEST_F(ContainerTest, MovingBetweenTheRackAndAContainerMovesTheModulationSources
 TEST_F(ContainerTest, ChildrenRunAtTheirContainersPlaceAndTheGlobalEffectsInTheSecondList) {
   auto* global = static_cast<ComponentContainer*>(rack().fixedComponent(VL::ORA::DB::Rack::kGlobalFx));
   ASSERT_NE(global, nullptr);
-  // A container without a DSP object of its own is not off.
-  EXPECT_FALSE(global->isOff());
+  // A container without a DSP object of its own is not off; an empty
+  // Global FX is, until it holds a component.
+  EXPECT_TRUE(global->isOff());
   EXPECT_FALSE(box->isOff());
   Part* inBox = add(*box);
   Part* inGlobal = add(*global);
+  EXPECT_FALSE(global->isOff());
   rack().compile();
   EXPECT_EQ(rack().globalEffectsComponents(), List{inGlobal});
   const List processed = rack().processedComponents();
