@@ -828,9 +828,13 @@ RealTimeControlDatabase::RealTimeControlDatabase() {
   // The macros' host parameters are named after the rack-level
   // controllers of their slots.
   hostAutomation_.setControllerNames(&remoteControl_.events());
+  // The logical controller events are modulation sources of the rack.
+  remoteControl_.events().setModulation(&modulation_);
 }
 
 RealTimeControlDatabase::~RealTimeControlDatabase() {
+  // The modulation database goes before the controllers.
+  remoteControl_.events().setModulation(nullptr);
   SoundDatabase* sound = database_ != nullptr ? database_->soundDatabase() : nullptr;
   if (sound != nullptr && sound->rack().modulationClipboard() == &modulation_)
     sound->rack().setModulationClipboard(nullptr);
