@@ -228,6 +228,10 @@ bool AbstractEventDatabase::ManipulatePotentialAbstraction::perform(bool forward
                                : eventDisplayName(logicalCode_);
       d.registerRealEvent(record);
     }
+    if (d.remote_ != nullptr) {
+      d.remote_->codeTableA()[uint32_t(logicalCode_)] = 0;
+      d.remote_->codeTableB()[uint32_t(logicalCode_)] = 0;
+    }
   } else if (d.potentialMapOf(logicalCode_) >= 0) {
     const auto range = target.equal_range(logicalCode_);
     for (auto it = range.first; it != range.second; ++it) {

@@ -149,6 +149,9 @@ class AbstractEventDatabase : public MacroControlDatabase, public ControllerName
   // its owner sets null just before that database and the rack's targets
   // go, so nothing is unregistered then.
   void setModulation(ModulationDatabase* modulation) { modulation_ = modulation; }
+  // The remote control database this one lives in (its per-code tables
+  // mark every added logical event).
+  void setRemoteControl(RemoteControlDatabase* remote) { remote_ = remote; }
   const CodeMultimap& realAbstractions() const { return realAbstractions_; }
   const CodeMultimap& potentialAbstractions(int32_t map) const { return potentialAbstractions_.at(size_t(map)); }
   // The map that holds the logical code, searched first, fourth, second,
@@ -209,6 +212,7 @@ class AbstractEventDatabase : public MacroControlDatabase, public ControllerName
   std::map<int32_t, std::unique_ptr<RealEvent>> realEvents_;
   std::map<int32_t, std::pair<std::string, uint8_t>> switchNames_;
   ModulationDatabase* modulation_ = nullptr;
+  RemoteControlDatabase* remote_ = nullptr;
   std::atomic<const AbstractionSet*> abstractions_{nullptr};
   mutable std::atomic<int32_t> abstractionReaders_{0};
   bool modified_ = false;

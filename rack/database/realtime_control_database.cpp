@@ -792,6 +792,7 @@ bool HostAutomationDatabase::readXml(const XmlNode& parent, AutomationPart part)
 // Remote control database
 
 RemoteControlDatabase::RemoteControlDatabase() : events_(std::make_unique<AbstractEventDatabase>()) {
+  events_->setRemoteControl(this);
   int32_t mode = 0;
   VL::GP::registryReadInt("ExternalSwitchMode", 0, mode);
   externalSwitchMode_ = mode;

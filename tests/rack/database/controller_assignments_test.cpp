@@ -768,9 +768,14 @@ TEST_F(ControllerTest, TheAudioThreadSeesWholeLiveSetsWhileTheUserInterfaceEdits
     ampora::test::AllocationCounter::disarm();
     audioAllocations.store(ampora::test::AllocationCounter::allocations());
   });
+  const int32_t logical =
+      int32_t(makeEventCode(VL::ORA::AUDIO::kSourceLogical, VL::ORA::AUDIO::kLogicalController, 1, 0));
   for (int i = 0; i < 300; ++i) {
     // A controller comes and goes whole (destroyed at once), assignments
-    // come and go on the steady one, undo steps replay them.
+    // come and go on the steady one, undo steps replay them; CC 8 stands
+    // for a logical event (a modulation source) for part of each round.
+    events().addPotentialAbstraction(AbstractEventDatabase::kPotentialFirst, logical, ccCode(8));
+    events().addRealAbstraction(ccCode(8), logical);
     MacroControl* moving = events().createControl(ccCode(8));
     events().assignParameter(moving->slot(), time, 0.0f, 1.0f);
     events().addLinkAssignment(moving, steady);
@@ -779,6 +784,7 @@ TEST_F(ControllerTest, TheAudioThreadSeesWholeLiveSetsWhileTheUserInterfaceEdits
     events().tick();
     events().removeControl(moving, true);
     events().dropParameterAssignments(time);
+    events().removeController(logical);
   }
   // At least a thousand pairs of bound events, none of them allocating.
   const int64_t enough = std::max<int64_t>(rounds.load() + 10, 1000);
@@ -811,6 +817,7 @@ TEST_F(ControllerTest, UserSwitchesAreNumberedAndTheirEditsUndo) {
   EXPECT_EQ(d.realEvent(second)->displayName, "My Switch 2");
   EXPECT_TRUE(modulation.isRegistered(*d.realEvent(second))) << "a user switch is a modulation source";
   EXPECT_TRUE(d.modified());
+  EXPECT_EQ(db->realTimeControlDatabase()->remoteControl().codeTableA().at(uint32_t(second)), 0);
 
   ASSERT_TRUE(undoStep());
   EXPECT_EQ(d.switchNames().count(second), 0u);
