@@ -108,6 +108,16 @@ class ModulationSource {
   // Any thread (the modulator's callbacks): limited to -1..1; NaN gives 0.
   void setValue(float value) noexcept;
 
+ protected:
+  // For sources that no audio half offers (the rack's logical controller
+  // events): their owner, name and id. User-interface thread, while the
+  // source is not registered.
+  void setIdentity(Component* owner, std::string name, std::string id) {
+    owner_ = owner;
+    name_ = std::move(name);
+    id_ = std::move(id);
+  }
+
  private:
   friend class ComponentAudioBase;
   Component* owner_ = nullptr;

@@ -792,6 +792,7 @@ bool HostAutomationDatabase::readXml(const XmlNode& parent, AutomationPart part)
 // Remote control database
 
 RemoteControlDatabase::RemoteControlDatabase() : events_(std::make_unique<AbstractEventDatabase>()) {
+  events_->setRemoteControl(this);
   int32_t mode = 0;
   VL::GP::registryReadInt("ExternalSwitchMode", 0, mode);
   externalSwitchMode_ = mode;
@@ -828,9 +829,13 @@ RealTimeControlDatabase::RealTimeControlDatabase() {
   // The macros' host parameters are named after the rack-level
   // controllers of their slots.
   hostAutomation_.setControllerNames(&remoteControl_.events());
+  // The logical controller events are modulation sources of the rack.
+  remoteControl_.events().setModulation(&modulation_);
 }
 
 RealTimeControlDatabase::~RealTimeControlDatabase() {
+  // The modulation database goes before the controllers.
+  remoteControl_.events().setModulation(nullptr);
   SoundDatabase* sound = database_ != nullptr ? database_->soundDatabase() : nullptr;
   if (sound != nullptr && sound->rack().modulationClipboard() == &modulation_)
     sound->rack().setModulationClipboard(nullptr);

@@ -768,9 +768,14 @@ TEST_F(ControllerTest, TheAudioThreadSeesWholeLiveSetsWhileTheUserInterfaceEdits
     ampora::test::AllocationCounter::disarm();
     audioAllocations.store(ampora::test::AllocationCounter::allocations());
   });
+  const int32_t logical =
+      int32_t(makeEventCode(VL::ORA::AUDIO::kSourceLogical, VL::ORA::AUDIO::kLogicalController, 1, 0));
   for (int i = 0; i < 300; ++i) {
     // A controller comes and goes whole (destroyed at once), assignments
-    // come and go on the steady one, undo steps replay them.
+    // come and go on the steady one, undo steps replay them; CC 8 stands
+    // for a logical event (a modulation source) for part of each round.
+    events().addPotentialAbstraction(AbstractEventDatabase::kPotentialFirst, logical, ccCode(8));
+    events().addRealAbstraction(ccCode(8), logical);
     MacroControl* moving = events().createControl(ccCode(8));
     events().assignParameter(moving->slot(), time, 0.0f, 1.0f);
     events().addLinkAssignment(moving, steady);
@@ -779,6 +784,7 @@ TEST_F(ControllerTest, TheAudioThreadSeesWholeLiveSetsWhileTheUserInterfaceEdits
     events().tick();
     events().removeControl(moving, true);
     events().dropParameterAssignments(time);
+    events().removeController(logical);
   }
   // At least a thousand pairs of bound events, none of them allocating.
   const int64_t enough = std::max<int64_t>(rounds.load() + 10, 1000);
@@ -787,4 +793,142 @@ TEST_F(ControllerTest, TheAudioThreadSeesWholeLiveSetsWhileTheUserInterfaceEdits
   audio.join();
   EXPECT_EQ(audioAllocations.load(), 0u);
   EXPECT_EQ(steady->assignmentCount(), 1u);
+}
+
+namespace {
+
+using VL::ORA::AUDIO::kSourceLogical;
+
+int32_t logicalCode(uint8_t kind, uint8_t number) { return int32_t(makeEventCode(kSourceLogical, kind, number, 0)); }
+
+}  // namespace
+
+TEST_F(ControllerTest, UserSwitchesAreNumberedAndTheirEditsUndo) {
+  AbstractEventDatabase& d = events();
+  VL::ORA::DB::ModulationDatabase& modulation = db->realTimeControlDatabase()->modulation();
+  const int32_t first = logicalCode(VL::ORA::AUDIO::kLogicalMidiController, 0);
+  const int32_t second = logicalCode(VL::ORA::AUDIO::kLogicalMidiController, 1);
+  ASSERT_TRUE(d.addPotentialAbstraction(AbstractEventDatabase::kPotentialUserSwitches, first, ccCode(20)));
+  ASSERT_TRUE(d.addPotentialAbstraction(AbstractEventDatabase::kPotentialUserSwitches, second, ccCode(21)));
+  EXPECT_EQ(undo().undoName(), "Add Controller");
+  EXPECT_EQ(d.switchNames().at(first).first, "My Switch 1");
+  EXPECT_EQ(d.switchNames().at(second).first, "My Switch 2");
+  ASSERT_NE(d.realEvent(second), nullptr);
+  EXPECT_EQ(d.realEvent(second)->displayName, "My Switch 2");
+  EXPECT_TRUE(modulation.isRegistered(*d.realEvent(second))) << "a user switch is a modulation source";
+  EXPECT_TRUE(d.modified());
+  EXPECT_EQ(db->realTimeControlDatabase()->remoteControl().codeTableA().at(uint32_t(second)), 0);
+
+  ASSERT_TRUE(undoStep());
+  EXPECT_EQ(d.switchNames().count(second), 0u);
+  EXPECT_EQ(d.potentialAbstractions(AbstractEventDatabase::kPotentialUserSwitches).count(second), 0u);
+  EXPECT_FALSE(modulation.isRegistered(*d.realEvent(second)));
+
+  d.removeController(first);
+  EXPECT_EQ(undo().undoName(), "Remove Controller");
+  EXPECT_TRUE(d.switchNames().empty());
+  EXPECT_EQ(d.potentialMapOf(first), -1);
+  EXPECT_FALSE(modulation.isRegistered(*d.realEvent(first)));
+  ASSERT_TRUE(undoStep());
+  EXPECT_EQ(d.switchNames().at(first).first, "My Switch 1") << "the undo brings the user's name back";
+  EXPECT_EQ(d.potentialMapOf(first), AbstractEventDatabase::kPotentialUserSwitches);
+  EXPECT_TRUE(modulation.isRegistered(*d.realEvent(first)));
+}
+
+TEST_F(ControllerTest, AHardwareEventDrivesItsLogicalEventUntilTheControllerIsRemoved) {
+  AbstractEventDatabase& d = events();
+  VL::ORA::DB::ModulationDatabase& modulation = db->realTimeControlDatabase()->modulation();
+  const int32_t logical = logicalCode(VL::ORA::AUDIO::kLogicalController, 0);
+  const int32_t pedal = footCode(11);
+  ASSERT_TRUE(d.addPotentialAbstraction(AbstractEventDatabase::kPotentialFirst, logical, pedal));
+  ASSERT_TRUE(d.addRealAbstraction(pedal, logical));
+  EXPECT_EQ(undo().undoName(), "Remove Controller Assignemt");
+  MacroControl* control = d.createControl(logical);
+  d.assignParameter(control->slot(), param(amp, "G"), 0.0f, 1.0f);
+  VL::ORA::DB::RealEvent* record = d.realEvent(logical);
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(modulation.setConnection(*record, *param(delay, "D"), 0, 0.5f));
+
+  param(amp, "G")->setNormalizedValue(0.0f);
+  d.handleEvent(VL::ORA::AUDIO::Stompdeck3Event(11, 0.25f));
+  EXPECT_FLOAT_EQ(param(amp, "G")->normalizedValue(), 0.25f) << "the logical event's controller";
+  EXPECT_FLOAT_EQ(record->value(), 0.25f) << "the logical event's modulation value";
+
+  undo().clear();
+  d.removeController(logical);
+  EXPECT_TRUE(d.realAbstractions().empty());
+  EXPECT_EQ(d.potentialMapOf(logical), -1);
+  EXPECT_EQ(modulation.connectionCount(), 0u) << "the real event's connections go with it";
+  d.handleEvent(VL::ORA::AUDIO::Stompdeck3Event(11, 0.75f));
+  EXPECT_FLOAT_EQ(record->value(), 0.25f) << "the pedal no longer reaches the event";
+
+  ASSERT_TRUE(undoStep());
+  EXPECT_EQ(undo().undoCount(), 0u) << "one undo step";
+  EXPECT_EQ(d.realAbstractions().count(pedal), 1u);
+  EXPECT_EQ(modulation.connectionCount(), 1u);
+  d.handleEvent(VL::ORA::AUDIO::Stompdeck3Event(11, 0.75f));
+  EXPECT_FLOAT_EQ(record->value(), 0.75f);
+}
+
+TEST_F(ControllerTest, ASnapshotTakesOverItsSwitchUnlessTheSwitchStepsPresets) {
+  AbstractEventDatabase& d = events();
+  struct Case {
+    uint8_t switchIndex;
+    uint8_t kind;
+    bool taken;
+  };
+  const Case cases[] = {
+      {4, VL::ORA::AUDIO::kLogicalSwitch, true},
+      {5, VL::ORA::AUDIO::kLogicalNextSound, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.switchIndex));
+    const int32_t switchCode = footCode(c.switchIndex);
+    const int32_t logical = logicalCode(c.kind, c.switchIndex);
+    const int32_t snapshotCode = logicalCode(VL::ORA::AUDIO::kLogicalSnapshot, c.switchIndex);
+    ASSERT_TRUE(d.addPotentialAbstraction(AbstractEventDatabase::kPotentialFirst, logical, switchCode));
+    ASSERT_TRUE(d.addRealAbstraction(switchCode, logical));
+    d.snapshots()[uint32_t(snapshotCode)].components[amp->uuid()]["G"] = 0.5f;
+    d.syncSnapshotAbstractions();
+    const auto real = d.realAbstractions().find(switchCode);
+    ASSERT_NE(real, d.realAbstractions().end());
+    EXPECT_EQ(real->second, c.taken ? snapshotCode : logical);
+    EXPECT_EQ(d.potentialMapOf(snapshotCode), c.taken ? AbstractEventDatabase::kPotentialSnapshots : -1);
+    EXPECT_EQ(d.potentialAbstractions(AbstractEventDatabase::kPotentialFirst).count(logical), c.taken ? 0u : 1u);
+  }
+  // A snapshot that is gone takes its event and what points to it along.
+  d.snapshots().erase(uint32_t(logicalCode(VL::ORA::AUDIO::kLogicalSnapshot, 4)));
+  d.syncSnapshotAbstractions();
+  EXPECT_TRUE(d.potentialAbstractions(AbstractEventDatabase::kPotentialSnapshots).empty());
+  EXPECT_EQ(d.realAbstractions().count(footCode(4)), 0u);
+  EXPECT_EQ(d.realAbstractions().count(footCode(5)), 1u);
+}
+
+TEST_F(ControllerTest, RealEventNamesFollowTheEventNaming) {
+  AbstractEventDatabase& d = events();
+  struct Case {
+    int32_t map;
+    int32_t code;
+    const char* displayName;
+    const char* shortName;
+  };
+  const Case cases[] = {
+      {AbstractEventDatabase::kPotentialUserSwitches, logicalCode(VL::ORA::AUDIO::kLogicalMidiController, 0),
+       "My Switch 1", "Midi Controller 1"},
+      {AbstractEventDatabase::kPotentialFirst, logicalCode(VL::ORA::AUDIO::kLogicalMidiController, 1),
+       "Midi Controller", "Midi Controller 2"},
+      {AbstractEventDatabase::kPotentialFirst, logicalCode(VL::ORA::AUDIO::kLogicalNextSound, 0), "Next Sound",
+       "Next Sound"},
+      // Controllers are numbered in the foot controller's physical order.
+      {AbstractEventDatabase::kPotentialFirst, logicalCode(VL::ORA::AUDIO::kLogicalController, 2), "Controller 07",
+       "Controller 07"},
+  };
+  for (const Case& c : cases) ASSERT_TRUE(d.addPotentialAbstraction(c.map, c.code, -1));
+  d.refreshRealEventNames();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.displayName);
+    ASSERT_NE(d.realEvent(c.code), nullptr);
+    EXPECT_EQ(d.realEvent(c.code)->displayName, c.displayName);
+    EXPECT_EQ(d.realEvent(c.code)->shortName, c.shortName);
+  }
 }
