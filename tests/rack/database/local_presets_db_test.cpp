@@ -476,6 +476,41 @@ TEST_F(LocalPresets, BrowserLoadsChangeTheSelectedComponentInPlaceOrReplaceItInO
   made = rack().loadComponentPresetFromBrowser(kGainType, "Loud", "Mine");
   EXPECT_EQ(userChain(), (Chain{first, selected, last, made}));
   EXPECT_FLOAT_EQ(static_cast<GainProbe*>(made)->gain(), 0.9f);
+
+  // A selection inside a container: the container replaces one child or
+  // several with the new component, the preset loaded, in one step.
+  auto* box = static_cast<VL::ORA::COMP::ComponentContainer*>(
+      rack().appendComponent(components().createComponent(VL::ORA::COMP::ComponentContainer::kContainerType)));
+  ASSERT_NE(box, nullptr);
+  Chain inner;
+  for (int i = 0; i < 3; ++i) {
+    inner.push_back(box->createComponent(kGainType).release());
+    box->insertComponent(inner.back(), nullptr, true, true);
+  }
+  auto boxChain = [&] {
+    Chain out;
+    for (VL::ORA::COMP::Component* c = box->first(); c != nullptr; c = c->next) out.push_back(c);
+    return out;
+  };
+  const struct {
+    Chain selection;
+    size_t at;
+  } cases[] = {{{inner[1]}, 1}, {{inner[2], inner[0]}, 0}};
+  for (const auto& c : cases) {
+    rack().clearSelection();
+    for (VL::ORA::COMP::Component* s : c.selection) rack().select(s, true, false);
+    const size_t steps = undo().undoCount();
+    made = rack().loadComponentPresetFromBrowser(ampora_test::kOtherType, "Loud", "Mine");
+    ASSERT_NE(made, nullptr) << c.at;
+    EXPECT_EQ(made->containerComponent(), box);
+    EXPECT_EQ(boxChain().size(), inner.size() + 1 - c.selection.size());
+    EXPECT_EQ(boxChain()[c.at], made);
+    EXPECT_FLOAT_EQ(static_cast<GainProbe*>(made)->gain(), 0.8f);
+    EXPECT_EQ(rack().selection(), Chain{made});
+    EXPECT_EQ(undo().undoCount(), steps + 1);
+    ASSERT_TRUE(stepBack());
+    EXPECT_EQ(boxChain(), inner);
+  }
 }
 
 }  // namespace
