@@ -603,10 +603,16 @@ class RackContainerModulation : public VL::ORA::COMP::ContainerModulation {
 
   VL::ORA::COMP::ModulationRegistry* registry() override { return database_.get(); }
   void removeAllConnections(bool record) override {
-    if (record)
+    if (record) {
       database_->removeAllConnections();
-    else
-      database_->clearConnections();
+      return;
+    }
+    // At once, each source's slot freed with its connection (a child the
+    // next read reuses takes its connections again).
+    ModulationDatabase::EditLock hold(*database_);
+    for (VL::ORA::COMP::ParameterBase* target : database_->targets())
+      for (VL::ORA::COMP::ModulationSource* source : database_->sourcesOf(*target))
+        database_->eraseConnection(*source, *target);
   }
   void removeConnectionsToComponent(Component& component) override { database_->removeComponentConnections(component); }
   void writeXml(VL::GP::XmlNode& parent) const override { database_->writeXml(parent); }
