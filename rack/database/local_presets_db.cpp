@@ -10,6 +10,7 @@
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/chunk_block.h"
+#include "rack/component/containers/component_container.h"
 #include "rack/component/content_locations.h"
 #include "rack/database/components_database.h"
 #include "rack/database/rack.h"
@@ -28,6 +29,7 @@ using VL::ORA::VLS::PresetModule;
 namespace {
 
 constexpr const char* kLoadStepName = "Load Component Preset";
+constexpr const char* kLoadContainerStepName = "Load Container Preset";
 constexpr const char* kLegacyMarker = "VL Ampora Component Template";
 constexpr uint32_t kSwappedVersion2 = 0x02000000u;
 
@@ -320,6 +322,18 @@ bool LocalPresetsDB::loadPreset(Component& component, const std::string& presetN
 
 bool LocalPresetsDB::recordPresetLoad(Component& component, const PresetModuleRef& location) {
   if (!location) return false;
+  if (auto* container = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(&component)) {
+    VL::PM::ScopedUndoTransaction transaction(this, kLoadContainerStepName);
+    VL::ORA::COMP::ContainerRack* rack = container->containerRack();
+    if (rack != nullptr) rack->suppressContainerCompilation(true);
+    // The connections and real-time control references of the children go
+    // first, as recorded steps, so undo brings them back after the load.
+    container->clearContainerAssignments(*this);
+    // Shared access only: the container's read takes what it needs itself.
+    execute(std::make_unique<LoadComponentContainerPresetUndoCommand>(*container, location, *this), 0);
+    if (rack != nullptr) rack->suppressContainerCompilation(false);
+    return true;
+  }
   VL::PM::ScopedUndoTransaction transaction(this, kLoadStepName);
   execute(std::make_unique<LoadComponentPresetUndoCommand>(component, location, *this), 1);
   return true;
@@ -383,6 +397,73 @@ bool LoadComponentPresetUndoCommand::perform(bool forward, int mode) {
     component_->setTemplateNames(savedState_.presetName, savedState_.bankName, kPackUndefined);
   }
   if (Rack* rack = component_->rack()) rack->markChanged();
+  (void)presetStore_;
+  return true;
+}
+
+LoadComponentContainerPresetUndoCommand::LoadComponentContainerPresetUndoCommand(
+    VL::ORA::COMP::ComponentContainer& container, const PresetModuleRef& location, LocalPresetsDB& presetStore)
+    : container_(&container),
+      preset_(*location.module),
+      bank_(location.bank->name),
+      pack_(location.repository->packCode()),
+      presetStore_(presetStore) {
+  setName(kLoadContainerStepName);
+  savedState_.typeId = container.typeId();
+}
+
+LoadComponentContainerPresetUndoCommand::~LoadComponentContainerPresetUndoCommand() {
+  VL::ORA::COMP::ContainerRack* rack = container_->containerRack();
+  for (Component* c : outside_) {
+    if (container_->containsChild(c)) continue;
+    if (rack == nullptr) {
+      c->deleteChildren();
+      delete c;
+      continue;
+    }
+    rack->detachContainerComponent(*c);
+    rack->forgetContainerComponent(c);
+    c->setContainer(nullptr);
+    rack->deleteContainerComponent(c, false, nullptr);
+  }
+}
+
+bool LoadComponentContainerPresetUndoCommand::prepare() {
+  savedState_.presetName = container_->templateName();
+  savedState_.bankName = bank_;
+  LocalPresetsDB::captureComponentState(*container_, savedState_);
+  return true;
+}
+
+bool LoadComponentContainerPresetUndoCommand::perform(bool forward, int mode) {
+  (void)mode;
+  std::vector<Component*> inside;
+  for (Component* c = container_->first(); c != nullptr; c = c->next)
+    if (!c->isFix()) inside.push_back(c);
+  std::vector<Component*> pool = std::move(outside_);
+  outside_.clear();
+  container_->setReuseList(pool);
+  if (forward) {
+    LocalPresetsDB::loadModule(*container_, preset_, bank_, pack_);
+  } else {
+    VL::ORA::COMP::ComponentStateRecord record;
+    record.name = savedState_.presetName;
+    record.format = savedState_.format;
+    record.data = savedState_.data;
+    container_->loadState(record);
+    container_->setTemplateNames(savedState_.presetName, savedState_.bankName, kPackUndefined);
+  }
+  // A read that did not reach the content leaves the pool unused.
+  container_->setReuseList({});
+  // Everything that was ours or inside and is not inside now stays with
+  // this command (the container keeps nothing it set aside).
+  std::vector<Component*> setAside = container_->takeSetAside();
+  for (const std::vector<Component*>* group : {&inside, &pool, &setAside})
+    for (Component* c : *group)
+      if (c != nullptr && !container_->containsChild(c) &&
+          std::find(outside_.begin(), outside_.end(), c) == outside_.end())
+        outside_.push_back(c);
+  if (Rack* rack = container_->rack()) rack->markChanged();
   (void)presetStore_;
   return true;
 }

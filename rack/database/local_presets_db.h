@@ -43,6 +43,9 @@ class Document;
 class FileFilterGroup;
 class Stream;
 }  // namespace VL::GP
+namespace VL::ORA::COMP {
+class ComponentContainer;
+}
 
 namespace VL::ORA::DB {
 
@@ -223,6 +226,34 @@ class LoadComponentPresetUndoCommand : public VL::PM::UndoCommand {
 
  private:
   VL::ORA::COMP::Component* component_;
+  VL::ORA::VLS::PresetModule preset_;
+  std::string bank_;
+  uint32_t pack_;
+  ComponentPresetRecord savedState_;
+  LocalPresetsDB& presetStore_;
+};
+
+// Loads a component preset into a container as one undo step, keeping the
+// container's inner components across undo and redo: each perform hands
+// the components the previous perform took out back to the container to
+// reuse (position by position, where the types match), and keeps those
+// now outside it. It owns the components outside the container; when the
+// history drops it, their real-time control references go at once and
+// they are queued for deferred deletion.
+class LoadComponentContainerPresetUndoCommand : public VL::PM::UndoCommand {
+ public:
+  LoadComponentContainerPresetUndoCommand(VL::ORA::COMP::ComponentContainer& container, const PresetModuleRef& location,
+                                          LocalPresetsDB& presetStore);
+  ~LoadComponentContainerPresetUndoCommand() override;
+  bool prepare() override;
+  bool perform(bool forward, int mode) override;
+  int memorySize() const override { return kDefaultMemorySize + int(savedState_.data.size() + preset_.data.size()); }
+  // The inner components now outside the container.
+  const std::vector<VL::ORA::COMP::Component*>& outside() const { return outside_; }
+
+ private:
+  VL::ORA::COMP::ComponentContainer* container_;
+  std::vector<VL::ORA::COMP::Component*> outside_;
   VL::ORA::VLS::PresetModule preset_;
   std::string bank_;
   uint32_t pack_;

@@ -799,3 +799,11 @@ Component* ModulationDatabase::findComponent(uint32_t typeId, int32_t number) co
 }
 
 }  // namespace VL::ORA::DB
+
+namespace VL::ORA::COMP {
+
+// The registration in the rack's database is withdrawn by whoever made it
+// before this goes (the rack's pass never reaches a destroyed database).
+ComponentContainerModulationDatabase::~ComponentContainerModulationDatabase() = default;
+
+}  // namespace VL::ORA::COMP

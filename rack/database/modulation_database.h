@@ -302,3 +302,24 @@ class ModulationDatabase : public DatabaseOwner,
 };
 
 }  // namespace VL::ORA::DB
+
+namespace VL::ORA::COMP {
+
+class ComponentContainer;
+
+// A container component's own modulation database: the connections among
+// the container's children, served over the container's list and run by
+// the rack's pass once it is registered there as a child database. It
+// knows the container that owns it; everything else is the base's.
+class ComponentContainerModulationDatabase : public VL::ORA::DB::ModulationDatabase {
+ public:
+  ComponentContainerModulationDatabase(VL::ORA::DB::ComponentContainer& list, ComponentContainer* owner)
+      : ModulationDatabase(&list), owner_(owner) {}
+  ~ComponentContainerModulationDatabase() override;
+  ComponentContainer* owningContainer() const { return owner_; }
+
+ private:
+  ComponentContainer* owner_;
+};
+
+}  // namespace VL::ORA::COMP

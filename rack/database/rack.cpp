@@ -588,6 +588,65 @@ void Rack::removeListConnections(ComponentContainer& list, Component& component)
       realTime->modulation().removeComponentConnections(component);
 }
 
+namespace {
+
+// A container's own database as the container sees it: its connections
+// read and written as its "modulationdb", removals recorded in the open
+// transaction, and its place among the rack database's children while the
+// container stands in the rack.
+class RackContainerModulation : public VL::ORA::COMP::ContainerModulation {
+ public:
+  RackContainerModulation(std::unique_ptr<VL::ORA::COMP::ComponentContainerModulationDatabase> database,
+                          ModulationDatabase& rackDatabase, const ComponentContainer& list)
+      : database_(std::move(database)), rackDatabase_(rackDatabase), list_(list) {}
+  ~RackContainerModulation() override { setRegistered(false); }
+
+  VL::ORA::COMP::ModulationRegistry* registry() override { return database_.get(); }
+  void removeAllConnections(bool record) override {
+    if (record) {
+      database_->removeAllConnections();
+      return;
+    }
+    // At once, each source's slot freed with its connection (a child the
+    // next read reuses takes its connections again).
+    ModulationDatabase::EditLock hold(*database_);
+    for (VL::ORA::COMP::ParameterBase* target : database_->targets())
+      for (VL::ORA::COMP::ModulationSource* source : database_->sourcesOf(*target))
+        database_->eraseConnection(*source, *target);
+  }
+  void removeConnectionsToComponent(Component& component) override { database_->removeComponentConnections(component); }
+  void writeXml(VL::GP::XmlNode& parent) const override { database_->writeXml(parent); }
+  void readXml(const VL::GP::XmlNode& element) override { database_->readXml(element, false); }
+  void setRegistered(bool on) override {
+    if (on == registered_) return;
+    // Unregistering waits until the pass has left the database.
+    if (on)
+      rackDatabase_.registerChild(&list_, *database_);
+    else
+      rackDatabase_.unregisterChild(&list_, *database_);
+    registered_ = on;
+  }
+
+ private:
+  std::unique_ptr<VL::ORA::COMP::ComponentContainerModulationDatabase> database_;
+  ModulationDatabase& rackDatabase_;
+  const ComponentContainer& list_;
+  bool registered_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<VL::ORA::COMP::ContainerModulation> Rack::createContainerModulation(
+    VL::ORA::COMP::ComponentList& list) {
+  RealTimeControlDatabase* realTime = database_ != nullptr ? database_->realTimeControlDatabase() : nullptr;
+  auto* container = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(list.listOwner());
+  if (realTime == nullptr || container == nullptr) return nullptr;
+  ComponentContainer& containerList = *container;
+  auto database = std::make_unique<VL::ORA::COMP::ComponentContainerModulationDatabase>(containerList, container);
+  attachChild(*database);
+  return std::make_unique<RackContainerModulation>(std::move(database), realTime->modulation(), containerList);
+}
+
 bool Rack::containerStereoInput() const {
   return database_ != nullptr && database_->soundDatabase() != nullptr && database_->soundDatabase()->stereoInput();
 }

@@ -425,13 +425,12 @@ class Rack : public DatabaseOwner,
                                     VL::ORA::COMP::ModulationRegistry* modulation) override;
   void detachContainerComponent(VL::ORA::COMP::Component& component) override;
   void removeListConnections(ComponentContainer& list, VL::ORA::COMP::Component& component) override;
-  // No container database over the rack's yet: a container keeps its
-  // saved connections.
+  // The container's own modulation database, attached to this rack's
+  // document and registered as a child of the rack's database while the
+  // container stands in the rack (null without a real-time control
+  // database, or for a list that is no container).
   std::unique_ptr<VL::ORA::COMP::ContainerModulation> createContainerModulation(
-      VL::ORA::COMP::ComponentList& list) override {
-    (void)list;
-    return nullptr;
-  }
+      VL::ORA::COMP::ComponentList& list) override;
   bool containerStereoInput() const override;
   VL::ORA::COMP::Component* rackLoopMachine() const override { return fixedComponent(kLoopMachine); }
   void containerContentModified() override;

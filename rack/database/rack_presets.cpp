@@ -43,6 +43,24 @@ Component* Rack::loadComponentPresetFromBrowser(uint32_t typeId, const std::stri
     return component;
   };
 
+  // A selection inside a container: the container puts the new component
+  // in place of one child (with its group) or of several; the named preset
+  // is loaded into it afterwards (the container starts it from its initial
+  // preset only without one).
+  const auto replaceInContainer = [&](const std::vector<Component*>& selected) -> Component* {
+    auto* container = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(selected.front()->containerComponent());
+    if (container == nullptr) return nullptr;
+    const std::string given = withPreset ? presetName : std::string();
+    Component* component = selected.size() == 1 ? container->swapComponent(selected.front(), typeId, bankName, given)
+                                                : container->replaceComponents(selected, typeId, bankName, given);
+    if (component == nullptr) return nullptr;
+    if (withPreset) presets.loadPreset(*component, presetName, bankName);
+    applyStereo(component);
+    clearSelection();
+    select(component, false, false);
+    return component;
+  };
+
   if (typeId == kLoopMachineType && loopMachineCount() > 0) return nullptr;
   if (typeId == kGlobalFxType) {
     Component* global = fixedComponent(kGlobalFx);
@@ -79,7 +97,7 @@ Component* Rack::loadComponentPresetFromBrowser(uint32_t typeId, const std::stri
       run = holds(groups[i]) && !groups[i]->isFix();
       if (run && i + 1 < groups.size()) run = lastOfGroup(groups[i])->next == groups[i + 1];
     }
-    if (!run) return nullptr;
+    if (!run) return replaceInContainer(groups);
     Component* after = lastOfGroup(groups.back())->next;
     for (Component* c : groups) removeComponent(c, true);
     return insertNew(after, true);

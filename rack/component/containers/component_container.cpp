@@ -137,7 +137,30 @@ ContainerRack* ComponentContainer::containerRack() const {
 }
 
 void ComponentContainer::setContainerModulation(std::unique_ptr<ContainerModulation> modulation) {
+  if (modulation_) modulation_->setRegistered(false);
   modulation_ = modulation != nullptr ? std::move(modulation) : std::make_unique<SavedModulation>(*this);
+  modulationChosen_ = true;
+}
+
+void ComponentContainer::ensureContainerModulation() {
+  if (modulationChosen_) return;
+  ContainerRack* rack = containerRack();
+  if (rack == nullptr) return;
+  modulationChosen_ = true;
+  std::unique_ptr<ContainerModulation> made = rack->createContainerModulation(*this);
+  if (made == nullptr) return;
+  // The connections kept as read go over into the database once the
+  // children's sources have joined it.
+  VL::GP::Document kept;
+  const bool haveKept = kept.create("kept-modulation");
+  if (haveKept) {
+    XmlNode holder = kept.rootElement();
+    modulation_->writeXml(holder);
+  }
+  modulation_ = std::move(made);
+  for (Component* c = first_; c != nullptr; c = c->next)
+    if (c->audio() != nullptr) c->audio()->addModulationSources();
+  if (haveKept) modulation_->readXml(kept.rootElement());
 }
 
 ModulationRegistry* ComponentContainer::modulationDatabase() const { return modulation_->registry(); }
@@ -225,6 +248,17 @@ void ComponentContainer::deleteChildren() {
 }
 
 void ComponentContainer::detachFromRack() {
+  // The children's detach drops their sources and with them the
+  // connections; the next attach reads them back (an undone removal of the
+  // container brings its inner connections with it).
+  if (modulation_->registry() != nullptr) {
+    auto held = std::make_unique<VL::GP::Document>();
+    if (held->create("detached-modulation")) {
+      XmlNode holder = held->rootElement();
+      modulation_->writeXml(holder);
+      detachedModulation_ = std::move(held);
+    }
+  }
   for (Component* c = first_; c != nullptr; c = c->next) c->detachFromRack();
   Component::detachFromRack();
   if (ContainerRack* rack = containerRack()) rack->forgetContainerComponent(this);
@@ -236,9 +270,15 @@ void ComponentContainer::aboutToBeAdded() {
 }
 
 void ComponentContainer::attachToRack() {
+  ensureContainerModulation();
+  modulation_->setRegistered(true);
   for (Component* c = first_; c != nullptr; c = c->next) {
     c->attachToRack();
     if (c->audio() != nullptr) c->audio()->reapplyParameters();
+  }
+  if (detachedModulation_ != nullptr) {
+    modulation_->readXml(detachedModulation_->rootElement());
+    detachedModulation_.reset();
   }
   Component::attachToRack();
 }
@@ -246,6 +286,7 @@ void ComponentContainer::attachToRack() {
 void ComponentContainer::removedFromContainer() {
   for (Component* c = first_; c != nullptr; c = c->next) c->removedFromContainer();
   Component::removedFromContainer();
+  modulation_->setRegistered(false);
 }
 
 void ComponentContainer::setStereo(bool on) {
@@ -265,6 +306,8 @@ bool ComponentContainer::hasOnOffSwitch() const { return audio() != nullptr && a
 std::unique_ptr<Component> ComponentContainer::createComponent(uint32_t typeId) {
   ContainerRack* rack = containerRack();
   if (rack == nullptr || !acceptsType(typeId)) return nullptr;
+  // The children's sources join the container's own database.
+  ensureContainerModulation();
   std::unique_ptr<Component> created = rack->createContainerComponent(typeId);
   if (created == nullptr || !acceptsChild(*created)) return nullptr;
   attachComponent(created.get());

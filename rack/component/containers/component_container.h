@@ -75,6 +75,9 @@ class ContainerModulation {
   // Reads "modulationdb": the element itself when so named, else its child
   // of that name; nothing changes when there is none.
   virtual void readXml(const VL::GP::XmlNode& element) = 0;
+  // Joins (on) or leaves the rack's modulation pass; leaving only withdraws
+  // this object's own registration.
+  virtual void setRegistered(bool on) { (void)on; }
 };
 
 // What a container asks of the rack it stands in (the rack implements it).
@@ -239,8 +242,14 @@ class ComponentContainer : public Component, public VL::ORA::DB::ComponentContai
   void setContentVisible(bool visible) { contentVisible_ = visible; }
   // The container's modulation database (the rack's, or the saved state).
   ContainerModulation& containerModulation() const { return *modulation_; }
-  // Replaces it (a subclass or the rack may install its own).
+  // Replaces it (a subclass or the rack may install its own); the
+  // container then keeps what was given (null: the saved state) and asks
+  // the rack for no database of its own.
   void setContainerModulation(std::unique_ptr<ContainerModulation> modulation);
+  // Asks the rack once for the container's own database, the first time
+  // the container stands in a rack: the kept saved connections move into
+  // it and the children's sources join it.
+  void ensureContainerModulation();
   // Whether this container may hold a component of the type: never a
   // "Global FX", and no "Container" inside a "Container".
   virtual bool acceptsType(uint32_t typeId) const;
@@ -268,6 +277,11 @@ class ComponentContainer : public Component, public VL::ORA::DB::ComponentContai
 
   bool contentVisible_ = true;
   std::unique_ptr<ContainerModulation> modulation_;
+  // The database was chosen (given, or made by the rack).
+  bool modulationChosen_ = false;
+  // The connections while the container is out of the rack (its children's
+  // detach drops them from the database; the next attach reads them back).
+  std::unique_ptr<VL::GP::Document> detachedModulation_;
   std::vector<Component*> reuseList_;
   // Attached here and never yet linked by an undoable step.
   std::vector<Component*> unremembered_;

@@ -9,6 +9,7 @@
 
 #include "platform/stream.h"
 #include "platform/xml.h"
+#include "rack/component/containers/component_container.h"
 #include "rack/database/component_repository.h"
 #include "tests/rack/database/document_fixture.h"
 
@@ -92,6 +93,74 @@ TEST_F(LocalPresets, LoadIsOneUndoStepThatRestoresValuesAndNameKeepsTheBankAndMa
 
   // A component inserted afterwards starts from the "INIT" preset.
   EXPECT_FLOAT_EQ(append()->gain(), 0.5f);
+}
+
+TEST_F(LocalPresets, AContainerPresetLoadIsOneStepAndUndoAndRedoBringBackTheSameChildren) {
+  using VL::ORA::COMP::Component;
+  using VL::ORA::COMP::ComponentContainer;
+  using List = std::vector<Component*>;
+  constexpr uint32_t kContainer = ComponentContainer::kContainerType;
+  auto container = [&] {
+    return static_cast<ComponentContainer*>(rack().appendComponent(components().createComponent(kContainer)));
+  };
+  auto fill = [](ComponentContainer& box, const std::vector<float>& gains) {
+    for (float gain : gains) {
+      auto* probe = static_cast<GainProbe*>(box.createComponent(kGainType).release());
+      box.insertComponent(probe, nullptr, true, true);
+      probe->setGain(gain);
+    }
+  };
+  auto children = [](const ComponentContainer& box) {
+    List out;
+    for (Component* c = box.first(); c != nullptr; c = c->next) out.push_back(c);
+    return out;
+  };
+  auto gains = [&](const ComponentContainer& box) {
+    std::vector<float> out;
+    for (Component* c : children(box)) out.push_back(static_cast<GainProbe*>(c)->gain());
+    return out;
+  };
+  // A preset of two probes, captured from another container.
+  ComponentContainer* source = container();
+  ASSERT_NE(source, nullptr);
+  fill(*source, {0.7f, 0.2f});
+  ComponentPresetRecord record;
+  LocalPresetsDB::captureComponentState(*source, record);
+  {
+    const fs::path path = world.factoryPresets() / "Container" / "Container Factory.vaqc";
+    fs::create_directories(path.parent_path());
+    ComponentRepository repository(kContainer, path, fourCharCode("kel "));
+    repository.addPreset("Factory", PresetModule{"Two", record.format, record.data});
+    ASSERT_TRUE(repository.save());
+  }
+  ComponentContainer* box = container();
+  fill(*box, {0.4f});
+  const List before = children(*box);
+  const size_t steps = undo().undoCount();
+
+  ASSERT_TRUE(db->soundDatabase()->loadComponentPreset(*box, "Two", "Factory"));
+  EXPECT_EQ(undo().undoName(), "Load Container Preset");
+  EXPECT_EQ(undo().undoCount(), steps + 1);
+  EXPECT_EQ(gains(*box), (std::vector<float>{0.7f, 0.2f}));
+  EXPECT_EQ(box->templateName(), "Two");
+  const List loaded = children(*box);
+
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(children(*box), before) << "the previous children come back as the same objects";
+  EXPECT_EQ(gains(*box), (std::vector<float>{0.4f}));
+  ASSERT_TRUE(stepForward());
+  EXPECT_EQ(children(*box), loaded) << "redo reuses the loaded children";
+  EXPECT_EQ(gains(*box), (std::vector<float>{0.7f, 0.2f}));
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(children(*box), before);
+  EXPECT_TRUE(box->linksConsistent());
+  // Dropped from the history: the command frees what it held (the
+  // sanitizer build checks each is freed once).
+  {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+    undo().clear();
+  }
+  rack().compile();
 }
 
 TEST_F(LocalPresets, SavingReportsAMissingBankRefusesFactoryBanksAndMakesANewBankFile) {
@@ -407,6 +476,41 @@ TEST_F(LocalPresets, BrowserLoadsChangeTheSelectedComponentInPlaceOrReplaceItInO
   made = rack().loadComponentPresetFromBrowser(kGainType, "Loud", "Mine");
   EXPECT_EQ(userChain(), (Chain{first, selected, last, made}));
   EXPECT_FLOAT_EQ(static_cast<GainProbe*>(made)->gain(), 0.9f);
+
+  // A selection inside a container: the container replaces one child or
+  // several with the new component, the preset loaded, in one step.
+  auto* box = static_cast<VL::ORA::COMP::ComponentContainer*>(
+      rack().appendComponent(components().createComponent(VL::ORA::COMP::ComponentContainer::kContainerType)));
+  ASSERT_NE(box, nullptr);
+  Chain inner;
+  for (int i = 0; i < 3; ++i) {
+    inner.push_back(box->createComponent(kGainType).release());
+    box->insertComponent(inner.back(), nullptr, true, true);
+  }
+  auto boxChain = [&] {
+    Chain out;
+    for (VL::ORA::COMP::Component* c = box->first(); c != nullptr; c = c->next) out.push_back(c);
+    return out;
+  };
+  const struct {
+    Chain selection;
+    size_t at;
+  } cases[] = {{{inner[1]}, 1}, {{inner[2], inner[0]}, 0}};
+  for (const auto& c : cases) {
+    rack().clearSelection();
+    for (VL::ORA::COMP::Component* s : c.selection) rack().select(s, true, false);
+    const size_t steps = undo().undoCount();
+    made = rack().loadComponentPresetFromBrowser(ampora_test::kOtherType, "Loud", "Mine");
+    ASSERT_NE(made, nullptr) << c.at;
+    EXPECT_EQ(made->containerComponent(), box);
+    EXPECT_EQ(boxChain().size(), inner.size() + 1 - c.selection.size());
+    EXPECT_EQ(boxChain()[c.at], made);
+    EXPECT_FLOAT_EQ(static_cast<GainProbe*>(made)->gain(), 0.8f);
+    EXPECT_EQ(rack().selection(), Chain{made});
+    EXPECT_EQ(undo().undoCount(), steps + 1);
+    ASSERT_TRUE(stepBack());
+    EXPECT_EQ(boxChain(), inner);
+  }
 }
 
 }  // namespace

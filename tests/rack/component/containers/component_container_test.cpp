@@ -28,8 +28,10 @@
 #include "rack/component/undo.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
+#include "rack/database/modulation_database.h"
 #include "rack/database/rack.h"
 #include "rack/database/rack_owner.h"
+#include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
 #include "support/quiet_effect.h"
 #include "support/scoped_environment.h"
@@ -279,7 +281,9 @@ TEST_F(ContainerTest, ARoundTripKeepsTheOrderTheIdentitiesAndTheSavedConnections
   Part* a = add(*box);
   Part* b = add(*box, kOtherType);
   Part* c = add(*box);
-  // Connections read from a file are written back as they were.
+  // Connections read from a file are written back as they were by a
+  // container that keeps them as read (no database of its own).
+  box->setContainerModulation(nullptr);
   Parsed saved(
       "<component><modulationdb version=\"1\" num-connections=\"2\"><modulation-connections/>"
       "</modulationdb></component>");
@@ -296,6 +300,7 @@ TEST_F(ContainerTest, ARoundTripKeepsTheOrderTheIdentitiesAndTheSavedConnections
   EXPECT_FALSE(child(modulation, "modulation-connections").isNull());
 
   auto* copy = static_cast<ComponentContainer*>(rack().appendComponent(components().createComponent(kContainerType)));
+  copy->setContainerModulation(nullptr);
   copy->readXml(element);
   const List read = children(*copy);
   ASSERT_EQ(read.size(), 3u);
@@ -594,6 +599,7 @@ TEST_F(ContainerTest, ClearKeepsFixedChildrenAndOneUndoRestoresTheRestAndTheConn
   Part* a = add(*box);
   Part* fixed = add(*box, kFixedPartType);
   Part* b = add(*box);
+  box->setContainerModulation(nullptr);
   Parsed saved("<modulationdb num-connections=\"3\"/>");
   box->containerModulation().readXml(saved.root());
   auto connections = [&] {
@@ -672,6 +678,71 @@ TEST_F(ContainerTest, MovingBetweenTheRackAndAContainerMovesTheModulationSources
   EXPECT_EQ(recorded.sources.count(&part->source()), 0u);
   EXPECT_TRUE(rack().linksConsistent());
   EXPECT_TRUE(box->linksConsistent());
+}
+
+TEST_F(ContainerTest, AContainersOwnDatabaseSavesRunsAndFollowsItsChildrenAcrossMovesAndUndo) {
+  using VL::ORA::DB::ModulationDatabase;
+  ModulationDatabase& rackDb = db->realTimeControlDatabase()->modulation();
+  auto databaseOf = [](ComponentContainer& c) { return dynamic_cast<ModulationDatabase*>(c.modulationDatabase()); };
+  auto gain = [](Part* p) { return p->audio()->findParameter("Gn"); };
+  ModulationDatabase* inner = databaseOf(*box);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_NE(inner, &rackDb);
+  EXPECT_EQ(rackDb.databaseForContainer(box), inner);
+
+  Part* lfo = add(*box);
+  Part* target = add(*box);
+  EXPECT_TRUE(inner->isRegistered(lfo->source()));
+  EXPECT_FALSE(rackDb.isRegistered(lfo->source()));
+  ASSERT_TRUE(inner->setConnection(lfo->source(), *gain(target), 0, 0.5f));
+  EXPECT_EQ(rackDb.connectionCount(), 0u);
+  // The rack's pass runs the container's connections.
+  lfo->switchAudioOn();
+  lfo->source().setValue(0.8f);
+  rackDb.applyModulation();
+  EXPECT_FLOAT_EQ(gain(target)->modulationOffset(), 0.4f);
+
+  // Saved in the container's "modulationdb" and read back between the
+  // copy's own children.
+  VL::GP::Document out;
+  ASSERT_TRUE(out.create("rack"));
+  XmlNode top = out.rootElement();
+  const XmlNode element = box->writeXml(top);
+  EXPECT_EQ(child(element, "modulationdb").getAttributeText("num-connections").str(), "1");
+  auto* copy = static_cast<ComponentContainer*>(rack().appendComponent(components().createComponent(kContainerType)));
+  copy->readXml(element);
+  ModulationDatabase* copied = databaseOf(*copy);
+  ASSERT_NE(copied, nullptr);
+  const List read = children(*copy);
+  ASSERT_EQ(read.size(), 2u);
+  float amount = 0.0f;
+  EXPECT_TRUE(
+      copied->connectionAmount(static_cast<Part*>(read[0])->source(), *gain(static_cast<Part*>(read[1])), amount));
+  EXPECT_FLOAT_EQ(amount, 0.5f);
+  EXPECT_EQ(rackDb.databaseForContainer(copy), copied);
+  clearHistory();
+
+  // Out into the rack: the source joins the rack's database, the inner
+  // connection goes as a recorded step; undo brings both back.
+  moveComponents({lfo}, *box, rackList(), nullptr, 1);
+  EXPECT_TRUE(rackDb.isRegistered(lfo->source()));
+  EXPECT_FALSE(inner->isRegistered(lfo->source()));
+  EXPECT_EQ(inner->connectionCount(), 0u);
+  ASSERT_TRUE(stepBack());
+  EXPECT_TRUE(inner->isRegistered(lfo->source()));
+  EXPECT_FALSE(rackDb.isRegistered(lfo->source()));
+  EXPECT_TRUE(inner->connectionAmount(lfo->source(), *gain(target), amount));
+  EXPECT_FLOAT_EQ(amount, 0.5f);
+
+  // The container's removal leaves the rack's pass and its undo brings the
+  // container back with its inner connection.
+  clearHistory();
+  rack().removeComponent(box, true);
+  EXPECT_EQ(rackDb.databaseForContainer(box), nullptr);
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(rackDb.databaseForContainer(box), inner);
+  EXPECT_TRUE(inner->connectionAmount(lfo->source(), *gain(target), amount));
+  EXPECT_FLOAT_EQ(amount, 0.5f);
 }
 
 // ---------------------------------------------------------------------------
