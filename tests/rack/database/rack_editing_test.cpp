@@ -83,10 +83,10 @@ class RackSelection : public DocumentTest {
     return nullptr;
   }
   // Clicks of the form "a", "^b" (ctrl) or "+d" (shift).
-  void click(const std::string& spec) {
-    const bool ctrl = spec[0] == '^';
-    const bool shift = spec[0] == '+';
-    rack().select(byName(spec.back()), ctrl, shift);
+  void click(const std::string& gesture) {
+    const bool ctrl = gesture[0] == '^';
+    const bool shift = gesture[0] == '+';
+    rack().select(byName(gesture.back()), ctrl, shift);
   }
   Chain chainOf(const std::string& names) {
     Chain chain;
