@@ -20,4 +20,19 @@ class QuietEffect : public VL::DSP::EffectBase {
   void onDeactivate(bool) noexcept override {}
 };
 
+// A quiet effect that scales both channels by one gain: the DSP object of
+// stand-in components whose output a test measures.
+class GainEffect : public QuietEffect {
+ public:
+  void setGain(float g) { gain = g; }
+  void process(float* const* in, float* const* out, int32_t frames) noexcept {
+    for (int32_t i = 0; i < frames; ++i) {
+      out[0][i] = in[0][i] * gain;
+      out[1][i] = in[1][i] * gain;
+    }
+  }
+  void advanceBypassFade() noexcept { finishFadeOut(); }
+  float gain = 1.0f;
+};
+
 }  // namespace ampora_test

@@ -42,18 +42,7 @@ namespace ampora_test {
 constexpr uint32_t kGainType = 908000;
 constexpr uint32_t kOtherType = 909000;
 
-class GainDsp : public QuietEffect {
- public:
-  void setGain(float g) { gain = g; }
-  void process(float* const* in, float* const* out, int32_t frames) noexcept {
-    for (int32_t i = 0; i < frames; ++i) {
-      out[0][i] = in[0][i] * gain;
-      out[1][i] = in[1][i] * gain;
-    }
-  }
-  void advanceBypassFade() noexcept { finishFadeOut(); }
-  float gain = 1.0f;
-};
+using GainDsp = GainEffect;
 
 class GainAudio : public VL::ORA::COMP::ComponentAudio<GainAudio, GainDsp> {
  public:

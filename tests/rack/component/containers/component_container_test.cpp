@@ -52,18 +52,7 @@ constexpr uint32_t kContainerType = ComponentContainer::kContainerType;
 constexpr uint32_t kGlobalFxType = ComponentContainer::kGlobalFxType;
 constexpr uint32_t kLoopMachineType = ComponentContainer::kLoopMachineType;
 
-class PartDsp : public ampora_test::QuietEffect {
- public:
-  void setGain(float g) { gain = g; }
-  void process(float* const* in, float* const* out, int32_t frames) noexcept {
-    for (int32_t i = 0; i < frames; ++i) {
-      out[0][i] = in[0][i] * gain;
-      out[1][i] = in[1][i] * gain;
-    }
-  }
-  void advanceBypassFade() noexcept { finishFadeOut(); }
-  float gain = 1.0f;
-};
+using PartDsp = ampora_test::GainEffect;
 
 // A part with a DSP object, a "Gn" parameter and one modulation source.
 class PartAudio : public VL::ORA::COMP::ComponentAudio<PartAudio, PartDsp> {
