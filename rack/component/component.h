@@ -317,7 +317,15 @@ class Component : public VL::ORA::DB::DatabaseOwner {
   // Reads versions 1 to 4 (a version 3 name is UTF-16; version 1 has no
   // uuid); false when the block or the audio chunk is bad.
   virtual bool readChunk(VL::GP::Stream& stream);
+  // The chunk a copy to the clipboard carries, and its read into the pasted
+  // component (`end`: where the copy's data ends in the stream). A
+  // component with more than its chunk (a container's children) adds it
+  // behind the chunk.
   virtual bool writeChunkForCopy(VL::GP::Stream& stream) const { return writeChunk(stream); }
+  virtual bool readChunkFromCopy(VL::GP::Stream& stream, int64_t end) {
+    (void)end;
+    return readChunk(stream);
+  }
   // A component preset: the audio half's part, switched on, the name from
   // "preset-name", stereo when the rack's input is.
   virtual void readPresetXml(const VL::GP::XmlNode& element);

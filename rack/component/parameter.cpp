@@ -285,8 +285,8 @@ Parameter<T>::Parameter(std::string name, std::string id, Component* component, 
                         bool ownsConverter)
     : ParameterBase(std::move(name), std::move(id), component),
       pendingValue_(initialValue<T>()),
-      defaultValue_(initialValue<T>()),
       handOffValue_(initialValue<T>()),
+      defaultValue_(initialValue<T>()),
       converter_(converter) {
   if (converter_ == nullptr) {
     converter_ = new CachedValueAdaptor<T>();

@@ -7,6 +7,7 @@
 #include "platform/xml.h"
 #include "rack/component/chunk_block.h"
 #include "rack/component/component.h"
+#include "rack/component/containers/container_commands.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/parameter_undo_record.h"
@@ -284,6 +285,52 @@ void Rack::moveComponent(Component* component, Component* reference, bool before
   if (reference == component) return;
   VL::PM::ScopedUndoTransaction move(this, "Move Component");
   execute(std::make_unique<MoveComponent>(*this, component, reference, before), 1);
+}
+
+bool Rack::moveSelectedComponents(Component* reference, MovePlacement placement) {
+  if (reference == nullptr) return false;
+  revalidateSelection();
+  const std::vector<Component*> moved = selection();
+  if (moved.empty() || isSelected(reference)) return false;
+  const bool before = placement == MovePlacement::kBefore;
+  if (reference->isFix() && reference->container() == nullptr) {
+    const auto [metronome, presetVolume] = componentPair();
+    if (placement == MovePlacement::kAfter && metronome != nullptr) reference = metronome;
+    if (placement == MovePlacement::kBefore && presetVolume != nullptr) reference = presetVolume;
+  }
+  ComponentContainer* from = containerOf(moved.front());
+  ComponentContainer* to = containerOf(reference);
+  Component* anchor = reference;
+  if (placement == MovePlacement::kInto) {
+    auto* container = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(reference);
+    if (container == nullptr) return false;
+    to = container;
+    anchor = nullptr;
+  }
+
+  VL::PM::ScopedUndoTransaction transaction(this, "Move Component");
+  SurpressCompilationScope batch(*this);
+  if (from == this && to == this) {
+    if (!before) anchor = lastOfGroup(anchor);
+    for (Component* c : moved) {
+      moveComponent(c, anchor, before);
+      // Behind the reference each moved component becomes the next one's
+      // reference, so they keep their order.
+      if (!before) anchor = c;
+    }
+    emptySelection();
+    for (Component* c : moved) setSelected(c, true, false);
+    return true;
+  }
+  if (from != to && database_ != nullptr)
+    if (RealTimeControlDatabase* realTime = database_->realTimeControlDatabase())
+      for (Component* c : moved)
+        if (VL::ORA::COMP::listAccepts(*to, *c)) realTime->unregisterComponent(*c, from->modulationDatabase());
+  if (!before && anchor != nullptr) anchor = lastOfGroup(anchor);
+  execute(std::make_unique<VL::ORA::COMP::ComponentContainerMoveComponentCommand>(*this, moved, *from, *to, anchor,
+                                                                                  before ? 0 : 1),
+          1);
+  return true;
 }
 
 void Rack::removeComponent(Component* component, bool deleteIt) {

@@ -177,6 +177,21 @@ class Rack : public DatabaseOwner,
   // Moves a top-level component before (or after) the reference; a null
   // reference: before the insertion point.
   void moveComponent(VL::ORA::COMP::Component* component, VL::ORA::COMP::Component* reference, bool before);
+  // Where a drop puts the moved components: in front of the reference,
+  // behind it (behind its last companion), or at the end of the container
+  // the reference is.
+  enum class MovePlacement { kBefore, kAfter, kInto };
+  // The rack view's drop of the selection onto a reference, as one undoable
+  // step "Move Component". A fixed reference stands for the edge of the
+  // user part it faces ("Metronome" behind, "Preset Volume" in front).
+  // Within the rack's own list each selected component moves on its own
+  // and the selection is made again; otherwise one container move command
+  // carries them, after their real-time control references in the list
+  // they leave were withdrawn (recorded). Nothing moves (false) without a
+  // reference or a selection, onto a selected reference, or into a
+  // reference that is no container; what the target list may not hold
+  // stays where it is.
+  bool moveSelectedComponents(VL::ORA::COMP::Component* reference, MovePlacement placement);
   // Removes the component and its companions (last first), after its
   // real-time control references were unregistered; deleteIt also deletes
   // them (queued for destruction when the history drops the step).
@@ -343,7 +358,8 @@ class Rack : public DatabaseOwner,
   // The payload of the selection in rack order: an XML block
   // ("clipboard-connections" with the connections of the copied
   // components), then a chunk block (tag 1) with the count and one block
-  // per component (type id, uuid block, then its own chunk). With cut, the
+  // per component (type id, uuid block, then its chunk for a copy: a
+  // container's carries its children behind its own). With cut, the
   // copied connections are removed as undo commands. Throws
   // ChunkBlockError when the stream fails.
   void writeClipboard(VL::GP::Stream& stream, bool cut);

@@ -1,7 +1,6 @@
 // The rack's clipboard: copy, cut and paste of the selected components as
 // one binary payload (layout in rack.h, writeClipboard).
 
-#include <cstring>
 #include <memory>
 
 // The drop data of the clipboard header holds a guarded pointer of it.
@@ -29,23 +28,6 @@ constexpr const char* kConnectionsRoot = "clipboard-connections";
 // The smallest chunk block: its five-word header.
 constexpr size_t kBlockHeaderSize = 20;
 
-bool uuidFromText(const std::string& text, ComponentUuid& uuid) {
-  uint8_t bytes[24] = {};
-  size_t length = 0;
-  if (!XmlValue::toBinary(text, bytes, sizeof bytes, &length) || length != uuid.size()) return false;
-  std::memcpy(uuid.data(), bytes, uuid.size());
-  return true;
-}
-
-void translateAttribute(XmlNode& connection, const char* name, const UuidTranslation& translation) {
-  std::string text;
-  ComponentUuid uuid{};
-  if (!connection.getAttribute(name, text) || !uuidFromText(text, uuid)) return;
-  auto it = translation.find(uuid);
-  if (it != translation.end())
-    connection.setAttribute(name, XmlValue::fromBinary(it->second.data(), it->second.size()));
-}
-
 // Clears the loading mark however the paste ends.
 class LoadingMark {
  public:
@@ -60,18 +42,6 @@ class LoadingMark {
 };
 
 }  // namespace
-
-void translateConnectionIds(XmlNode root, const UuidTranslation& translation) {
-  if (root.isNull()) return;
-  XmlNode child = root;
-  for (bool more = child.firstChildElement(); more; more = child.nextSiblingElement()) {
-    if (child.hasName("modulation-connection")) {
-      translateAttribute(child, "source-uuid", translation);
-      translateAttribute(child, "target-uuid", translation);
-    }
-    translateConnectionIds(child, translation);
-  }
-}
 
 // ---------------------------------------------------------------------------
 // Copy and cut
@@ -99,7 +69,7 @@ void Rack::writeClipboard(VL::GP::Stream& stream, bool cut) {
     ChunkBlockWrite block(stream, 1);
     block.writeUInt32(c->typeId());
     block.writeUuid(c->uuid());
-    c->writeChunk(stream);
+    c->writeChunkForCopy(stream);
     block.finish();
   }
   if (cut && modulationClipboard_ != nullptr) modulationClipboard_->removeConnections(components);
@@ -188,7 +158,7 @@ int32_t Rack::pastePayload(const std::vector<uint8_t>& payload) {
       component->setContainer(target != this ? target : nullptr);
       insertComponent(component, false, anchor, anchor == nullptr, false, true, true);
       component->setAdoptStoredUuid(false);
-      if (stream.tell() < block.end()) component->readChunk(stream);
+      if (stream.tell() < block.end()) component->readChunkFromCopy(stream, block.end());
       component->setAdoptStoredUuid(true);
       translation[copied] = component->uuid();
       ++pasted;

@@ -8,20 +8,19 @@
 // without one, the payload carries an empty "modulationdb" and a paste
 // re-creates no connections.
 //
-// The connections travel as "modulation-connection" elements of a
-// "modulationdb" element; their "source-uuid" and "target-uuid" hold the
-// components' identifiers in Base64 (as the component's own "uuid"). Before
-// pasteConnections runs, the rack has replaced every identifier of a copied
-// component with the identifier of its copy (translateConnectionIds); the
-// others stay, so a connection from a component that was not copied reaches
-// the copy from the same component while it still exists.
+// Before pasteConnections runs, the rack has replaced every identifier of a
+// copied component with the identifier of its copy (translateConnectionIds,
+// uuid_translation.h); the others stay, so a connection from a component
+// that was not copied reaches the copy from the same component while it
+// still exists.
 //
 // Threads: the user-interface thread, inside the clipboard's undo step.
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <vector>
+
+#include "rack/component/uuid_translation.h"
 
 namespace VL::GP {
 class XmlNode;
@@ -36,7 +35,8 @@ namespace VL::ORA::DB {
 class ComponentContainer;
 
 using ComponentUuid = std::array<uint8_t, 16>;
-using UuidTranslation = std::map<ComponentUuid, ComponentUuid>;
+using VL::ORA::COMP::translateConnectionIds;
+using VL::ORA::COMP::UuidTranslation;
 
 class ModulationClipboard {
  public:
@@ -54,9 +54,5 @@ class ModulationClipboard {
   virtual void pasteConnections(const VL::GP::XmlNode& root, ComponentContainer& list,
                                 const UuidTranslation& translation) = 0;
 };
-
-// Replaces, in every "modulation-connection" below `root`, a "source-uuid"
-// or "target-uuid" that the translation holds by its copy's identifier.
-void translateConnectionIds(VL::GP::XmlNode root, const UuidTranslation& translation);
 
 }  // namespace VL::ORA::DB

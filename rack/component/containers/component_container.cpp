@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/stream.h"
+#include "rack/component/chunk_block.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/containers/container_commands.h"
 #include "rack/component/content_locations.h"
@@ -16,6 +18,9 @@ using VL::GP::XmlNode;
 using VL::GP::XmlValue;
 
 namespace {
+
+// The root of a copied container's content.
+constexpr const char* kCopyRoot = "container-copy";
 
 // The first child element of an element (null when there is none).
 XmlNode firstElementOf(const XmlNode& element) {
@@ -644,9 +649,50 @@ bool ComponentContainer::readContainerXml(const XmlNode& element) {
     if (component->audio() != nullptr) component->audio()->initializeParameters();
     const XmlNode state = firstElementOf(current);
     if (!state.isNull()) component->readXml(state);
+    if (freshUuids_ != nullptr) {
+      const Uuid stored = component->uuid();
+      component->setUuid(newUuid());
+      (*freshUuids_)[stored] = component->uuid();
+    }
   }
   if (content.getAttribute("content-visibility", text)) contentVisible_ = XmlValue::toUInt(text) != 0;
+  if (freshUuids_ != nullptr) translateConnectionIds(element, *freshUuids_);
   modulation_->readXml(element);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Copies
+
+bool ComponentContainer::writeChunkForCopy(VL::GP::Stream& stream) const {
+  writeChunk(stream);
+  VL::GP::Document document;
+  if (!document.create(kCopyRoot)) throw VL::ORA::DB::ChunkBlockError("the container's content cannot be copied");
+  XmlNode root = document.rootElement();
+  writeOwnXml(root);
+  writeContainerXml(root);
+  if (!document.write(stream, true) || !stream.good())
+    throw VL::ORA::DB::ChunkBlockError("the container's content cannot be copied");
+  return true;
+}
+
+bool ComponentContainer::readChunkFromCopy(VL::GP::Stream& stream, int64_t end) {
+  if (!readChunk(stream)) return false;
+  if (stream.tell() >= end) return true;
+  VL::GP::Document document;
+  if (!document.readFromStream(stream)) return false;
+  const XmlNode root = document.rootElement();
+  if (root.isNull() || !root.hasName(kCopyRoot)) return false;
+  DirectBatch batch(containerRack());
+  clearContent();
+  readOwnXml(root);
+  UuidTranslation fresh;
+  freshUuids_ = &fresh;
+  struct Reset {
+    UuidTranslation*& pointer;
+    ~Reset() { pointer = nullptr; }
+  } reset{freshUuids_};
+  readContainerXml(root);
   return true;
 }
 

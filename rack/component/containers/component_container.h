@@ -41,6 +41,7 @@
 #include "platform/xml.h"
 #include "rack/component/component.h"
 #include "rack/component/component_list.h"
+#include "rack/component/uuid_translation.h"
 
 namespace VL::PM {
 class UndoCommand;
@@ -163,6 +164,15 @@ class ComponentContainer : public Component, public VL::ORA::DB::ComponentContai
   void attachToRack() override;
   void removedFromContainer() override;
   void setStereo(bool on) override;
+  // The chunk, then the content (the subclass's own XML and the children
+  // with their connections) as an XML block with the root
+  // "container-copy". The read gives every child a new identifier and
+  // re-maps the content's connections to them, so a container pasted next
+  // to its original shares no identifier with it; a copy without the block
+  // reads as an empty container, one whose block is unreadable answers
+  // false.
+  bool writeChunkForCopy(VL::GP::Stream& stream) const override;
+  bool readChunkFromCopy(VL::GP::Stream& stream, int64_t end) override;
   bool contains(const Component* component) const override { return containsChild(component); }
   bool isContainer() const override { return true; }
   Component* firstChild() const override { return first(); }
@@ -283,6 +293,9 @@ class ComponentContainer : public Component, public VL::ORA::DB::ComponentContai
   // detach drops them from the database; the next attach reads them back).
   std::unique_ptr<VL::GP::Document> detachedModulation_;
   std::vector<Component*> reuseList_;
+  // While set, a content read gives each child a new identifier and
+  // enters (stored -> new) here.
+  UuidTranslation* freshUuids_ = nullptr;
   // Attached here and never yet linked by an undoable step.
   std::vector<Component*> unremembered_;
   // Children a content replacement unlinked that nobody took over: the

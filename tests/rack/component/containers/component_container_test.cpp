@@ -489,6 +489,64 @@ TEST_F(ContainerTest, APasteIntoAContainerLeavesOutWhatItMayNotHold) {
   EXPECT_TRUE(box->linksConsistent());
 }
 
+TEST_F(ContainerTest, ACopiedContainerPastesWithItsChildrenAndTheirConnectionUnderNewIdentifiers) {
+  using VL::ORA::DB::ModulationDatabase;
+  auto databaseOf = [](ComponentContainer& c) { return dynamic_cast<ModulationDatabase*>(c.modulationDatabase()); };
+  Part* lfo = add(*box);
+  Part* target = add(*box, kOtherType);
+  ASSERT_TRUE(databaseOf(*box)->setConnection(lfo->source(), *target->audio()->findParameter("Gn"), 0, 0.25f));
+  box->setContentVisible(false);
+  rack().select(box, false, false);
+  const std::vector<uint8_t> payload = rack().copyComponents();
+  ASSERT_FALSE(payload.empty());
+  clearHistory();
+
+  rack().clearSelection();
+  ASSERT_EQ(rack().pastePayload(payload), 1);
+  ComponentContainer* copy = nullptr;
+  for (Component* c : userChildren(rackList()))
+    if (c != box && c->isContainer()) copy = static_cast<ComponentContainer*>(c);
+  ASSERT_NE(copy, nullptr);
+  const List pasted = children(*copy);
+  ASSERT_EQ(pasted.size(), 2u);
+  EXPECT_EQ(pasted[0]->typeId(), kPartType);
+  EXPECT_EQ(pasted[1]->typeId(), kOtherType);
+  EXPECT_FALSE(copy->contentVisible());
+  EXPECT_NE(pasted[0]->uuid(), lfo->uuid());
+  EXPECT_NE(pasted[1]->uuid(), target->uuid());
+  EXPECT_EQ(rack().findById(lfo->uuid()), lfo);
+  float amount = 0.0f;
+  EXPECT_TRUE(databaseOf(*copy)->connectionAmount(static_cast<Part*>(pasted[0])->source(),
+                                                  *pasted[1]->audio()->findParameter("Gn"), amount));
+  EXPECT_FLOAT_EQ(amount, 0.25f);
+  EXPECT_EQ(children(*box), (List{lfo, target}));
+  EXPECT_EQ(databaseOf(*box)->connectionCount(), 1u);
+
+  // One undo takes the copy with its children away.
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(userChildren(rackList()), List{box});
+  EXPECT_TRUE(rack().linksConsistent());
+}
+
+TEST_F(ContainerTest, ACopiedContainersContentThatCannotBeReadLeavesThePastedContainerEmpty) {
+  add(*box);
+  rack().select(box, false, false);
+  std::vector<uint8_t> payload = rack().copyComponents();
+  // The content's XML text, damaged where it names the content.
+  const std::string marker = "container-copy";
+  auto at = std::search(payload.begin(), payload.end(), marker.begin(), marker.end());
+  ASSERT_NE(at, payload.end());
+  *at = '<';
+  rack().clearSelection();
+  ASSERT_EQ(rack().pastePayload(payload), 1);
+  List top = userChildren(rackList());
+  ASSERT_EQ(top.size(), 2u);
+  top.erase(std::find(top.begin(), top.end(), box));
+  EXPECT_EQ(static_cast<ComponentContainer*>(top.front())->componentCount(), 0);
+  EXPECT_EQ(box->componentCount(), 1);
+  EXPECT_TRUE(rack().linksConsistent());
+}
+
 // ---------------------------------------------------------------------------
 // Swap, replace, clear
 
@@ -665,6 +723,77 @@ TEST_F(ContainerTest, MovingBetweenTheRackAndAContainerMovesTheModulationSources
   EXPECT_TRUE(rack().holds(part));
   EXPECT_EQ(part->containerComponent(), nullptr);
   EXPECT_EQ(recorded.sources.count(&part->source()), 0u);
+  EXPECT_TRUE(rack().linksConsistent());
+  EXPECT_TRUE(box->linksConsistent());
+}
+
+TEST_F(ContainerTest, ADropCarriesTheSelectionIntoAContainerAsOneStepAndUndoBringsBackTheConnections) {
+  using VL::ORA::DB::ModulationDatabase;
+  using Placement = VL::ORA::DB::Rack::MovePlacement;
+  ModulationDatabase& rackDb = db->realTimeControlDatabase()->modulation();
+  Part* inside = add(*box);
+  auto top = [this] { return static_cast<Part*>(rack().appendComponent(components().createComponent(kPartType))); };
+  Part* lfo = top();
+  Part* a = top();
+  Part* b = top();
+  ASSERT_TRUE(rackDb.setConnection(lfo->source(), *b->audio()->findParameter("Gn"), 0, 0.5f));
+  const List rackBefore = userChildren(rackList());
+  clearHistory();
+
+  rack().select(a, false, false);
+  rack().select(b, true, false);
+  ASSERT_TRUE(rack().moveSelectedComponents(box, Placement::kInto));
+  EXPECT_EQ(children(*box), (List{inside, a, b}));
+  EXPECT_FALSE(rack().holds(a));
+  EXPECT_EQ(b->containerComponent(), box);
+  // The connection from the rack's source to the part that left is gone.
+  EXPECT_EQ(rackDb.connectionCount(), 0u);
+
+  // One step: undo puts both back where they stood, with the connection.
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(userChildren(rackList()), rackBefore);
+  EXPECT_EQ(children(*box), List{inside});
+  float amount = 0.0f;
+  EXPECT_TRUE(rackDb.connectionAmount(lfo->source(), *b->audio()->findParameter("Gn"), amount));
+  ASSERT_TRUE(stepForward());
+  EXPECT_EQ(children(*box), (List{inside, a, b}));
+  EXPECT_TRUE(rack().linksConsistent());
+  EXPECT_TRUE(box->linksConsistent());
+}
+
+TEST_F(ContainerTest, ADropBehindAGroupLandsBehindItsLastPartAndDropsThatCannotApplyMoveNothing) {
+  using Placement = VL::ORA::DB::Rack::MovePlacement;
+  Part* x = add(*box);
+  Part* first = makeSplit(*box);
+  box->insertComponent(first, nullptr, true, true);
+  rack().select(x, false, false);
+  ASSERT_TRUE(rack().moveSelectedComponents(first, Placement::kAfter));
+  EXPECT_EQ(children(*box), (List{first, first->companions[0], first->companions[1], x}));
+
+  // In the rack's own list: behind a reference the moved components keep
+  // their order and stay selected.
+  auto top = [this] { return static_cast<Part*>(rack().appendComponent(components().createComponent(kPartType))); };
+  Part* p = top();
+  Part* q = top();
+  Part* r = top();
+  rack().select(p, false, false);
+  rack().select(q, true, false);
+  ASSERT_TRUE(rack().moveSelectedComponents(r, Placement::kAfter));
+  EXPECT_EQ(userChildren(rackList()), (List{box, r, p, q}));
+  EXPECT_EQ(rack().selection(), (List{p, q}));
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(userChildren(rackList()), (List{box, p, q, r}));
+
+  // Onto a selected reference, into a part, or without a selection:
+  // nothing. A container dropped among its own children stays where it is.
+  EXPECT_FALSE(rack().moveSelectedComponents(q, Placement::kBefore));
+  EXPECT_FALSE(rack().moveSelectedComponents(r, Placement::kInto));
+  rack().select(box, false, false);
+  rack().moveSelectedComponents(x, Placement::kBefore);
+  EXPECT_EQ(userChildren(rackList()), (List{box, p, q, r}));
+  EXPECT_EQ(children(*box), (List{first, first->companions[0], first->companions[1], x}));
+  rack().clearSelection();
+  EXPECT_FALSE(rack().moveSelectedComponents(r, Placement::kBefore));
   EXPECT_TRUE(rack().linksConsistent());
   EXPECT_TRUE(box->linksConsistent());
 }
