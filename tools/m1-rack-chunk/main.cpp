@@ -19,6 +19,7 @@
 
 #include "host/shell/ampora_instrument.h"
 #include "host/shell/interface_base.h"
+#include "media/audio_format_registry.h"
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/component.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
   if (outPath.empty()) return usage();
 
   if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+  // The cabinet reads its impulse responses through the registered codecs,
+  // as it does in the plug-in.
+  VL::MEDIA::registerImpulseResponseCodecs();
   auto host = std::make_unique<VL::AB::InterfaceBase>(4, 2);
   auto* instrument = new VL::ORA::AUDIO::AmporaInstrument(host.get());
   host->setInstrument(instrument);
