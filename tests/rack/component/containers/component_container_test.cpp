@@ -922,7 +922,7 @@ TEST_F(ContainerTest, AThousandRandomEditsUndosAndRedosKeepEveryListWhole) {
     return list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(random)];
   };
   for (int step = 0; step < 1000; ++step) {
-    const int action = std::uniform_int_distribution<int>(0, 6)(random);
+    const int action = std::uniform_int_distribution<int>(0, 7)(random);
     const List inBox = children(*box);
     const List inRack = userChildren(rackList());
     switch (action) {
@@ -948,6 +948,19 @@ TEST_F(ContainerTest, AThousandRandomEditsUndosAndRedosKeepEveryListWhole) {
       case 5:
         stepBack();
         break;
+      case 6: {
+        // The rack view's drop: any component onto any reference, the
+        // container itself included.
+        List all = inBox;
+        all.insert(all.end(), inRack.begin(), inRack.end());
+        Component* moved = pick(all);
+        if (moved == nullptr) break;
+        rack().select(moved, false, false);
+        const auto placement = VL::ORA::DB::Rack::MovePlacement(step % 3);
+        rack().moveSelectedComponents(pick(all), placement);
+        rack().clearSelection();
+        break;
+      }
       default:
         stepForward();
         break;
