@@ -5,7 +5,8 @@
 // payload this process parked itself, and a rack payload (any bytes, or a
 // real payload with the input's bytes written over part of it) pastes at
 // most as many components as it has blocks, as one step that undo takes
-// back.
+// back. The real payload holds a container with two children, so splices
+// also reach the content a copied container carries.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 
 #include "app/clipboard.h"
 #include "platform/xml.h"
+#include "rack/component/containers/component_container.h"
 #include "rack/component/plain_component.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
@@ -60,7 +62,8 @@ class SilentOwner : public VL::ORA::DB::RackOwner {
 };
 
 // One rack document for the whole run, its folders in a temporary folder,
-// and a real payload of three of its plain user components.
+// and a real payload of three of its plain user components and a container
+// holding two more.
 struct RackDocument {
   RackDocument() {
     char pattern[] = "/tmp/ampora-clipboard-fuzz-XXXXXX";
@@ -73,16 +76,25 @@ struct RackDocument {
     db.initialise();
     rack().addFixedComponents();
     int32_t made = 0;
+    uint32_t plainType = 0;
     for (VL::ORA::COMP::ComponentDescriptor* descriptor : db.componentsDatabase()->allDescriptors()) {
       std::unique_ptr<VL::ORA::COMP::Component> c = db.componentsDatabase()->createComponent(descriptor->typeId());
       if (!c || c->isFix() || dynamic_cast<VL::ORA::COMP::PlainComponent*>(c.get()) == nullptr) continue;
+      plainType = c->typeId();
       rack().select(rack().appendComponent(std::move(c)), made > 0, false);
       if (++made == 3) break;
     }
+    auto* box = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(rack().appendComponent(
+        db.componentsDatabase()->createComponent(VL::ORA::COMP::ComponentContainer::kContainerType)));
+    FUZZ_CHECK(box != nullptr);
+    for (int i = 0; i < 2; ++i) box->insertComponent(box->createComponent(plainType).release(), nullptr, true, true);
+    FUZZ_CHECK(box->componentCount() == 2);
+    rack().select(box, true, false);
+    ++made;
     payload = rack().copyComponents();
     rack().clearSelection();
     // The real payload pastes every component it holds.
-    FUZZ_CHECK(made == 3 && rack().pastePayload(payload) == made);
+    FUZZ_CHECK(made == 4 && rack().pastePayload(payload) == made);
   }
   VL::ORA::DB::Rack& rack() { return db.soundDatabase()->rack(); }
 
