@@ -293,7 +293,7 @@ bool Rack::moveSelectedComponents(Component* reference, MovePlacement placement)
   const std::vector<Component*> moved = selection();
   if (moved.empty() || isSelected(reference)) return false;
   const bool before = placement == MovePlacement::kBefore;
-  if (reference->isFix() && reference->container() == nullptr) {
+  if (reference->isFix() && containerOf(reference) == this) {
     const auto [metronome, presetVolume] = componentPair();
     if (placement == MovePlacement::kAfter && metronome != nullptr) reference = metronome;
     if (placement == MovePlacement::kBefore && presetVolume != nullptr) reference = presetVolume;

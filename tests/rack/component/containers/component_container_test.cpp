@@ -783,6 +783,20 @@ TEST_F(ContainerTest, ADropBehindAGroupLandsBehindItsLastPartAndDropsThatCannotA
   EXPECT_EQ(rack().selection(), (List{p, q}));
   ASSERT_TRUE(stepBack());
   EXPECT_EQ(userChildren(rackList()), (List{box, p, q, r}));
+  // A fixed reference stands for the edge of the user part it faces.
+  Component* header = rack().headerComponent();
+  ASSERT_NE(header, nullptr);
+  rack().select(r, false, false);
+  ASSERT_TRUE(rack().moveSelectedComponents(header, Placement::kAfter));
+  EXPECT_EQ(userChildren(rackList()), (List{r, box, p, q}));
+  // And in front of one: the end of the user part.
+  ASSERT_TRUE(rack().moveSelectedComponents(header, Placement::kBefore));
+  EXPECT_EQ(userChildren(rackList()), (List{box, p, q, r}));
+  EXPECT_EQ(r->next, rack().componentPair().second);
+  ASSERT_TRUE(stepBack());
+  ASSERT_TRUE(stepBack());
+  rack().select(p, false, false);
+  rack().select(q, true, false);
 
   // Onto a selected reference, into a part, or without a selection:
   // nothing. A container dropped among its own children stays where it is.
