@@ -586,6 +586,23 @@ void ComponentContainer::readContent(const XmlNode& element, bool preset) {
   else
     Component::readXml(element);
   readOwnXml(element);
+  if (!preset) {
+    readContainerXml(element);
+    return;
+  }
+  // A preset's children are copies of what was saved, perhaps from a
+  // container that still stands in the rack: they take identifiers of their
+  // own (a child reused from an earlier load keeps the one it has).
+  readContainerXmlAsCopy(element);
+}
+
+void ComponentContainer::readContainerXmlAsCopy(const XmlNode& element) {
+  UuidTranslation fresh;
+  freshUuids_ = &fresh;
+  struct Reset {
+    UuidTranslation*& pointer;
+    ~Reset() { pointer = nullptr; }
+  } reset{freshUuids_};
   readContainerXml(element);
 }
 
@@ -633,8 +650,10 @@ bool ComponentContainer::readContainerXml(const XmlNode& element) {
     // bound).
     if (!acceptsType(typeId)) continue;
     Component* component = nullptr;
+    bool reused = false;
     if (i < reuse.size() && reuse[i] != nullptr && reuse[i]->typeId() == typeId && !holds(reuse[i])) {
       component = reuse[i];
+      reused = true;
       setAside_.erase(std::remove(setAside_.begin(), setAside_.end(), component), setAside_.end());
     } else {
       std::unique_ptr<Component> created = createComponent(typeId);
@@ -648,10 +667,11 @@ bool ComponentContainer::readContainerXml(const XmlNode& element) {
     append(component, true);
     if (component->audio() != nullptr) component->audio()->initializeParameters();
     const XmlNode state = firstElementOf(current);
+    const Uuid kept = component->uuid();
     if (!state.isNull()) component->readXml(state);
     if (freshUuids_ != nullptr) {
       const Uuid stored = component->uuid();
-      component->setUuid(newUuid());
+      component->setUuid(reused ? kept : newUuid());
       (*freshUuids_)[stored] = component->uuid();
     }
   }
@@ -686,13 +706,7 @@ bool ComponentContainer::readChunkFromCopy(VL::GP::Stream& stream, int64_t end) 
   DirectBatch batch(containerRack());
   clearContent();
   readOwnXml(root);
-  UuidTranslation fresh;
-  freshUuids_ = &fresh;
-  struct Reset {
-    UuidTranslation*& pointer;
-    ~Reset() { pointer = nullptr; }
-  } reset{freshUuids_};
-  readContainerXml(root);
+  readContainerXmlAsCopy(root);
   return true;
 }
 

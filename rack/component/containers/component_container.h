@@ -277,6 +277,9 @@ class ComponentContainer : public Component, public VL::ORA::DB::ComponentContai
 
  private:
   void readContent(const VL::GP::XmlNode& element, bool preset);
+  // readContainerXml giving every new child an identifier of its own and
+  // re-mapping the content's connections to them.
+  void readContainerXmlAsCopy(const VL::GP::XmlNode& element);
   void insertAutoInserts(Component* component);
   void setUpNewComponent(Component* component, const std::string& presetPath, const std::string& presetName);
 
@@ -293,8 +296,8 @@ class ComponentContainer : public Component, public VL::ORA::DB::ComponentContai
   // detach drops them from the database; the next attach reads them back).
   std::unique_ptr<VL::GP::Document> detachedModulation_;
   std::vector<Component*> reuseList_;
-  // While set, a content read gives each child a new identifier and
-  // enters (stored -> new) here.
+  // While set, a content read gives each new child a new identifier (a
+  // reused one keeps its own) and enters (stored -> now) here.
   UuidTranslation* freshUuids_ = nullptr;
   // Attached here and never yet linked by an undoable step.
   std::vector<Component*> unremembered_;

@@ -144,12 +144,17 @@ TEST_F(LocalPresets, AContainerPresetLoadIsOneStepAndUndoAndRedoBringBackTheSame
   EXPECT_EQ(gains(*box), (std::vector<float>{0.7f, 0.2f}));
   EXPECT_EQ(box->templateName(), "Two");
   const List loaded = children(*box);
+  // The preset came from a container still in the rack: the loaded
+  // children have identifiers of their own.
+  for (Component* c : loaded) EXPECT_EQ(rack().findById(c->uuid()), c);
+  const auto firstId = loaded.front()->uuid();
 
   ASSERT_TRUE(stepBack());
   EXPECT_EQ(children(*box), before) << "the previous children come back as the same objects";
   EXPECT_EQ(gains(*box), (std::vector<float>{0.4f}));
   ASSERT_TRUE(stepForward());
   EXPECT_EQ(children(*box), loaded) << "redo reuses the loaded children";
+  EXPECT_EQ(loaded.front()->uuid(), firstId) << "and they keep their identifiers";
   EXPECT_EQ(gains(*box), (std::vector<float>{0.7f, 0.2f}));
   ASSERT_TRUE(stepBack());
   EXPECT_EQ(children(*box), before);
