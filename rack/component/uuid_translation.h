@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
 
 namespace VL::GP {
 class XmlNode;
@@ -19,6 +20,10 @@ class XmlNode;
 namespace VL::ORA::COMP {
 
 using UuidTranslation = std::map<std::array<uint8_t, 16>, std::array<uint8_t, 16>>;
+
+// A connection's uuid attribute: exactly 16 decoded bytes name a
+// component; anything else names none (false).
+bool uuidFromConnectionText(const std::string& text, std::array<uint8_t, 16>& uuid);
 
 // Replaces, in every "modulation-connection" below `root`, a "source-uuid"
 // or "target-uuid" that the translation holds by its copy's identifier; the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "platform/xml.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/parameter.h"
+#include "rack/component/uuid_translation.h"
 #include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
 
@@ -53,16 +53,6 @@ float sourceValue(const ModulationSource& source) noexcept {
   const VL::DSP::EffectBase* live = audio != nullptr ? audio->liveDsp() : nullptr;
   if (live == nullptr || live->state() == VL::DSP::EffectBase::Off) return 0.0f;
   return source.value();
-}
-
-// A uuid attribute: exactly 16 decoded bytes name a component; anything
-// else is present but names none (false).
-bool readUuid(const std::string& text, ModulationDatabase::Uuid& uuid) {
-  uint8_t bytes[64] = {};
-  size_t length = 0;
-  if (!XmlValue::toBinary(text, bytes, sizeof bytes, &length) || length != 16) return false;
-  std::memcpy(uuid.data(), bytes, 16);
-  return true;
 }
 
 ParameterBase* parameterNamed(const Component& component, const std::string& name) {
@@ -727,11 +717,11 @@ void ModulationDatabase::readConnection(const XmlNode& e, ReadMode mode, const s
     } source, target;
     if (e.getAttribute("source-uuid", text)) {
       source.hasUuid = true;
-      source.validUuid = readUuid(text, source.uuid);
+      source.validUuid = VL::ORA::COMP::uuidFromConnectionText(text, source.uuid);
     }
     if (e.getAttribute("target-uuid", text)) {
       target.hasUuid = true;
-      target.validUuid = readUuid(text, target.uuid);
+      target.validUuid = VL::ORA::COMP::uuidFromConnectionText(text, target.uuid);
     }
     e.readAttribute("source-name", source.name);
     e.readAttribute("target-name", target.name);
