@@ -37,6 +37,7 @@
 #include "rack/database/rack_owner.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
+#include "support/rack_audio.h"
 
 namespace {
 
@@ -752,18 +753,9 @@ TEST_F(FixedComponentsTest, TheTunerActsThroughTheRacksLists) {
   auto peakOut = [this](float level) {
     std::vector<float> in(kBlock), out(kBlock, 0.0f), outRight(kBlock, 0.0f);
     for (int32_t i = 0; i < kBlock; ++i) in[size_t(i)] = level * std::sin(0.05f * float(i));
-    const float* inputs[] = {in.data(), in.data()};
-    float* outputs[] = {out.data(), outRight.data()};
     float peak = 0.0f;
     for (int block = 0; block < 64; ++block) {
-      VL::ORA::COMP::AudioSystemData slice;
-      slice.mainInput = inputs;
-      slice.mainInputChannels = 2;
-      slice.output = outputs;
-      slice.outputChannels = 2;
-      slice.frames = kBlock;
-      VL::AB::AudioContextScope audio;
-      rack().audioRack().process(slice);
+      ampora_test::processStereoBlock(rack().audioRack(), in.data(), in.data(), out.data(), outRight.data(), kBlock);
       if (block >= 32)
         for (float v : out) peak = std::max(peak, std::fabs(v));
     }

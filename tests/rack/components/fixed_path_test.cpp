@@ -26,6 +26,7 @@
 #include "rack/database/rack.h"
 #include "rack/database/rack_owner.h"
 #include "rack/database/sound_database.h"
+#include "support/rack_audio.h"
 #include "support/alloc_counter.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
@@ -105,16 +106,8 @@ class FixedPathTest : public ::testing::Test {
   void block(std::vector<float>& left, std::vector<float>& right) {
     inL_.assign(left.begin(), left.end());
     inR_.assign(right.begin(), right.end());
-    const float* inputs[] = {inL_.data(), inR_.data()};
-    float* outputs[] = {left.data(), right.data()};
-    VL::ORA::COMP::AudioSystemData slice;
-    slice.mainInput = inputs;
-    slice.mainInputChannels = 2;
-    slice.output = outputs;
-    slice.outputChannels = 2;
-    slice.frames = int32_t(left.size());
-    VL::AB::AudioContextScope scope;
-    rack().audioRack().process(slice);
+    ampora_test::processStereoBlock(rack().audioRack(), inL_.data(), inR_.data(), left.data(), right.data(),
+                                    int32_t(left.size()));
   }
   // Two sines (left 441 Hz, right 882 Hz) of `amplitude`, block `index`.
   static void sines(int64_t index, float amplitude, std::vector<float>& left, std::vector<float>& right) {

@@ -34,6 +34,7 @@
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
 #include "rack/tables/amp_name_lists.h"
+#include "support/rack_audio.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
@@ -660,16 +661,7 @@ TEST_F(CabinetTest, AUnitImpulseThroughASwitchedOffVeDorAndItsCabinetIsTheCabine
 
   std::vector<float> inL(kBlock, 0.0f), inR(kBlock, 0.0f), outL(kBlock), outR(kBlock);
   auto process = [&] {
-    const float* inputs[2] = {inL.data(), inR.data()};
-    float* outputs[2] = {outL.data(), outR.data()};
-    VL::ORA::COMP::AudioSystemData slice;
-    slice.mainInput = inputs;
-    slice.mainInputChannels = 2;
-    slice.output = outputs;
-    slice.outputChannels = 2;
-    slice.frames = kBlock;
-    VL::AB::AudioContextScope audioThread;
-    rack.audioRack().process(slice);
+    ampora_test::processStereoBlock(rack.audioRack(), inL.data(), inR.data(), outL.data(), outR.data(), kBlock);
   };
   ASSERT_TRUE(runUntilLoaded(resources, process)) << "the rack's worker loaded the impulse";
   for (int block = 0; block < 100; ++block) process();  // the amplifier's fade and the ramps settle

@@ -27,6 +27,7 @@
 #include "rack/database/component_repository.h"
 #include "tests/rack/database/document_fixture.h"
 #include "tests/support/alloc_counter.h"
+#include "support/rack_audio.h"
 
 namespace {
 
@@ -505,16 +506,7 @@ class VeDorRackTest : public ::testing::Test {
   void runBlock(float level = 0.1f) {
     std::array<float, kBlock> in{}, out{};
     for (int i = 0; i < kBlock; ++i) in[size_t(i)] = level * std::sin(0.05f * float(phase++));
-    const float* inputs[] = {in.data(), in.data()};
-    float* outputs[] = {out.data(), out.data()};
-    VL::ORA::COMP::AudioSystemData slice;
-    slice.mainInput = inputs;
-    slice.mainInputChannels = 2;
-    slice.output = outputs;
-    slice.outputChannels = 2;
-    slice.frames = kBlock;
-    VL::AB::AudioContextScope audio;
-    rack().audioRack().process(slice);
+    ampora_test::processStereoBlock(rack().audioRack(), in.data(), in.data(), out.data(), out.data(), kBlock);
   }
 
   Owner owner;

@@ -54,6 +54,7 @@
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
 #include "rack/component/undo.h"
+#include "support/rack_audio.h"
 #include "support/quiet_effect.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
@@ -1172,19 +1173,7 @@ class RackDocumentTest : public ::testing::Test {
   uint64_t swaps() { return rack().audioRack().swapCount(); }
   // One internal block of silence through the rack (handed-off writes and
   // power steps reach the live copies).
-  void runBlock() {
-    std::vector<float> in(128, 0.0f), out(128, 0.0f);
-    const float* inputs[] = {in.data(), in.data()};
-    float* outputs[] = {out.data(), out.data()};
-    VL::ORA::COMP::AudioSystemData slice;
-    slice.mainInput = inputs;
-    slice.mainInputChannels = 2;
-    slice.output = outputs;
-    slice.outputChannels = 2;
-    slice.frames = 128;
-    VL::AB::AudioContextScope audio;
-    rack().audioRack().process(slice);
-  }
+  void runBlock() { ampora_test::processSilentBlock(rack().audioRack()); }
 
   RackWorld world;
   RecordingOwner owner;
@@ -2896,19 +2885,7 @@ TEST(RackHeader, TheInputParametersActOnTheAudioInputStageAndAWriteThatCannotRea
     EXPECT_EQ(stage()->getAmp(), 0.5f);
     // Writes reach it (the processed header takes them at its next block
     // step), and the parameters read it back.
-    auto block = [&] {
-      std::vector<float> in(128, 0.0f), out(128, 0.0f);
-      const float* inputs[] = {in.data(), in.data()};
-      float* outputs[] = {out.data(), out.data()};
-      VL::ORA::COMP::AudioSystemData slice;
-      slice.mainInput = inputs;
-      slice.mainInputChannels = 2;
-      slice.output = outputs;
-      slice.outputChannels = 2;
-      slice.frames = 128;
-      VL::AB::AudioContextScope scope;
-      rack.audioRack().process(slice);
-    };
+    auto block = [&] { ampora_test::processSilentBlock(rack.audioRack()); };
     header.findParameter("A")->setValue(0.8f);
     header.findParameter("RC")->setValue(true);
     header.findParameter("G")->setValue(false);

@@ -26,6 +26,7 @@
 #include "rack/database/rack.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
+#include "support/rack_audio.h"
 #include "support/alloc_counter.h"
 #include "support/quiet_effect.h"
 
@@ -122,19 +123,7 @@ class ModulationTest : public ::testing::Test {
   static ModulationSource& env(Component* c) { return static_cast<LfoAudio*>(c->audio())->env; }
   static ParameterBase& knob(Component* c, const char* name) { return *c->audio()->findParameterByName(name); }
   // One internal block through the rack; its end runs the modulation pass.
-  void runBlock() {
-    std::vector<float> in(128, 0.0f), outBuffer(128, 0.0f);
-    const float* inputs[] = {in.data(), in.data()};
-    float* outputs[] = {outBuffer.data(), outBuffer.data()};
-    VL::ORA::COMP::AudioSystemData slice;
-    slice.mainInput = inputs;
-    slice.mainInputChannels = 2;
-    slice.output = outputs;
-    slice.outputChannels = 2;
-    slice.frames = 128;
-    VL::AB::AudioContextScope audio;
-    rack().audioRack().process(slice);
-  }
+  void runBlock() { ampora_test::processSilentBlock(rack().audioRack()); }
   bool stepBack() {
     std::lock_guard<VL::PM::UndoBuffer> lock(undo());
     return undo().undo();
