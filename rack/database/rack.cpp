@@ -238,8 +238,6 @@ void Rack::insertAutoInserts(Component* component) {
   const int32_t count = component->autoInsertCount();
   if (count <= 0) return;
   SurpressCompilationScope batch(*this);
-  const bool stereoInput =
-      database_ != nullptr && database_->soundDatabase() != nullptr && database_->soundDatabase()->stereoInput();
   // Behind the component's last companion, each after the one before.
   Component* previous = lastOfGroup(component);
   for (int32_t i = 0; i < count; ++i) {
@@ -252,8 +250,7 @@ void Rack::insertAutoInserts(Component* component) {
     execute(std::make_unique<InsertComponent>(*this, added, previous, false), 1);
     if (added->audio() != nullptr) added->audio()->initializeParameters();
     component->setUpAutoInsert(i, added);
-    if (stereoInput && (database_ == nullptr || !isDefaultMonoAmplifier(*database_, added->typeId())))
-      added->setStereo(true);
+    if (takesStereoInput(added->typeId())) added->setStereo(true);
     added->switchAudioOn();
     previous = added;
   }
@@ -694,8 +691,9 @@ std::unique_ptr<VL::ORA::COMP::ContainerModulation> Rack::createContainerModulat
   return std::make_unique<RackContainerModulation>(std::move(database), realTime->modulation(), containerList);
 }
 
-bool Rack::containerStereoInput() const {
-  return database_ != nullptr && database_->soundDatabase() != nullptr && database_->soundDatabase()->stereoInput();
+bool Rack::takesStereoInput(uint32_t typeId) const {
+  return database_ != nullptr && database_->soundDatabase() != nullptr && database_->soundDatabase()->stereoInput() &&
+         !isDefaultMonoAmplifier(*database_, typeId);
 }
 
 void Rack::containerContentModified() {

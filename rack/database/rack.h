@@ -223,6 +223,9 @@ class Rack : public DatabaseOwner,
   // While "Tavex Components Default To Mono" is on: the amplifier types it
   // keeps in mono.
   static bool isDefaultMonoAmplifier(const Database& database, uint32_t typeId);
+  // Whether the rack's stereo input makes a new component of the type
+  // stereo: while the input is stereo, but for the amplifiers kept in mono.
+  bool takesStereoInput(uint32_t typeId) const;
 
   // --- Compilation ---------------------------------------------------------------------
 
@@ -447,7 +450,7 @@ class Rack : public DatabaseOwner,
   // database, or for a list that is no container).
   std::unique_ptr<VL::ORA::COMP::ContainerModulation> createContainerModulation(
       VL::ORA::COMP::ComponentList& list) override;
-  bool containerStereoInput() const override;
+  bool containerTakesStereo(uint32_t typeId) const override { return takesStereoInput(typeId); }
   VL::ORA::COMP::Component* rackLoopMachine() const override { return fixedComponent(kLoopMachine); }
   void containerContentModified() override;
   void forgetContainerComponent(VL::ORA::COMP::Component* component) override { forgetSelected(component); }

@@ -21,10 +21,7 @@ Component* Rack::loadComponentPresetFromBrowser(uint32_t typeId, const std::stri
   SurpressCompilationScope batch(*this);
 
   const auto applyStereo = [this](Component* component) {
-    SoundDatabase* sound = database_->soundDatabase();
-    if (component != nullptr && sound != nullptr && sound->stereoInput() &&
-        !isDefaultMonoAmplifier(*database_, component->typeId()))
-      component->setStereo(true);
+    if (component != nullptr && takesStereoInput(component->typeId())) component->setStereo(true);
   };
   const bool withPreset = !presetName.empty() && presets.presetCount(typeId) > 0;
   // A new component of the type before `reference` (the automatic place

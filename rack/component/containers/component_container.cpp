@@ -365,14 +365,20 @@ void ComponentContainer::insertComponent(Component* component, Component* refere
 void ComponentContainer::insertAutoInserts(Component* component) {
   ContainerRack* rack = containerRack();
   if (rack == nullptr || !component->wantsAutoInserts()) return;
+  // As in the rack's own list: behind the component's last companion, each
+  // after the one before.
+  const int32_t companions = component->companionCount();
+  Component* previous = companions > 0 ? component->companionAt(companions - 1) : nullptr;
+  if (previous == nullptr || !holds(previous)) previous = component;
   for (int32_t i = 0; i < component->autoInsertCount(); ++i) {
     std::unique_ptr<Component> created = createComponent(component->autoInsertType(i));
     if (created == nullptr) continue;
     Component* added = created.release();
-    insertComponent(added, component, true, false);
+    insertComponent(added, previous, true, false);
+    previous = added;
     if (added->audio() != nullptr) added->audio()->initializeParameters();
     component->setUpAutoInsert(i, added);
-    if (rack->containerStereoInput()) added->setStereo(true);
+    if (rack->containerTakesStereo(added->typeId())) added->setStereo(true);
     added->switchAudioOn();
   }
 }
@@ -408,7 +414,7 @@ void ComponentContainer::setUpNewComponent(Component* component, const std::stri
   // without one the component starts from its initial preset.
   if (presetName.empty()) component->loadInitPreset();
   if (ContainerRack* rack = containerRack())
-    if (rack->containerStereoInput()) component->setStereo(true);
+    if (rack->containerTakesStereo(component->typeId())) component->setStereo(true);
 }
 
 Component* ComponentContainer::replaceComponents(std::vector<Component*> selection, uint32_t typeId,

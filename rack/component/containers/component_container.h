@@ -118,7 +118,9 @@ class ContainerRack {
   // A container's own modulation database (null: the container keeps the
   // saved connections as they were read).
   virtual std::unique_ptr<ContainerModulation> createContainerModulation(ComponentList& list) = 0;
-  virtual bool containerStereoInput() const = 0;
+  // Whether the rack's stereo input makes a new component of the type
+  // stereo.
+  virtual bool containerTakesStereo(uint32_t typeId) const = 0;
   // The rack's loop machine (null: none).
   virtual Component* rackLoopMachine() const = 0;
   virtual void containerContentModified() = 0;

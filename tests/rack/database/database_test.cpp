@@ -2098,6 +2098,7 @@ TEST_F(RackDocumentTest, DefaultInputSettingsComeFromTheSettingsOrTheParameters)
   EXPECT_TRUE(flag("G"));
   EXPECT_FALSE(flag("RC"));
   EXPECT_FALSE(db->soundDatabase()->stereoInput()) << "left on, right off";
+  EXPECT_FALSE(rack().takesStereoInput(38000));
 
   // Stored: taken over; storing writes the present values.
   VL::GP::registryWriteBool("Default Right Channel", true);
@@ -2106,6 +2107,10 @@ TEST_F(RackDocumentTest, DefaultInputSettingsComeFromTheSettingsOrTheParameters)
   EXPECT_TRUE(flag("RC"));
   EXPECT_FALSE(flag("L"));
   EXPECT_TRUE(db->soundDatabase()->stereoInput());
+  // New components follow the stereo input, but for the amplifiers the
+  // mono preference keeps in mono.
+  EXPECT_TRUE(rack().takesStereoInput(38000));
+  EXPECT_FALSE(rack().takesStereoInput(150000));
   header->findParameter("G")->setValue(false);
   db->soundDatabase()->storeDefaultInputSettings();
   bool gate = true;

@@ -81,10 +81,15 @@ class Part : public Component {
     return i >= 0 && size_t(i) < companions.size() ? companions[size_t(i)] : nullptr;
   }
   Component* owner() override { return leader != nullptr ? leader : this; }
+  bool wantsAutoInserts() const override { return !autoInserts.empty(); }
+  int32_t autoInsertCount() const override { return int32_t(autoInserts.size()); }
+  uint32_t autoInsertType(int32_t index) const override { return autoInserts[size_t(index)]; }
   VL::ORA::COMP::ModulationSource& source() { return static_cast<PartAudio*>(audio())->source; }
 
   std::vector<Component*> companions;
   Component* leader = nullptr;
+  // The types it asks to have inserted behind it.
+  std::vector<uint32_t> autoInserts;
 
  protected:
   std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
@@ -420,6 +425,21 @@ TEST_F(ContainerTest, ASplitInsertsAsThreeChildrenInOneStepAndGoesAsOneGroup) {
   EXPECT_EQ(children(*box), List{after});
   ASSERT_TRUE(stepBack());
   EXPECT_EQ(children(*box), (List{first, first->companions[0], first->companions[1], after}));
+  EXPECT_TRUE(box->linksConsistent());
+}
+
+TEST_F(ContainerTest, AutoInsertsStandBehindTheGroupInTheirOrderAndGoWithTheSameUndo) {
+  Part* first = makeSplit(*box);
+  first->autoInserts = {kOtherType, kPartType};
+  box->insertComponent(first, nullptr, true, true);
+  const List inserted = children(*box);
+  ASSERT_EQ(inserted.size(), 5u);
+  EXPECT_EQ((List{inserted[0], inserted[1], inserted[2]}), (List{first, first->companions[0], first->companions[1]}));
+  EXPECT_EQ(inserted[3]->typeId(), kOtherType);
+  EXPECT_EQ(inserted[4]->typeId(), kPartType);
+  EXPECT_FALSE(inserted[3]->isOff()) << "an inserted component is switched on";
+  ASSERT_TRUE(stepBack());
+  EXPECT_EQ(box->componentCount(), 0);
   EXPECT_TRUE(box->linksConsistent());
 }
 
