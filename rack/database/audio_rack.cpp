@@ -387,15 +387,18 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
     const std::vector<VL::ORA::COMP::Component*> global = model_ != nullptr && !components.empty()
                                                               ? model_->globalEffectsComponents()
                                                               : std::vector<VL::ORA::COMP::Component*>();
+    // The new second list (none when the global effects are gone: no list
+    // may keep running them) is swapped in under the lock; the old one is
+    // freed after it, so the audio thread, which only tries the lock, skips
+    // as little as it can.
+    std::unique_ptr<ProcessList> list;
     if (!global.empty()) {
-      auto list = std::make_unique<ProcessList>();
+      list = std::make_unique<ProcessList>();
       list->build(global, hub, &mainBinding_, &sideChainBinding_, &mixBinding_);
+    }
+    if (list || secondary_) {
       std::lock_guard<std::recursive_mutex> secondary(secondaryMutex_);
-      secondary_ = std::move(list);
-    } else if (secondary_) {
-      // The global effects are gone: no second list may keep running them.
-      std::lock_guard<std::recursive_mutex> secondary(secondaryMutex_);
-      secondary_.reset();
+      secondary_.swap(list);
     }
   }
 
