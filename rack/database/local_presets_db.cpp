@@ -635,9 +635,17 @@ bool LocalPresetsDB::importLegacyPreset(uint32_t typeId, uint32_t bankKind, cons
   if (!readLegacyPreset(path, typeId, record)) return false;
   record.notUserBank = bankKind != kPackUser;
   if (record.bankName.empty()) record.bankName = "Factory";
-  ComponentRepository* repository = findRepository(typeId, record.bankName);
+  // The bank is looked up among the files of the pack's own folder: a bank
+  // of the same name in another pack (the user's "Factory", say) is never
+  // written with the file's preset.
+  const fs::path folder = path.parent_path();
+  ComponentRepository* repository = nullptr;
+  for (const auto& open : open_[typeId])
+    if (open->path().parent_path() == folder && open->findBank(record.bankName) != nullptr) {
+      repository = open.get();
+      break;
+    }
   if (repository == nullptr) {
-    const fs::path folder = path.parent_path();
     const fs::path target = folder / bankFileName(typeName(typeId), record.bankName);
     if (target.parent_path() != folder) return false;
     repository = openRepositoryFile(typeId, target, bankKind);
@@ -645,8 +653,11 @@ bool LocalPresetsDB::importLegacyPreset(uint32_t typeId, uint32_t bankKind, cons
     repository->addBank(record.bankName);
     table_[typeId].emplace(record.bankName, repository);
   }
-  repository->addPreset(record.bankName, PresetModule{record.presetName, record.format, record.data});
-  const bool saved = repository->save();
+  // A preset the bank holds already (a factory file is imported at every
+  // reopening) leaves the file untouched.
+  const bool added =
+      repository->addPreset(record.bankName, PresetModule{record.presetName, record.format, record.data});
+  const bool saved = !added || repository->save();
   if (bankKind == kPackUser && saved) {
     fs::path renamed = path;
     renamed.replace_extension(".old_lpd");

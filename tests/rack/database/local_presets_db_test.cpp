@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -410,6 +411,37 @@ TEST_F(LocalPresets, OlderPresetFilesOfEveryVersionAreImportedAndTheUsersRenamed
   presets().ensureRepositories(kGainType);
   ASSERT_TRUE(presets().listBankPresets(kGainType, "Factory", names));
   EXPECT_EQ(names, (std::vector<std::string>{"One", "Swapped", "Three", "Two", "Wide"}));
+}
+
+TEST_F(LocalPresets, AFactoryOlderFileGoesToItsOwnPackAndIsWrittenOnlyOnce) {
+  GainProbe* probe = append();
+  const fs::path user = typeFolderIn(world.userPresets()) / "Gain Probe Factory.vaqc";
+  writeRepository(*probe, user, kPackUser, "Factory", {{"Mine", 0.2f}});
+  const fs::path factoryFolder = typeFolderIn(world.factoryPresets());
+  DocumentWorld::writeFile(factoryFolder / "Factory One.lpd",
+                           LegacyFile().u32(1).text("One").data(chunkWithGain(*probe, 0.75f)).bytes);
+
+  presets().loadRepositories(kGainType);
+  auto presetsIn = [](const fs::path& path) {
+    ComponentRepository repository(kGainType, path, 0);
+    std::vector<std::string> names;
+    if (repository.load())
+      for (const auto& bank : repository.banks())
+        for (const PresetModule& module : bank.modules) names.push_back(bank.name + "/" + module.name);
+    return names;
+  };
+  const fs::path factory = factoryFolder / "Gain Probe Factory.vaqc";
+  EXPECT_EQ(presetsIn(user), std::vector<std::string>{"Factory/Mine"}) << "the user's bank of that name is not touched";
+  EXPECT_EQ(presetsIn(factory), std::vector<std::string>{"Factory/One"});
+
+  // Reopening (before every save and on a lookup miss) imports the factory
+  // file again: what is there already writes no file.
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const fs::path& path : {user, factory}) fs::last_write_time(path, old);
+  presets().loadRepositories(kGainType);
+  EXPECT_FALSE(presets().findPresetModule(kGainType, "Missing", "Factory"));
+  for (const fs::path& path : {user, factory}) EXPECT_EQ(fs::last_write_time(path), old) << path;
+  EXPECT_EQ(presetsIn(factory), std::vector<std::string>{"Factory/One"});
 }
 
 TEST_F(LocalPresets, AnOlderFileThatCannotBeReadAddsNothingAndKeepsItsName) {
