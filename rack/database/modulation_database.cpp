@@ -293,6 +293,8 @@ void ModulationDatabase::unregisterSource(ModulationSource& source) {
 
 void ModulationDatabase::clearConnections() {
   EditLock lock(*this);
+  // The displays read the rows under the amounts' lock from other threads.
+  std::lock_guard<std::recursive_mutex> amounts(amountMutex_);
   rows_.clear();
   dirty_ = true;
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -233,6 +234,24 @@ TEST_F(ModulationTest, AmountsSnapAndSlotsBoundWhatASourceFeeds) {
     reader.join();
   });
   editor.join();
+
+  // Clearing the connections waits for a reader that holds the amounts.
+  std::atomic<bool> cleared{false};
+  std::thread display([&] {
+    std::unique_lock<std::recursive_mutex> hold(modulation().amountMutex());
+    std::thread clearer([&] {
+      modulation().clearConnections();
+      cleared = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(cleared.load());
+    EXPECT_EQ(modulation().modulationAmount(out(lfo), knob(amp, "Treble")), -0.75f);
+    hold.unlock();
+    clearer.join();
+  });
+  display.join();
+  EXPECT_TRUE(cleared.load());
+  EXPECT_EQ(modulation().connectionCount(), 0u);
 }
 
 TEST_F(ModulationTest, ThePassIsSkippedWhileAnEditHoldsTheConnections) {
