@@ -23,7 +23,8 @@ Component* Rack::loadComponentPresetFromBrowser(uint32_t typeId, const std::stri
   const auto applyStereo = [this](Component* component) {
     if (component != nullptr && takesStereoInput(component->typeId())) component->setStereo(true);
   };
-  const bool withPreset = !presetName.empty() && presets.presetCount(typeId) > 0;
+  // A new component takes its initial preset unless the named one exists.
+  const bool withPreset = !presetName.empty() && presets.findPresetModule(typeId, presetName, bankName);
   // A new component of the type before `reference` (the automatic place
   // without one), loaded as asked.
   const auto insertNew = [&](Component* reference, bool selectIt) -> Component* {

@@ -514,6 +514,13 @@ TEST_F(LocalPresets, BrowserLoadsChangeTheSelectedComponentInPlaceOrReplaceItInO
   EXPECT_EQ(userChain(), (Chain{first, selected, last, made}));
   EXPECT_FLOAT_EQ(static_cast<GainProbe*>(made)->gain(), 0.9f);
 
+  // A preset the bank lacks: the new component starts from the type's
+  // initial preset (its only preset, "Loud").
+  made = rack().loadComponentPresetFromBrowser(ampora_test::kOtherType, "Missing", "Mine");
+  ASSERT_NE(made, nullptr);
+  EXPECT_FLOAT_EQ(static_cast<GainProbe*>(made)->gain(), 0.8f);
+  ASSERT_TRUE(stepBack());
+
   // A selection inside a container: the container replaces one child or
   // several with the new component, the preset loaded, in one step.
   auto* box = static_cast<VL::ORA::COMP::ComponentContainer*>(
