@@ -113,10 +113,8 @@ fs::path LocalPresetsDB::packRoot(uint32_t pack) const {
   if (!root.empty() && fs::is_directory(root, ec)) return root;
   std::string setting;
   if (VL::GP::registryReadString(kFolderSetting, "", setting) && !setting.empty() &&
-      fs::is_directory(fs::path(setting), ec)) {
-    VL::GP::registryWriteString(kFolderSetting, setting);
+      fs::is_directory(fs::path(setting), ec))
     return fs::path(setting);
-  }
   return root;
 }
 
