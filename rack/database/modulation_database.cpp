@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -384,8 +385,11 @@ bool ModulationDatabase::setModulationAmount(ModulationSource& source, Parameter
 }
 
 bool ModulationDatabase::changeAmount(ModulationSource& source, ParameterBase& target, float amount, bool wait) {
-  std::unique_ptr<EditLock> lock =
-      wait ? std::make_unique<EditLock>(*this) : std::make_unique<EditLock>(*this, std::try_to_lock);
+  std::optional<EditLock> lock;
+  if (wait)
+    lock.emplace(*this);
+  else
+    lock.emplace(*this, std::try_to_lock);
   if (!lock->owns()) return false;
   std::lock_guard<std::recursive_mutex> amounts(amountMutex_);
   Row* row = findRow(target);
