@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include "platform/file_types.h"
@@ -322,14 +323,14 @@ bool LocalPresetsDB::recordPresetLoad(Component& component, const PresetModuleRe
   if (!location) return false;
   if (auto* container = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(&component)) {
     VL::PM::ScopedUndoTransaction transaction(this, kLoadContainerStepName);
-    VL::ORA::COMP::ContainerRack* rack = container->containerRack();
-    if (rack != nullptr) rack->suppressContainerCompilation(true);
+    // One compilation after the load, also when a step throws.
+    std::optional<SurpressCompilationScope> batch;
+    if (Rack* rack = container->rack()) batch.emplace(*rack);
     // The connections and real-time control references of the children go
     // first, as recorded steps, so undo brings them back after the load.
     container->clearContainerAssignments(*this);
     // Shared access only: the container's read takes what it needs itself.
     execute(std::make_unique<LoadComponentContainerPresetUndoCommand>(*container, location, *this), 0);
-    if (rack != nullptr) rack->suppressContainerCompilation(false);
     return true;
   }
   VL::PM::ScopedUndoTransaction transaction(this, kLoadStepName);
