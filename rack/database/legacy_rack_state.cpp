@@ -116,64 +116,60 @@ bool RealTimeControlDatabase::readChunk(VL::GP::Stream& stream, bool skipRemoteC
   ChunkBlockRead block(stream);
   if (!block.valid()) return false;
   AbstractEventDatabase& events = remoteControl_.events();
-  try {
-    readModulationPart(stream, rack, modulation_);
+  readModulationPart(stream, rack, modulation_);
 
-    // The remote-control part is always passed over whole, also when it
-    // is not applied, so the host-automation part is read from its place.
-    const uint32_t remoteVersion = stream.readUInt32();
-    if (stream.good() && remoteVersion >= 1 && remoteVersion <= 4) {
-      const bool apply = !skipRemoteControl;
-      if (apply) {
-        remoteControl_.beginStateLoad();
-        events.clearPresetAssignments();
-        events.setLoading(true);
-      }
-      {
-        ChunkBlockRead part(stream);
-        if (part.valid()) {
-          if (apply && remoteVersion >= 3) events.removeSnapshotControllers();
-          const int lists = remoteVersion == 2 ? 2 : 1;
-          for (int i = 0; i < lists && part.takeNested(); ++i)
-            readListenerList(stream, part, apply ? &events : nullptr);
-          if (apply) events.snapshots().clear();
-          // The snapshot list of version 4 is read over.
-          if (remoteVersion == 4 && stream.tell() < part.end()) {
-            ChunkBlockRead snapshots(stream);
-            snapshots.skipToEnd();
-          }
-          part.skipToEnd();
-        }
-      }
-      if (apply) {
-        events.setLoading(false);
-        events.refreshRealEventNames();
-        remoteControl_.endStateLoad();
-      }
+  // The remote-control part is always passed over whole, also when it
+  // is not applied, so the host-automation part is read from its place.
+  const uint32_t remoteVersion = stream.readUInt32();
+  if (stream.good() && remoteVersion >= 1 && remoteVersion <= 4) {
+    const bool apply = !skipRemoteControl;
+    if (apply) {
+      remoteControl_.beginStateLoad();
+      events.clearPresetAssignments();
+      events.setLoading(true);
     }
-
-    if (block.version() > 1 && stream.good() && stream.tell() < block.end()) {
+    {
       ChunkBlockRead part(stream);
-      hostAutomation_.clear(AutomationPart::kRack);
-      int32_t count = 0;
-      part.read(count);
-      for (int32_t i = 0; i < count && part.hasMore(); ++i) {
-        VL::ORA::COMP::Uuid uuid{};
-        if (!part.readUuid(uuid)) break;
-        uint32_t number = 0;
-        part.read(number);
-        Component* component = rack != nullptr ? rack->findById(uuid) : nullptr;
-        // A number no host parameter has is taken as none.
-        if (component != nullptr)
-          hostAutomation_.registerComponent(
-              *component, number < uint32_t(HostAutomationDatabase::kParameterCount) ? int32_t(number) : -1);
+      if (part.valid()) {
+        if (apply && remoteVersion >= 3) events.removeSnapshotControllers();
+        const int lists = remoteVersion == 2 ? 2 : 1;
+        for (int i = 0; i < lists && part.takeNested(); ++i) readListenerList(stream, part, apply ? &events : nullptr);
+        if (apply) events.snapshots().clear();
+        // The snapshot list of version 4 is read over.
+        if (remoteVersion == 4 && stream.tell() < part.end()) {
+          ChunkBlockRead snapshots(stream);
+          snapshots.skipToEnd();
+        }
+        part.skipToEnd();
       }
-      part.skipToEnd();
-      hostAutomation_.rebuildSlots();
-    } else {
-      hostAutomation_.rebuild(AutomationPart::kRack);
     }
-  } catch (const ChunkBlockError&) {
+    if (apply) {
+      events.setLoading(false);
+      events.refreshRealEventNames();
+      remoteControl_.endStateLoad();
+    }
+  }
+
+  if (block.version() > 1 && stream.good() && stream.tell() < block.end()) {
+    ChunkBlockRead part(stream);
+    hostAutomation_.clear(AutomationPart::kRack);
+    int32_t count = 0;
+    part.read(count);
+    for (int32_t i = 0; i < count && part.hasMore(); ++i) {
+      VL::ORA::COMP::Uuid uuid{};
+      if (!part.readUuid(uuid)) break;
+      uint32_t number = 0;
+      part.read(number);
+      Component* component = rack != nullptr ? rack->findById(uuid) : nullptr;
+      // A number no host parameter has is taken as none.
+      if (component != nullptr)
+        hostAutomation_.registerComponent(
+            *component, number < uint32_t(HostAutomationDatabase::kParameterCount) ? int32_t(number) : -1);
+    }
+    part.skipToEnd();
+    hostAutomation_.rebuildSlots();
+  } else {
+    hostAutomation_.rebuild(AutomationPart::kRack);
   }
   block.skipToEnd();
   return true;
