@@ -77,7 +77,7 @@ void Rack::writeClipboard(VL::GP::Stream& stream, bool cut) {
 }
 
 std::vector<uint8_t> Rack::copyComponents() {
-  VL::PM::ScopedUndoTransaction transaction(this, "Copy Components");
+  // writeClipboard opens the "Copy Components" step.
   VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 128);
   writeClipboard(stream, false);
   VL::ORA::APP::ComponentClipBoardFormat format;
