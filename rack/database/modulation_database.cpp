@@ -648,23 +648,19 @@ void ModulationDatabase::removeConnections(const std::vector<Component*>& compon
     if (c != nullptr) removeComponentConnections(*c);
 }
 
-void ModulationDatabase::pasteConnections(const XmlNode& root, ComponentContainer& list,
-                                          const UuidTranslation& translation) {
+void ModulationDatabase::pasteConnections(const XmlNode& root, ComponentContainer& list) {
   // The rack has put the copies' identifiers in already.
-  (void)translation;
   ModulationDatabase* target = databaseForContainer(&list);
-  if (target != nullptr) target->pasteXml(root, {});
+  if (target != nullptr) target->pasteXml(root);
 }
 
 bool ModulationDatabase::readXml(const XmlNode& node, bool undoable) {
-  return readDocument(node, undoable ? ReadMode::kStateUndoable : ReadMode::kState, nullptr);
+  return readDocument(node, undoable ? ReadMode::kStateUndoable : ReadMode::kState);
 }
 
-bool ModulationDatabase::pasteXml(const XmlNode& node, const std::map<Uuid, Uuid>& uuidMap) {
-  return readDocument(node, ReadMode::kPaste, &uuidMap);
-}
+bool ModulationDatabase::pasteXml(const XmlNode& node) { return readDocument(node, ReadMode::kPaste); }
 
-bool ModulationDatabase::readDocument(const XmlNode& node, ReadMode mode, const std::map<Uuid, Uuid>* uuidMap) {
+bool ModulationDatabase::readDocument(const XmlNode& node, ReadMode mode) {
   XmlNode element = node;
   if (!element.hasName("modulationdb")) {
     if (!element.firstChildElement()) return false;
@@ -687,13 +683,13 @@ bool ModulationDatabase::readDocument(const XmlNode& node, ReadMode mode, const 
   while (!row.hasName("modulation-connections"))
     if (!row.nextSiblingElement()) return true;
   for (uint32_t i = 0; i < rowCount; ++i) {
-    readRow(row, mode, uuidMap);
+    readRow(row, mode);
     if (!row.nextSiblingElement()) break;
   }
   return true;
 }
 
-void ModulationDatabase::readRow(const XmlNode& row, ReadMode mode, const std::map<Uuid, Uuid>* uuidMap) {
+void ModulationDatabase::readRow(const XmlNode& row, ReadMode mode) {
   std::string text;
   const int32_t count = row.getAttribute("num-connections", text) ? XmlValue::toInt(text) : -1;
   XmlNode e = row;
@@ -705,12 +701,12 @@ void ModulationDatabase::readRow(const XmlNode& row, ReadMode mode, const std::m
     // one never ends the row early.
     const XmlNode current = e;
     const bool more = e.nextSiblingElement();
-    readConnection(current, mode, uuidMap);
+    readConnection(current, mode);
     if (!more) break;
   }
 }
 
-void ModulationDatabase::readConnection(const XmlNode& e, ReadMode mode, const std::map<Uuid, Uuid>* uuidMap) {
+void ModulationDatabase::readConnection(const XmlNode& e, ReadMode mode) {
   std::string text;
   {
     struct End {
@@ -741,13 +737,9 @@ void ModulationDatabase::readConnection(const XmlNode& e, ReadMode mode, const s
     Component* sourceComponent = nullptr;
     Component* targetComponent = nullptr;
     if (mode == ReadMode::kPaste) {
-      // The clipboard names both ends by uuid; a pasted copy stands for the
-      // component it was copied from.
+      // The clipboard names both ends by uuid (a copy's in place of its
+      // original's).
       if (!source.hasUuid || !target.hasUuid) return;
-      for (End* end : {&source, &target}) {
-        const auto mapped = uuidMap->find(end->uuid);
-        if (end->validUuid && mapped != uuidMap->end()) end->uuid = mapped->second;
-      }
       if (source.validUuid) sourceComponent = findComponent(source.uuid);
       if (target.validUuid) targetComponent = findComponent(target.uuid);
     } else {

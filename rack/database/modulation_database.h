@@ -234,9 +234,9 @@ class ModulationDatabase : public DatabaseOwner,
   // through SetModulationConnectionAction. False when the element, its
   // "num-connections" or "num-matrix-rows" is missing (nothing changes).
   bool readXml(const VL::GP::XmlNode& node, bool undoable);
-  // The clipboard's reader: uuids only, each mapped through `uuidMap`
-  // first; always recorded.
-  bool pasteXml(const VL::GP::XmlNode& node, const std::map<Uuid, Uuid>& uuidMap);
+  // The clipboard's reader: uuids only (a copy's already put in its
+  // original's place, translateConnectionIds); always recorded.
+  bool pasteXml(const VL::GP::XmlNode& node);
 
   // --- The rack's clipboard (ModulationClipboard) -----------------------------------
 
@@ -247,8 +247,7 @@ class ModulationDatabase : public DatabaseOwner,
   void removeConnections(const std::vector<Component*>& components) override;
   // The pasted connections (identifiers already translated) in the
   // database of the list they were pasted into, recorded.
-  void pasteConnections(const VL::GP::XmlNode& root, ComponentContainer& list,
-                        const UuidTranslation& translation) override;
+  void pasteConnections(const VL::GP::XmlNode& root, ComponentContainer& list) override;
 
  private:
   struct Connection {
@@ -274,9 +273,9 @@ class ModulationDatabase : public DatabaseOwner,
   void beginEdit() const;
   void endEdit() const;
   void publish() const;
-  bool readDocument(const VL::GP::XmlNode& node, ReadMode mode, const std::map<Uuid, Uuid>* uuidMap);
-  void readRow(const VL::GP::XmlNode& row, ReadMode mode, const std::map<Uuid, Uuid>* uuidMap);
-  void readConnection(const VL::GP::XmlNode& element, ReadMode mode, const std::map<Uuid, Uuid>* uuidMap);
+  bool readDocument(const VL::GP::XmlNode& node, ReadMode mode);
+  void readRow(const VL::GP::XmlNode& row, ReadMode mode);
+  void readConnection(const VL::GP::XmlNode& element, ReadMode mode);
   // `wait`: take the connections mutex, else only try it.
   bool changeAmount(ModulationSource& source, ParameterBase& target, float amount, bool wait);
   Component* findComponent(const Uuid& uuid) const;

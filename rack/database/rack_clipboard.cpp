@@ -166,7 +166,7 @@ int32_t Rack::pastePayload(const std::vector<uint8_t>& payload) {
   }
   if (pasted > 0 && modulationClipboard_ != nullptr) {
     translateConnectionIds(root, translation);
-    modulationClipboard_->pasteConnections(root, *target, translation);
+    modulationClipboard_->pasteConnections(root, *target);
   }
   return pasted;
 }

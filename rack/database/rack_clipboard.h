@@ -51,8 +51,7 @@ class ModulationClipboard {
   // Re-creates the connections of the "modulationdb" under `root` (the
   // identifiers already translated) in the modulation database of `list`,
   // each as an undo command.
-  virtual void pasteConnections(const VL::GP::XmlNode& root, ComponentContainer& list,
-                                const UuidTranslation& translation) = 0;
+  virtual void pasteConnections(const VL::GP::XmlNode& root, ComponentContainer& list) = 0;
 };
 
 }  // namespace VL::ORA::DB

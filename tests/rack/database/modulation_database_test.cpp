@@ -22,6 +22,7 @@
 #include "rack/component/component_audio.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/parameter.h"
+#include "rack/component/uuid_translation.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
@@ -435,12 +436,13 @@ TEST_F(ModulationTest, PastedConnectionsJoinTheCopiesAndSkipOnesWithoutUuids) {
       "<modulation-connection source-uuid=\"" + uuidText(lfo) + "\" source-name=\"Out\" target-uuid=\"" +
       uuidText(amp) + "\" target-name=\"Gain\" amount=\"0.250000\"/>" + "<modulation-connection source-uuid=\"" +
       uuidText(lfo2) + "\" source-name=\"Env\" target-uuid=\"" + uuidText(amp) + "\" target-name=\"Bass\"/>";
-  const Document doc = parsed(
+  Document doc = parsed(
       "<modulationdb num-connections=\"3\" num-matrix-rows=\"1\"><modulation-connections num-connections=\"3\">" + row +
       "</modulation-connections></modulationdb>");
   const std::map<ModulationDatabase::Uuid, ModulationDatabase::Uuid> copies = {{lfo->uuid(), copyLfo->uuid()},
                                                                                {amp->uuid(), copyAmp->uuid()}};
-  ASSERT_TRUE(modulation().pasteXml(doc.rootElement(), copies));
+  VL::ORA::COMP::translateConnectionIds(doc.rootElement(), copies);
+  ASSERT_TRUE(modulation().pasteXml(doc.rootElement()));
   float amount = 0.0f;
   ASSERT_TRUE(modulation().connectionAmount(out(copyLfo), knob(copyAmp, "Gain"), amount));
   EXPECT_EQ(amount, 0.25f);

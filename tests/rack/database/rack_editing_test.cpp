@@ -196,7 +196,7 @@ class Connections : public VL::ORA::DB::ModulationClipboard {
     for (const Link& link : all)
       if (touches(link, components)) change(link, false);
   }
-  void pasteConnections(const XmlNode& root, ComponentContainer&, const VL::ORA::DB::UuidTranslation&) override {
+  void pasteConnections(const XmlNode& root, ComponentContainer&) override {
     XmlNode db = root;
     if (!db.firstChildElement() || !db.hasName("modulationdb")) return;
     XmlNode connection = db;
