@@ -330,23 +330,12 @@ bool LocalPresetsDB::recordPresetLoad(Component& component, const PresetModuleRe
     // first, as recorded steps, so undo brings them back after the load.
     container->clearContainerAssignments(*this);
     // Shared access only: the container's read takes what it needs itself.
-    execute(std::make_unique<LoadComponentContainerPresetUndoCommand>(*container, location, *this), 0);
+    execute(std::make_unique<LoadComponentContainerPresetUndoCommand>(*container, location), 0);
     return true;
   }
   VL::PM::ScopedUndoTransaction transaction(this, kLoadStepName);
-  execute(std::make_unique<LoadComponentPresetUndoCommand>(component, location, *this), 1);
+  execute(std::make_unique<LoadComponentPresetUndoCommand>(component, location), 1);
   return true;
-}
-
-bool LocalPresetsDB::loadDefaultPreset(Component& component) {
-  const uint32_t typeId = component.typeId();
-  ensureRepositories(typeId);
-  const std::string bankName = firstBankName(typeId);
-  const ComponentRepository* repository = findRepository(typeId, bankName);
-  const PresetBank* bank = repository != nullptr ? repository->findBank(bankName) : nullptr;
-  if (bank == nullptr || bank->modules.empty()) return false;
-  const PresetModuleRef location = findPresetModule(typeId, bank->modules.front().name, bankName);
-  return location && recordPresetLoad(component, location);
 }
 
 bool LocalPresetsDB::loadPresetDirect(Component& component, const std::string& presetName,
@@ -365,13 +354,11 @@ bool LocalPresetsDB::loadFirstPreset(Component& component) {
   return loadPresetDirect(component, bank->modules.front().name, bankName);
 }
 
-LoadComponentPresetUndoCommand::LoadComponentPresetUndoCommand(Component& component, const PresetModuleRef& location,
-                                                               LocalPresetsDB& presetStore)
+LoadComponentPresetUndoCommand::LoadComponentPresetUndoCommand(Component& component, const PresetModuleRef& location)
     : component_(&component),
       preset_(*location.module),
       bank_(location.bank->name),
-      pack_(location.repository->packCode()),
-      presetStore_(presetStore) {
+      pack_(location.repository->packCode()) {
   setName(kLoadStepName);
   savedState_.typeId = component.typeId();
 }
@@ -396,17 +383,15 @@ bool LoadComponentPresetUndoCommand::perform(bool forward, int mode) {
     component_->setTemplateNames(savedState_.presetName, savedState_.bankName, kPackUndefined);
   }
   if (Rack* rack = component_->rack()) rack->markChanged();
-  (void)presetStore_;
   return true;
 }
 
 LoadComponentContainerPresetUndoCommand::LoadComponentContainerPresetUndoCommand(
-    VL::ORA::COMP::ComponentContainer& container, const PresetModuleRef& location, LocalPresetsDB& presetStore)
+    VL::ORA::COMP::ComponentContainer& container, const PresetModuleRef& location)
     : container_(&container),
       preset_(*location.module),
       bank_(location.bank->name),
-      pack_(location.repository->packCode()),
-      presetStore_(presetStore) {
+      pack_(location.repository->packCode()) {
   setName(kLoadContainerStepName);
   savedState_.typeId = container.typeId();
 }
@@ -463,7 +448,6 @@ bool LoadComponentContainerPresetUndoCommand::perform(bool forward, int mode) {
           std::find(outside_.begin(), outside_.end(), c) == outside_.end())
         outside_.push_back(c);
   if (Rack* rack = container_->rack()) rack->markChanged();
-  (void)presetStore_;
   return true;
 }
 
@@ -625,14 +609,12 @@ bool LocalPresetsDB::readLegacyPreset(const fs::path& path, uint32_t typeId, Com
     default:
       return false;
   }
-  record.sourcePath = path.string();
   return true;
 }
 
 bool LocalPresetsDB::importLegacyPreset(uint32_t typeId, uint32_t bankKind, const fs::path& path) {
   ComponentPresetRecord record;
   if (!readLegacyPreset(path, typeId, record)) return false;
-  record.notUserBank = bankKind != kPackUser;
   if (record.bankName.empty()) record.bankName = "Factory";
   // The bank is looked up among the files of the pack's own folder: a bank
   // of the same name in another pack (the user's "Factory", say) is never

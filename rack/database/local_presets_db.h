@@ -57,9 +57,6 @@ struct ComponentPresetRecord {
   std::string bankName;
   std::vector<uint8_t> data;
   uint32_t typeId = 0;
-  bool notUserBank = false;
-  // The file an imported record came from.
-  std::string sourcePath;
 };
 
 // A preset found in a repository; valid while the repository table is not
@@ -127,7 +124,6 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   void loadRepositories(uint32_t typeId);
   Repository* findRepository(uint32_t typeId, const std::string& bankName) const;
   const std::map<uint32_t, Banks>& repositories() const { return table_; }
-  VL::GP::FileFilterGroup* componentPresetsGroup() const { return componentPresetsGroup_; }
 
   // --- Lookups --------------------------------------------------------------------------
 
@@ -151,8 +147,6 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   // the preset (or the bank) does not exist.
   bool loadPreset(VL::ORA::COMP::Component& component, const std::string& presetName, const std::string& bankName);
   bool recordPresetLoad(VL::ORA::COMP::Component& component, const PresetModuleRef& location);
-  // The first preset of the type's first bank, undoable.
-  bool loadDefaultPreset(VL::ORA::COMP::Component& component);
   // Without undo (while a component is created).
   bool loadPresetDirect(VL::ORA::COMP::Component& component, const std::string& presetName,
                         const std::string& bankName);
@@ -216,8 +210,7 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
 // loaded preset and sets the origin "undf".
 class LoadComponentPresetUndoCommand : public VL::PM::UndoCommand {
  public:
-  LoadComponentPresetUndoCommand(VL::ORA::COMP::Component& component, const PresetModuleRef& location,
-                                 LocalPresetsDB& presetStore);
+  LoadComponentPresetUndoCommand(VL::ORA::COMP::Component& component, const PresetModuleRef& location);
   // Captures the component's state (format 1) with its preset name and the
   // loaded preset's bank.
   bool prepare() override;
@@ -230,7 +223,6 @@ class LoadComponentPresetUndoCommand : public VL::PM::UndoCommand {
   std::string bank_;
   uint32_t pack_;
   ComponentPresetRecord savedState_;
-  LocalPresetsDB& presetStore_;
 };
 
 // Loads a component preset into a container as one undo step, keeping the
@@ -242,14 +234,12 @@ class LoadComponentPresetUndoCommand : public VL::PM::UndoCommand {
 // they are queued for deferred deletion.
 class LoadComponentContainerPresetUndoCommand : public VL::PM::UndoCommand {
  public:
-  LoadComponentContainerPresetUndoCommand(VL::ORA::COMP::ComponentContainer& container, const PresetModuleRef& location,
-                                          LocalPresetsDB& presetStore);
+  LoadComponentContainerPresetUndoCommand(VL::ORA::COMP::ComponentContainer& container,
+                                          const PresetModuleRef& location);
   ~LoadComponentContainerPresetUndoCommand() override;
   bool prepare() override;
   bool perform(bool forward, int mode) override;
   int memorySize() const override { return kDefaultMemorySize + int(savedState_.data.size() + preset_.data.size()); }
-  // The inner components now outside the container.
-  const std::vector<VL::ORA::COMP::Component*>& outside() const { return outside_; }
 
  private:
   VL::ORA::COMP::ComponentContainer* container_;
@@ -258,7 +248,6 @@ class LoadComponentContainerPresetUndoCommand : public VL::PM::UndoCommand {
   std::string bank_;
   uint32_t pack_;
   ComponentPresetRecord savedState_;
-  LocalPresetsDB& presetStore_;
 };
 
 }  // namespace VL::ORA::DB

@@ -438,20 +438,6 @@ void ModulationDatabase::dropSource(ModulationSource& source) {
   }
 }
 
-void ModulationDatabase::resetTargetsOf(ModulationSource& source) {
-  EditLock lock(*this, std::try_to_lock);
-  if (!lock.owns()) return;
-  bool reset = false;
-  for (const Row& row : rows_) {
-    for (const Connection& c : row.connections) {
-      if (c.source != &source) continue;
-      row.target->resetModulation();
-      reset = true;
-    }
-  }
-  if (reset) setModified();
-}
-
 void ModulationDatabase::clearTargetsOf(VL::ORA::COMP::ComponentAudioBase& audio) {
   EditLock lock(*this);
   for (const auto& parameter : audio.parameters())
@@ -577,12 +563,12 @@ void ModulationDatabase::writeXml(XmlNode& parent) const {
   XmlNode element = parent.appendChildElement("modulationdb");
   if (element.isNull()) return;
   std::lock_guard<std::recursive_mutex> lock(connectionsMutex_);
-  element.setAttribute("version", XmlValue::fromInt(2));
-  element.setAttribute("num-connections", XmlValue::fromUInt(uint32_t(connectionCount())));
-  element.setAttribute("num-matrix-rows", XmlValue::fromUInt(uint32_t(rows_.size())));
-  element.setAttribute("inner-version", XmlValue::fromInt(4));
   uint32_t rows = 0, connections = 0;
   writeRows(element, nullptr, rows, connections);
+  element.setAttribute("version", XmlValue::fromInt(2));
+  element.setAttribute("num-connections", XmlValue::fromUInt(connections));
+  element.setAttribute("num-matrix-rows", XmlValue::fromUInt(rows));
+  element.setAttribute("inner-version", XmlValue::fromInt(4));
 }
 
 void ModulationDatabase::writeRows(XmlNode& element, const std::vector<Component*>* only, uint32_t& rows,

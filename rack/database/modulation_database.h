@@ -184,9 +184,6 @@ class ModulationDatabase : public DatabaseOwner,
   bool setConnectionEnabled(ModulationSource& source, ParameterBase& target, bool enabled);
   void dropTarget(ParameterBase& target);
   void dropSource(ModulationSource& source);
-  // Resets the modulation of the source's targets; skipped while another
-  // thread edits.
-  void resetTargetsOf(ModulationSource& source);
 
   // --- Changing, recorded (undo commands of lock kind 6) ------------------------
 
