@@ -370,30 +370,30 @@ bool LoadComponentPresetUndoCommand::prepare() {
   return true;
 }
 
-bool LoadComponentPresetUndoCommand::perform(bool forward, int mode) {
-  (void)mode;
+void LoadComponentPresetUndoCommand::readPresetOrSavedState(bool forward) {
   if (forward) {
     LocalPresetsDB::loadModule(*component_, preset_, bank_, pack_);
-  } else {
-    VL::ORA::COMP::ComponentStateRecord record;
-    record.name = savedState_.presetName;
-    record.format = savedState_.format;
-    record.data = savedState_.data;
-    component_->loadState(record);
-    component_->setTemplateNames(savedState_.presetName, savedState_.bankName, kPackUndefined);
+    return;
   }
+  VL::ORA::COMP::ComponentStateRecord record;
+  record.name = savedState_.presetName;
+  record.format = savedState_.format;
+  record.data = savedState_.data;
+  component_->loadState(record);
+  component_->setTemplateNames(savedState_.presetName, savedState_.bankName, kPackUndefined);
+}
+
+bool LoadComponentPresetUndoCommand::perform(bool forward, int mode) {
+  (void)mode;
+  readPresetOrSavedState(forward);
   if (Rack* rack = component_->rack()) rack->markChanged();
   return true;
 }
 
 LoadComponentContainerPresetUndoCommand::LoadComponentContainerPresetUndoCommand(
     VL::ORA::COMP::ComponentContainer& container, const PresetModuleRef& location)
-    : container_(&container),
-      preset_(*location.module),
-      bank_(location.bank->name),
-      pack_(location.repository->packCode()) {
+    : LoadComponentPresetUndoCommand(container, location), container_(&container) {
   setName(kLoadContainerStepName);
-  savedState_.typeId = container.typeId();
 }
 
 LoadComponentContainerPresetUndoCommand::~LoadComponentContainerPresetUndoCommand() {
@@ -412,13 +412,6 @@ LoadComponentContainerPresetUndoCommand::~LoadComponentContainerPresetUndoComman
   }
 }
 
-bool LoadComponentContainerPresetUndoCommand::prepare() {
-  savedState_.presetName = container_->templateName();
-  savedState_.bankName = bank_;
-  LocalPresetsDB::captureComponentState(*container_, savedState_);
-  return true;
-}
-
 bool LoadComponentContainerPresetUndoCommand::perform(bool forward, int mode) {
   (void)mode;
   std::vector<Component*> inside;
@@ -427,16 +420,7 @@ bool LoadComponentContainerPresetUndoCommand::perform(bool forward, int mode) {
   std::vector<Component*> pool = std::move(outside_);
   outside_.clear();
   container_->setReuseList(pool);
-  if (forward) {
-    LocalPresetsDB::loadModule(*container_, preset_, bank_, pack_);
-  } else {
-    VL::ORA::COMP::ComponentStateRecord record;
-    record.name = savedState_.presetName;
-    record.format = savedState_.format;
-    record.data = savedState_.data;
-    container_->loadState(record);
-    container_->setTemplateNames(savedState_.presetName, savedState_.bankName, kPackUndefined);
-  }
+  readPresetOrSavedState(forward);
   // A read that did not reach the content leaves the pool unused.
   container_->setReuseList({});
   // Everything that was ours or inside and is not inside now stays with

@@ -217,6 +217,11 @@ class LoadComponentPresetUndoCommand : public VL::PM::UndoCommand {
   bool perform(bool forward, int mode) override;
   int memorySize() const override { return kDefaultMemorySize + int(savedState_.data.size() + preset_.data.size()); }
 
+ protected:
+  // Reads the loaded preset (forward) or the captured state back into the
+  // component.
+  void readPresetOrSavedState(bool forward);
+
  private:
   VL::ORA::COMP::Component* component_;
   VL::ORA::VLS::PresetModule preset_;
@@ -232,22 +237,16 @@ class LoadComponentPresetUndoCommand : public VL::PM::UndoCommand {
 // now outside it. It owns the components outside the container; when the
 // history drops it, their real-time control references go at once and
 // they are queued for deferred deletion.
-class LoadComponentContainerPresetUndoCommand : public VL::PM::UndoCommand {
+class LoadComponentContainerPresetUndoCommand : public LoadComponentPresetUndoCommand {
  public:
   LoadComponentContainerPresetUndoCommand(VL::ORA::COMP::ComponentContainer& container,
                                           const PresetModuleRef& location);
   ~LoadComponentContainerPresetUndoCommand() override;
-  bool prepare() override;
   bool perform(bool forward, int mode) override;
-  int memorySize() const override { return kDefaultMemorySize + int(savedState_.data.size() + preset_.data.size()); }
 
  private:
   VL::ORA::COMP::ComponentContainer* container_;
   std::vector<VL::ORA::COMP::Component*> outside_;
-  VL::ORA::VLS::PresetModule preset_;
-  std::string bank_;
-  uint32_t pack_;
-  ComponentPresetRecord savedState_;
 };
 
 }  // namespace VL::ORA::DB
