@@ -179,11 +179,12 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   // be read, its version is unknown, or it holds no preset for the type
   // (the record then holds nothing useful).
   static bool readLegacyPreset(const std::filesystem::path& path, uint32_t typeId, ComponentPresetRecord& record);
-  // Imports one older file into the repository of its bank (made beside the
-  // file when missing) and, for the user's files ('user'), renames the file
-  // to "<name>.old_lpd" once the repository was saved. A file that cannot
-  // be read adds nothing and keeps its name. True when a preset was added
-  // (or was there already).
+  // Imports one older file into the repository of its bank among the files
+  // of the same folder (made beside the file when missing), which is saved
+  // only when the preset is new to it, and, for the user's files ('user'),
+  // renames the file to "<name>.old_lpd" once the repository holds it on
+  // disk. A file that cannot be read adds nothing and keeps its name. True
+  // when a preset was added (or was there already).
   bool importLegacyPreset(uint32_t typeId, uint32_t bankKind, const std::filesystem::path& path);
   // An i32 that must be 2, then a length-prefixed chunk holding an XML
   // block; true when the document has a root element.
