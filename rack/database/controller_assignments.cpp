@@ -236,7 +236,9 @@ void ControlAssignment::applyToParameter(MacroControlDatabase& database, float v
       p->setNormalizedValue(on ? high : low);
       setOutput(on);
     }
-    database.endAllGestures();
+    // A switch ends the open gestures; the host hears it from the next
+    // user-interface tick, never from here.
+    database.endGesturesRequested_.store(true, std::memory_order_relaxed);
     return;
   }
 
@@ -911,6 +913,7 @@ void MacroControlDatabase::tick() {
 
   std::unique_lock<std::recursive_mutex> lock(controlsMutex_, std::try_to_lock);
   if (!lock.owns_lock()) return;
+  if (endGesturesRequested_.exchange(false, std::memory_order_relaxed)) endAllGestures();
   for (MacroControl* c : controls_) {
     std::unique_lock<std::recursive_mutex> l(c->mutex_, std::try_to_lock);
     if (!l.owns_lock()) continue;

@@ -347,9 +347,11 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   // Audio thread: the controller bound to the code takes the value. False
   // when none is bound. Never allocates, blocks or waits.
   bool dispatch(uint32_t code, float value, bool binaryEvent) noexcept;
-  // The 20 ms timer's work (user-interface thread): reports the last MIDI
-  // event to the listeners and counts host gestures down.
+  // The timer work (user-interface thread, from the document's tick):
+  // reports the last MIDI event to the listeners, ends the gestures a
+  // switch asked to end and counts host gestures down.
   virtual void tick();
+  // User-interface thread: tells the host that every open gesture ends.
   void endAllGestures();
   void requestEventReport(VL::ORA::COMP::ParameterBase* parameter);
   void requestEventKind(int32_t kind);
@@ -449,6 +451,9 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   int32_t defaultSlotCount_ = 0;
   std::atomic<const LiveSet*> live_{nullptr};
   mutable std::atomic<int32_t> liveReaders_{0};
+  // Raised by the audio thread when a switch moved; the next tick ends the
+  // open gestures.
+  std::atomic<bool> endGesturesRequested_{false};
 };
 
 }  // namespace VL::ORA::DB

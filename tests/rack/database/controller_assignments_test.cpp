@@ -320,6 +320,18 @@ TEST_F(ControllerTest, TheHostGestureEndsTenTicksAfterTheLastMove) {
   EXPECT_EQ(recorder.begins.load(), 1);
   EXPECT_EQ(control->assignments().front()->gestureCountdown(), 0);
   EXPECT_EQ(other->assignments().front()->gestureCountdown(), 0);
+
+  // A switch ends the open gestures, but the host hears it from the next
+  // tick, not from the audio thread's call.
+  midi(7, 40);
+  ASSERT_EQ(recorder.begins.load(), 2);
+  midi(8, 0);
+  EXPECT_EQ(recorder.ends.load(), 1) << "no gesture end from the audio thread";
+  events().tick();
+  EXPECT_EQ(recorder.ends.load(), 2) << "the next tick ends it";
+  EXPECT_EQ(control->assignments().front()->gestureCountdown(), 0);
+  for (int i = 0; i < 10; ++i) events().tick();
+  EXPECT_EQ(recorder.ends.load(), 2) << "ended once";
 }
 
 TEST_F(ControllerTest, LearningMovesTheCodeAndUndoLeavesBothWithout) {
