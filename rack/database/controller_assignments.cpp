@@ -692,6 +692,9 @@ ControlAssignment* MacroControlDatabase::restoreAssignment(int32_t slot, Control
   MacroControl* control = usedControlAt(slot);
   if (control == nullptr || assignment == nullptr) return nullptr;
   {
+    std::lock_guard<std::recursive_mutex> controls(controlsMutex_);
+    for (const auto& dropped : droppedAssignments_)
+      if (dropped.get() == assignment) return nullptr;
     std::lock_guard<std::recursive_mutex> lock(control->mutex_);
     if (control->lock_ || control->assignments_.size() > size_t(kMaxAssignments - 1)) return nullptr;
     if (std::find(control->assignments_.begin(), control->assignments_.end(), assignment) !=

@@ -326,6 +326,8 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   }
   ControlAssignment* addPresetNextAssignment(int32_t slot);
   ControlAssignment* addPresetPrevAssignment(int32_t slot);
+  // Puts back an assignment an undo step took out; null when the
+  // controller is locked or full, or the assignment was dropped.
   ControlAssignment* restoreAssignment(int32_t slot, ControlAssignment* assignment);
   ControlAssignment* findMidiAssignmentForParameter(const VL::ORA::COMP::ParameterBase* parameter) const;
   ControlAssignment* findMidiAssignmentOfMode(int32_t mode) const;
@@ -374,6 +376,8 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   void addAssignmentFromState(int32_t slot, VL::ORA::COMP::ParameterBase* parameter, float low, float high,
                               bool enabled);
   void deleteParameterAssignments(const VL::ORA::COMP::ParameterBase* parameter, bool includeGlobalFx);
+  // Takes the parameter's assignments out without undo. The database keeps
+  // them (an undo step may still point at them) and frees them when it goes.
   void dropParameterAssignments(const VL::ORA::COMP::ParameterBase* parameter);
   void clearMidiControlOfParameter(const VL::ORA::COMP::ParameterBase* parameter);
   void clearMidiControlOfMode(int32_t mode);
@@ -427,6 +431,9 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   mutable std::mutex listenersMutex_;
   std::vector<MacroControl*> controlSlots_;
   std::vector<MacroControl*> controls_;
+  // Assignments taken out without undo (under controlsMutex): owned here,
+  // never put back.
+  std::vector<std::unique_ptr<ControlAssignment>> droppedAssignments_;
   std::map<int32_t, MacroControl*> eventBindings_;
   std::map<int32_t, EventListener> eventListeners_;
   std::atomic<int32_t> lastEventCode_{-1};
