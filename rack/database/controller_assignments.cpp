@@ -892,7 +892,6 @@ void MacroControlDatabase::tick() {
   if (code != -1 && isMidiCode(code)) {
     ParameterBase* report = pendingReport_.load();
     const int32_t kind = pendingKind_.load();
-    std::map<int32_t, EventListener> listeners;
     bool call = false;
     ParameterBase* parameter = nullptr;
     int32_t reportedKind = 8;
@@ -908,9 +907,14 @@ void MacroControlDatabase::tick() {
       call = true;
     }
     if (call) {
-      std::lock_guard<std::mutex> lock(listenersMutex_);
-      for (auto& [key, listener] : eventListeners_)
-        if (listener) listener(code, parameter, reportedKind);
+      // Called outside the lock: a listener may set or remove listeners.
+      std::vector<EventListener> listeners;
+      {
+        std::lock_guard<std::mutex> lock(listenersMutex_);
+        for (const auto& entry : eventListeners_)
+          if (entry.second) listeners.push_back(entry.second);
+      }
+      for (const EventListener& listener : listeners) listener(code, parameter, reportedKind);
     }
   }
 

@@ -792,6 +792,46 @@ TEST_F(ControllerTest, UndoStepsThatMeetAChangedDatabaseKeepOneOwner) {
   undo().clear();
 }
 
+// The next MIDI event after a request reaches the listeners at the tick; a
+// listener may remove itself (or others) while it is called.
+TEST_F(ControllerTest, TheEventReportReachesListenersThatMayRemoveThemselves) {
+  MacroControlDatabase& d = events();
+  ParameterBase* gain = param(amp, "G");
+  struct Report {
+    int32_t code;
+    ParameterBase* parameter;
+    int32_t kind;
+  };
+  std::vector<Report> kept;
+  int onceCalls = 0;
+  d.setEventListener(1, [&](int32_t, ParameterBase*, int32_t) {
+    ++onceCalls;
+    d.removeEventListener(1);
+  });
+  d.setEventListener(2, [&](int32_t code, ParameterBase* p, int32_t kind) { kept.push_back({code, p, kind}); });
+
+  d.tick();
+  EXPECT_TRUE(kept.empty()) << "nothing before an event";
+  d.requestEventReport(gain);
+  midi(7, 64);
+  d.tick();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].code, ccCode(7));
+  EXPECT_EQ(kept[0].parameter, gain);
+  EXPECT_EQ(kept[0].kind, 8);
+  EXPECT_EQ(onceCalls, 1);
+
+  d.requestEventKind(2);
+  midi(9, 1);
+  d.tick();
+  d.tick();
+  ASSERT_EQ(kept.size(), 2u) << "one report per request";
+  EXPECT_EQ(kept[1].code, ccCode(9));
+  EXPECT_EQ(kept[1].parameter, nullptr);
+  EXPECT_EQ(kept[1].kind, 2);
+  EXPECT_EQ(onceCalls, 1) << "the listener that removed itself is gone";
+}
+
 TEST_F(ControllerTest, ALeavingPartReleasesEveryAssignmentToItsParameters) {
   ParameterBase* gain = param(amp, "G");
   MacroControl* a = events().createControl(ccCode(7));
