@@ -654,12 +654,8 @@ ControlAssignment* MacroControlDatabase::assignParameter(int32_t slot, Parameter
   if (control == nullptr || parameter == nullptr) return nullptr;
   ControlAssignment* a = control->addParameterAssignment(parameter);
   if (a != nullptr && parameter->isBinary()) {
-    a->setMinValue(low);
-    a->setThreshold((low + a->maxValue()) * 0.5f);
-    parameter->setRemoteRange(low, parameter->remoteMax());
-    a->setMaxValue(high);
-    a->setThreshold((high + a->minValue()) * 0.5f);
-    parameter->setRemoteRange(parameter->remoteMin(), high);
+    a->setRangeLow(low, false);
+    a->setRangeHigh(high, false);
   }
   return a;
 }

@@ -87,22 +87,6 @@ void readTagPath(const XmlNode& node, std::array<std::string, 4>& tags, int32_t&
   }
 }
 
-// The range written for a parameter assignment: the assignment's own for a
-// binary target, else the target's remote range; 0..1 without a target.
-void storedRange(const ControlAssignment& a, float& low, float& high) {
-  const ParameterBase* p = a.target();
-  if (p == nullptr) {
-    low = 0.0f;
-    high = 1.0f;
-  } else if (p->isBinary()) {
-    low = a.minValue();
-    high = a.maxValue();
-  } else {
-    low = p->remoteMin();
-    high = p->remoteMax();
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -232,13 +216,11 @@ void MacroControlDatabase::writeLayer(XmlNode& parent, bool withParameters) cons
       if (mode == ControlAssignment::kPresetUrl) p.setAttribute("preset-url", XmlValue(a->presetUrl));
       if (mode == ControlAssignment::kTagSet) writeTagPath(p, *a);
       if (mode == ControlAssignment::kParameter) {
-        float low, high;
-        storedRange(*a, low, high);
         p.setAttribute("target-number", XmlValue::fromInt(a->targetNumber));
         p.setAttribute("target-name", XmlValue(a->targetName));
         p.setAttribute("component-id", XmlValue::fromUInt(a->targetId));
-        p.setAttribute("min-value", XmlValue::fromFloat(low));
-        p.setAttribute("max-value", XmlValue::fromFloat(high));
+        p.setAttribute("min-value", XmlValue::fromFloat(a->rangeLow()));
+        p.setAttribute("max-value", XmlValue::fromFloat(a->rangeHigh()));
       }
       p.setAttribute("enable", a->enabled() ? "1" : "0");
     }

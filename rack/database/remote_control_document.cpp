@@ -67,20 +67,6 @@ float finiteOr(const std::string& text, float fallback) {
   return std::isfinite(v) ? v : fallback;
 }
 
-void rangeOf(const ControlAssignment& a, float& low, float& high) {
-  const ParameterBase* p = a.target();
-  if (p == nullptr) {
-    low = 0.0f;
-    high = 1.0f;
-  } else if (p->isBinary()) {
-    low = a.minValue();
-    high = a.maxValue();
-  } else {
-    low = p->remoteMin();
-    high = p->remoteMax();
-  }
-}
-
 void readSnapshotData(const XmlNode& snapshot, Snapshot& out) {
   XmlNode data;
   if (!findChild(snapshot, "snapshot-data", data)) return;
@@ -129,15 +115,13 @@ void RemoteControlDatabase::writeXml(XmlNode& realTimeControl) const {
       XmlNode connection = listeners.appendChildElement("connection-data");
       connection.setAttribute("version", XmlValue::fromInt(7));
       XmlNode target = connection.appendChildElement("target");
-      float low, high;
-      rangeOf(*a, low, high);
       const Component* component = p->component();
       target.setAttribute("controller-slot-id", XmlValue::fromUInt(uint32_t(c->slot())));
       target.setAttribute("target-number", XmlValue::fromInt(events.componentNumber(component)));
       target.setAttribute("target-name", XmlValue(p->id()));
       target.setAttribute("component-id", XmlValue::fromUInt(component != nullptr ? component->typeId() : 0));
-      target.setAttribute("min-value", XmlValue::fromFloat(low));
-      target.setAttribute("max-value", XmlValue::fromFloat(high));
+      target.setAttribute("min-value", XmlValue::fromFloat(a->rangeLow()));
+      target.setAttribute("max-value", XmlValue::fromFloat(a->rangeHigh()));
       target.setAttribute("enable", a->enabled() ? "1" : "0");
       ++count;
     }
