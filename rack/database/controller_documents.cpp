@@ -13,6 +13,7 @@
 #include "rack/component/chunk_block.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/parameter.h"
 #include "rack/database/controller_assignments.h"
 #include "rack/database/controller_commands.h"
@@ -21,6 +22,7 @@ namespace VL::ORA::DB {
 
 using VL::GP::XmlNode;
 using VL::GP::XmlValue;
+using VL::ORA::COMP::findXmlChildByName;
 using VL::ORA::COMP::ParameterBase;
 
 namespace {
@@ -30,19 +32,6 @@ constexpr uint32_t kFileFormatBinary = 11;
 // More controllers than a file of the binary format can sensibly hold is
 // taken as damage.
 constexpr int32_t kMaxStoredControllers = 4096;
-
-// The first child element of `parent` with the name.
-bool findChild(const XmlNode& parent, const char* name, XmlNode& out) {
-  XmlNode node = parent;
-  if (!node.firstChildElement()) return false;
-  do {
-    if (node.hasName(name)) {
-      out = node;
-      return true;
-    }
-  } while (node.nextSiblingElement());
-  return false;
-}
 
 bool attribute(const XmlNode& node, const char* name, std::string& text) { return node.getAttribute(name, text); }
 
@@ -146,9 +135,9 @@ void MacroControlDatabase::readAssignment(const XmlNode& element, MacroControl& 
 
 void MacroControlDatabase::readControllerConfig(const XmlNode& parent, bool undoable, bool keepAllAssignments) {
   XmlNode config;
-  if (!findChild(parent, "controllerdatabase-config", config)) return;
+  if (!findXmlChildByName("controllerdatabase-config", parent, config)) return;
   XmlNode element;
-  if (!findChild(config, "controller", element)) return;
+  if (!findXmlChildByName("controller", config, element)) return;
 
   // The undo buffer's lock before the controllers' mutex, as every
   // recorded step takes them.
@@ -178,7 +167,7 @@ void MacroControlDatabase::readControllerConfig(const XmlNode& parent, bool undo
     {
       std::lock_guard<std::recursive_mutex> l(control->mutex());
       XmlNode child;
-      if (findChild(element, "parameter", child)) {
+      if (findXmlChildByName("parameter", element, child)) {
         do {
           if (child.hasName("parameter")) readAssignment(child, *control, keepAllAssignments);
         } while (child.nextSiblingElement());
@@ -229,7 +218,7 @@ void MacroControlDatabase::writeLayer(XmlNode& parent, bool withParameters) cons
 
 void MacroControlDatabase::readLayer(const XmlNode& parent, bool withParameters) {
   XmlNode layer, element;
-  if (!findChild(parent, "aelayer", layer) || !findChild(layer, "controltarget", element)) return;
+  if (!findXmlChildByName("aelayer", parent, layer) || !findXmlChildByName("controltarget", layer, element)) return;
   std::unique_lock<VL::PM::UndoBuffer> undoLock;
   if (VL::PM::UndoBuffer* buffer = undoBuffer()) undoLock = std::unique_lock<VL::PM::UndoBuffer>(*buffer);
   std::lock_guard<std::recursive_mutex> lock(controlsMutex_);
@@ -252,7 +241,7 @@ void MacroControlDatabase::readLayer(const XmlNode& parent, bool withParameters)
       }
     }
     XmlNode p;
-    if (!findChild(element, "controlparam", p)) continue;
+    if (!findXmlChildByName("controlparam", element, p)) continue;
     do {
       const int32_t mode = readInt(p, "mode", ControlAssignment::kUnset);
       if (mode != ControlAssignment::kParameter || !withParameters) continue;
