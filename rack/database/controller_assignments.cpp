@@ -165,10 +165,11 @@ void ControlAssignment::refreshDisplay(MacroControlDatabase& database) {
   }
 }
 
-void ControlAssignment::apply(MacroControlDatabase& database, float value, bool binaryEvent, int32_t depth) noexcept {
+void ControlAssignment::apply(MacroControlDatabase& database, float value, bool binaryEvent, int32_t depth,
+                              bool followsToggle) noexcept {
   switch (mode_) {
     case kParameter:
-      applyToParameter(database, value, binaryEvent);
+      applyToParameter(database, value, binaryEvent, followsToggle);
       break;
     case kLink: {
       MacroControl* linked = linkedControl();
@@ -188,7 +189,8 @@ void ControlAssignment::apply(MacroControlDatabase& database, float value, bool 
   }
 }
 
-void ControlAssignment::applyToParameter(MacroControlDatabase& database, float value, bool binaryEvent) noexcept {
+void ControlAssignment::applyToParameter(MacroControlDatabase& database, float value, bool binaryEvent,
+                                         bool followsToggle) noexcept {
   ParameterBase* p = target();
   if (p == nullptr || control_ == nullptr) return;
   MacroControl& c = *control_;
@@ -217,7 +219,7 @@ void ControlAssignment::applyToParameter(MacroControlDatabase& database, float v
     }
     const float low = p->remoteMin(), high = p->remoteMax();
     const bool momentary = (p->flags() & ParameterBase::kMomentary) != 0;
-    if (!momentary && (binaryEvent || c.followsMacroToggle())) {
+    if (!momentary && (binaryEvent || followsToggle)) {
       if (c.stateValid()) {
         const bool state = c.state();
         p->setNormalizedValue(state ? high : low);
@@ -342,7 +344,7 @@ void MacroControl::setValueInside(float value, bool binaryEvent, int32_t depth) 
   size_t count = 0;
   if (!owner_.liveAssignments(owner_.live_.load(std::memory_order_seq_cst), this, first, count)) return;
   for (size_t i = 0; i < count; ++i)
-    if (first[i]->enabled()) first[i]->apply(owner_, value, binaryEvent, depth);
+    if (first[i]->enabled()) first[i]->apply(owner_, value, binaryEvent, depth, follows);
 }
 
 ControlAssignment* MacroControl::addParameterAssignment(ParameterBase* parameter) {

@@ -142,8 +142,10 @@ class ControlAssignment {
   friend class MacroControlDatabase;
 
   // Audio thread (or any thread inside the database's reader section).
-  void apply(MacroControlDatabase& database, float value, bool binaryEvent, int32_t depth) noexcept;
-  void applyToParameter(MacroControlDatabase& database, float value, bool binaryEvent) noexcept;
+  // `followsToggle`: the controller's followsMacroToggle(), computed once
+  // per value by the caller.
+  void apply(MacroControlDatabase& database, float value, bool binaryEvent, int32_t depth, bool followsToggle) noexcept;
+  void applyToParameter(MacroControlDatabase& database, float value, bool binaryEvent, bool followsToggle) noexcept;
 
   MacroControl* control_ = nullptr;
   int32_t mode_ = kUnset;
