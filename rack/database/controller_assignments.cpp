@@ -792,6 +792,7 @@ void MacroControlDatabase::refreshAssignments() {
 
 void MacroControlDatabase::setListFlags(MacroControl* control, bool flag) {
   if (control == nullptr) return;
+  std::lock_guard<std::recursive_mutex> lock(control->mutex_);
   for (ControlAssignment* a : control->assignments_) a->setEnabled(flag);
 }
 

@@ -343,7 +343,8 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   // no longer reach the released targets.
   void releaseTargets(const VL::ORA::COMP::ComponentAudioBase* audio);
   void refreshAssignments();
-  // Stores the flag into every assignment's enable.
+  // Stores the flag into every assignment's enable (under the controller's
+  // mutex).
   void setListFlags(MacroControl* control, bool flag);
 
   // --- Value dispatch ----------------------------------------------------------
