@@ -165,10 +165,11 @@ void ControlAssignment::refreshDisplay(MacroControlDatabase& database) {
   }
 }
 
-void ControlAssignment::apply(MacroControlDatabase& database, float value, bool binaryEvent, int32_t depth) noexcept {
+void ControlAssignment::apply(MacroControlDatabase& database, float value, bool binaryEvent, int32_t depth,
+                              bool followsToggle) noexcept {
   switch (mode_) {
     case kParameter:
-      applyToParameter(database, value, binaryEvent);
+      applyToParameter(database, value, binaryEvent, followsToggle);
       break;
     case kLink: {
       MacroControl* linked = linkedControl();
@@ -188,7 +189,8 @@ void ControlAssignment::apply(MacroControlDatabase& database, float value, bool 
   }
 }
 
-void ControlAssignment::applyToParameter(MacroControlDatabase& database, float value, bool binaryEvent) noexcept {
+void ControlAssignment::applyToParameter(MacroControlDatabase& database, float value, bool binaryEvent,
+                                         bool followsToggle) noexcept {
   ParameterBase* p = target();
   if (p == nullptr || control_ == nullptr) return;
   MacroControl& c = *control_;
@@ -217,7 +219,7 @@ void ControlAssignment::applyToParameter(MacroControlDatabase& database, float v
     }
     const float low = p->remoteMin(), high = p->remoteMax();
     const bool momentary = (p->flags() & ParameterBase::kMomentary) != 0;
-    if (!momentary && (binaryEvent || c.followsMacroToggle())) {
+    if (!momentary && (binaryEvent || followsToggle)) {
       if (c.stateValid()) {
         const bool state = c.state();
         p->setNormalizedValue(state ? high : low);
@@ -236,7 +238,9 @@ void ControlAssignment::applyToParameter(MacroControlDatabase& database, float v
       p->setNormalizedValue(on ? high : low);
       setOutput(on);
     }
-    database.endAllGestures();
+    // A switch ends the open gestures; the host hears it from the next
+    // user-interface tick, never from here.
+    database.endGesturesRequested_.store(true, std::memory_order_relaxed);
     return;
   }
 
@@ -340,7 +344,7 @@ void MacroControl::setValueInside(float value, bool binaryEvent, int32_t depth) 
   size_t count = 0;
   if (!owner_.liveAssignments(owner_.live_.load(std::memory_order_seq_cst), this, first, count)) return;
   for (size_t i = 0; i < count; ++i)
-    if (first[i]->enabled()) first[i]->apply(owner_, value, binaryEvent, depth);
+    if (first[i]->enabled()) first[i]->apply(owner_, value, binaryEvent, depth, follows);
 }
 
 ControlAssignment* MacroControl::addParameterAssignment(ParameterBase* parameter) {
@@ -652,12 +656,8 @@ ControlAssignment* MacroControlDatabase::assignParameter(int32_t slot, Parameter
   if (control == nullptr || parameter == nullptr) return nullptr;
   ControlAssignment* a = control->addParameterAssignment(parameter);
   if (a != nullptr && parameter->isBinary()) {
-    a->setMinValue(low);
-    a->setThreshold((low + a->maxValue()) * 0.5f);
-    parameter->setRemoteRange(low, parameter->remoteMax());
-    a->setMaxValue(high);
-    a->setThreshold((high + a->minValue()) * 0.5f);
-    parameter->setRemoteRange(parameter->remoteMin(), high);
+    a->setRangeLow(low, false);
+    a->setRangeHigh(high, false);
   }
   return a;
 }
@@ -690,6 +690,9 @@ ControlAssignment* MacroControlDatabase::restoreAssignment(int32_t slot, Control
   MacroControl* control = usedControlAt(slot);
   if (control == nullptr || assignment == nullptr) return nullptr;
   {
+    std::lock_guard<std::recursive_mutex> controls(controlsMutex_);
+    for (const auto& dropped : droppedAssignments_)
+      if (dropped.get() == assignment) return nullptr;
     std::lock_guard<std::recursive_mutex> lock(control->mutex_);
     if (control->lock_ || control->assignments_.size() > size_t(kMaxAssignments - 1)) return nullptr;
     if (std::find(control->assignments_.begin(), control->assignments_.end(), assignment) !=
@@ -789,6 +792,7 @@ void MacroControlDatabase::refreshAssignments() {
 
 void MacroControlDatabase::setListFlags(MacroControl* control, bool flag) {
   if (control == nullptr) return;
+  std::lock_guard<std::recursive_mutex> lock(control->mutex_);
   for (ControlAssignment* a : control->assignments_) a->setEnabled(flag);
 }
 
@@ -887,7 +891,6 @@ void MacroControlDatabase::tick() {
   if (code != -1 && isMidiCode(code)) {
     ParameterBase* report = pendingReport_.load();
     const int32_t kind = pendingKind_.load();
-    std::map<int32_t, EventListener> listeners;
     bool call = false;
     ParameterBase* parameter = nullptr;
     int32_t reportedKind = 8;
@@ -903,14 +906,20 @@ void MacroControlDatabase::tick() {
       call = true;
     }
     if (call) {
-      std::lock_guard<std::mutex> lock(listenersMutex_);
-      for (auto& [key, listener] : eventListeners_)
-        if (listener) listener(code, parameter, reportedKind);
+      // Called outside the lock: a listener may set or remove listeners.
+      std::vector<EventListener> listeners;
+      {
+        std::lock_guard<std::mutex> lock(listenersMutex_);
+        for (const auto& entry : eventListeners_)
+          if (entry.second) listeners.push_back(entry.second);
+      }
+      for (const EventListener& listener : listeners) listener(code, parameter, reportedKind);
     }
   }
 
   std::unique_lock<std::recursive_mutex> lock(controlsMutex_, std::try_to_lock);
   if (!lock.owns_lock()) return;
+  if (endGesturesRequested_.exchange(false, std::memory_order_relaxed)) endAllGestures();
   for (MacroControl* c : controls_) {
     std::unique_lock<std::recursive_mutex> l(c->mutex_, std::try_to_lock);
     if (!l.owns_lock()) continue;

@@ -142,8 +142,10 @@ class ControlAssignment {
   friend class MacroControlDatabase;
 
   // Audio thread (or any thread inside the database's reader section).
-  void apply(MacroControlDatabase& database, float value, bool binaryEvent, int32_t depth) noexcept;
-  void applyToParameter(MacroControlDatabase& database, float value, bool binaryEvent) noexcept;
+  // `followsToggle`: the controller's followsMacroToggle(), computed once
+  // per value by the caller.
+  void apply(MacroControlDatabase& database, float value, bool binaryEvent, int32_t depth, bool followsToggle) noexcept;
+  void applyToParameter(MacroControlDatabase& database, float value, bool binaryEvent, bool followsToggle) noexcept;
 
   MacroControl* control_ = nullptr;
   int32_t mode_ = kUnset;
@@ -326,6 +328,8 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   }
   ControlAssignment* addPresetNextAssignment(int32_t slot);
   ControlAssignment* addPresetPrevAssignment(int32_t slot);
+  // Puts back an assignment an undo step took out; null when the
+  // controller is locked or full, or the assignment was dropped.
   ControlAssignment* restoreAssignment(int32_t slot, ControlAssignment* assignment);
   ControlAssignment* findMidiAssignmentForParameter(const VL::ORA::COMP::ParameterBase* parameter) const;
   ControlAssignment* findMidiAssignmentOfMode(int32_t mode) const;
@@ -339,7 +343,8 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   // no longer reach the released targets.
   void releaseTargets(const VL::ORA::COMP::ComponentAudioBase* audio);
   void refreshAssignments();
-  // Stores the flag into every assignment's enable.
+  // Stores the flag into every assignment's enable (under the controller's
+  // mutex).
   void setListFlags(MacroControl* control, bool flag);
 
   // --- Value dispatch ----------------------------------------------------------
@@ -347,9 +352,11 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   // Audio thread: the controller bound to the code takes the value. False
   // when none is bound. Never allocates, blocks or waits.
   bool dispatch(uint32_t code, float value, bool binaryEvent) noexcept;
-  // The 20 ms timer's work (user-interface thread): reports the last MIDI
-  // event to the listeners and counts host gestures down.
+  // The timer work (user-interface thread, from the document's tick):
+  // reports the last MIDI event to the listeners, ends the gestures a
+  // switch asked to end and counts host gestures down.
   virtual void tick();
+  // User-interface thread: tells the host that every open gesture ends.
   void endAllGestures();
   void requestEventReport(VL::ORA::COMP::ParameterBase* parameter);
   void requestEventKind(int32_t kind);
@@ -372,6 +379,8 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   void addAssignmentFromState(int32_t slot, VL::ORA::COMP::ParameterBase* parameter, float low, float high,
                               bool enabled);
   void deleteParameterAssignments(const VL::ORA::COMP::ParameterBase* parameter, bool includeGlobalFx);
+  // Takes the parameter's assignments out without undo. The database keeps
+  // them (an undo step may still point at them) and frees them when it goes.
   void dropParameterAssignments(const VL::ORA::COMP::ParameterBase* parameter);
   void clearMidiControlOfParameter(const VL::ORA::COMP::ParameterBase* parameter);
   void clearMidiControlOfMode(int32_t mode);
@@ -425,6 +434,9 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   mutable std::mutex listenersMutex_;
   std::vector<MacroControl*> controlSlots_;
   std::vector<MacroControl*> controls_;
+  // Assignments taken out without undo (under controlsMutex): owned here,
+  // never put back.
+  std::vector<std::unique_ptr<ControlAssignment>> droppedAssignments_;
   std::map<int32_t, MacroControl*> eventBindings_;
   std::map<int32_t, EventListener> eventListeners_;
   std::atomic<int32_t> lastEventCode_{-1};
@@ -449,6 +461,9 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   int32_t defaultSlotCount_ = 0;
   std::atomic<const LiveSet*> live_{nullptr};
   mutable std::atomic<int32_t> liveReaders_{0};
+  // Raised by the audio thread when a switch moved; the next tick ends the
+  // open gestures.
+  std::atomic<bool> endGesturesRequested_{false};
 };
 
 }  // namespace VL::ORA::DB

@@ -53,7 +53,8 @@ class MacroControlDatabase::DeleteController : public Command {
   bool perform(bool forward, int mode) override {
     (void)mode;
     if (forward) {
-      done_ = database_.removeControl(control_, false);
+      // After an undo that could not put it back the command still owns it.
+      done_ = database_.removeControl(control_, false) || done_;
     } else if (done_) {
       // A controller that cannot come back (its code was bound meanwhile)
       // stays with the command.
@@ -96,15 +97,18 @@ class MacroControlDatabase::AddAssignment : public Command {
         result = database_.assignParameter(slot_, parameter_, low_, high_);
       }
       if (assignment_ == nullptr) assignment_ = result;
-      done_ = result != nullptr;
+      // done_ stays set for an assignment the database dropped meanwhile:
+      // the database owns it.
+      done_ = result != nullptr || done_;
       if (result != nullptr) {
         if (MacroControl* c = result->control()) c->syncState();
         result->setEnabled(enabled_);
       }
       database_.markModified(slot_);
     } else if (assignment_ != nullptr && done_) {
-      if (MacroControl* c = assignment_->control()) c->removeAssignment(assignment_);
-      done_ = false;
+      // The command owns it only when it took it out itself.
+      MacroControl* c = assignment_->control();
+      if (c != nullptr && c->removeAssignment(assignment_)) done_ = false;
       database_.markModified(slot_);
     }
     database_.controlsChanged();
@@ -138,7 +142,8 @@ class MacroControlDatabase::DeleteAssignment : public Command {
     if (assignment_ == nullptr) return true;
     if (forward) {
       MacroControl* c = assignment_->control();
-      done_ = c != nullptr && c->removeAssignment(assignment_);
+      // After an undo that could not put it back the command still owns it.
+      done_ = (c != nullptr && c->removeAssignment(assignment_)) || done_;
       if (c != nullptr) c->syncState();
     } else if (done_) {
       // An assignment that cannot go back stays with the command (and is

@@ -13,6 +13,7 @@
 #include "rack/component/chunk_block.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/parameter.h"
 #include "rack/database/controller_assignments.h"
 #include "rack/database/controller_commands.h"
@@ -21,6 +22,7 @@ namespace VL::ORA::DB {
 
 using VL::GP::XmlNode;
 using VL::GP::XmlValue;
+using VL::ORA::COMP::findXmlChildByName;
 using VL::ORA::COMP::ParameterBase;
 
 namespace {
@@ -30,19 +32,6 @@ constexpr uint32_t kFileFormatBinary = 11;
 // More controllers than a file of the binary format can sensibly hold is
 // taken as damage.
 constexpr int32_t kMaxStoredControllers = 4096;
-
-// The first child element of `parent` with the name.
-bool findChild(const XmlNode& parent, const char* name, XmlNode& out) {
-  XmlNode node = parent;
-  if (!node.firstChildElement()) return false;
-  do {
-    if (node.hasName(name)) {
-      out = node;
-      return true;
-    }
-  } while (node.nextSiblingElement());
-  return false;
-}
 
 bool attribute(const XmlNode& node, const char* name, std::string& text) { return node.getAttribute(name, text); }
 
@@ -84,22 +73,6 @@ void readTagPath(const XmlNode& node, std::array<std::string, 4>& tags, int32_t&
   for (int i = 0; i < 3; ++i) {
     if (!node.getAttribute(names[i], tags[size_t(i) + 1])) break;
     levels = i + 1;
-  }
-}
-
-// The range written for a parameter assignment: the assignment's own for a
-// binary target, else the target's remote range; 0..1 without a target.
-void storedRange(const ControlAssignment& a, float& low, float& high) {
-  const ParameterBase* p = a.target();
-  if (p == nullptr) {
-    low = 0.0f;
-    high = 1.0f;
-  } else if (p->isBinary()) {
-    low = a.minValue();
-    high = a.maxValue();
-  } else {
-    low = p->remoteMin();
-    high = p->remoteMax();
   }
 }
 
@@ -162,9 +135,9 @@ void MacroControlDatabase::readAssignment(const XmlNode& element, MacroControl& 
 
 void MacroControlDatabase::readControllerConfig(const XmlNode& parent, bool undoable, bool keepAllAssignments) {
   XmlNode config;
-  if (!findChild(parent, "controllerdatabase-config", config)) return;
+  if (!findXmlChildByName("controllerdatabase-config", parent, config)) return;
   XmlNode element;
-  if (!findChild(config, "controller", element)) return;
+  if (!findXmlChildByName("controller", config, element)) return;
 
   // The undo buffer's lock before the controllers' mutex, as every
   // recorded step takes them.
@@ -194,7 +167,7 @@ void MacroControlDatabase::readControllerConfig(const XmlNode& parent, bool undo
     {
       std::lock_guard<std::recursive_mutex> l(control->mutex());
       XmlNode child;
-      if (findChild(element, "parameter", child)) {
+      if (findXmlChildByName("parameter", element, child)) {
         do {
           if (child.hasName("parameter")) readAssignment(child, *control, keepAllAssignments);
         } while (child.nextSiblingElement());
@@ -232,13 +205,11 @@ void MacroControlDatabase::writeLayer(XmlNode& parent, bool withParameters) cons
       if (mode == ControlAssignment::kPresetUrl) p.setAttribute("preset-url", XmlValue(a->presetUrl));
       if (mode == ControlAssignment::kTagSet) writeTagPath(p, *a);
       if (mode == ControlAssignment::kParameter) {
-        float low, high;
-        storedRange(*a, low, high);
         p.setAttribute("target-number", XmlValue::fromInt(a->targetNumber));
         p.setAttribute("target-name", XmlValue(a->targetName));
         p.setAttribute("component-id", XmlValue::fromUInt(a->targetId));
-        p.setAttribute("min-value", XmlValue::fromFloat(low));
-        p.setAttribute("max-value", XmlValue::fromFloat(high));
+        p.setAttribute("min-value", XmlValue::fromFloat(a->rangeLow()));
+        p.setAttribute("max-value", XmlValue::fromFloat(a->rangeHigh()));
       }
       p.setAttribute("enable", a->enabled() ? "1" : "0");
     }
@@ -247,7 +218,7 @@ void MacroControlDatabase::writeLayer(XmlNode& parent, bool withParameters) cons
 
 void MacroControlDatabase::readLayer(const XmlNode& parent, bool withParameters) {
   XmlNode layer, element;
-  if (!findChild(parent, "aelayer", layer) || !findChild(layer, "controltarget", element)) return;
+  if (!findXmlChildByName("aelayer", parent, layer) || !findXmlChildByName("controltarget", layer, element)) return;
   std::unique_lock<VL::PM::UndoBuffer> undoLock;
   if (VL::PM::UndoBuffer* buffer = undoBuffer()) undoLock = std::unique_lock<VL::PM::UndoBuffer>(*buffer);
   std::lock_guard<std::recursive_mutex> lock(controlsMutex_);
@@ -270,7 +241,7 @@ void MacroControlDatabase::readLayer(const XmlNode& parent, bool withParameters)
       }
     }
     XmlNode p;
-    if (!findChild(element, "controlparam", p)) continue;
+    if (!findXmlChildByName("controlparam", element, p)) continue;
     do {
       const int32_t mode = readInt(p, "mode", ControlAssignment::kUnset);
       if (mode != ControlAssignment::kParameter || !withParameters) continue;

@@ -192,9 +192,12 @@ void MacroControlDatabase::dropParameterAssignments(const ParameterBase* paramet
     for (ControlAssignment* a : c->assignments()) {
       if (a->target() != parameter) continue;
       // Not destroyed: an undo step may still hold it. It keeps no target
-      // that is about to go.
+      // that is about to go nor its controller, and the database owns it.
       if (c->removeAssignment(a)) {
         a->setTarget(nullptr);
+        a->setControl(nullptr);
+        std::lock_guard<std::recursive_mutex> lock(controlsMutex_);
+        droppedAssignments_.emplace_back(a);
         removed = true;
       }
     }

@@ -301,16 +301,13 @@ RealEvent& AbstractEventDatabase::realEventFor(int32_t logicalCode) {
   return *slot;
 }
 
+// The modulation database locks and ignores a repeated registration itself.
 void AbstractEventDatabase::registerRealEvent(RealEvent& record) {
-  if (modulation_ == nullptr) return;
-  ModulationDatabase::EditLock lock(*modulation_);
-  if (!modulation_->isRegistered(record)) modulation_->registerSource(record);
+  if (modulation_ != nullptr) modulation_->registerSource(record);
 }
 
 void AbstractEventDatabase::unregisterRealEvent(RealEvent& record) {
-  if (modulation_ == nullptr) return;
-  ModulationDatabase::EditLock lock(*modulation_);
-  if (modulation_->isRegistered(record)) modulation_->unregisterSource(record);
+  if (modulation_ != nullptr) modulation_->unregisterSource(record);
 }
 
 bool AbstractEventDatabase::addPotentialAbstraction(int32_t map, int32_t logicalCode, int32_t hardwareCode) {

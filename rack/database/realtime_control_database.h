@@ -372,14 +372,15 @@ class RealTimeControlDatabase : public DatabaseOwner {
   void processEvent(const VL::ORA::AUDIO::Event& event) noexcept;
   // Audio thread, once per internal block: the modulation pass.
   void endOfBlockUpdate() noexcept;
+  // The timer work of the controllers (learn, host gestures, event
+  // reports); user-interface thread, from the document's tick
+  // (`Database::uiTick`).
+  void tick();
 
   // "realtimecontroldb" (version 1) with, in order,
   // "controllerdatabase-config", "aelayer", "modulationdb",
   // "remotecontroldb" (with "snapshots") and "host-automationdb" (the rack
   // part).
-  // The 20 ms timer work of the controllers (learn, host gestures, event
-  // reports); user-interface thread.
-  void tick();
   void writeXml(VL::GP::XmlNode& root) const;
   // Reads "realtimecontroldb" under the root; without it nothing of the
   // real-time control state changes. The host-automation numbers of the

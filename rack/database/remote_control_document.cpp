@@ -12,6 +12,7 @@
 #include "platform/xml.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/parameter.h"
 #include "rack/database/event_database.h"
 #include "rack/database/rack.h"
@@ -22,22 +23,11 @@ namespace VL::ORA::DB {
 using VL::GP::XmlNode;
 using VL::GP::XmlValue;
 using VL::ORA::COMP::Component;
+using VL::ORA::COMP::findXmlChildByName;
 using VL::ORA::COMP::ParameterBase;
 using VL::ORA::COMP::Uuid;
 
 namespace {
-
-bool findChild(const XmlNode& parent, const char* name, XmlNode& out) {
-  XmlNode node = parent;
-  if (!node.firstChildElement()) return false;
-  do {
-    if (node.hasName(name)) {
-      out = node;
-      return true;
-    }
-  } while (node.nextSiblingElement());
-  return false;
-}
 
 // The children of `parent` with the name, in order.
 std::vector<XmlNode> children(const XmlNode& parent, const char* name) {
@@ -67,23 +57,9 @@ float finiteOr(const std::string& text, float fallback) {
   return std::isfinite(v) ? v : fallback;
 }
 
-void rangeOf(const ControlAssignment& a, float& low, float& high) {
-  const ParameterBase* p = a.target();
-  if (p == nullptr) {
-    low = 0.0f;
-    high = 1.0f;
-  } else if (p->isBinary()) {
-    low = a.minValue();
-    high = a.maxValue();
-  } else {
-    low = p->remoteMin();
-    high = p->remoteMax();
-  }
-}
-
 void readSnapshotData(const XmlNode& snapshot, Snapshot& out) {
   XmlNode data;
-  if (!findChild(snapshot, "snapshot-data", data)) return;
+  if (!findXmlChildByName("snapshot-data", snapshot, data)) return;
   std::string text;
   data.getAttribute("name", out.name);
   const int32_t componentCount = data.getAttribute("num-components", text) ? XmlValue::toInt(text) : 0;
@@ -129,15 +105,13 @@ void RemoteControlDatabase::writeXml(XmlNode& realTimeControl) const {
       XmlNode connection = listeners.appendChildElement("connection-data");
       connection.setAttribute("version", XmlValue::fromInt(7));
       XmlNode target = connection.appendChildElement("target");
-      float low, high;
-      rangeOf(*a, low, high);
       const Component* component = p->component();
       target.setAttribute("controller-slot-id", XmlValue::fromUInt(uint32_t(c->slot())));
       target.setAttribute("target-number", XmlValue::fromInt(events.componentNumber(component)));
       target.setAttribute("target-name", XmlValue(p->id()));
       target.setAttribute("component-id", XmlValue::fromUInt(component != nullptr ? component->typeId() : 0));
-      target.setAttribute("min-value", XmlValue::fromFloat(low));
-      target.setAttribute("max-value", XmlValue::fromFloat(high));
+      target.setAttribute("min-value", XmlValue::fromFloat(a->rangeLow()));
+      target.setAttribute("max-value", XmlValue::fromFloat(a->rangeHigh()));
       target.setAttribute("enable", a->enabled() ? "1" : "0");
       ++count;
     }
@@ -182,16 +156,17 @@ void RemoteControlDatabase::readXml(const XmlNode& realTimeControl) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     events.removeSnapshotControllers();
     XmlNode remote;
-    const bool hasRemote = findChild(realTimeControl, "remotecontroldb", remote);
+    const bool hasRemote = findXmlChildByName("remotecontroldb", realTimeControl, remote);
     events.clearPresetAssignments();
 
     XmlNode listeners;
-    if (hasRemote && findChild(remote, "component-event-listeners", listeners)) {
+    if (hasRemote && findXmlChildByName("component-event-listeners", remote, listeners)) {
       for (const XmlNode& connection : children(listeners, "connection-data")) {
         if (fromOldDocument(connection)) continue;
         XmlNode target;
         std::string text;
-        if (!findChild(connection, "target", target) || !target.getAttribute("controller-slot-id", text)) continue;
+        if (!findXmlChildByName("target", connection, target) || !target.getAttribute("controller-slot-id", text))
+          continue;
         const int32_t slot = XmlValue::toInt(text);
         const int32_t number = target.getAttribute("target-number", text) ? XmlValue::toInt(text) : -1;
         std::string name;
@@ -212,7 +187,7 @@ void RemoteControlDatabase::readXml(const XmlNode& realTimeControl) {
     table.clear();
     XmlNode outer, inner;
     std::string text;
-    if (hasRemote && findChild(remote, "snapshots", outer) && findChild(outer, "snapshots", inner) &&
+    if (hasRemote && findXmlChildByName("snapshots", remote, outer) && findXmlChildByName("snapshots", outer, inner) &&
         inner.getAttribute("num-snapshots", text)) {
       const int32_t wanted = XmlValue::toInt(text);
       const std::vector<XmlNode> list = children(inner, "snapshot");

@@ -27,6 +27,7 @@
 #include "rack/component/parameter.h"
 #include "rack/database/components_database.h"
 #include "rack/database/controller_assignments.h"
+#include "rack/database/controller_commands.h"
 #include "rack/database/database.h"
 #include "rack/database/event_database.h"
 #include "rack/database/parameter_change_notifier.h"
@@ -184,6 +185,10 @@ class ControllerTest : public ::testing::Test {
     std::lock_guard<VL::PM::UndoBuffer> lock(undo());
     return undo().undo();
   }
+  bool redoStep() {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+    return undo().redo();
+  }
   void midi(int cc, int value) { db->realTimeControlDatabase()->processEvent(ABMidiEvent(ccWord(cc, value))); }
 
   ampora_test::TempFolder folder{"ampora-controllers"};
@@ -320,6 +325,18 @@ TEST_F(ControllerTest, TheHostGestureEndsTenTicksAfterTheLastMove) {
   EXPECT_EQ(recorder.begins.load(), 1);
   EXPECT_EQ(control->assignments().front()->gestureCountdown(), 0);
   EXPECT_EQ(other->assignments().front()->gestureCountdown(), 0);
+
+  // A switch ends the open gestures, but the host hears it from the next
+  // tick, not from the audio thread's call.
+  midi(7, 40);
+  ASSERT_EQ(recorder.begins.load(), 2);
+  midi(8, 0);
+  EXPECT_EQ(recorder.ends.load(), 1) << "no gesture end from the audio thread";
+  events().tick();
+  EXPECT_EQ(recorder.ends.load(), 2) << "the next tick ends it";
+  EXPECT_EQ(control->assignments().front()->gestureCountdown(), 0);
+  for (int i = 0; i < 10; ++i) events().tick();
+  EXPECT_EQ(recorder.ends.load(), 2) << "ended once";
 }
 
 TEST_F(ControllerTest, LearningMovesTheCodeAndUndoLeavesBothWithout) {
@@ -551,7 +568,8 @@ TEST_F(ControllerTest, TheStateDocumentKeepsControllersConnectionsAndSnapshots) 
   Document oldDocument;
   ASSERT_TRUE(oldDocument.readFromString(older));
   for (MacroControl* m : d.controls())
-    for (ControlAssignment* a : m->assignments()) m->removeAssignment(a);
+    for (ControlAssignment* a : m->assignments())
+      if (m->removeAssignment(a)) delete a;  // taken out without undo: freed here
   XmlNode oldRoot = oldDocument.rootElement();
   XmlNode realTime = oldRoot;
   ASSERT_TRUE(realTime.firstChildElement());
@@ -714,7 +732,8 @@ TEST_F(ControllerTest, TheOlderBinaryStateIsCheckedAndRestoresConnections) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    for (ControlAssignment* a : c->assignments()) c->removeAssignment(a);
+    for (ControlAssignment* a : c->assignments())
+      if (c->removeAssignment(a)) delete a;  // taken out without undo: freed here
     automation.clear(VL::ORA::DB::AutomationPart::kRack);
     auto stream = state(k.layout);
     {
@@ -733,6 +752,84 @@ TEST_F(ControllerTest, TheOlderBinaryStateIsCheckedAndRestoresConnections) {
         static_cast<StandInAudio*>(delay->audio())->envelope, *param(amp, "G"), amount));
     EXPECT_FLOAT_EQ(amount, 0.5f);
   }
+}
+
+// Every controller and assignment has exactly one owner (its list, the
+// database or an undo command) whatever undo and redo meet: run under
+// AddressSanitizer, a leak or a double free fails.
+TEST_F(ControllerTest, UndoStepsThatMeetAChangedDatabaseKeepOneOwner) {
+  using VL::ORA::DB::MacroControlDatabase;
+  MacroControlDatabase& d = events();
+  ParameterBase* gain = param(amp, "G");
+
+  // An added assignment that a leaving component dropped stays with the
+  // database: undo and redo never put it back.
+  MacroControl* c = d.createControl(ccCode(7));
+  ASSERT_TRUE(d.addAssignment(c->slot(), gain, nullptr, 0.0f, 1.0f, false));
+  ControlAssignment* dropped = c->assignments().front();
+  d.dropParameterAssignments(gain);
+  EXPECT_EQ(c->assignmentCount(), 0u);
+  ASSERT_TRUE(undoStep());
+  EXPECT_EQ(d.restoreAssignment(c->slot(), dropped), nullptr) << "a dropped assignment is not put back";
+  ASSERT_TRUE(redoStep());
+  EXPECT_EQ(c->assignmentCount(), 0u);
+  undo().clear();
+
+  // A deleted assignment whose controller filled up, and a deleted
+  // controller whose code was bound meanwhile: the undo cannot put them
+  // back, the redo finds nothing to take out, the command still owns them.
+  ASSERT_TRUE(d.run(std::make_unique<MacroControlDatabase::DeleteAssignment>(d, c->addParameterAssignment(gain))));
+  for (const char* id : {"B", "T", "Bs", "Md", "Tr", "Pr", "L", "Dp"}) c->addParameterAssignment(param(amp, id));
+  MacroControl* leaving = d.createControl(ccCode(9));
+  ASSERT_TRUE(d.run(std::make_unique<MacroControlDatabase::DeleteController>(d, leaving)));
+  ASSERT_NE(d.createControl(ccCode(9)), nullptr);
+  ASSERT_TRUE(undoStep());
+  ASSERT_TRUE(undoStep());
+  EXPECT_NE(d.controlForCode(ccCode(9)), leaving);
+  EXPECT_EQ(c->parameterAssignment(gain), nullptr);
+  ASSERT_TRUE(redoStep());
+  ASSERT_TRUE(redoStep());
+  undo().clear();
+}
+
+// The next MIDI event after a request reaches the listeners at the tick; a
+// listener may remove itself (or others) while it is called.
+TEST_F(ControllerTest, TheEventReportReachesListenersThatMayRemoveThemselves) {
+  MacroControlDatabase& d = events();
+  ParameterBase* gain = param(amp, "G");
+  struct Report {
+    int32_t code;
+    ParameterBase* parameter;
+    int32_t kind;
+  };
+  std::vector<Report> kept;
+  int onceCalls = 0;
+  d.setEventListener(1, [&](int32_t, ParameterBase*, int32_t) {
+    ++onceCalls;
+    d.removeEventListener(1);
+  });
+  d.setEventListener(2, [&](int32_t code, ParameterBase* p, int32_t kind) { kept.push_back({code, p, kind}); });
+
+  d.tick();
+  EXPECT_TRUE(kept.empty()) << "nothing before an event";
+  d.requestEventReport(gain);
+  midi(7, 64);
+  d.tick();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].code, ccCode(7));
+  EXPECT_EQ(kept[0].parameter, gain);
+  EXPECT_EQ(kept[0].kind, 8);
+  EXPECT_EQ(onceCalls, 1);
+
+  d.requestEventKind(2);
+  midi(9, 1);
+  d.tick();
+  d.tick();
+  ASSERT_EQ(kept.size(), 2u) << "one report per request";
+  EXPECT_EQ(kept[1].code, ccCode(9));
+  EXPECT_EQ(kept[1].parameter, nullptr);
+  EXPECT_EQ(kept[1].kind, 2);
+  EXPECT_EQ(onceCalls, 1) << "the listener that removed itself is gone";
 }
 
 TEST_F(ControllerTest, ALeavingPartReleasesEveryAssignmentToItsParameters) {
