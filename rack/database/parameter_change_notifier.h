@@ -8,8 +8,11 @@
 //
 // Threads: parameterChanged runs on the thread that changed the value, the
 // audio thread included (host automation, MIDI, foot controllers), so an
-// implementation never allocates, blocks or waits there. The gestures come
-// from the user-interface thread.
+// implementation never allocates, blocks or waits there. A gesture begins
+// on the thread that moves the parameter (a controller's first move may be
+// on the audio thread: the host layer queues what cannot reach the host
+// from there); the controllers end their gestures from the user-interface
+// tick.
 
 namespace VL::ORA::COMP {
 class ParameterBase;
