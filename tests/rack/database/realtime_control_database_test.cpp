@@ -297,7 +297,7 @@ TEST_F(RealTimeControlTest, FixedComponentsTakeTheirStartsAndUserComponentsTheFi
   // A component that leaves gives its numbers up; a newcomer takes the
   // first gap it fits into.
   ParameterBase* gain = parameter(amp, "G");
-  rack().removeComponent(amp, false);
+  rack().removeComponent(amp, true);
   rack().compile();
   EXPECT_EQ(automation().parameterForNumber(16), nullptr);
   EXPECT_EQ(gain->automationIndex(), -1);
