@@ -20,8 +20,9 @@
 //   static void processBlock(DSP&, int32_t frames, float* const* slots) noexcept;
 //   static void rampBlock(DSP&) noexcept;
 // Without them the template uses the DSP class itself: the process callback
-// runs DSP::process(slots, slots, frames) in place while the object is
-// fading or active; the ramp callback runs DSP::advanceBlock(),
+// runs DSP::process(slots, slots, frames), or the in-place form
+// DSP::process(slots, frames), while the object is fading or active; the
+// ramp callback runs DSP::advanceBlock(),
 // DSP::advanceBypassFade() or DSP::endOfBlock(), the first the class has.
 // A DSP class with none of these has no callback of that kind.
 //
@@ -72,6 +73,12 @@ template <class D>
 struct HasProcess<D, std::void_t<decltype(std::declval<D&>().process(
                          std::declval<float* const*>(), std::declval<float* const*>(), int32_t()))>> : std::true_type {
 };
+
+template <class D, class = void>
+struct HasInPlaceProcess : std::false_type {};
+template <class D>
+struct HasInPlaceProcess<D, std::void_t<decltype(std::declval<D&>().process(std::declval<float* const*>(), int32_t()))>>
+    : std::true_type {};
 
 template <class D, class = void>
 struct HasAdvanceBlock : std::false_type {};
@@ -180,6 +187,11 @@ class ComponentAudio : public Base {
       return [](void* d, int32_t frames, float* const* channels) noexcept {
         DSP& dsp = *static_cast<DSP*>(d);
         if (channels != nullptr && dsp.isProcessing()) dsp.process(channels, channels, frames);
+      };
+    } else if constexpr (detail::HasInPlaceProcess<DSP>::value) {
+      return [](void* d, int32_t frames, float* const* channels) noexcept {
+        DSP& dsp = *static_cast<DSP*>(d);
+        if (channels != nullptr && dsp.isProcessing()) dsp.process(channels, frames);
       };
     } else {
       return nullptr;

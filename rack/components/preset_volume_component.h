@@ -17,7 +17,7 @@
 // applies it (GainLinkSource, reader type 69000).
 //
 // Threads: user-interface thread for the model, the parameters and the
-// preset part; processBlock and the ramp step (the model's advanceBlock)
+// preset part; the model's process and ramp step (the model's advanceBlock)
 // on the audio thread, never allocating or blocking.
 
 #include <cstdint>
@@ -63,11 +63,6 @@ class PresetVolumeComponentAU : public ComponentAudio<PresetVolumeComponentAU, P
   // slots of the process callback, filled from the main pair and port 0.
   int32_t requestExtraBuffers(BufferBindingMap& map) override;
   BufferBinding* buffers(BufferBindingMap& map) override;
-
-  static void processBlock(Dsp& stage, int32_t frames, float* const* slots) noexcept {
-    if (slots == nullptr || slots[0] == nullptr || slots[1] == nullptr) return;
-    stage.process(slots, frames);
-  }
 
   const VL::DSP::GainRampLink* gainLink(uint32_t readerType) const override {
     return readerType == kTapeDeckType ? &tapeDeckLink_ : nullptr;

@@ -49,9 +49,6 @@ class TapeDeckAU : public ComponentAudio<XAU, D, 2> {
   static constexpr int32_t kLoopHereVersion = 510081019;
   static constexpr float kDefaultVolume = 0.84661f;
 
-  static void processBlock(D& deck, int32_t frames, float* const* slots) noexcept { deck.process(slots, frames); }
-  static void rampBlock(D& deck) noexcept { deck.endOfBlock(); }
-
   // The DSP object reads see (null without one).
   D* deck() { return static_cast<D*>(this->dspAddress(this->audioDataForRead())); }
 
