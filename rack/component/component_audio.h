@@ -50,6 +50,7 @@
 #include "host/core/thread_helpers.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/rack_lock.h"
+#include "rack/component/value_converter.h"
 
 namespace VL::ORA::COMP {
 
@@ -248,24 +249,10 @@ class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStere
   using Pair = VL::DSP::EffectBaseStereo<D>;
   using Bound = ComponentAudio<XAU, Pair, N, Base, 0>;
 
-  // The "Stereo" switch's adaptor: a changed value is stored and, when
-  // applied, switches the pair (EffectBaseStereo::setStereo).
-  class ComponentStereoAdaptor : public ValueAdaptor<bool> {
-   public:
-    void valueChanged(void* dsp, const bool& value, bool apply) override {
-      if (cached_.load(std::memory_order_relaxed) == value) return;
-      cached_.store(value, std::memory_order_relaxed);
-      if (apply && dsp != nullptr) static_cast<Pair*>(dsp)->setStereo(value);
-    }
-    bool cachedValue(void* dsp, bool modulated) const override {
-      (void)dsp;
-      (void)modulated;
-      return cached_.load(std::memory_order_relaxed);
-    }
-
-   private:
-    std::atomic<bool> cached_{false};
-  };
+  // The "Stereo" switch's adaptor: the value is remembered and, when
+  // applied, switches the pair (EffectBaseStereo::setStereo, which ignores
+  // the value the pair already has).
+  using ComponentStereoAdaptor = EffectValueChangeAdaptor<bool, Pair, &Pair::setStereo>;
 
   // The base's parameters ("Pwr"), then "Stereo".
   void initialize() override {
