@@ -224,15 +224,7 @@ class ComponentAudio : public Base {
   }
   BufferBinding* buffers(BufferBindingMap& map) override {
     if constexpr (kSideChain) {
-      BufferBinding* own = map.find(this, 0);
-      BufferBinding* main = map.mainBinding();
-      if (own == nullptr || main == nullptr || main->slotPointers.size() < 2) return main;
-      const BufferBinding* side = map.sideChainBinding();
-      own->slotPointers[0] = main->slotPointers[0];
-      own->slotPointers[1] = main->slotPointers[1];
-      own->slotPointers[2] = side != nullptr && side->slotPointers.size() >= 2 ? side->slotPointers[0] : nullptr;
-      own->slotPointers[3] = side != nullptr && side->slotPointers.size() >= 2 ? side->slotPointers[1] : nullptr;
-      return own;
+      return map.fillFromMain(map.find(this, 0), {map.sideChainBinding()});
     } else {
       return Base::buffers(map);
     }
@@ -273,15 +265,7 @@ class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStere
     return 2;
   }
   BufferBinding* buffers(BufferBindingMap& map) override {
-    BufferBinding* own = map.find(this, 0);
-    BufferBinding* four = map.find(this, 1);
-    BufferBinding* main = map.mainBinding();
-    if (own == nullptr || four == nullptr || main == nullptr || main->slotPointers.size() < 2) return main;
-    four->slotPointers[0] = main->slotPointers[0];
-    four->slotPointers[1] = main->slotPointers[1];
-    four->slotPointers[2] = own->slotPointers[0];
-    four->slotPointers[3] = own->slotPointers[1];
-    return four;
+    return map.fillFromMain(map.find(this, 1), {map.find(this, 0)});
   }
 
   // While the pair is fading or active: with stereo on, the right input

@@ -93,18 +93,7 @@ int32_t PresetVolumeComponentAU::requestExtraBuffers(BufferBindingMap& map) {
 }
 
 BufferBinding* PresetVolumeComponentAU::buffers(BufferBindingMap& map) {
-  BufferBinding* bus = map.find(this, 0);
-  BufferBinding* four = map.find(this, 1);
-  BufferBinding* main = map.mainBinding();
-  // Without all four slots the stage gets none and does not run.
-  if (bus == nullptr || four == nullptr || main == nullptr || main->slotPointers.size() < 2 ||
-      bus->slotPointers.size() < 2 || four->slotPointers.size() < 4)
-    return nullptr;
-  four->slotPointers[0] = main->slotPointers[0];
-  four->slotPointers[1] = main->slotPointers[1];
-  four->slotPointers[2] = bus->slotPointers[0];
-  four->slotPointers[3] = bus->slotPointers[1];
-  return four;
+  return map.fillFromMain(map.find(this, 1), {map.find(this, 0)});
 }
 
 bool PresetVolumeComponentAU::takeMeterPeaks(float peaks[6]) {

@@ -330,20 +330,7 @@ int32_t SidechainInputComponentAU::requestExtraBuffers(BufferBindingMap& map) {
 }
 
 BufferBinding* SidechainInputComponentAU::buffers(BufferBindingMap& map) {
-  BufferBinding* own = map.find(this, 0);
-  BufferBinding* main = map.mainBinding();
-  if (own == nullptr || main == nullptr || main->slotPointers.size() < 2) return main;
-  const BufferBinding* side = map.sideChainBinding();
-  const BufferBinding* mix = map.mixBinding();
-  const bool haveSide = side != nullptr && side->slotPointers.size() >= 2;
-  const bool haveMix = mix != nullptr && mix->slotPointers.size() >= 2;
-  own->slotPointers[0] = main->slotPointers[0];
-  own->slotPointers[1] = main->slotPointers[1];
-  own->slotPointers[2] = haveSide ? side->slotPointers[0] : nullptr;
-  own->slotPointers[3] = haveSide ? side->slotPointers[1] : nullptr;
-  own->slotPointers[4] = haveMix ? mix->slotPointers[0] : nullptr;
-  own->slotPointers[5] = haveMix ? mix->slotPointers[1] : nullptr;
-  return own;
+  return map.fillFromMain(map.find(this, 0), {map.sideChainBinding(), map.mixBinding()});
 }
 
 // ---------------------------------------------------------------------------

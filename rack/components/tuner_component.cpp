@@ -168,16 +168,7 @@ int32_t TunerComponentAU::requestExtraBuffers(BufferBindingMap& map) {
 }
 
 BufferBinding* TunerComponentAU::buffers(BufferBindingMap& map) {
-  BufferBinding* own = map.find(this, 0);
-  BufferBinding* main = map.mainBinding();
-  if (own == nullptr || main == nullptr || main->slotPointers.size() < 2) return main;
-  const BufferBinding* mix = map.mixBinding();
-  const bool haveMix = mix != nullptr && mix->slotPointers.size() >= 2;
-  own->slotPointers[0] = main->slotPointers[0];
-  own->slotPointers[1] = main->slotPointers[1];
-  own->slotPointers[2] = haveMix ? mix->slotPointers[0] : nullptr;
-  own->slotPointers[3] = haveMix ? mix->slotPointers[1] : nullptr;
-  return own;
+  return map.fillFromMain(map.find(this, 0), {map.mixBinding()});
 }
 
 void TunerComponentAU::processBlock(TunerAudioData& data, int32_t frames, float* const* channels) noexcept {

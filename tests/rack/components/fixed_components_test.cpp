@@ -402,6 +402,19 @@ TEST_F(FixedComponentsTest, TheSideChainInputKeepsItsPreparedSettingsWhateverIts
   }
 }
 
+// Without the bindings they declared, the components that read more than
+// the main pair get no slots rather than the main pair alone.
+TEST_F(FixedComponentsTest, WithoutTheirOwnBindingsWideComponentsGetNoSlots) {
+  alignas(64) float buffers[2][VL::ORA::COMP::kBufferFrames] = {};
+  VL::ORA::COMP::BufferBinding main;
+  main.slotPointers = {buffers[0], buffers[1]};
+  VL::ORA::COMP::BufferBindingMap map;
+  map.setMainBinding(&main);
+  for (Rack::FixedSlot slot :
+       {Rack::kTuner, Rack::kSidechainInput, Rack::kTapeDeck1, Rack::kTapeDeck2, Rack::kPresetVolume})
+    EXPECT_EQ(audioOf(slot).buffers(map), nullptr) << slot;
+}
+
 TEST_F(FixedComponentsTest, TheSideChainPresetPartIsReadInItsOrderAndTheRestGoesToDefaults) {
   Component& side = fixed(Rack::kSidechainInput);
   ParameterBase& volume = parameter(Rack::kSidechainInput, "V0");
