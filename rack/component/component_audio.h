@@ -110,7 +110,6 @@ class ComponentAudio : public Base {
   using EffectBase = VL::DSP::EffectBase;
   // Whether the list runs a copy (true) or the embedded object.
   static constexpr bool kImageCopied = VL::DSP::isImageCopyable<DSP>;
-  static constexpr int kChannels = N;
   static constexpr bool kSideChain = F == 1;
 
   ComponentAudio() = default;

@@ -102,7 +102,7 @@ class alignas(64) SidechainInputComponentAudioData : public VL::DSP::EffectBase 
 };
 
 class SidechainInputComponentAU
-    : public ComponentAudio<SidechainInputComponentAU, SidechainInputComponentAudioData, 2, ComponentAudioBase, 1>,
+    : public ComponentAudio<SidechainInputComponentAU, SidechainInputComponentAudioData, 2>,
       public GainLinkSource {
  public:
   SidechainInputComponentAU();
