@@ -154,7 +154,7 @@ void ComponentAudioBase::loadInitPreset() {
 }
 
 void ComponentAudioBase::reapplyParameters() {
-  if (owner_ != nullptr && (owner_->typeId() == 89000 || owner_->typeId() == 153000)) return;
+  if (owner_ != nullptr && owner_->typeId() == 89000) return;
   for (auto& p : parameters_) p->reapplyValue();
 }
 
