@@ -6,6 +6,7 @@
 
 #include "dsp/coefficients/preset_volume_coefficients.h"
 #include "platform/xml.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/rack_lock.h"
 
 namespace VL::ORA::COMP {
@@ -126,10 +127,8 @@ void PresetVolumeComponent::writePresetPartXml(XmlNode& element) const {
 void PresetVolumeComponent::readPresetPartXml(const XmlNode& element) {
   ComponentAudioBase* audio = this->audio();
   if (audio == nullptr) return;
-  XmlNode part = element;
-  if (!part.firstChildElement()) return;
-  while (!part.hasName(kPresetPart))
-    if (!part.nextSiblingElement()) return;
+  XmlNode part;
+  if (!findXmlChildByName(kPresetPart, element, part)) return;
   XmlNode child = part;
   bool haveChild = child.firstChildElement();
   for (const char* id : kPartOrder) {

@@ -7,6 +7,7 @@
 
 #include "dsp/base/exp2_table.h"
 #include "platform/xml.h"
+#include "rack/component/content_locations.h"
 
 namespace VL::ORA::COMP {
 
@@ -342,16 +343,8 @@ std::unique_ptr<ComponentAudioBase> SidechainInputComponent::createAudio(VL::ORA
 }
 
 void SidechainInputComponent::readPresetPartXml(const XmlNode& element) {
-  XmlNode part = element;
-  bool found = false;
-  if (part.firstChildElement()) {
-    do {
-      if (part.hasName("sidechain-input-preset-part")) {
-        found = true;
-        break;
-      }
-    } while (part.nextSiblingElement());
-  }
+  XmlNode part;
+  const bool found = findXmlChildByName("sidechain-input-preset-part", element, part);
   ComponentAudioBase* a = audio();
   if (!found || a == nullptr) return;
   // The children in document order go to these eight in turn; each applies

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/xml.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/rack_lock.h"
 #include "rack/components/gain_link_source.h"
 #include "rack/database/database.h"
@@ -39,13 +40,9 @@ const D* deckOf(Component* owner) {
   return dynamic_cast<const D*>(audio->audioDataForRead());
 }
 
-// Finds the element `name` at or under `element`.
+// Finds the element `name`: `node` itself or its first child of that name.
 bool findElement(XmlNode& node, const char* name) {
-  if (node.hasName(name)) return true;
-  if (!node.firstChildElement()) return false;
-  while (!node.hasName(name))
-    if (!node.nextSiblingElement()) return false;
-  return true;
+  return node.hasName(name) || findXmlChildByName(name, XmlNode(node), node);
 }
 
 constexpr uint32_t kPlayFlags = P::kAutomatable | P::kMetaParam | P::kNoWriteBack | P::kControllable | P::kUndoable;

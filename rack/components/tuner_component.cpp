@@ -6,6 +6,7 @@
 #include "dsp/base/exp2_table.h"
 #include "platform/stream.h"
 #include "platform/xml.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/chunk_block.h"
 #include "rack/component/rack_lock.h"
 
@@ -227,16 +228,10 @@ XmlNode TunerComponent::writeXml(XmlNode& parent) const {
 
 void TunerComponent::readXml(const XmlNode& element) {
   Component::readXml(element);
-  XmlNode child = element;
-  if (child.firstChildElement()) {
-    do {
-      if (child.hasName("tuner")) {
-        std::string text;
-        if (child.getAttribute("mode", text)) tuningMode_ = XmlValue::toUInt(text);
-        break;
-      }
-    } while (child.nextSiblingElement());
-  }
+  XmlNode child;
+  std::string text;
+  if (findXmlChildByName("tuner", element, child) && child.getAttribute("mode", text))
+    tuningMode_ = XmlValue::toUInt(text);
   shownHook();
 }
 
