@@ -138,12 +138,8 @@ void ComponentAudioBase::initialize() {
 void ComponentAudioBase::initializeParameters() {
   configureParameters();
   beforeParameterReset();
-  for (auto& p : parameters_) {
-    if (p.get() == power_) continue;
-    float value = 0.0f;
-    p->getDefaultValue(value);
-    p->setValue(value);
-  }
+  for (auto& p : parameters_)
+    if (p.get() != power_) p->resetToDefault();
 }
 
 void ComponentAudioBase::loadInitPreset() {

@@ -140,9 +140,7 @@ void PresetVolumeComponent::readPresetPartXml(const XmlNode& element) {
       p->readXml(child);
       haveChild = child.nextSiblingElement();
     } else {
-      float value = 0.0f;
-      p->getDefaultValue(value);
-      p->setValue(value);
+      p->resetToDefault();
     }
   }
 }

@@ -360,11 +360,7 @@ void SidechainInputComponent::readPresetPartXml(const XmlNode& element) {
     } while (child.nextSiblingElement());
   }
   for (; next < std::size(kOrder); ++next)
-    if (ParameterBase* p = a->findParameter(kOrder[next])) {
-      float value = 0.0f;
-      p->getDefaultValue(value);
-      p->setValue(value);
-    }
+    if (ParameterBase* p = a->findParameter(kOrder[next])) p->resetToDefault();
 }
 
 void SidechainInputComponent::writePresetPartXml(XmlNode& element) const {
