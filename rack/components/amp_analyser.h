@@ -37,9 +37,6 @@ class AmpAnalyserAU : public ComponentAudio<AmpAnalyserAU, AmpAnalyserAudioData,
   // Trigger" ("SIT").
   void initializeMore() override;
 
-  ModulationSource& mainTrigger() { return main_; }
-  ModulationSource& sideChainTrigger() { return sideChain_; }
-
  private:
   ModulationSource main_;
   ModulationSource sideChain_;

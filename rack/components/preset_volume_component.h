@@ -100,7 +100,6 @@ class PresetVolumeComponent : public Component {
   bool hasSmallView() const override { return true; }
   bool hasMidView() const override { return true; }
   bool hasBigView() const override { return false; }
-  PresetVolumeComponentAU* presetVolumeAudio() const { return static_cast<PresetVolumeComponentAU*>(audio()); }
   std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack* rack) override;
 
   // "audio-out-preset-part" with the "parameter" elements of "PV", "DV",

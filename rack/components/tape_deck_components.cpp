@@ -306,7 +306,7 @@ void TapeDeck2AU::writeXml(XmlNode& componentElement) const {
 
 namespace {
 
-template <class AU, class D>
+template <class D>
 void showDeck(ComponentAudioBase* audio, bool shown) {
   if (audio == nullptr) return;
   VL::ORA::DB::RackAccessLock lock;
@@ -323,7 +323,7 @@ std::unique_ptr<ComponentAudioBase> TapeDeck1::createAudio(VL::ORA::DB::Rack* ra
 }
 
 void TapeDeck1::setShown(bool shown) {
-  showDeck<TapeDeck1AU, TapeDeck1AudioData>(audio(), shown);
+  showDeck<TapeDeck1AudioData>(audio(), shown);
   shown_ = shown;
 }
 
@@ -335,7 +335,7 @@ std::unique_ptr<ComponentAudioBase> TapeDeck2::createAudio(VL::ORA::DB::Rack* ra
 }
 
 void TapeDeck2::setShown(bool shown) {
-  showDeck<TapeDeck2AU, TapeDeck2AudioData>(audio(), shown);
+  showDeck<TapeDeck2AudioData>(audio(), shown);
   shown_ = shown;
 }
 

@@ -146,12 +146,6 @@ void TunerComponentAU::initialize() {
   reference->setValue(int32_t(440));
 }
 
-void TunerComponentAU::prepare(float sampleRate, int32_t blockSize) {
-  // The base prepares the DSP state an edit reaches; its own prepare step
-  // sets the increment scale and strobe rate.
-  ComponentAudio::prepare(sampleRate, blockSize);
-}
-
 void TunerComponentAU::applyPower(bool fade) {
   if (owner() == nullptr || !owner()->isVisible()) return;
   ComponentAudio::applyPower(fade);
