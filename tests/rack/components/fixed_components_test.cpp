@@ -415,6 +415,25 @@ TEST_F(FixedComponentsTest, WithoutTheirOwnBindingsWideComponentsGetNoSlots) {
     EXPECT_EQ(audioOf(slot).buffers(map), nullptr) << slot;
 }
 
+// Every callback takes no slots at all, and a missing extra pair (null
+// slots after the main pair), without touching memory it was not given.
+TEST_F(FixedComponentsTest, EveryCallbackCopesWithMissingSlots) {
+  for (size_t slot = 0; slot < Rack::kFixedSlotCount; ++slot) {
+    Component* component = rack().fixedComponent(slot);
+    ComponentAudioBase* audio = component != nullptr ? component->audio() : nullptr;
+    if (audio == nullptr || audio->processCallback() == nullptr) continue;
+    SCOPED_TRACE(component->typeName());
+    Slots slots(1);
+    slots.fill(0, uint32_t(slot));
+    slots.pointers.resize(8, nullptr);
+    void* dsp = audio->dspAddress(audio->audioDataForRead());
+    ASSERT_NE(dsp, nullptr);
+    audio->processCallback()(dsp, kBlock, nullptr);
+    audio->processCallback()(dsp, kBlock, slots.pointers.data());
+    for (float x : slots.data[0]) ASSERT_TRUE(std::isfinite(x));
+  }
+}
+
 TEST_F(FixedComponentsTest, TheSideChainPresetPartIsReadInItsOrderAndTheRestGoesToDefaults) {
   Component& side = fixed(Rack::kSidechainInput);
   ParameterBase& volume = parameter(Rack::kSidechainInput, "V0");
