@@ -89,7 +89,9 @@ GainRampView PresetVolume::tapeDeckGain() const noexcept {
 }
 
 void PresetVolume::process(float* const* channels, int32_t frames) noexcept {
-  if (!isProcessing() || frames <= 0) return;
+  if (channels == nullptr || !isProcessing() || frames <= 0) return;
+  for (int32_t c = kWetLeft; c <= kDryRight; ++c)
+    if (channels[c] == nullptr) return;
   PresetVolumePeaks p;
   p.outLeft = peaks_[kOutLeft].load();
   p.outRight = peaks_[kOutRight].load();

@@ -113,7 +113,8 @@ class alignas(64) PresetVolume : public EffectBase {
 
   // One block in place on channels[kWetLeft], channels[kWetRight], with the
   // dry pair channels[kDryLeft], channels[kDryRight]; nothing unless Active or
-  // FadingOut. Touches only the first `frames` frames.
+  // FadingOut, and nothing when any of the four is missing. Touches only the
+  // first `frames` frames.
   void process(float* const* channels, int32_t frames) noexcept;
   // Once per block, after the block: the ramps, the tape-deck gain, the
   // pre-mix sequence.

@@ -20,8 +20,9 @@
 //   static void processBlock(DSP&, int32_t frames, float* const* slots) noexcept;
 //   static void rampBlock(DSP&) noexcept;
 // Without them the template uses the DSP class itself: the process callback
-// runs DSP::process(slots, slots, frames) in place while the object is
-// fading or active; the ramp callback runs DSP::advanceBlock(),
+// runs DSP::process(slots, slots, frames), or the in-place form
+// DSP::process(slots, frames), while the object is fading or active; the
+// ramp callback runs DSP::advanceBlock(),
 // DSP::advanceBypassFade() or DSP::endOfBlock(), the first the class has.
 // A DSP class with none of these has no callback of that kind.
 //
@@ -49,6 +50,7 @@
 #include "host/core/thread_helpers.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/rack_lock.h"
+#include "rack/component/value_converter.h"
 
 namespace VL::ORA::COMP {
 
@@ -72,6 +74,12 @@ template <class D>
 struct HasProcess<D, std::void_t<decltype(std::declval<D&>().process(
                          std::declval<float* const*>(), std::declval<float* const*>(), int32_t()))>> : std::true_type {
 };
+
+template <class D, class = void>
+struct HasInPlaceProcess : std::false_type {};
+template <class D>
+struct HasInPlaceProcess<D, std::void_t<decltype(std::declval<D&>().process(std::declval<float* const*>(), int32_t()))>>
+    : std::true_type {};
 
 template <class D, class = void>
 struct HasAdvanceBlock : std::false_type {};
@@ -102,7 +110,6 @@ class ComponentAudio : public Base {
   using EffectBase = VL::DSP::EffectBase;
   // Whether the list runs a copy (true) or the embedded object.
   static constexpr bool kImageCopied = VL::DSP::isImageCopyable<DSP>;
-  static constexpr int kChannels = N;
   static constexpr bool kSideChain = F == 1;
 
   ComponentAudio() = default;
@@ -181,6 +188,11 @@ class ComponentAudio : public Base {
         DSP& dsp = *static_cast<DSP*>(d);
         if (channels != nullptr && dsp.isProcessing()) dsp.process(channels, channels, frames);
       };
+    } else if constexpr (detail::HasInPlaceProcess<DSP>::value) {
+      return [](void* d, int32_t frames, float* const* channels) noexcept {
+        DSP& dsp = *static_cast<DSP*>(d);
+        if (channels != nullptr && dsp.isProcessing()) dsp.process(channels, frames);
+      };
     } else {
       return nullptr;
     }
@@ -211,15 +223,7 @@ class ComponentAudio : public Base {
   }
   BufferBinding* buffers(BufferBindingMap& map) override {
     if constexpr (kSideChain) {
-      BufferBinding* own = map.find(this, 0);
-      BufferBinding* main = map.mainBinding();
-      if (own == nullptr || main == nullptr || main->slotPointers.size() < 2) return main;
-      const BufferBinding* side = map.sideChainBinding();
-      own->slotPointers[0] = main->slotPointers[0];
-      own->slotPointers[1] = main->slotPointers[1];
-      own->slotPointers[2] = side != nullptr && side->slotPointers.size() >= 2 ? side->slotPointers[0] : nullptr;
-      own->slotPointers[3] = side != nullptr && side->slotPointers.size() >= 2 ? side->slotPointers[1] : nullptr;
-      return own;
+      return map.fillFromMain(map.find(this, 0), {map.sideChainBinding()});
     } else {
       return Base::buffers(map);
     }
@@ -236,24 +240,10 @@ class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStere
   using Pair = VL::DSP::EffectBaseStereo<D>;
   using Bound = ComponentAudio<XAU, Pair, N, Base, 0>;
 
-  // The "Stereo" switch's adaptor: a changed value is stored and, when
-  // applied, switches the pair (EffectBaseStereo::setStereo).
-  class ComponentStereoAdaptor : public ValueAdaptor<bool> {
-   public:
-    void valueChanged(void* dsp, const bool& value, bool apply) override {
-      if (cached_.load(std::memory_order_relaxed) == value) return;
-      cached_.store(value, std::memory_order_relaxed);
-      if (apply && dsp != nullptr) static_cast<Pair*>(dsp)->setStereo(value);
-    }
-    bool cachedValue(void* dsp, bool modulated) const override {
-      (void)dsp;
-      (void)modulated;
-      return cached_.load(std::memory_order_relaxed);
-    }
-
-   private:
-    std::atomic<bool> cached_{false};
-  };
+  // The "Stereo" switch's adaptor: the value is remembered and, when
+  // applied, switches the pair (EffectBaseStereo::setStereo, which ignores
+  // the value the pair already has).
+  using ComponentStereoAdaptor = EffectValueChangeAdaptor<bool, Pair, &Pair::setStereo>;
 
   // The base's parameters ("Pwr"), then "Stereo".
   void initialize() override {
@@ -274,15 +264,7 @@ class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStere
     return 2;
   }
   BufferBinding* buffers(BufferBindingMap& map) override {
-    BufferBinding* own = map.find(this, 0);
-    BufferBinding* four = map.find(this, 1);
-    BufferBinding* main = map.mainBinding();
-    if (own == nullptr || four == nullptr || main == nullptr || main->slotPointers.size() < 2) return main;
-    four->slotPointers[0] = main->slotPointers[0];
-    four->slotPointers[1] = main->slotPointers[1];
-    four->slotPointers[2] = own->slotPointers[0];
-    four->slotPointers[3] = own->slotPointers[1];
-    return four;
+    return map.fillFromMain(map.find(this, 1), {map.find(this, 0)});
   }
 
   // While the pair is fading or active: with stereo on, the right input

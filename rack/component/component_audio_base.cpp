@@ -138,12 +138,8 @@ void ComponentAudioBase::initialize() {
 void ComponentAudioBase::initializeParameters() {
   configureParameters();
   beforeParameterReset();
-  for (auto& p : parameters_) {
-    if (p.get() == power_) continue;
-    float value = 0.0f;
-    p->getDefaultValue(value);
-    p->setValue(value);
-  }
+  for (auto& p : parameters_)
+    if (p.get() != power_) p->resetToDefault();
 }
 
 void ComponentAudioBase::loadInitPreset() {
@@ -154,7 +150,7 @@ void ComponentAudioBase::loadInitPreset() {
 }
 
 void ComponentAudioBase::reapplyParameters() {
-  if (owner_ != nullptr && (owner_->typeId() == 89000 || owner_->typeId() == 153000)) return;
+  if (owner_ != nullptr && owner_->typeId() == 89000) return;
   for (auto& p : parameters_) p->reapplyValue();
 }
 

@@ -179,7 +179,7 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   // type's default preset, through the sound database.
   virtual void loadInitPreset();
   // Every parameter writes its value into the DSP object again (not for
-  // the foot-controller manager 89000 and the macros 153000).
+  // the foot-controller manager 89000; the macros override it to nothing).
   virtual void reapplyParameters();
   // Prepares the DSP object an edit reaches for a rate and block size.
   virtual void prepare(float sampleRate, int32_t blockSize) {

@@ -243,6 +243,12 @@ class ParameterBase : public VL::ORA::DB::DatabaseOwner {
   virtual void getDefaultValue(int32_t& value) const = 0;
   virtual void getDefaultValue(bool& value) const = 0;
   virtual void getDefaultValue(float& value) const = 0;
+  // setValue of the default (in its float form).
+  bool resetToDefault(bool quiet = false) {
+    float value = 0.0f;
+    getDefaultValue(value);
+    return setValue(value, quiet);
+  }
 
   // A user gesture: beginEdit, any number of setValue, endEdit. The base
   // parts report the gesture to the change notifier. User-interface thread.

@@ -50,6 +50,24 @@ BufferBinding* BufferBindingMap::findById(int32_t id) {
   return binding != bindings_.end() ? &binding->second : nullptr;
 }
 
+BufferBinding* BufferBindingMap::fillFromMain(BufferBinding* target,
+                                              std::initializer_list<const BufferBinding*> pairs) const {
+  if (target == nullptr || main_ == nullptr || main_->slotPointers.size() < 2 ||
+      target->slotPointers.size() < 2 * (pairs.size() + 1))
+    return nullptr;
+  std::vector<float*>& slots = target->slotPointers;
+  slots[0] = main_->slotPointers[0];
+  slots[1] = main_->slotPointers[1];
+  size_t k = 2;
+  for (const BufferBinding* pair : pairs) {
+    const bool whole = pair != nullptr && pair->slotPointers.size() >= 2;
+    slots[k] = whole ? pair->slotPointers[0] : nullptr;
+    slots[k + 1] = whole ? pair->slotPointers[1] : nullptr;
+    k += 2;
+  }
+  return target;
+}
+
 size_t BufferBindingMap::slotCount() const {
   size_t n = 0;
   for (const auto& [key, binding] : bindings_) n += binding.slotPointers.size();

@@ -35,6 +35,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -105,6 +106,13 @@ class BufferBindingMap {
   // side-chain). Null when the rack has none.
   void setMixBinding(BufferBinding* binding) { mix_ = binding; }
   BufferBinding* mixBinding() const { return mix_; }
+
+  // The slots a component's callback gets, filled into `target` (a binding
+  // the component declared without buffers): the main pair, then two slots
+  // of each pair in `pairs` in turn, null for a pair that is missing or has
+  // fewer than two slots. Answers `target`, or null with nothing written
+  // when there is no target, no main pair or too few slots in the target.
+  BufferBinding* fillFromMain(BufferBinding* target, std::initializer_list<const BufferBinding*> pairs) const;
 
   // Slots of all bindings.
   size_t slotCount() const;

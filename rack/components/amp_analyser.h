@@ -31,14 +31,11 @@ class alignas(64) AmpAnalyserAudioData : public VL::DSP::EffectBase {
   void onDeactivate(bool fade) noexcept override { (void)fade; }
 };
 
-class AmpAnalyserAU : public ComponentAudio<AmpAnalyserAU, AmpAnalyserAudioData, 2, ComponentAudioBase, 1> {
+class AmpAnalyserAU : public ComponentAudio<AmpAnalyserAU, AmpAnalyserAudioData, 2> {
  public:
   // Names the two sources: "Input Trigger" ("IT"), then "SideChain Input
   // Trigger" ("SIT").
   void initializeMore() override;
-
-  ModulationSource& mainTrigger() { return main_; }
-  ModulationSource& sideChainTrigger() { return sideChain_; }
 
  private:
   ModulationSource main_;

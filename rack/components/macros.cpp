@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/xml.h"
+#include "rack/component/content_locations.h"
 
 namespace VL::ORA::COMP {
 
@@ -71,15 +72,10 @@ int32_t MacrosAU::parseCount(const std::string& text) {
 void MacrosAU::readXml(const XmlNode& componentElement) {
   ComponentAudioBase::readXml(componentElement);
   int32_t n = kDefaultShown;
-  XmlNode child = componentElement;
-  if (child.firstChildElement()) {
-    do {
-      if (!child.hasName("macros-audio")) continue;
-      std::string text;
-      if (child.getAttribute("num-macrocontrols", text)) n = parseCount(text);
-      break;
-    } while (child.nextSiblingElement());
-  }
+  XmlNode child;
+  std::string text;
+  if (findXmlChildByName("macros-audio", componentElement, child) && child.getAttribute("num-macrocontrols", text))
+    n = parseCount(text);
   setNumMacroControls(n);
   setAutomationFlag(true);
 }
@@ -131,10 +127,8 @@ XmlNode Macros::writeXml(XmlNode& parent) const {
 
 void Macros::readXml(const XmlNode& element) {
   Component::readXml(element);
-  XmlNode macros = element;
-  if (!macros.firstChildElement()) return;
-  while (!macros.hasName("macros"))
-    if (!macros.nextSiblingElement()) return;
+  XmlNode macros;
+  if (!findXmlChildByName("macros", element, macros)) return;
   for (uint32_t i = 0; i < uint32_t(MacrosAU::kMacroCount); ++i) {
     std::string text;
     if (macros.getAttribute("controllermode" + std::to_string(i), text)) setRackMacroMode(i, XmlValue::toUInt(text));

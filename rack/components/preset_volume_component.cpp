@@ -6,6 +6,7 @@
 
 #include "dsp/coefficients/preset_volume_coefficients.h"
 #include "platform/xml.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/rack_lock.h"
 
 namespace VL::ORA::COMP {
@@ -93,18 +94,7 @@ int32_t PresetVolumeComponentAU::requestExtraBuffers(BufferBindingMap& map) {
 }
 
 BufferBinding* PresetVolumeComponentAU::buffers(BufferBindingMap& map) {
-  BufferBinding* bus = map.find(this, 0);
-  BufferBinding* four = map.find(this, 1);
-  BufferBinding* main = map.mainBinding();
-  // Without all four slots the stage gets none and does not run.
-  if (bus == nullptr || four == nullptr || main == nullptr || main->slotPointers.size() < 2 ||
-      bus->slotPointers.size() < 2 || four->slotPointers.size() < 4)
-    return nullptr;
-  four->slotPointers[0] = main->slotPointers[0];
-  four->slotPointers[1] = main->slotPointers[1];
-  four->slotPointers[2] = bus->slotPointers[0];
-  four->slotPointers[3] = bus->slotPointers[1];
-  return four;
+  return map.fillFromMain(map.find(this, 1), {map.find(this, 0)});
 }
 
 bool PresetVolumeComponentAU::takeMeterPeaks(float peaks[6]) {
@@ -137,10 +127,8 @@ void PresetVolumeComponent::writePresetPartXml(XmlNode& element) const {
 void PresetVolumeComponent::readPresetPartXml(const XmlNode& element) {
   ComponentAudioBase* audio = this->audio();
   if (audio == nullptr) return;
-  XmlNode part = element;
-  if (!part.firstChildElement()) return;
-  while (!part.hasName(kPresetPart))
-    if (!part.nextSiblingElement()) return;
+  XmlNode part;
+  if (!findXmlChildByName(kPresetPart, element, part)) return;
   XmlNode child = part;
   bool haveChild = child.firstChildElement();
   for (const char* id : kPartOrder) {
@@ -152,9 +140,7 @@ void PresetVolumeComponent::readPresetPartXml(const XmlNode& element) {
       p->readXml(child);
       haveChild = child.nextSiblingElement();
     } else {
-      float value = 0.0f;
-      p->getDefaultValue(value);
-      p->setValue(value);
+      p->resetToDefault();
     }
   }
 }

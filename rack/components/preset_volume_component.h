@@ -17,7 +17,7 @@
 // applies it (GainLinkSource, reader type 69000).
 //
 // Threads: user-interface thread for the model, the parameters and the
-// preset part; processBlock and the ramp step (the model's advanceBlock)
+// preset part; the model's process and ramp step (the model's advanceBlock)
 // on the audio thread, never allocating or blocking.
 
 #include <cstdint>
@@ -64,11 +64,6 @@ class PresetVolumeComponentAU : public ComponentAudio<PresetVolumeComponentAU, P
   int32_t requestExtraBuffers(BufferBindingMap& map) override;
   BufferBinding* buffers(BufferBindingMap& map) override;
 
-  static void processBlock(Dsp& stage, int32_t frames, float* const* slots) noexcept {
-    if (slots == nullptr || slots[0] == nullptr || slots[1] == nullptr) return;
-    stage.process(slots, frames);
-  }
-
   const VL::DSP::GainRampLink* gainLink(uint32_t readerType) const override {
     return readerType == kTapeDeckType ? &tapeDeckLink_ : nullptr;
   }
@@ -105,7 +100,6 @@ class PresetVolumeComponent : public Component {
   bool hasSmallView() const override { return true; }
   bool hasMidView() const override { return true; }
   bool hasBigView() const override { return false; }
-  PresetVolumeComponentAU* presetVolumeAudio() const { return static_cast<PresetVolumeComponentAU*>(audio()); }
   std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack* rack) override;
 
   // "audio-out-preset-part" with the "parameter" elements of "PV", "DV",

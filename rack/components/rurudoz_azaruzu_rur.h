@@ -104,7 +104,6 @@ class alignas(64) RurudozAzaruzuRur : public ConvolutionCabBase {
   RurudozAzaruzuRur& operator=(const RurudozAzaruzuRur&) = default;
 
   void attachResources(Resources* resources) noexcept;
-  Resources* cabinetResources() const noexcept { return resources_; }
 
   // 0 cabinet alone .. 1 room alone. A changed value marks the change for
   // the timer and asks for a rebuild at once. Any thread that edits.
@@ -129,8 +128,6 @@ class alignas(64) RurudozAzaruzuRur : public ConvolutionCabBase {
   // passes) at the engine rate. The worker thread (tests and benchmarks
   // call it directly).
   void buildImpulse(VL::AB::AudioBlock& block, double& rate, bool& stereo);
-
-  float lastSampleRate() const noexcept { return lastSampleRate_; }
 
  protected:
   void fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override;

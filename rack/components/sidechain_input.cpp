@@ -7,6 +7,7 @@
 
 #include "dsp/base/exp2_table.h"
 #include "platform/xml.h"
+#include "rack/component/content_locations.h"
 
 namespace VL::ORA::COMP {
 
@@ -330,20 +331,7 @@ int32_t SidechainInputComponentAU::requestExtraBuffers(BufferBindingMap& map) {
 }
 
 BufferBinding* SidechainInputComponentAU::buffers(BufferBindingMap& map) {
-  BufferBinding* own = map.find(this, 0);
-  BufferBinding* main = map.mainBinding();
-  if (own == nullptr || main == nullptr || main->slotPointers.size() < 2) return main;
-  const BufferBinding* side = map.sideChainBinding();
-  const BufferBinding* mix = map.mixBinding();
-  const bool haveSide = side != nullptr && side->slotPointers.size() >= 2;
-  const bool haveMix = mix != nullptr && mix->slotPointers.size() >= 2;
-  own->slotPointers[0] = main->slotPointers[0];
-  own->slotPointers[1] = main->slotPointers[1];
-  own->slotPointers[2] = haveSide ? side->slotPointers[0] : nullptr;
-  own->slotPointers[3] = haveSide ? side->slotPointers[1] : nullptr;
-  own->slotPointers[4] = haveMix ? mix->slotPointers[0] : nullptr;
-  own->slotPointers[5] = haveMix ? mix->slotPointers[1] : nullptr;
-  return own;
+  return map.fillFromMain(map.find(this, 0), {map.sideChainBinding(), map.mixBinding()});
 }
 
 // ---------------------------------------------------------------------------
@@ -355,16 +343,8 @@ std::unique_ptr<ComponentAudioBase> SidechainInputComponent::createAudio(VL::ORA
 }
 
 void SidechainInputComponent::readPresetPartXml(const XmlNode& element) {
-  XmlNode part = element;
-  bool found = false;
-  if (part.firstChildElement()) {
-    do {
-      if (part.hasName("sidechain-input-preset-part")) {
-        found = true;
-        break;
-      }
-    } while (part.nextSiblingElement());
-  }
+  XmlNode part;
+  const bool found = findXmlChildByName("sidechain-input-preset-part", element, part);
   ComponentAudioBase* a = audio();
   if (!found || a == nullptr) return;
   // The children in document order go to these eight in turn; each applies
@@ -380,11 +360,7 @@ void SidechainInputComponent::readPresetPartXml(const XmlNode& element) {
     } while (child.nextSiblingElement());
   }
   for (; next < std::size(kOrder); ++next)
-    if (ParameterBase* p = a->findParameter(kOrder[next])) {
-      float value = 0.0f;
-      p->getDefaultValue(value);
-      p->setValue(value);
-    }
+    if (ParameterBase* p = a->findParameter(kOrder[next])) p->resetToDefault();
 }
 
 void SidechainInputComponent::writePresetPartXml(XmlNode& element) const {

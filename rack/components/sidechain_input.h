@@ -101,9 +101,8 @@ class alignas(64) SidechainInputComponentAudioData : public VL::DSP::EffectBase 
   VL::DSP::GainRampLink* listenLink_ = nullptr;
 };
 
-class SidechainInputComponentAU
-    : public ComponentAudio<SidechainInputComponentAU, SidechainInputComponentAudioData, 2, ComponentAudioBase, 1>,
-      public GainLinkSource {
+class SidechainInputComponentAU : public ComponentAudio<SidechainInputComponentAU, SidechainInputComponentAudioData, 2>,
+                                  public GainLinkSource {
  public:
   SidechainInputComponentAU();
   // The ten parameters, none automatable.

@@ -135,7 +135,6 @@ class alignas(64) TapeDeckBase : public VL::DSP::EffectBase {
   std::string positionTextAt(float x) const;
   std::string lengthText() const;
   bool isPlaying() const noexcept { return playing_.load(); }
-  bool stopAfterFade() const noexcept { return stopAfterFade_.load(); }
 
   // Hiding saves and clears the sync byte and fades the deck's playback
   // out; showing puts the saved sync value back.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/xml.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/rack_lock.h"
 #include "rack/components/gain_link_source.h"
 #include "rack/database/database.h"
@@ -39,13 +40,9 @@ const D* deckOf(Component* owner) {
   return dynamic_cast<const D*>(audio->audioDataForRead());
 }
 
-// Finds the element `name` at or under `element`.
+// Finds the element `name`: `node` itself or its first child of that name.
 bool findElement(XmlNode& node, const char* name) {
-  if (node.hasName(name)) return true;
-  if (!node.firstChildElement()) return false;
-  while (!node.hasName(name))
-    if (!node.nextSiblingElement()) return false;
-  return true;
+  return node.hasName(name) || findXmlChildByName(name, XmlNode(node), node);
 }
 
 constexpr uint32_t kPlayFlags = P::kAutomatable | P::kMetaParam | P::kNoWriteBack | P::kControllable | P::kUndoable;
@@ -201,22 +198,9 @@ int32_t TapeDeck1AU::requestExtraBuffers(BufferBindingMap& map) {
 }
 
 BufferBinding* TapeDeck1AU::buffers(BufferBindingMap& map) {
-  BufferBinding* own = map.find(this, 0);
-  BufferBinding* six = map.find(this, 1);
-  BufferBinding* main = map.mainBinding();
-  if (own == nullptr || six == nullptr || main == nullptr || main->slotPointers.size() < 2 ||
-      own->slotPointers.size() < 2 || six->slotPointers.size() < 6)
-    return nullptr;
-  // The preset volume's bus, when the rack has one.
-  const BufferBinding* dry = map.findById(kDryBusId);
-  const bool haveDry = dry != nullptr && dry->slotPointers.size() >= 2;
-  six->slotPointers[0] = main->slotPointers[0];
-  six->slotPointers[1] = main->slotPointers[1];
-  six->slotPointers[2] = own->slotPointers[0];
-  six->slotPointers[3] = own->slotPointers[1];
-  six->slotPointers[4] = haveDry ? dry->slotPointers[0] : nullptr;
-  six->slotPointers[5] = haveDry ? dry->slotPointers[1] : nullptr;
-  return six;
+  // The deck's own bus, then the preset volume's dry bus (when the rack has
+  // one).
+  return map.fillFromMain(map.find(this, 1), {map.find(this, 0), map.findById(kDryBusId)});
 }
 
 void TapeDeck1AU::enteredProcessingList() {
@@ -282,17 +266,7 @@ int32_t TapeDeck2AU::requestExtraBuffers(BufferBindingMap& map) {
 }
 
 BufferBinding* TapeDeck2AU::buffers(BufferBindingMap& map) {
-  BufferBinding* four = map.find(this, 1);
-  BufferBinding* main = map.mainBinding();
-  if (four == nullptr || main == nullptr || main->slotPointers.size() < 2 || four->slotPointers.size() < 4)
-    return nullptr;
-  const BufferBinding* deck1 = map.findById(TapeDeck1AU::kBusId);
-  const bool haveDeck1 = deck1 != nullptr && deck1->slotPointers.size() >= 2;
-  four->slotPointers[0] = main->slotPointers[0];
-  four->slotPointers[1] = main->slotPointers[1];
-  four->slotPointers[2] = haveDeck1 ? deck1->slotPointers[0] : nullptr;
-  four->slotPointers[3] = haveDeck1 ? deck1->slotPointers[1] : nullptr;
-  return four;
+  return map.fillFromMain(map.find(this, 1), {map.findById(TapeDeck1AU::kBusId)});
 }
 
 void TapeDeck2AU::enteredProcessingList() {
@@ -332,7 +306,7 @@ void TapeDeck2AU::writeXml(XmlNode& componentElement) const {
 
 namespace {
 
-template <class AU, class D>
+template <class D>
 void showDeck(ComponentAudioBase* audio, bool shown) {
   if (audio == nullptr) return;
   VL::ORA::DB::RackAccessLock lock;
@@ -349,7 +323,7 @@ std::unique_ptr<ComponentAudioBase> TapeDeck1::createAudio(VL::ORA::DB::Rack* ra
 }
 
 void TapeDeck1::setShown(bool shown) {
-  showDeck<TapeDeck1AU, TapeDeck1AudioData>(audio(), shown);
+  showDeck<TapeDeck1AudioData>(audio(), shown);
   shown_ = shown;
 }
 
@@ -361,7 +335,7 @@ std::unique_ptr<ComponentAudioBase> TapeDeck2::createAudio(VL::ORA::DB::Rack* ra
 }
 
 void TapeDeck2::setShown(bool shown) {
-  showDeck<TapeDeck2AU, TapeDeck2AudioData>(audio(), shown);
+  showDeck<TapeDeck2AudioData>(audio(), shown);
   shown_ = shown;
 }
 

@@ -49,12 +49,6 @@ class TapeDeckAU : public ComponentAudio<XAU, D, 2> {
   static constexpr int32_t kLoopHereVersion = 510081019;
   static constexpr float kDefaultVolume = 0.84661f;
 
-  static void processBlock(D& deck, int32_t frames, float* const* slots) noexcept { deck.process(slots, frames); }
-  static void rampBlock(D& deck) noexcept { deck.endOfBlock(); }
-
-  // The DSP object reads see (null without one).
-  D* deck() { return static_cast<D*>(this->dspAddress(this->audioDataForRead())); }
-
  protected:
   template <auto setter>
   using Set = EffectValueChangeAdaptor<bool, D, setter>;
@@ -161,7 +155,6 @@ class TapeDeck1 : public Component {
   bool hasMidView() const override { return true; }
   bool hasBigView() const override { return false; }
   std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack* rack) override;
-  TapeDeck1AU* deckAudio() const { return static_cast<TapeDeck1AU*>(audio()); }
   // The rack header's show/hide: on the DSP object an edit reaches, then
   // the flag.
   void setShown(bool shown);
@@ -183,7 +176,6 @@ class TapeDeck2 : public Component {
   bool hasMidView() const override { return true; }
   bool hasBigView() const override { return false; }
   std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack* rack) override;
-  TapeDeck2AU* deckAudio() const { return static_cast<TapeDeck2AU*>(audio()); }
   void setShown(bool shown);
   bool isShown() const { return shown_; }
 

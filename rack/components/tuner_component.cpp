@@ -6,6 +6,7 @@
 #include "dsp/base/exp2_table.h"
 #include "platform/stream.h"
 #include "platform/xml.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/chunk_block.h"
 #include "rack/component/rack_lock.h"
 
@@ -145,12 +146,6 @@ void TunerComponentAU::initialize() {
   reference->setValue(int32_t(440));
 }
 
-void TunerComponentAU::prepare(float sampleRate, int32_t blockSize) {
-  // The base prepares the DSP state an edit reaches; its own prepare step
-  // sets the increment scale and strobe rate.
-  ComponentAudio::prepare(sampleRate, blockSize);
-}
-
 void TunerComponentAU::applyPower(bool fade) {
   if (owner() == nullptr || !owner()->isVisible()) return;
   ComponentAudio::applyPower(fade);
@@ -168,16 +163,7 @@ int32_t TunerComponentAU::requestExtraBuffers(BufferBindingMap& map) {
 }
 
 BufferBinding* TunerComponentAU::buffers(BufferBindingMap& map) {
-  BufferBinding* own = map.find(this, 0);
-  BufferBinding* main = map.mainBinding();
-  if (own == nullptr || main == nullptr || main->slotPointers.size() < 2) return main;
-  const BufferBinding* mix = map.mixBinding();
-  const bool haveMix = mix != nullptr && mix->slotPointers.size() >= 2;
-  own->slotPointers[0] = main->slotPointers[0];
-  own->slotPointers[1] = main->slotPointers[1];
-  own->slotPointers[2] = haveMix ? mix->slotPointers[0] : nullptr;
-  own->slotPointers[3] = haveMix ? mix->slotPointers[1] : nullptr;
-  return own;
+  return map.fillFromMain(map.find(this, 0), {map.mixBinding()});
 }
 
 void TunerComponentAU::processBlock(TunerAudioData& data, int32_t frames, float* const* channels) noexcept {
@@ -236,16 +222,10 @@ XmlNode TunerComponent::writeXml(XmlNode& parent) const {
 
 void TunerComponent::readXml(const XmlNode& element) {
   Component::readXml(element);
-  XmlNode child = element;
-  if (child.firstChildElement()) {
-    do {
-      if (child.hasName("tuner")) {
-        std::string text;
-        if (child.getAttribute("mode", text)) tuningMode_ = XmlValue::toUInt(text);
-        break;
-      }
-    } while (child.nextSiblingElement());
-  }
+  XmlNode child;
+  std::string text;
+  if (findXmlChildByName("tuner", element, child) && child.getAttribute("mode", text))
+    tuningMode_ = XmlValue::toUInt(text);
   shownHook();
 }
 

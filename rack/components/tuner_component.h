@@ -81,7 +81,6 @@ class TunerComponentAU : public ComponentAudio<TunerComponentAU, TunerAudioData,
  public:
   // "F", "L", "Fo", "TP", "strcnt", "dp", "rf", "sM".
   void initialize() override;
-  void prepare(float sampleRate, int32_t blockSize) override;
   // Runs only while the component is shown.
   void applyPower(bool fade) override;
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/xml.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/parameter.h"
 
 namespace VL::ORA::COMP {
@@ -78,13 +79,11 @@ void AC30AU::configureParameters() {
 
 void AC30AU::readXml(const VL::GP::XmlNode& componentElement) {
   ComponentAudioStereo::readXml(componentElement);
-  VL::GP::XmlNode parameters = componentElement;
-  if (!parameters.firstChildElement()) return;
-  while (!parameters.hasName("component-audio"))
-    if (!parameters.nextSiblingElement()) return;
-  if (!parameters.firstChildElement()) return;
-  while (!parameters.hasName("parameters"))
-    if (!parameters.nextSiblingElement()) return;
+  VL::GP::XmlNode audio;
+  VL::GP::XmlNode parameters;
+  if (!findXmlChildByName("component-audio", componentElement, audio) ||
+      !findXmlChildByName("parameters", audio, parameters))
+    return;
   VL::GP::XmlNode entry = parameters;
   if (entry.firstChildElement()) {
     do {

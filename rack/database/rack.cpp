@@ -387,12 +387,8 @@ void Rack::clearRack() {
   }
   if (Component* volume = fixedComponent(kPresetVolume)) {
     if (VL::ORA::COMP::ComponentAudioBase* audio = volume->audio()) {
-      for (const auto& p : audio->parameters()) {
-        if (p.get() == audio->powerParameter()) continue;
-        float value = 0.0f;
-        p->getDefaultValue(value);
-        p->setValue(value);
-      }
+      for (const auto& p : audio->parameters())
+        if (p.get() != audio->powerParameter()) p->resetToDefault();
     }
   }
   // The macros' assignments and the host automation of the user components

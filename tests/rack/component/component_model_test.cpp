@@ -1672,6 +1672,41 @@ struct RackPairs {
 
 }  // namespace
 
+// A callback's slots: the main pair, then two of each listed pair (null
+// for a missing or short pair); a component whose own binding or main pair
+// is missing gets no slots at all, never a shorter binding its callback
+// would read past.
+TEST(ProcessList, CallbackSlotsComeFromTheMainPairAndTheListedPairsOrNotAtAll) {
+  using VL::ORA::COMP::BufferBinding;
+  RackPairs pairs;
+  float* const b0 = pairs.buffers[0];
+  float* const b1 = pairs.buffers[1];
+  float* const b2 = pairs.buffers[2];
+  float* const b3 = pairs.buffers[3];
+  BufferBinding single;
+  single.slotPointers = {b3};
+  BufferBinding target;
+  target.slotPointers.assign(6, nullptr);
+  VL::ORA::COMP::BufferBindingMap map;
+  EXPECT_EQ(map.fillFromMain(&target, {}), nullptr) << "no main pair";
+  map.setMainBinding(&single);
+  EXPECT_EQ(map.fillFromMain(&target, {}), nullptr) << "a main pair of one slot";
+  map.setMainBinding(&pairs.main);
+  EXPECT_EQ(map.fillFromMain(nullptr, {}), nullptr);
+  EXPECT_EQ(map.fillFromMain(&target, {&pairs.side, &pairs.side, &pairs.side}), nullptr) << "eight slots asked";
+  EXPECT_EQ(target.slotPointers, std::vector<float*>(6, nullptr)) << "nothing written";
+  ASSERT_EQ(map.fillFromMain(&target, {&pairs.side, nullptr}), &target);
+  EXPECT_EQ(target.slotPointers, (std::vector<float*>{b0, b1, b2, b3, nullptr, nullptr}));
+  ASSERT_EQ(map.fillFromMain(&target, {&single, &pairs.side}), &target);
+  EXPECT_EQ(target.slotPointers, (std::vector<float*>{b0, b1, nullptr, nullptr, b2, b3}));
+
+  StereoKnob stereo;
+  stereo.configure();
+  Counter<1> side;
+  EXPECT_EQ(stereo.audio()->buffers(map), nullptr);
+  EXPECT_EQ(side.audio()->buffers(map), nullptr);
+}
+
 TEST(ProcessList, TheBlockHoldsTheBuffersAndTheCopiesAndTheListsTheirEntries) {
   using VL::ORA::COMP::ProcessList;
   RackPairs pairs;

@@ -365,6 +365,10 @@ TEST_F(FixedComponentsTest, TheSideChainInputKeepsItsPreparedSettingsWhateverIts
   parameter(Rack::kSidechainInput, "V0").setValue(1.0f);
   parameter(Rack::kSidechainInput, "F8").setValue(true);
   EXPECT_TRUE(parameter(Rack::kSidechainInput, "L2").asBool());
+  // The block really runs the side-chain's processing: its running maxima
+  // follow the side-chain pair it passes on.
+  ASSERT_NE(audio.processCallback(), nullptr);
+  float highest[2] = {0.0f, 0.0f};
   for (uint32_t block = 0; block < 4; ++block) {
     Slots slots(3);
     slots.fill(0, block);
@@ -372,10 +376,17 @@ TEST_F(FixedComponentsTest, TheSideChainInputKeepsItsPreparedSettingsWhateverIts
     const auto before = slots.data;
     runBlock(audio, slots);
     for (size_t channel = 0; channel < 6; ++channel) EXPECT_TRUE(sameBits(slots.data[channel], before[channel]));
+    for (int c = 0; c < 2; ++c)
+      highest[c] = std::max(highest[c], *std::max_element(before[size_t(2 + c)].begin(), before[size_t(2 + c)].end()));
     const VL::DSP::GainRampView gain = audio.listenMainGain()->read();
     EXPECT_EQ(gain.current, 1.0f);
     EXPECT_EQ(gain.increment, 0.0f);
   }
+  const auto* data = audio.dspForRead();
+  ASSERT_NE(data, nullptr);
+  EXPECT_GT(highest[0], 0.0f);
+  EXPECT_EQ(data->maximum[0], highest[0]);
+  EXPECT_EQ(data->maximum[1], highest[1]);
 
   struct Text {
     const char* id;
@@ -388,6 +399,38 @@ TEST_F(FixedComponentsTest, TheSideChainInputKeepsItsPreparedSettingsWhateverIts
     std::string out;
     parameter(Rack::kSidechainInput, t.id).valueTextFor(t.x, out);
     EXPECT_EQ(out, t.text) << t.id;
+  }
+}
+
+// Without the bindings they declared, the components that read more than
+// the main pair get no slots rather than the main pair alone.
+TEST_F(FixedComponentsTest, WithoutTheirOwnBindingsWideComponentsGetNoSlots) {
+  alignas(64) float buffers[2][VL::ORA::COMP::kBufferFrames] = {};
+  VL::ORA::COMP::BufferBinding main;
+  main.slotPointers = {buffers[0], buffers[1]};
+  VL::ORA::COMP::BufferBindingMap map;
+  map.setMainBinding(&main);
+  for (Rack::FixedSlot slot :
+       {Rack::kTuner, Rack::kSidechainInput, Rack::kTapeDeck1, Rack::kTapeDeck2, Rack::kPresetVolume})
+    EXPECT_EQ(audioOf(slot).buffers(map), nullptr) << slot;
+}
+
+// Every callback takes no slots at all, and a missing extra pair (null
+// slots after the main pair), without touching memory it was not given.
+TEST_F(FixedComponentsTest, EveryCallbackCopesWithMissingSlots) {
+  for (size_t slot = 0; slot < Rack::kFixedSlotCount; ++slot) {
+    Component* component = rack().fixedComponent(slot);
+    ComponentAudioBase* audio = component != nullptr ? component->audio() : nullptr;
+    if (audio == nullptr || audio->processCallback() == nullptr) continue;
+    SCOPED_TRACE(component->typeName());
+    Slots slots(1);
+    slots.fill(0, uint32_t(slot));
+    slots.pointers.resize(8, nullptr);
+    void* dsp = audio->dspAddress(audio->audioDataForRead());
+    ASSERT_NE(dsp, nullptr);
+    audio->processCallback()(dsp, kBlock, nullptr);
+    audio->processCallback()(dsp, kBlock, slots.pointers.data());
+    for (float x : slots.data[0]) ASSERT_TRUE(std::isfinite(x));
   }
 }
 

@@ -328,6 +328,19 @@ TEST(VeDorBinding, AChangeBelowTheThresholdCallsNoSetterAndCacheOnlyStoresWithou
   }
 }
 
+// A stereo value stored while it may not be applied (cache only, or no DSP
+// object within reach) reaches the pair when it is applied later.
+TEST(VeDorStereo, AStereoValueStoredWithoutApplyingIsAppliedLater) {
+  Amp a;
+  ParameterBase& stereo = a.parameter("CASSt");
+  stereo.addFlags(ParameterBase::kCacheOnly);
+  EXPECT_TRUE(stereo.setValue(true));
+  EXPECT_FALSE(a.pair().stereo());
+  stereo.clearFlags(ParameterBase::kCacheOnly);
+  a.audio().reapplyParameters();
+  EXPECT_TRUE(a.pair().stereo());
+}
+
 TEST(VeDorBinding, BadValuesIntoEveryParameterKeepTheOutputFinite) {
   const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                        -std::numeric_limits<float>::infinity(), -1.0f, 2.0f};
