@@ -437,17 +437,22 @@ inline void multiplyAdd(const float* hr, const float* hi, const float* xr, const
       nyquist = nyquist + addIm[0];
     }
   }
-  for (int32_t g = first; g < last; ++g) {
-    const int32_t k = 4 * g;
-    const V4 a = load(hr + k), b = load(hi + k), c = load(xr + k), d = load(xi + k);
-    V4 re = a * c - b * d;
-    V4 im = a * d + b * c;
-    if (addRe != nullptr) {
-      re = re + load(addRe + k);
-      im = im + load(addIm + k);
+  // Two loops rather than a test per group: this is the engine's hottest
+  // loop (the delay-line accumulation runs through it).
+  if (addRe != nullptr) {
+    for (int32_t g = first; g < last; ++g) {
+      const int32_t k = 4 * g;
+      const V4 a = load(hr + k), b = load(hi + k), c = load(xr + k), d = load(xi + k);
+      store(outRe + k, (a * c - b * d) + load(addRe + k));
+      store(outIm + k, (a * d + b * c) + load(addIm + k));
     }
-    store(outRe + k, re);
-    store(outIm + k, im);
+  } else {
+    for (int32_t g = first; g < last; ++g) {
+      const int32_t k = 4 * g;
+      const V4 a = load(hr + k), b = load(hi + k), c = load(xr + k), d = load(xi + k);
+      store(outRe + k, a * c - b * d);
+      store(outIm + k, a * d + b * c);
+    }
   }
   if (hasZero) {
     outRe[0] = dc;
@@ -575,7 +580,62 @@ void Convolver::runHead(const float* const* inputs, float* const* outputs, int32
   const float* in1 = channels == 2 ? inputs[1] : nullptr;
   float* out0 = outputs[0];
   float* out1 = outputs[1];
-  for (int32_t n = offset; n < offset + frames; ++n) {
+  const int32_t end = offset + frames;
+  int32_t n = offset;
+  // Two samples at a time: every sum slot is loaded and stored once for
+  // both, with the same operations in the same order as one sample at a
+  // time (the slot read out after the first sample is read between its two
+  // adds), so the results are the same bits.
+  for (; n + 1 < end; n += 2) {
+    const int32_t pos = layout.position;
+    const int32_t a = layout.headPosition;
+    const int32_t b = (a + 1) & (kHeadVectors - 1);
+    // Read every input before writing any output: they may share arrays.
+    const float x0[2] = {in0 != nullptr ? in0[n] : 0.0f, in1 != nullptr ? in1[n] : 0.0f};
+    const float x1[2] = {in0 != nullptr ? in0[n + 1] : 0.0f, in1 != nullptr ? in1[n + 1] : 0.0f};
+    float y0[2] = {0.0f, 0.0f}, y1[2] = {0.0f, 0.0f};
+    for (int32_t c = 0; c < channels; ++c) {
+      Layout::Channel& ch = layout.channel[c];
+      const float xa = x0[c], xb = x1[c];
+      const V4 va = splat(xa), vb = splat(xb);
+      float* sums = ch.headSums;
+      const float* taps = ch.headTaps;
+      // Slot a: the first sample's add, its read-out, the second's add.
+      V4 v = load(sums + 4 * a) + load(taps) * va;
+      const float headA = v[0];
+      v = V4{v[1], v[2], v[3], 0.0f} + load(taps + 4 * (kHeadVectors - 1)) * vb;
+      store(sums + 4 * a, v);
+      // Slot a + 1: both adds, then the second sample's read-out.
+      v = (load(sums + 4 * b) + load(taps + 4) * va) + load(taps) * vb;
+      const float headB = v[0];
+      store(sums + 4 * b, V4{v[1], v[2], v[3], 0.0f});
+      for (int32_t k = 2; k < kHeadVectors; ++k) {
+        float* slot = sums + 4 * ((a + k) & (kHeadVectors - 1));
+        store(slot, (load(slot) + load(taps + 4 * k) * va) + load(taps + 4 * (k - 1)) * vb);
+      }
+      const float prev = ch.inputRing[(pos - 1) & inputMask];
+      ch.inputRing[pos & inputMask] = xa;
+      ch.inputRing[(pos + 1) & inputMask] = xb;
+      const float* bt = ch.boundaryTaps;
+      float& ringA = ch.outputRing[pos & outputMask];
+      y0[c] = bt[0] * (xa + prev) + ringA - bt[1] * (prev - xa) + headA;
+      ringA = 0.0f;
+      float& ringB = ch.outputRing[(pos + 1) & outputMask];
+      y1[c] = bt[0] * (xb + xa) + ringB - bt[1] * (xa - xb) + headB;
+      ringB = 0.0f;
+    }
+    if (out0 != nullptr) {
+      out0[n] = y0[0];
+      out0[n + 1] = y1[0];
+    }
+    if (out1 != nullptr) {
+      out1[n] = channels == 2 ? y0[1] : y0[0];
+      out1[n + 1] = channels == 2 ? y1[1] : y1[0];
+    }
+    layout.headPosition = (a + 2) & (kHeadVectors - 1);
+    layout.position = (pos + 2) & outputMask;
+  }
+  for (; n < end; ++n) {
     const int32_t pos = layout.position;
     const int32_t a = layout.headPosition;
     // Read every input before writing any output: they may share arrays.

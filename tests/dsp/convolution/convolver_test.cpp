@@ -275,17 +275,24 @@ TEST(Convolver, LongRandomImpulseMatchesDirectConvolution) {
 }
 
 // Any way of cutting the stream into calls gives the same bits as calls of
-// 128 frames, in stereo and in mono.
+// 128 frames, in stereo and in mono; one frame per call included (the head
+// filter then takes its samples one at a time, otherwise two at a time).
 TEST(Convolver, FrameCountsDoNotChangeTheOutput) {
   const std::vector<float> left = noise(40000, 31), right = noise(40000, 32);
+  const std::vector<int32_t> cuts[] = {{0, 1, 37, 64, 100, 128, 300}, {1}, {3, 2}};
   for (size_t channels : {size_t(1), size_t(2)}) {
     std::vector<std::vector<float>> impulse = {noise(30000, 33, 0.05f), noise(30000, 34, 0.05f)};
     impulse.resize(channels);
-    Engine a(impulse), b(impulse);
+    Engine a(impulse);
     const auto reference = run(a.convolver, left, right, {128});
-    const auto cut = run(b.convolver, left, right, {0, 1, 37, 64, 100, 128, 300});
-    EXPECT_EQ(0, std::memcmp(reference[0].data(), cut[0].data(), sizeof(float) * left.size())) << channels;
-    EXPECT_EQ(0, std::memcmp(reference[1].data(), cut[1].data(), sizeof(float) * left.size())) << channels;
+    for (const auto& pattern : cuts) {
+      Engine b(impulse);
+      const auto cut = run(b.convolver, left, right, pattern);
+      EXPECT_EQ(0, std::memcmp(reference[0].data(), cut[0].data(), sizeof(float) * left.size()))
+          << channels << " channels, cut " << pattern.size();
+      EXPECT_EQ(0, std::memcmp(reference[1].data(), cut[1].data(), sizeof(float) * left.size()))
+          << channels << " channels, cut " << pattern.size();
+    }
   }
 }
 
