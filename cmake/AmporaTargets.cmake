@@ -1,14 +1,25 @@
 # ampora_library(<name> [EXCLUDE <regex>] [DEPS <targets...>] [QT])
 # One static library per subsystem from every source file below the current
 # folder. New files are picked up at build time, so adding a source never
-# needs an edit here.
+# needs an edit here. EXCLUDE matches "/" followed by a source's path below
+# the current folder.
 function(ampora_library name)
   cmake_parse_arguments(A "QT" "EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   if(A_EXCLUDE)
-    list(FILTER srcs EXCLUDE REGEX "${A_EXCLUDE}")
+    # Matched against the path below the library's folder (with a leading
+    # "/"), never the absolute path: a checkout inside a folder that happens
+    # to match would otherwise lose every source.
+    set(kept)
+    foreach(s ${srcs})
+      file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${s})
+      if(NOT "/${rel}" MATCHES "${A_EXCLUDE}")
+        list(APPEND kept ${s})
+      endif()
+    endforeach()
+    set(srcs ${kept})
   endif()
   set(cpp_srcs ${srcs})
   list(FILTER cpp_srcs INCLUDE REGEX "\\.(cpp|c)$")

@@ -9,13 +9,13 @@
 //                                    engines), averaged per block
 //   BM_CabinetHandoverSpread<taps>   20 s of such cycles block by block with
 //                                    the thread's CPU clock around every
-//                                    block, each block its fastest of five
-//                                    identical runs: median and slowest block
-//                                    and their ratio
+//                                    block, each block measured once: median,
+//                                    99th percentile and slowest block, and
+//                                    the slowest over the median
 //   BM_CabinetLoadsBesideAudio       a worker thread loading impulses while
 //                                    an audio thread runs a block every
 //                                    1.45 ms: the audio thread's block times,
-//                                    one run (no repetition)
+//                                    each measured once, as above
 //   BM_CabinetRebuild<rate>          the worker's pass for a 0.5 s stereo
 //                                    impulse: build (copy), convert from the
 //                                    given rate, load into the spare engine
@@ -26,7 +26,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <thread>
@@ -56,7 +55,7 @@ class BenchCab final : public VL::DSP::ConvolutionCabBase {
   std::atomic<int> which{0};
 
  protected:
-  void fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override {
+  bool fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override {
     const auto& pair = pairs_[which.load() & 1];
     const uint32_t frames = uint32_t(pair[0].size());
     block.resizeIfChanged(2, frames);
@@ -64,6 +63,7 @@ class BenchCab final : public VL::DSP::ConvolutionCabBase {
     std::copy(pair[1].begin(), pair[1].end(), block.channel(1));
     sampleRate = rate_;
     stereo = true;
+    return true;
   }
 
  private:
@@ -105,11 +105,7 @@ struct Rig {
 // rack's audio thread.
 void flushDenormals() { _mm_setcsr(_mm_getcsr() | 0x8040u); }
 
-double threadMicroseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
-}
+using VL::DSP::Bench::threadMicroseconds;
 
 void BM_CabinetBlock(benchmark::State& state) {
   flushDenormals();
@@ -154,31 +150,18 @@ void BM_CabinetHandoverSpread(benchmark::State& state) {
   const std::vector<float> left = VL::DSP::Bench::noise(blocks * kBlock, 7, 0.5f),
                            right = VL::DSP::Bench::noise(blocks * kBlock, 8, 0.5f);
   std::vector<float> outL(kBlock), outR(kBlock);
-  constexpr int kPasses = 5;
-  std::vector<double> times(blocks, 1e30), first(blocks, 0.0);
+  std::vector<double> times(blocks, 0.0);
   for (auto _ : state) {
-    for (int pass = 0; pass < kPasses; ++pass) {
-      // Every pass from the same state: a fresh cabinet, the same loads at
-      // the same blocks, the same input.
-      Rig rig(taps);
-      for (size_t b = 0; b < blocks; ++b) {
-        if (b % kCycle == 0) rig.nextImpulse();
-        const double t0 = threadMicroseconds();
-        rig.block(left.data() + b * kBlock, right.data() + b * kBlock, outL.data(), outR.data());
-        const double t = threadMicroseconds() - t0;
-        times[b] = std::min(times[b], t);
-        if (pass == 0) first[b] = t;
-        benchmark::DoNotOptimize(outL.data());
-      }
+    Rig rig(taps);
+    for (size_t b = 0; b < blocks; ++b) {
+      if (b % kCycle == 0) rig.nextImpulse();
+      const double t0 = threadMicroseconds();
+      rig.block(left.data() + b * kBlock, right.data() + b * kBlock, outL.data(), outR.data());
+      times[b] = threadMicroseconds() - t0;
+      benchmark::DoNotOptimize(outL.data());
     }
   }
-  std::sort(times.begin(), times.end());
-  std::sort(first.begin(), first.end());
-  const double median = times[blocks / 2];
-  state.counters["median_us"] = median;
-  state.counters["max_us"] = times.back();
-  state.counters["max_over_median"] = times.back() / median;
-  state.counters["single_pass_max_over_median"] = first.back() / first[blocks / 2];
+  VL::DSP::Bench::setSpreadCounters(state, times);
 }
 
 void BM_CabinetLoadsBesideAudio(benchmark::State& state) {
@@ -216,12 +199,7 @@ void BM_CabinetLoadsBesideAudio(benchmark::State& state) {
     stop.store(true);
     audio.join();
   }
-  std::sort(times.begin(), times.end());
-  const double median = times[times.size() / 2];
-  state.counters["median_us"] = median;
-  state.counters["p99_us"] = times[times.size() * 99 / 100];
-  state.counters["max_us"] = times.back();
-  state.counters["max_over_median"] = times.back() / median;
+  VL::DSP::Bench::setSpreadCounters(state, times);
 }
 
 void BM_CabinetRebuild(benchmark::State& state) {

@@ -3,11 +3,15 @@
 //   BM_ConvolverMono/Stereo<taps>   one block; "pct_realtime" is the share of
 //                                   one core the engine takes at real time
 //   BM_ConvolverBlockSpread         20 s of audio block by block with the
-//                                   thread's CPU clock around every block:
-//                                   median and slowest block and their ratio
-//                                   (the transforms of the long partitions
-//                                   are spread, so no block pays for one
-//                                   whole)
+//                                   thread's CPU clock around every block,
+//                                   each block measured once: median,
+//                                   99th percentile and slowest block and
+//                                   the slowest over the median (the
+//                                   transforms from B = 512 up are spread,
+//                                   so no block pays for one whole)
+//   BM_ConvolverResetAndBlock       a restart of a running stereo engine
+//                                   and its next block (the restart clears
+//                                   nothing in bulk)
 //   BM_ConvolverSetUp               setting up a 4 s stereo impulse on a
 //                                   fresh engine (a new working block and new
 //                                   plans), as the loader thread does
@@ -15,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -67,14 +70,9 @@ void convolverBlock(benchmark::State& state, int32_t channels) {
 void BM_ConvolverMono(benchmark::State& state) { convolverBlock(state, 1); }
 void BM_ConvolverStereo(benchmark::State& state) { convolverBlock(state, 2); }
 
-// CPU time of the calling thread: time the thread was not scheduled (other
-// programs on a busy machine) does not count as a slow block.
-double threadMicroseconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
-}
-
+// 20 s of audio, each block measured once as it ran (a slow block is never
+// replaced by a faster repetition of it): median, 99th percentile and
+// slowest block. With AMPORA_BENCH_DUMP set the slowest blocks are listed.
 void BM_ConvolverBlockSpread(benchmark::State& state) {
   const int32_t channels = int32_t(state.range(1));
   auto engine = makeEngine(channels, size_t(state.range(0)));
@@ -82,26 +80,17 @@ void BM_ConvolverBlockSpread(benchmark::State& state) {
   const std::vector<float> left = VL::DSP::Bench::noise(blocks * kBlock, 5, 1.0f),
                            right = VL::DSP::Bench::noise(blocks * kBlock, 6, 1.0f);
   std::vector<float> outL(kBlock), outR(kBlock);
-  // The same 20 s run five times from a reset, so every pass does the same
-  // work in the same blocks; a block's time is its fastest pass, which
-  // leaves out what other programs on the machine cost it (a preempted or
-  // cache-starved pass) but keeps any block the engine itself makes slow.
-  constexpr int kPasses = 5;
-  std::vector<double> times(blocks, 1e30), first(blocks, 0.0);
+  std::vector<double> times(blocks, 0.0);
   for (auto _ : state) {
-    for (int pass = 0; pass < kPasses; ++pass) {
-      engine->onReset();
-      for (size_t b = 0; b < blocks; ++b) {
-        const float* in[2] = {left.data() + b * kBlock, right.data() + b * kBlock};
-        float* out[2] = {outL.data(), outR.data()};
-        const double t0 = threadMicroseconds();
-        engine->process(in, out, kBlock);
-        engine->advanceBypassFade();
-        const double t = threadMicroseconds() - t0;
-        times[b] = std::min(times[b], t);
-        if (pass == 0) first[b] = t;
-        benchmark::DoNotOptimize(outL.data());
-      }
+    engine->onReset();
+    for (size_t b = 0; b < blocks; ++b) {
+      const float* in[2] = {left.data() + b * kBlock, right.data() + b * kBlock};
+      float* out[2] = {outL.data(), outR.data()};
+      const double t0 = VL::DSP::Bench::threadMicroseconds();
+      engine->process(in, out, kBlock);
+      engine->advanceBypassFade();
+      times[b] = VL::DSP::Bench::threadMicroseconds() - t0;
+      benchmark::DoNotOptimize(outL.data());
     }
   }
   if (std::getenv("AMPORA_BENCH_DUMP") != nullptr) {
@@ -110,14 +99,28 @@ void BM_ConvolverBlockSpread(benchmark::State& state) {
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return times[a] > times[b]; });
     for (size_t i = 0; i < 20; ++i) std::fprintf(stderr, "block %zu: %.1f us\n", order[i], times[order[i]]);
   }
-  std::sort(times.begin(), times.end());
-  std::sort(first.begin(), first.end());
-  const double median = times[blocks / 2];
-  state.counters["median_us"] = median;
-  state.counters["max_us"] = times.back();
-  state.counters["max_over_median"] = times.back() / median;
-  // One pass alone, with whatever the machine did meanwhile.
-  state.counters["single_pass_max_over_median"] = first.back() / first[blocks / 2];
+  VL::DSP::Bench::setSpreadCounters(state, times);
+  engine->release();
+}
+
+// The restart of a running engine (power switched on again), as the audio
+// thread makes it, and the first block after it.
+void BM_ConvolverResetAndBlock(benchmark::State& state) {
+  auto engine = makeEngine(2, size_t(state.range(0)));
+  const std::vector<float> x = VL::DSP::Bench::noise(1 << 16, 7, 1.0f);
+  std::vector<float> outL(kBlock), outR(kBlock);
+  for (size_t at = 0; at + kBlock <= x.size(); at += kBlock) {
+    const float* in[2] = {x.data() + at, x.data() + at};
+    float* out[2] = {outL.data(), outR.data()};
+    engine->process(in, out, kBlock);
+  }
+  for (auto _ : state) {
+    engine->onReset();
+    const float* in[2] = {x.data(), x.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    engine->process(in, out, kBlock);
+    benchmark::DoNotOptimize(outL.data());
+  }
   engine->release();
 }
 
@@ -142,5 +145,14 @@ void BM_ConvolverSetUp(benchmark::State& state) {
 // 2 s at 88.2 kHz (176,400 taps); 4 s (352,800 taps) for comparison.
 BENCHMARK(BM_ConvolverMono)->Arg(176400)->Arg(352800);
 BENCHMARK(BM_ConvolverStereo)->Arg(176400)->Arg(352800);
-BENCHMARK(BM_ConvolverBlockSpread)->Args({176400, 1})->Args({176400, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
+// 0.7 s, 2 s and 24 s.
+BENCHMARK(BM_ConvolverBlockSpread)
+    ->Args({61740, 2})
+    ->Args({176400, 1})
+    ->Args({176400, 2})
+    ->Args({2116800, 2})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// 0.5 s and 10 s.
+BENCHMARK(BM_ConvolverResetAndBlock)->Arg(44100)->Arg(882000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvolverSetUp)->Arg(352800)->Unit(benchmark::kMillisecond);

@@ -4,8 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -33,6 +35,28 @@ inline std::vector<float> decayingImpulse(size_t taps, unsigned seed, double dec
   std::vector<float> h = noise(taps, seed, 0.5f);
   for (size_t i = 0; i < taps; ++i) h[i] *= float(std::exp(-decay * double(i) / double(taps)));
   return h;
+}
+
+// CPU time of the calling thread in microseconds: time the thread was not
+// scheduled (other programs on a busy machine) does not count against a
+// block.
+inline double threadMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
+}
+
+// The spread of single block times (each block measured once, as it ran):
+// "median_us", "p99_us", "max_us" and "max_over_median" (the target is
+// below 3).
+inline void setSpreadCounters(benchmark::State& state, std::vector<double> times) {
+  if (times.empty()) return;
+  std::sort(times.begin(), times.end());
+  const double median = times[times.size() / 2];
+  state.counters["median_us"] = median;
+  state.counters["p99_us"] = times[times.size() * 99 / 100];
+  state.counters["max_us"] = times.back();
+  state.counters["max_over_median"] = median > 0.0 ? times.back() / median : 0.0;
 }
 
 }  // namespace VL::DSP::Bench

@@ -13,17 +13,32 @@
 //                                    0.5 s stereo impulse of the shipped
 //                                    content; "pct_realtime" is the share of
 //                                    one core. Target: under 2 %.
+//   BM_CabinetComponentBesideLoads   an audio thread running a block every
+//                                    1.45 ms while the editing side changes
+//                                    the cabinet and the X-Fade in turn
+//                                    (each change a new impulse: files read
+//                                    and converted, the impulse built, loaded
+//                                    and handed over) and a worker thread
+//                                    sweeps every millisecond: each block
+//                                    measured once on the audio thread's CPU
+//                                    clock; median, 99th percentile, slowest
+//                                    block and the slowest over the median.
+//                                    Target: under 3.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <xmmintrin.h>
 
+#include "bench/dsp/bench_support.h"
 #include "dsp/base/audio_block.h"
 #include "media/audio_format_registry.h"
 #include "platform/xml.h"
@@ -109,5 +124,71 @@ void BM_CabinetComponentBlock(benchmark::State& state) {
       (double(kBlock) / kRate) / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CabinetComponentBlock);
+
+void BM_CabinetComponentBesideLoads(benchmark::State& state) {
+  flushDenormals();
+  const int changes = int(state.range(0));
+  auto cabinet = makeCabinet(96000);
+  VL::ORA::COMP::RurudozAzaruzuRurAU& audio = *cabinet->cabinetAudio();
+  VL::DSP::RurudozAzaruzuRur& model = audio.ownDsp();
+  model.requestRebuild();
+  model.loadPendingImpulse();
+  model.setParamVolume(0.7f);
+  model.activate(false);
+  if (model.resources()->loadedFrames.load() < 40000) {
+    state.SkipWithError("no 0.5 s impulse was loaded");
+    return;
+  }
+  std::vector<double> times;
+  times.reserve(1 << 20);
+  for (auto _ : state) {
+    std::atomic<bool> stop{false};
+    // X-Fade edits reach the model on the audio thread, as the rack's
+    // hand-off applies them (negative: none pending).
+    std::atomic<float> crossfade{-1.0f};
+    std::thread audioThread([&] {
+      flushDenormals();
+      const std::vector<float> left = VL::DSP::Bench::noise(1 << 16, 11, 0.5f),
+                               right = VL::DSP::Bench::noise(1 << 16, 12, 0.5f);
+      std::vector<float> outL(kBlock), outR(kBlock);
+      size_t at = 0;
+      auto next = std::chrono::steady_clock::now();
+      while (!stop.load()) {
+        next += std::chrono::microseconds(1451);
+        std::this_thread::sleep_until(next);
+        const float* in[2] = {left.data() + at, right.data() + at};
+        float* out[2] = {outL.data(), outR.data()};
+        const double t0 = VL::DSP::Bench::threadMicroseconds();
+        const float edit = crossfade.exchange(-1.0f);
+        if (edit >= 0.0f) model.setParamCrossfader(edit);
+        model.advanceBlock();
+        model.processBlock(in, out, kBlock);
+        if (times.size() < times.capacity()) times.push_back(VL::DSP::Bench::threadMicroseconds() - t0);
+        benchmark::DoNotOptimize(outL.data());
+        at = (at + kBlock) % (left.size() - kBlock);
+      }
+    });
+    std::thread worker([&] {
+      while (!stop.load()) {
+        model.loadPendingImpulse();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    // A change every 200 ms: the next cabinet, then a new X-Fade.
+    for (int k = 0; k < changes; ++k) {
+      if (k % 2 == 0)
+        audio.setParamCabinet(k / 2 % 2 == 0 ? 10 : 9);
+      else
+        crossfade.store(k % 4 == 1 ? 0.6f : 0.2f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    stop.store(true);
+    audioThread.join();
+    worker.join();
+  }
+  VL::DSP::Bench::setSpreadCounters(state, times);
+  state.counters["loads"] = double(model.resources()->completedLoads.load());
+}
+BENCHMARK(BM_CabinetComponentBesideLoads)->Arg(40)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

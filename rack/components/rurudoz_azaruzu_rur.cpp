@@ -204,7 +204,7 @@ void RurudozAzaruzuRur::convertLocked(Resources& r) {
   slot.busy.store(false);
 }
 
-void RurudozAzaruzuRur::buildImpulse(VL::AB::AudioBlock& block, double& rate, bool& stereo) {
+bool RurudozAzaruzuRur::buildImpulse(VL::AB::AudioBlock& block, double& rate, bool& stereo) {
   Resources* r = resources_;
   if (r != nullptr) {
     std::lock_guard<std::mutex> lock(r->responseMutex);
@@ -225,22 +225,14 @@ void RurudozAzaruzuRur::buildImpulse(VL::AB::AudioBlock& block, double& rate, bo
       block.addScaled(r->roomResponse, roomGain);
       rate = double(r->responseRate);
       stereo = true;
-      return;
+      return true;
     }
   }
-  // Nothing loaded yet: the input passes.
-  block.setSize(std::max<uint32_t>(block.channelCount, 2), 1);
-  block.clearSilenceMask();
-  block.allSilent = false;
-  block.invalidateLevels();
-  block.channel(0)[0] = 1.0f;
-  block.channel(1)[0] = 1.0f;
-  rate = r != nullptr ? double(r->engineRate.load()) : double(sampleRate());
-  stereo = false;
+  return false;
 }
 
-void RurudozAzaruzuRur::fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) {
-  buildImpulse(block, sampleRate, stereo);
+bool RurudozAzaruzuRur::fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) {
+  return buildImpulse(block, sampleRate, stereo);
 }
 
 bool RurudozAzaruzuRur::onInitialize() {

@@ -124,13 +124,14 @@ class alignas(64) RurudozAzaruzuRur : public ConvolutionCabBase {
   void resampleResponses();
   // The impulse to play: the converted cabinet and room responses mixed by
   // the X-Fade, at the rate they were converted to, as a two-channel (true
-  // stereo) impulse. Before any responses: one frame of 1 (the input
-  // passes) at the engine rate. The worker thread (tests and benchmarks
-  // call it directly).
-  void buildImpulse(VL::AB::AudioBlock& block, double& rate, bool& stereo);
+  // stereo) impulse. False, the block untouched, while no responses stand
+  // converted at the processing rate (none read yet, or their conversion
+  // failed): the cabinet keeps what it plays, muted before its first
+  // responses. The worker thread (tests and benchmarks call it directly).
+  bool buildImpulse(VL::AB::AudioBlock& block, double& rate, bool& stereo);
 
  protected:
-  void fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override;
+  bool fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override;
   bool onInitialize() override;
   void onRelease() override;
   void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;

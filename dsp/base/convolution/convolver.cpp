@@ -76,6 +76,11 @@ struct Convolver::Segment {
   int32_t newest = 0;      // delay-line slot of this cycle's spectrum
   int32_t complete = 0;    // which of the two sums is complete (the other is being built)
   int32_t forwardDone = 0, productDone = 0, inverseDone = 0, accumulationDone = 0;
+  // Cycles completed since the restart, counted up to max(P, 2): the
+  // spectrum made in cycle c (its input began before the restart when
+  // c = 0) stays unused, so a delay-line slot, the sums and the product are
+  // read only once this cycle's work has written them.
+  int32_t cycles = 0;
 };
 
 struct Convolver::Layout {
@@ -101,6 +106,18 @@ struct Convolver::Layout {
 
   int32_t position = 0;      // ring position of the next sample (0 … R_out − 1)
   int32_t headPosition = 0;  // head sum of the current sample (0 … 31)
+
+  // The restart clears the rings as the engine runs, a little ahead of what
+  // each pass reads or adds to: the input ring backwards from its end (the
+  // samples before the restart that the first cycles' transforms read), the
+  // output ring forwards from 0 at `clearRate` samples per processed sample,
+  // which keeps ahead of every segment's first results (a segment adds up to
+  // S + B samples ahead of its cycle's start, S/B ≤ clearRate − 1).
+  bool clearing = false;
+  int32_t clearRate = 1;
+  int64_t sinceRestart = 0;   // samples processed since the restart
+  int32_t inputCleared = 0;   // ring samples cleared before position 0 (up to B of the last segment)
+  int32_t outputCleared = 0;  // ring samples cleared from position 0 on (up to R_out)
 };
 
 Convolver::Convolver() noexcept = default;
@@ -191,6 +208,10 @@ Convolver::Layout* Convolver::buildLayout(int32_t row, int32_t channels) noexcep
     // for the second half.
     s.accumulationStart = s.p >= 3 ? 0 : s.b / 2;
     tap += int64_t(s.b) * s.p;
+  }
+  for (int32_t j = 0; j < scheme.segmentCount; ++j) {
+    const Segment& s = layout->segments[j];
+    layout->clearRate = std::max(layout->clearRate, 1 + int32_t(ceilDiv(s.start, s.b)));
   }
   const Segment& last = layout->segments[scheme.segmentCount - 1];
   layout->inputLength = 4 * last.b;
@@ -319,6 +340,9 @@ bool Convolver::setImpulseResponse(const float* const* channels, int32_t count, 
   }
 
   if (fresh) {
+    // A new block holds whatever the allocator left: its signal state is
+    // cleared here, on the loader thread, before anything can read it.
+    clearLayout(*target);
     resetLayout(*target);
     freeLayout(layout_);
     layout_ = target;
@@ -326,14 +350,11 @@ bool Convolver::setImpulseResponse(const float* const* channels, int32_t count, 
   return true;
 }
 
-void Convolver::resetLayout(Layout& layout) noexcept {
-  layout.position = 0;
-  layout.headPosition = 0;
+void Convolver::clearLayout(Layout& layout) noexcept {
   for (int32_t c = 0; c < layout.channels; ++c) {
     Layout::Channel& ch = layout.channel[c];
     std::fill(ch.inputRing, ch.inputRing + layout.inputLength, 0.0f);
     std::fill(ch.outputRing, ch.outputRing + layout.outputLength, 0.0f);
-    std::fill(ch.headSums, ch.headSums + 4 * kHeadVectors, 0.0f);
   }
   for (int32_t j = 0; j < layout.segmentCount; ++j) {
     Segment& s = layout.segments[j];
@@ -346,12 +367,55 @@ void Convolver::resetLayout(Layout& layout) noexcept {
       std::fill(sc.delayIm, sc.delayIm + std::size_t(s.p) * std::size_t(s.b), 0.0f);
       std::fill(sc.work, sc.work + 2 * ConvolutionFft::workStride(s.b), 0.0f);
     }
+  }
+}
+
+void Convolver::resetLayout(Layout& layout) noexcept {
+  layout.position = 0;
+  layout.headPosition = 0;
+  for (int32_t c = 0; c < layout.channels; ++c) {
+    Layout::Channel& ch = layout.channel[c];
+    std::fill(ch.headSums, ch.headSums + 4 * kHeadVectors, 0.0f);
+  }
+  for (int32_t j = 0; j < layout.segmentCount; ++j) {
+    Segment& s = layout.segments[j];
     s.phase = 0;
     s.cycleStart = 0;
     s.newest = 0;
     s.complete = 0;
     s.forwardDone = s.productDone = s.inverseDone = s.accumulationDone = 0;
+    s.cycles = 0;
   }
+  layout.sinceRestart = 0;
+  layout.inputCleared = 0;
+  layout.outputCleared = 0;
+  layout.clearing = true;
+}
+
+void Convolver::clearAhead(Layout& layout, int32_t frames) noexcept {
+  const int64_t end = layout.sinceRestart + frames;
+  const int32_t lastB = layout.segments[layout.segmentCount - 1].b;
+  // Input: the B samples before the restart of every segment, by the time
+  // its second cycle (which reads them) begins.
+  const int32_t inputTarget = int32_t(std::min<int64_t>(lastB, end));
+  // Output: ahead of this pass's reads and of every add a segment past its
+  // first cycle can make in it (its cycle's start + S).
+  int64_t outputTarget = std::max<int64_t>(end, end * layout.clearRate);
+  for (int32_t j = 0; j < layout.segmentCount; ++j) {
+    const Segment& s = layout.segments[j];
+    if (s.cycles > 0) outputTarget = std::max<int64_t>(outputTarget, layout.sinceRestart - s.phase + s.start);
+  }
+  outputTarget = std::min<int64_t>(outputTarget, layout.outputLength);
+  for (int32_t c = 0; c < layout.channels; ++c) {
+    Layout::Channel& ch = layout.channel[c];
+    std::fill(ch.inputRing + (layout.inputLength - inputTarget),
+              ch.inputRing + (layout.inputLength - layout.inputCleared), 0.0f);
+    std::fill(ch.outputRing + layout.outputCleared, ch.outputRing + outputTarget, 0.0f);
+  }
+  layout.inputCleared = inputTarget;
+  layout.outputCleared = int32_t(outputTarget);
+  layout.sinceRestart = end;
+  layout.clearing = layout.inputCleared < lastB || layout.outputCleared < layout.outputLength;
 }
 
 // --- processing ------------------------------------------------------------
@@ -373,17 +437,22 @@ inline void multiplyAdd(const float* hr, const float* hi, const float* xr, const
       nyquist = nyquist + addIm[0];
     }
   }
-  for (int32_t g = first; g < last; ++g) {
-    const int32_t k = 4 * g;
-    const V4 a = load(hr + k), b = load(hi + k), c = load(xr + k), d = load(xi + k);
-    V4 re = a * c - b * d;
-    V4 im = a * d + b * c;
-    if (addRe != nullptr) {
-      re = re + load(addRe + k);
-      im = im + load(addIm + k);
+  // Two loops rather than a test per group: this is the engine's hottest
+  // loop (the delay-line accumulation runs through it).
+  if (addRe != nullptr) {
+    for (int32_t g = first; g < last; ++g) {
+      const int32_t k = 4 * g;
+      const V4 a = load(hr + k), b = load(hi + k), c = load(xr + k), d = load(xi + k);
+      store(outRe + k, (a * c - b * d) + load(addRe + k));
+      store(outIm + k, (a * d + b * c) + load(addIm + k));
     }
-    store(outRe + k, re);
-    store(outIm + k, im);
+  } else {
+    for (int32_t g = first; g < last; ++g) {
+      const int32_t k = 4 * g;
+      const V4 a = load(hr + k), b = load(hi + k), c = load(xr + k), d = load(xi + k);
+      store(outRe + k, a * c - b * d);
+      store(outIm + k, a * d + b * c);
+    }
   }
   if (hasZero) {
     outRe[0] = dc;
@@ -418,26 +487,35 @@ void Convolver::advanceSegment(Segment& s, int32_t frames) noexcept {
   }
   ConvolutionFft& fft = *s.fft;
 
+  // The first cycle after a restart transforms input from before it: its
+  // spectrum, product and results stay out (they would be those of
+  // silence), and so do the partitions whose spectra are older than the
+  // restart.
+  const bool running = s.cycles > 0;
+
   // Forward transform of the block that ended when the cycle began, by F.
   const int32_t forwardSteps = fft.forwardSteps();
   const int32_t forwardDue =
       e >= s.forwardEnd ? forwardSteps : int32_t(ceilDiv(int64_t(forwardSteps) * e, s.forwardEnd));
   if (forwardDue > s.forwardDone) {
-    fft.forward(job, s.forwardDone, forwardDue);
+    if (running) fft.forward(job, s.forwardDone, forwardDue);
     s.forwardDone = forwardDue;
   }
 
   // Product of the newest spectrum with partition 0, plus the older
-  // partitions' sums, between F and B/2.
+  // partitions' sums (built by the previous cycle from at least one
+  // spectrum made since the restart), between F and B/2.
   if (e > s.forwardEnd && s.productDone < s.groups) {
     const int32_t due =
         e >= half ? s.groups : int32_t(ceilDiv(int64_t(s.groups) * (e - s.forwardEnd), half - s.forwardEnd));
     if (due > s.productDone) {
-      for (int32_t c = 0; c < layout.channels; ++c) {
+      const bool withSums = s.cycles >= 2 && s.p >= 2;
+      for (int32_t c = 0; running && c < layout.channels; ++c) {
         Segment::Channel& sc = s.channel[c];
-        const float* sums = sc.sums[s.complete];
-        multiplyAdd(sc.spectraRe, sc.spectraIm, sc.delayRe + slot, sc.delayIm + slot, sums, sums + s.b, sc.product,
-                    sc.product + ConvolutionFft::productStride(s.b), s.productDone, due);
+        const float* sums = withSums ? sc.sums[s.complete] : nullptr;
+        multiplyAdd(sc.spectraRe, sc.spectraIm, sc.delayRe + slot, sc.delayIm + slot, sums,
+                    withSums ? sums + s.b : nullptr, sc.product, sc.product + ConvolutionFft::productStride(s.b),
+                    s.productDone, due);
       }
       s.productDone = due;
     }
@@ -448,14 +526,16 @@ void Convolver::advanceSegment(Segment& s, int32_t frames) noexcept {
     const int32_t inverseSteps = fft.inverseSteps();
     const int32_t due = e >= s.b ? inverseSteps : int32_t(ceilDiv(int64_t(inverseSteps) * (e - half), half));
     if (due > s.inverseDone) {
-      fft.inverse(job, s.inverseDone, due);
+      if (running) fft.inverse(job, s.inverseDone, due);
       s.inverseDone = due;
     }
   }
 
   // The older partitions' sums for the next cycle: partitions P − 1 down to
   // 1, partition p with the spectrum of p − 1 cycles ago; partition 1 (this
-  // cycle's spectrum) comes last, after the forward transform is done.
+  // cycle's spectrum) comes last, after the forward transform is done. In
+  // cycle c after a restart only partitions 1 … c have spectra made since;
+  // the highest of them starts the sums.
   if (s.accumulationGroups > 0 && e > s.accumulationStart) {
     const int32_t span = s.b - s.accumulationStart;
     const int32_t due = e >= s.b ? s.accumulationGroups
@@ -468,8 +548,8 @@ void Convolver::advanceSegment(Segment& s, int32_t frames) noexcept {
       const int32_t from = (s.newest + 1 - partition + s.p) % s.p;
       const std::size_t spectrum = std::size_t(partition) * std::size_t(s.b);
       const std::size_t input = std::size_t(from) * std::size_t(s.b);
-      const bool startsSums = partition == s.p - 1;
-      for (int32_t c = 0; c < layout.channels; ++c) {
+      const bool startsSums = partition == std::min(s.p - 1, s.cycles);
+      for (int32_t c = 0; partition <= s.cycles && c < layout.channels; ++c) {
         Segment::Channel& sc = s.channel[c];
         float* sums = sc.sums[s.complete ^ 1];
         multiplyAdd(sc.spectraRe + spectrum, sc.spectraIm + spectrum, sc.delayRe + input, sc.delayIm + input,
@@ -487,6 +567,7 @@ void Convolver::advanceSegment(Segment& s, int32_t frames) noexcept {
     s.newest = (s.newest + 1) % s.p;
     s.complete ^= 1;
     s.forwardDone = s.productDone = s.inverseDone = s.accumulationDone = 0;
+    if (s.cycles < std::max(s.p, 2)) ++s.cycles;
   }
 }
 
@@ -499,7 +580,62 @@ void Convolver::runHead(const float* const* inputs, float* const* outputs, int32
   const float* in1 = channels == 2 ? inputs[1] : nullptr;
   float* out0 = outputs[0];
   float* out1 = outputs[1];
-  for (int32_t n = offset; n < offset + frames; ++n) {
+  const int32_t end = offset + frames;
+  int32_t n = offset;
+  // Two samples at a time: every sum slot is loaded and stored once for
+  // both, with the same operations in the same order as one sample at a
+  // time (the slot read out after the first sample is read between its two
+  // adds), so the results are the same bits.
+  for (; n + 1 < end; n += 2) {
+    const int32_t pos = layout.position;
+    const int32_t a = layout.headPosition;
+    const int32_t b = (a + 1) & (kHeadVectors - 1);
+    // Read every input before writing any output: they may share arrays.
+    const float x0[2] = {in0 != nullptr ? in0[n] : 0.0f, in1 != nullptr ? in1[n] : 0.0f};
+    const float x1[2] = {in0 != nullptr ? in0[n + 1] : 0.0f, in1 != nullptr ? in1[n + 1] : 0.0f};
+    float y0[2] = {0.0f, 0.0f}, y1[2] = {0.0f, 0.0f};
+    for (int32_t c = 0; c < channels; ++c) {
+      Layout::Channel& ch = layout.channel[c];
+      const float xa = x0[c], xb = x1[c];
+      const V4 va = splat(xa), vb = splat(xb);
+      float* sums = ch.headSums;
+      const float* taps = ch.headTaps;
+      // Slot a: the first sample's add, its read-out, the second's add.
+      V4 v = load(sums + 4 * a) + load(taps) * va;
+      const float headA = v[0];
+      v = V4{v[1], v[2], v[3], 0.0f} + load(taps + 4 * (kHeadVectors - 1)) * vb;
+      store(sums + 4 * a, v);
+      // Slot a + 1: both adds, then the second sample's read-out.
+      v = (load(sums + 4 * b) + load(taps + 4) * va) + load(taps) * vb;
+      const float headB = v[0];
+      store(sums + 4 * b, V4{v[1], v[2], v[3], 0.0f});
+      for (int32_t k = 2; k < kHeadVectors; ++k) {
+        float* slot = sums + 4 * ((a + k) & (kHeadVectors - 1));
+        store(slot, (load(slot) + load(taps + 4 * k) * va) + load(taps + 4 * (k - 1)) * vb);
+      }
+      const float prev = ch.inputRing[(pos - 1) & inputMask];
+      ch.inputRing[pos & inputMask] = xa;
+      ch.inputRing[(pos + 1) & inputMask] = xb;
+      const float* bt = ch.boundaryTaps;
+      float& ringA = ch.outputRing[pos & outputMask];
+      y0[c] = bt[0] * (xa + prev) + ringA - bt[1] * (prev - xa) + headA;
+      ringA = 0.0f;
+      float& ringB = ch.outputRing[(pos + 1) & outputMask];
+      y1[c] = bt[0] * (xb + xa) + ringB - bt[1] * (xa - xb) + headB;
+      ringB = 0.0f;
+    }
+    if (out0 != nullptr) {
+      out0[n] = y0[0];
+      out0[n + 1] = y1[0];
+    }
+    if (out1 != nullptr) {
+      out1[n] = channels == 2 ? y0[1] : y0[0];
+      out1[n + 1] = channels == 2 ? y1[1] : y1[0];
+    }
+    layout.headPosition = (a + 2) & (kHeadVectors - 1);
+    layout.position = (pos + 2) & outputMask;
+  }
+  for (; n < end; ++n) {
     const int32_t pos = layout.position;
     const int32_t a = layout.headPosition;
     // Read every input before writing any output: they may share arrays.
@@ -548,6 +684,7 @@ void Convolver::process(const float* const* inputs, float* const* outputs, int32
   Layout& layout = *layout_;
   for (int32_t done = 0; done < frames;) {
     const int32_t n = std::min(frames - done, kPass - (layout.position & (kPass - 1)));
+    if (layout.clearing) clearAhead(layout, n);
     for (int32_t j = 0; j < layout.segmentCount; ++j) advanceSegment(layout.segments[j], n);
     runHead(inputs, outputs, done, n);
     done += n;

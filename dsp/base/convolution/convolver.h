@@ -30,13 +30,14 @@
 // by onReset before the next process; release before destruction (the
 // destructor frees what is left as well).
 //
-// Threads: setImpulseResponse and onReset run on the owner's loader thread
-// (the "Audio Background Worker") or while the owner sets up, never while
-// the engine is processed; the owner keeps a second engine playing
-// meanwhile. process and advanceBypassFade run on the audio thread and never
-// allocate, lock or call the system: every buffer lives in one 64-byte
-// aligned working block made by setImpulseResponse, and the transforms'
-// plans are made there too.
+// Threads: setImpulseResponse runs on the owner's loader thread (the "Audio
+// Background Worker") or while the owner sets up, never while the engine is
+// processed; the owner keeps a second engine playing meanwhile. onReset is
+// cheap enough for the audio thread, which restarts an engine it is not
+// processing at that moment. process and advanceBypassFade run on the audio
+// thread and never allocate, lock or call the system: every buffer lives in
+// one 64-byte aligned working block made by setImpulseResponse, and the
+// transforms' plans are made there too.
 //
 // Failures: setImpulseResponse checks its arguments and refuses (false)
 // channel counts other than 1 and 2, missing channel pointers, and a
@@ -79,9 +80,14 @@ class alignas(64) Convolver : public EffectBase {
   // outputs are cleared.
   void process(const float* const* inputs, float* const* outputs, int32_t frames) noexcept;
 
-  // Clears all signal state (rings, accumulators, delay lines, sums) and
-  // restarts the segments' cycles; the impulse stays. Its cost grows with
-  // the layout (the delay lines of a long impulse are large).
+  // Restarts from silence: the next process call gives what a cleared
+  // engine gives, bit for bit; the impulse stays. It clears only the head
+  // filter's sums at once: whatever the layout, a reset costs about as much
+  // as a few samples. Until their first cycle after the restart is through,
+  // the segments leave their delay lines, sums and products unread, and
+  // process clears the rings a little ahead of its reads and adds, a few
+  // samples per processed sample (about one ring's length in all), so no
+  // call pays for clearing megabytes.
   void onReset() override;
 
   // The owner's per-block step at the end of every block: one step of the
@@ -114,7 +120,12 @@ class alignas(64) Convolver : public EffectBase {
   struct Segment;
   static void freeLayout(Layout* layout) noexcept;
   Layout* buildLayout(int32_t row, int32_t channels) noexcept;
-  void resetLayout(Layout& layout) noexcept;
+  // Clears every signal buffer (a new working block; the loader thread).
+  static void clearLayout(Layout& layout) noexcept;
+  // Restarts the layout's cycles from silence without clearing its buffers.
+  static void resetLayout(Layout& layout) noexcept;
+  // One pass's share of clearing the rings after a restart.
+  static void clearAhead(Layout& layout, int32_t frames) noexcept;
   void advanceSegment(Segment& segment, int32_t frames) noexcept;
   void runHead(const float* const* inputs, float* const* outputs, int32_t offset, int32_t frames) noexcept;
 

@@ -42,8 +42,10 @@ namespace VL::DSP {
 
 class FftwFft final : public ConvolutionFft {
  public:
-  // Partition sizes up to this run each transform as one plan.
-  static constexpr int32_t kDirectLimit = 2048;
+  // Partition sizes up to this run each transform as one plan; from 512 up
+  // a transform is cut into steps that the engine spreads over its cycle,
+  // so that no block pays for a whole one.
+  static constexpr int32_t kDirectLimit = 256;
 
   // Null when B is not a power of two in 32 … 1,048,576, memory is short or
   // FFTW cannot plan. `directLimit` lets tests take the stepped path at

@@ -113,6 +113,8 @@ bool ConvolutionBase::onInitialize() {
     r->spareInUse.store(false);
     r->stereoImpulse[0].store(false);
     r->stereoImpulse[1].store(false);
+    r->placeholder[0].store(true);
+    r->placeholder[1].store(true);
   }
   gain_.countdown = 0;
   gain_.gain = GainLanes();
@@ -413,11 +415,14 @@ bool ConvolutionBase::loadPendingImpulse() noexcept {
   VL::AB::AudioBlock& block = r->impulse;
   double rate = 0.0;
   bool stereoImpulse = false;
+  bool ready = false;
   try {
-    fillImpulse(block, rate, stereoImpulse);
+    ready = fillImpulse(block, rate, stereoImpulse);
   } catch (...) {
     return refuse(ImpulseLoadError::kFillFailed, "building it failed", serial);
   }
+  // Nothing to play yet: whatever plays stays (the request is answered).
+  if (!ready) return finishRequest(serial);
 
   // The impulse is outside input to the engines: checked before use.
   const int64_t frames = int64_t(block.frames);
@@ -551,6 +556,7 @@ bool ConvolutionBase::loadImpulse(const LoadedImpulse& impulse, uint64_t serial)
   }
   spare.onReset();
   r->stereoImpulse[spareIndex].store(impulse.stereo);
+  r->placeholder[spareIndex].store(false);
   if (r->modelRunning.load()) {
     // The model's crossfade, not the engine's, brings it in.
     spare.activate(false);

@@ -168,12 +168,13 @@ class alignas(64) ConvolutionBase : public EffectBase {
 
  protected:
   // The impulse to play; the worker thread only. Resize the block to the
-  // impulse's channel count and length, copy the impulse into it, and set
-  // its sample rate and whether it is a true stereo impulse. A subclass with
-  // nothing loaded gives one frame of 1 in both channels (the input passes)
-  // at the model's rate, not stereo. Takes its own snapshot of whatever it
-  // reads of the model's parameters.
-  virtual void fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) = 0;
+  // impulse's channel count and length, copy the impulse into it, set its
+  // sample rate and whether it is a true stereo impulse, and answer true.
+  // A subclass with nothing to play yet answers false: the request is
+  // dropped and the engines keep what they play (the silent placeholder of
+  // the initialisation, or the previous impulse). Takes its own snapshot of
+  // whatever it reads of the model's parameters.
+  virtual bool fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) = 0;
 
   bool onInitialize() override;
   void onRelease() override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <type_traits>
 
 namespace VL::DSP {
@@ -15,7 +14,7 @@ using Handover = ConvolutionResources::Handover;
 // synchronises threads lives in the resources.
 struct ImageProbe final : ConvolutionCabBase {
   ImageProbe() noexcept : ConvolutionCabBase(-21.0f, 9.0f, true) {}
-  void fillImpulse(VL::AB::AudioBlock&, double&, bool&) override {}
+  bool fillImpulse(VL::AB::AudioBlock&, double&, bool&) override { return false; }
 };
 static_assert(isImageCopyable<ImageProbe>, "a cabinet model is copied as an image");
 static_assert(isImageCopyable<Air_AQ>, "the room member is copied with its cabinet");
@@ -51,18 +50,15 @@ bool ConvolutionCabBase::onInitialize() {
   outRamp_.clear();
   if (res_ != nullptr) res_->clearListeners();
   room_.setLineStorage(res_ != nullptr ? &res_->roomLines : nullptr);
-  bool base = ConvolutionBase::onInitialize();
-  if (base && res_ != nullptr) {
-    // A cabinet plays a one-frame unity impulse until its first load (the
-    // base's silent one would mute the rack's signal until the worker's first
-    // pass, and for good when no response is ever loaded).
-    std::lock_guard<std::mutex> lock(res_->engineMutex);
-    const float unity = 1.0f;
-    const float* channels[1] = {&unity};
-    for (int32_t e = 0; e < 2; ++e) base = res_->engine(e)->setImpulseResponse(channels, 1, 1) && base;
-  }
+  // The engines start with the base's silent placeholder: a cabinet without
+  // a response is muted until its first response has been handed over (it
+  // then fades in through the hand-over's crossfade); it never passes the
+  // signal it exists to filter.
+  const bool base = ConvolutionBase::onInitialize();
   const bool room = room_.initialize();
   notifyPending_ = false;
+  firstStart_ = true;
+  fadeFromSilence_ = false;
   return base && room;
 }
 
@@ -98,12 +94,19 @@ void ConvolutionCabBase::onReset() {
 }
 
 void ConvolutionCabBase::onActivate(bool fade) noexcept {
+  // The first start of a cabinet that still plays the placeholder has
+  // nothing to crossfade from: its input (an amplifier without its speaker)
+  // was never heard through it, so it fades in from silence.
+  fadeFromSilence_ = fade && firstStart_ && res_ != nullptr && res_->placeholder[res_->activeIndex.load() & 1].load();
+  firstStart_ = false;
   ConvolutionBase::onActivate(fade);
   room_.activate(fade);
   notifyEngines();
 }
 
 void ConvolutionCabBase::onDeactivate(bool fade) noexcept {
+  // A fade-out always ends on the dry pair (what passes while it is off).
+  fadeFromSilence_ = false;
   ConvolutionBase::onDeactivate(fade);
   room_.deactivate(fade);
   if (notifyOnDeactivate_ && res_ != nullptr)
@@ -114,6 +117,7 @@ void ConvolutionCabBase::onDeactivate(bool fade) noexcept {
 
 void ConvolutionCabBase::advanceBlock() noexcept {
   advanceRamps();
+  if (!bypassFadeRunning_ && !bypassFadeRequested_) fadeFromSilence_ = false;
   ConvolutionResources* r = res_;
   // One look at the hand-over for the whole step: an impulse that arrives
   // later in the step starts its warm-up in the next block, never a
@@ -187,7 +191,10 @@ void ConvolutionCabBase::processPiece(const float* inLeft, const float* inRight,
 
   // 1. The dry pair, while the bypass fade needs it.
   const bool dryMix = bypassFadeRunning_ || bypassFadeRequested_;
-  if (dryMix) {
+  if (dryMix && fadeFromSilence_) {
+    std::fill(dryLeft, dryLeft + n, 0.0f);
+    std::fill(dryRight, dryRight + n, 0.0f);
+  } else if (dryMix) {
     std::memcpy(dryLeft, inLeft, std::size_t(n) * sizeof(float));
     std::memcpy(dryRight, inRight, std::size_t(n) * sizeof(float));
   }

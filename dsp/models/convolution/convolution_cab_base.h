@@ -15,6 +15,11 @@
 // the engines swap. A new impulse never starts its crossfade while the
 // output ramp array still ramps: it waits in swap ready.
 //
+// Until its first response is handed over a cabinet plays the base's
+// silent placeholder: it is muted, never the unfiltered input; its first
+// activation with a fade then fades in from silence rather than from the dry
+// pair.
+//
 // Block loop (processBlock, in place allowed): the dry pair is saved while a
 // bypass fade runs or is requested; the engines get both input channels
 // with Stereo on, their mono sum (L + R) / 2 otherwise; the spare runs
@@ -100,6 +105,11 @@ class alignas(64) ConvolutionCabBase : public ConvolutionBase {
   // Lane 0 feeds the spare engine during the warm-up (0 to 1 over a ramp).
   RampedValueArray<4> outRamp_;
   bool notifyOnDeactivate_ = true;
+  // No activation since the initialisation yet.
+  bool firstStart_ = true;
+  // The activation fade under way starts from silence, not from the dry
+  // pair.
+  bool fadeFromSilence_ = false;
 };
 
 }  // namespace VL::DSP

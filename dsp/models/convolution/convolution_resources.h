@@ -117,6 +117,9 @@ class ConvolutionResources {
   std::mutex passMutex;
   std::atomic<int32_t> activeIndex{0};                  // the engine the audio thread plays
   std::atomic<bool> stereoImpulse[2] = {false, false};  // per engine
+  // Per engine: it still holds the silent placeholder of the initialisation
+  // (no load has reached it since).
+  std::atomic<bool> placeholder[2] = {true, true};
   std::atomic<int32_t> handover{kIdle};
   std::atomic<bool> rebuildPending{false};
   std::atomic<bool> restartRequest{false};

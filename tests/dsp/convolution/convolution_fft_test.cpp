@@ -313,6 +313,24 @@ TEST_P(FftTest, AnyCutIntoStepsGivesTheSameBits) {
   }
 }
 
+// The engine spreads a transform's steps over its cycle: from B = 512 up
+// the transform it gets comes in several steps each way, so no block of
+// 64 or more samples pays for a whole transform; the small ones stay whole.
+TEST(FftwFft, TheEnginesTransformsFrom512UpComeInSteps) {
+  for (int32_t b : {64, 256, 512, 1024, 2048, 4096, 8192, 65536, 262144, 1048576}) {
+    SCOPED_TRACE("B = " + std::to_string(b));
+    std::unique_ptr<ConvolutionFft> fft = VL::DSP::makeConvolutionFft(b, VL::DSP::preferredFftBackend(b));
+    ASSERT_NE(fft, nullptr);
+    if (b < 512) {
+      EXPECT_EQ(fft->forwardSteps(), 1);
+      EXPECT_EQ(fft->inverseSteps(), 1);
+    } else {
+      EXPECT_GE(fft->forwardSteps(), 4);
+      EXPECT_GE(fft->inverseSteps(), 4);
+    }
+  }
+}
+
 // Our own transform is the reference for the FFTW-backed one at the
 // engine's partition sizes: the same bins and the same inverse.
 TEST(FftwFft, AgreesWithOurOwnTransform) {

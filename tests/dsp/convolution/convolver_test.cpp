@@ -275,17 +275,24 @@ TEST(Convolver, LongRandomImpulseMatchesDirectConvolution) {
 }
 
 // Any way of cutting the stream into calls gives the same bits as calls of
-// 128 frames, in stereo and in mono.
+// 128 frames, in stereo and in mono; one frame per call included (the head
+// filter then takes its samples one at a time, otherwise two at a time).
 TEST(Convolver, FrameCountsDoNotChangeTheOutput) {
   const std::vector<float> left = noise(40000, 31), right = noise(40000, 32);
+  const std::vector<int32_t> cuts[] = {{0, 1, 37, 64, 100, 128, 300}, {1}, {3, 2}};
   for (size_t channels : {size_t(1), size_t(2)}) {
     std::vector<std::vector<float>> impulse = {noise(30000, 33, 0.05f), noise(30000, 34, 0.05f)};
     impulse.resize(channels);
-    Engine a(impulse), b(impulse);
+    Engine a(impulse);
     const auto reference = run(a.convolver, left, right, {128});
-    const auto cut = run(b.convolver, left, right, {0, 1, 37, 64, 100, 128, 300});
-    EXPECT_EQ(0, std::memcmp(reference[0].data(), cut[0].data(), sizeof(float) * left.size())) << channels;
-    EXPECT_EQ(0, std::memcmp(reference[1].data(), cut[1].data(), sizeof(float) * left.size())) << channels;
+    for (const auto& pattern : cuts) {
+      Engine b(impulse);
+      const auto cut = run(b.convolver, left, right, pattern);
+      EXPECT_EQ(0, std::memcmp(reference[0].data(), cut[0].data(), sizeof(float) * left.size()))
+          << channels << " channels, cut " << pattern.size();
+      EXPECT_EQ(0, std::memcmp(reference[1].data(), cut[1].data(), sizeof(float) * left.size()))
+          << channels << " channels, cut " << pattern.size();
+    }
   }
 }
 
@@ -333,13 +340,47 @@ TEST(Convolver, InPlaceProcessing) {
   EXPECT_EQ(r, reference[1]);
 }
 
-// After reset the engine repeats its first run bit for bit.
+// After reset the engine repeats its first run bit for bit, whenever the
+// reset comes (in the middle of the longest partitions' cycles, after loud
+// input) and however the calls after it are cut.
 TEST(Convolver, ResetRepeatsTheFirstRun) {
-  const std::vector<float> x = noise(20000, 61);
-  Engine e({noise(12000, 62, 0.05f)});
-  const auto first = run(e.convolver, x, x, {128});
+  const struct {
+    int64_t length;  // rows of one to five segments
+    size_t channels;
+    size_t before;  // frames played before the reset
+  } cases[] = {{300, 1, 1000}, {12000, 1, 7777}, {44100, 2, 70001}, {200000, 1, 150003}, {300000, 2, 333333}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("length " + std::to_string(c.length) + ", " + std::to_string(c.channels) + " channels");
+    std::vector<std::vector<float>> impulse = {noise(size_t(c.length), 62, 0.05f), noise(size_t(c.length), 63, 0.05f)};
+    impulse.resize(c.channels);
+    const size_t frames = size_t(c.length) + 70000;
+    const std::vector<float> left = noise(frames, 61), right = noise(frames, 64);
+    Engine e(impulse);
+    const auto first = run(e.convolver, left, right, {128});
+    const std::vector<float> loud = noise(c.before, 65, 4.0f);
+    run(e.convolver, loud, loud, {100});
+    e.convolver.onReset();
+    const auto again = run(e.convolver, left, right, {128, 37, 64, 1, 500});
+    for (size_t ch = 0; ch < c.channels; ++ch)
+      EXPECT_EQ(0, std::memcmp(first[ch].data(), again[ch].data(), sizeof(float) * frames)) << "channel " << ch;
+  }
+}
+
+// A reset clears nothing of the working block but the head filter's sums:
+// an engine restarted on the audio thread never pays for clearing the rings
+// and delay lines of a long impulse (megabytes) in one call.
+TEST(Convolver, ResetLeavesTheRingsForTheEngineToClearAsItRuns) {
+  const std::vector<float> x = noise(400000, 66);
+  Engine e({noise(352800, 67, 0.01f), noise(352800, 68, 0.01f)});
+  run(e.convolver, x, x, {128});
+  const auto* block = static_cast<const uint8_t*>(e.convolver.workingBlock());
+  const size_t bytes = e.convolver.workingBlockBytes();
+  ASSERT_GT(bytes, size_t(8) << 20);
+  const std::vector<uint8_t> before(block, block + bytes);
   e.convolver.onReset();
-  EXPECT_EQ(run(e.convolver, x, x, {128})[0], first[0]);
+  size_t changed = 0;
+  for (size_t i = 0; i < bytes; ++i) changed += block[i] != before[i] ? 1 : 0;
+  EXPECT_LE(changed, size_t(4096)) << "of " << bytes << " bytes";
 }
 
 // A new impulse of a length with the same row keeps the working block and,

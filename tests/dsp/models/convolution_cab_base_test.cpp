@@ -628,43 +628,115 @@ TEST_F(CabTest, TheAudioCallbacksNeitherAllocateNorWaitWhileTheWorkerHoldsTheEng
   worker.join();
 }
 
-// Before the worker's first load (or when none ever comes, as with missing
-// response files) a running cabinet passes its input: its engines start with
-// a one-frame unity impulse, not a silent one.
-TEST(CabBeforeTheFirstLoad, ARunningCabinetPassesItsInputAtItsLevel) {
+// A cabinet that has no response yet never passes the signal it exists to
+// filter: it is muted until the first response is handed over, and then
+// fades in through the hand-over (the input here is an "amplifier" sine, the
+// response a tap of 0.25: anything above a quarter of the input is the input
+// leaking through). A subclass with nothing to play leaves the engines alone,
+// before the first response and after it.
+class CabWithoutResponse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resources.setWorkerLink(&link);
+    model.attachResources(&resources);
+    source.set(nothing());
+    ASSERT_TRUE(model.initialize());
+    model.prepare(kRate, kBlock, 1);
+    model.setParamVolume(kUnityVolume);
+    model.setParamAir(0.0f);
+    model.wakeLoader(false);
+    // The prepare's request finds nothing to play: answered, nothing loaded,
+    // nothing refused.
+    EXPECT_FALSE(model.loadPendingImpulse());
+    EXPECT_FALSE(resources.rebuildPending.load());
+    EXPECT_EQ(resources.completedLoads.load(), 0u);
+    EXPECT_EQ(resources.refusedLoads.load(), 0u);
+  }
+  void TearDown() override { model.release(); }
+
+  static ImpulseRecipe nothing() {
+    ImpulseRecipe r;
+    r.kind = ImpulseRecipe::kNothing;
+    return r;
+  }
+  // `blocks` blocks of a sine of amplitude 1 in both channels, as the rack
+  // runs a cabinet (an Off one passes its input); the largest output of
+  // each block.
+  std::vector<float> play(int blocks) {
+    std::vector<float> peaks;
+    std::vector<float> in(kBlock), l(kBlock), r(kBlock);
+    for (int b = 0; b < blocks; ++b) {
+      for (int i = 0; i < kBlock; ++i) in[size_t(i)] = std::sin(0.05f * float(frame_++));
+      l = in;
+      r = in;
+      const float* ip[2] = {in.data(), in.data()};
+      float* op[2] = {l.data(), r.data()};
+      if (model.isProcessing()) {
+        model.advanceBlock();
+        model.processBlock(ip, op, kBlock);
+      }
+      float peak = 0.0f;
+      for (int i = 0; i < kBlock; ++i) peak = std::max({peak, std::fabs(l[size_t(i)]), std::fabs(r[size_t(i)])});
+      peaks.push_back(peak);
+    }
+    return peaks;
+  }
+
   TestResources resources;
   TestLink link;
   ImpulseSource source;
   TestCab model{&source};
-  resources.setWorkerLink(&link);
-  model.attachResources(&resources);
-  ASSERT_TRUE(model.initialize());
-  model.prepare(kRate, kBlock, 1);
-  model.setParamVolume(kUnityVolume);
+  int64_t frame_ = 0;
+};
+
+TEST_F(CabWithoutResponse, IsMutedUntilItsFirstResponseAndThenFadesIn) {
   model.activate(false);
-  std::vector<float> inL(kBlock), inR(kBlock), outL(kBlock), outR(kBlock);
+  for (float peak : play(40)) ASSERT_EQ(peak, 0.0f) << "the input passed a cabinet without a response";
+
+  source.set(monoImpulse(tap(64, 0, 0.25f)));
+  model.requestRebuild();
+  ASSERT_FALSE(model.loadPendingImpulse());
+  const std::vector<float> peaks = play(40);
+  // 14 blocks of warm-up (the placeholder still heard), 14 of crossfade
+  // from silence, then the response alone.
   for (int b = 0; b < 40; ++b) {
-    for (int i = 0; i < kBlock; ++i) {
-      inL[size_t(i)] = std::sin(0.05f * float(b * kBlock + i));
-      inR[size_t(i)] = 0.5f * inL[size_t(i)];
+    if (b < 14) {
+      EXPECT_EQ(peaks[size_t(b)], 0.0f) << b;
     }
-    const float* in[2] = {inL.data(), inR.data()};
-    float* out[2] = {outL.data(), outR.data()};
-    model.advanceBlock();
-    model.processBlock(in, out, kBlock);
+    EXPECT_LE(peaks[size_t(b)], 0.25f + 1e-5f) << b;
+    if (b > 14 && b < 28) {
+      EXPECT_GE(peaks[size_t(b)], peaks[size_t(b - 1)] - 1e-6f) << b;
+    }
   }
-  // Nothing was loaded; the ramps have settled at unity: the signal comes
-  // through at its level (the room member still colours it a little).
-  EXPECT_EQ(resources.loadedFrames.load(), 0);
-  double in2 = 0.0, left2 = 0.0, right2 = 0.0;
-  for (int i = 0; i < kBlock; ++i) {
-    const double mono = (double(inL[size_t(i)]) + double(inR[size_t(i)])) / 2.0;
-    in2 += mono * mono;
-    left2 += double(outL[size_t(i)]) * outL[size_t(i)];
-    right2 += double(outR[size_t(i)]) * outR[size_t(i)];
-  }
-  ASSERT_GT(in2, 0.0);
-  EXPECT_NEAR(10.0 * std::log10(left2 / in2), 0.0, 1.0);
-  EXPECT_NEAR(10.0 * std::log10(right2 / in2), 0.0, 1.0);
-  model.release();
+  EXPECT_NEAR(peaks.back(), 0.25f, 0.01f);
+  EXPECT_FALSE(resources.placeholder[resources.activeIndex.load()].load());
+
+  // Nothing to play later (responses lost at a new rate, say): the previous
+  // response holds.
+  source.set(nothing());
+  model.requestRebuild();
+  EXPECT_FALSE(model.loadPendingImpulse());
+  EXPECT_EQ(resources.handover.load(), Handover::kIdle);
+  EXPECT_NEAR(play(4).back(), 0.25f, 0.01f);
+}
+
+// Switched on with a fade for the first time while it has no response, the
+// cabinet fades in from silence, not from its dry input (which was never
+// heard through it). Once it has played, a switch-off and on crossfades with
+// the dry pair as a bypass does.
+TEST_F(CabWithoutResponse, FirstStartWithAFadeBeginsInSilenceNotWithTheDryInput) {
+  model.activate(true);
+  for (float peak : play(20)) ASSERT_EQ(peak, 0.0f) << "the dry input was faded out through the cabinet";
+
+  source.set(monoImpulse(tap(64, 0, 0.25f)));
+  model.requestRebuild();
+  ASSERT_FALSE(model.loadPendingImpulse());
+  play(40);
+  model.deactivate(true);
+  std::vector<float> peaks = play(20);
+  EXPECT_NEAR(peaks.back(), 1.0f, 0.01f) << "switched off, the input passes";
+  model.activate(true);
+  peaks = play(20);
+  EXPECT_GT(peaks.front(), 0.9f) << "a later start crossfades from the dry pair";
+  EXPECT_NEAR(peaks.back(), 0.25f, 0.01f);
 }

@@ -35,7 +35,8 @@ constexpr float kUnityVolume = 0.7f;
 
 // What fillImpulse gives.
 struct ImpulseRecipe {
-  enum Kind { kSamples, kThrow, kHugeBorrowed };
+  // kNothing: nothing to play yet (fillImpulse answers false).
+  enum Kind { kSamples, kThrow, kHugeBorrowed, kNothing };
   Kind kind = kSamples;
   int id = 0;  // the test's name for it
   double rate = kRate;
@@ -129,12 +130,13 @@ class TestCab final : public VL::DSP::ConvolutionCabBase {
   void setTempoDependentForTest(bool on) { setTempoDependent(on); }
 
  protected:
-  void fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override {
+  bool fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override {
     std::shared_ptr<const ImpulseRecipe> recipe = source_->snapshot();
     source_->fills.fetch_add(1);
     source_->lastFilled.store(recipe->id);
     source_->passGate();
     if (recipe->kind == ImpulseRecipe::kThrow) throw std::runtime_error("no impulse");
+    if (recipe->kind == ImpulseRecipe::kNothing) return false;
     sampleRate = recipe->rate;
     stereo = recipe->stereo;
     if (recipe->kind == ImpulseRecipe::kHugeBorrowed) {
@@ -144,17 +146,18 @@ class TestCab final : public VL::DSP::ConvolutionCabBase {
       static float* pointers[1] = {few};
       block.borrow(pointers, uint32_t(VL::DSP::kMaxImpulseLength) + 1u, true);
       block.channelCount = 1;
-      return;
+      return true;
     }
     const uint32_t frames = uint32_t(recipe->left.size());
     block.resizeIfChanged(recipe->channels, frames);
-    if (frames == 0) return;
+    if (frames == 0) return true;
     std::copy(recipe->left.begin(), recipe->left.end(), block.channel(0));
     if (recipe->channels > 1) {
       std::vector<float> right = recipe->right;
       right.resize(frames, 0.0f);
       std::copy(right.begin(), right.end(), block.channel(1));
     }
+    return true;
   }
 
  private:

@@ -118,11 +118,18 @@ TEST(IInstrument, CountsLiveInstruments) {
 #include <vector>
 
 #include "ampora_instrument_fixture.h"
+#include "media/audio_format_registry.h"
 #include "platform/stream.h"
 #include "rack/component/midi_message.h"
+#include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/database/realtime_control_database.h"
+#include "rack/tables/amp_name_lists.h"
 #include "support/alloc_counter.h"
 #include "tools/diguitar/plucked_string.h"
+
+// Last: the cabinet's resources have a member named `slots`, which Qt's
+// keyword macro would hide.
+#include "support/running_application.h"
 
 using ampora_test::HostBuffers;
 using ampora_test::InstrumentFixture;
@@ -577,11 +584,18 @@ TEST_F(AmporaInstrumentTest, MidiProgramChangesAndListSelectionsLoadOnTheNextUse
 }
 
 // Ten minutes of the DI take through the M1 rack (the chunk the build
-// writes) at 88.2 kHz: the audio thread never touches the heap, while the
-// editing side moves fixed components' parameters and the host automates a
-// macro knob from its own thread. The output stays finite and within full
-// scale.
+// writes) at 88.2 kHz with the cabinet playing its real responses: the audio
+// thread never touches the heap, while the editing side moves fixed
+// components' parameters, the cabinet's X-Fade and its cabinet (each a new
+// impulse built and handed over beside the audio thread), and the host
+// automates a macro knob from its own thread. The output stays finite and
+// within full scale.
 TEST_F(AmporaInstrumentTest, TenMinutesThroughTheM1RackUseNoHeapBesideEdits) {
+  // What the plug-in's start-up provides: the impulse-response codecs the
+  // cabinet reads its response files with, and a running application, whose
+  // rack worker builds and hands over the cabinet's impulses.
+  VL::MEDIA::registerImpulseResponseCodecs();
+  ampora_test::RunningApplication application;
   std::vector<uint8_t> m1;
   {
     std::FILE* f = std::fopen((std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk").c_str(), "rb");
@@ -600,6 +614,26 @@ TEST_F(AmporaInstrumentTest, TenMinutesThroughTheM1RackUseNoHeapBesideEdits) {
   settings.sampleRate = 88200.0;
   settings.seconds = 8.0;
   const std::vector<float> take = VL::TOOLS::renderTake(VL::TOOLS::defaultTake(), settings);
+
+  // The cabinet behind the amplifier has read its files and the rack's
+  // worker hands its first response over within the first blocks.
+  VL::ORA::DB::Rack& r = rack();
+  auto* cabinet = dynamic_cast<VL::ORA::COMP::RurudozAzaruzuRur*>(r.findNthOfType(VL::ORA::kCabinetComponentTypeId, 1));
+  ASSERT_NE(cabinet, nullptr) << "the M1 rack has its cabinet";
+  VL::ORA::COMP::RurudozAzaruzuRurAU& cabinetAudio = *cabinet->cabinetAudio();
+  const auto& responses = cabinetAudio.resources();
+  EXPECT_GE(cabinetAudio.loadedPairs(), 1u) << "the cabinet read its response files";
+  {
+    HostBuffers b(4, 2, 128);
+    for (int block = 0; block < 4000 && responses.completedLoads.load() == 0; ++block) {
+      run(b);
+      std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+  }
+  ASSERT_GE(responses.completedLoads.load(), 1u) << "the worker loaded the cabinet's response";
+  EXPECT_GT(responses.loadedFrames.load(), int64_t(0.4 * 88200.0)) << "a real response, not a placeholder";
+  EXPECT_EQ(responses.refusedLoads.load(), 0u);
+  const uint64_t loadsBefore = responses.completedLoads.load();
 
   constexpr int32_t kFrames = 128;
   const int64_t blocks = int64_t(600.0 * 88200.0) / kFrames;
@@ -636,17 +670,27 @@ TEST_F(AmporaInstrumentTest, TenMinutesThroughTheM1RackUseNoHeapBesideEdits) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
-  VL::ORA::DB::Rack& r = rack();
   const std::pair<VL::ORA::DB::Rack::FixedSlot, const char*> edits[] = {{VL::ORA::DB::Rack::kTuner, "rf"},
                                                                         {VL::ORA::DB::Rack::kSidechainInput, "V0"},
                                                                         {VL::ORA::DB::Rack::kMetronome, "Vl"},
                                                                         {VL::ORA::DB::Rack::kMacros, "MCR2"}};
+  VL::ORA::COMP::ParameterBase* crossfader = cabinetAudio.findParameter("c");
+  VL::ORA::COMP::ParameterBase* cabinetNumber = cabinetAudio.findParameter("Cab");
+  ASSERT_TRUE(crossfader != nullptr && cabinetNumber != nullptr);
+  int cabinetEdits = 0;
   for (int i = 0; !done.load(); ++i) {
     const auto& [slot, id] = edits[size_t(i) % std::size(edits)];
     if (VL::ORA::COMP::Component* c = r.fixedComponent(slot))
       if (c->audio() != nullptr)
         if (VL::ORA::COMP::ParameterBase* p = c->audio()->findParameter(id))
           p->setNormalizedValue(float(i % 17) / 16.0f);
+    // The cabinet's X-Fade and its cabinet in turn, a few times a second.
+    if (i % 300 == 150) {
+      if (++cabinetEdits % 2 == 0)
+        cabinetNumber->setValue(cabinetEdits % 4 == 0 ? 9 : 10);
+      else
+        crossfader->setNormalizedValue(cabinetEdits % 4 == 1 ? 0.7f : 0.2f);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   audio.join();
@@ -655,4 +699,7 @@ TEST_F(AmporaInstrumentTest, TenMinutesThroughTheM1RackUseNoHeapBesideEdits) {
   EXPECT_TRUE(finite.load());
   EXPECT_LE(peak.load(), 1.0f);
   EXPECT_GT(peak.load(), 0.0f) << "the rack plays";
+  EXPECT_GE(cabinetEdits, 4);
+  EXPECT_GE(responses.completedLoads.load(), loadsBefore + 2) << "the edits' impulses were handed over";
+  EXPECT_EQ(responses.refusedLoads.load(), 0u);
 }

@@ -38,11 +38,9 @@
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
-// Last, and without Qt's keyword macro: the cabinet's resources have a
-// member named `slots`.
-#include "app/app_module.h"
-#include "app/application.h"
-#undef slots
+// Last: the cabinet's resources have a member named `slots`, which Qt's
+// keyword macro would hide.
+#include "support/running_application.h"
 
 namespace {
 
@@ -618,16 +616,6 @@ class PlayingOwner : public VL::ORA::DB::RackOwner {
   void dispatchQueuedEvents() noexcept override {}
 };
 
-// A running application: the gate of a rack document's background worker
-// lets work run only while one runs and has not been asked to quit.
-class RunningApplication : public VL::UIA::AppModule {
- public:
-  RunningApplication() { createApplication(); }
-  ~RunningApplication() override { destroyApplication(); }
-  bool createApplication() override { return attachApplication(std::make_unique<VL::UIA::Application>()); }
-  void destroyApplication() override { detachApplication(); }
-};
-
 }  // namespace
 
 // In a rack document: VE Dor appended to the empty chain brings its cabinet;
@@ -636,7 +624,7 @@ class RunningApplication : public VL::UIA::AppModule {
 // comes out as the cabinet's mix alone.
 TEST_F(CabinetTest, AUnitImpulseThroughASwitchedOffVeDorAndItsCabinetIsTheCabinetsMix) {
   constexpr int32_t kBlock = 128;
-  RunningApplication application;
+  ampora_test::RunningApplication application;
   ASSERT_TRUE(VL::ORA::AUDIO::AudioBackgroundThread::applicationAllowsWork());
   PlayingOwner owner;
   auto db = std::make_unique<VL::ORA::DB::Database>();

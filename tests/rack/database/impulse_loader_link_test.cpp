@@ -46,12 +46,13 @@ class OneTapCab final : public VL::DSP::ConvolutionCabBase {
   VL::DSP::RelaxedAtomic<float> tap{1.0f};
 
  protected:
-  void fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override {
+  bool fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override {
     block.resizeIfChanged(1, 64);
     std::fill(block.channel(0), block.channel(0) + 64, 0.0f);
     block.channel(0)[0] = tap.load();
     sampleRate = 88200.0;
     stereo = false;
+    return true;
   }
 };
 
