@@ -580,8 +580,7 @@ bool Parameter<T>::readChunkBlocks(VL::GP::Stream& stream, bool apply) {
   readChunkValue(block, v);
   // The nested blocks are read only while the value block lasts: a block
   // saved while the parameter was not stored holds none, and the bytes
-  // after it belong to whatever follows. Each nested block ends where its
-  // header says, whatever its converter read.
+  // after it belong to whatever follows.
   if (block.valid() && stream.tell() < block.end()) {
     ChunkBlockRead nested(stream);
     if (apply && nested.valid() && nested.start() < nested.end()) converter_->readChunk(stream);

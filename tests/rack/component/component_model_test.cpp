@@ -1961,9 +1961,17 @@ TEST(ProcessList, TimeInformationReachesALiveCopyOnlyInsideItsComponentsCallback
     EXPECT_EQ(calls.numerator, 7);
   }
   const int tempos = calls.tempos;
-  list.runBlock(64);
-  list.runEndOfBlock();
+  {
+    ampora::test::ScopedAllocationCounter counter;
+    list.runBlock(64);
+    list.runEndOfBlock();
+    info.position = VL::DSP::MusicalTime::fromValue(3.0);
+    hub.distributeTimeInfo(&info);
+    list.runBlock(64);
+    EXPECT_EQ(counter.allocations(), 0u);
+  }
   EXPECT_EQ(calls.tempo, 90.0);
+  EXPECT_EQ(calls.position, 3.0);
   EXPECT_EQ(calls.numerator, 5);
   EXPECT_EQ(calls.tempos, tempos + 1) << "delivered once, whatever the callbacks of the block";
   EXPECT_EQ(calls.outside, 0);
