@@ -73,6 +73,8 @@ BENCHMARK(BM_StageLookup)->Arg(64)->Arg(512);
 // its bypass lane.
 class OnePoleModel : public VL::DSP::EffectBase {
  public:
+  using CopiedAsImage = OnePoleModel;
+
   void process(float* const* in, float* const* out, int32_t frames) noexcept {
     for (int32_t i = 0; i < frames; ++i) {
       ramp_.addIncrements();

@@ -31,6 +31,9 @@ void setRealtimeCounter(benchmark::State& state, double frames) {
 }
 
 class EmptyDsp : public VL::DSP::EffectBase {
+ public:
+  using CopiedAsImage = EmptyDsp;
+
  protected:
   bool onInitialize() override { return true; }
   void onRelease() override {}
@@ -61,6 +64,8 @@ class Empty : public VL::ORA::COMP::Component {
 // Passes its input through.
 class IdentityModel : public VL::DSP::EffectBase {
  public:
+  using CopiedAsImage = IdentityModel;
+
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
     for (int c = 0; c < 2; ++c)
       if (inputs[c] != outputs[c]) std::copy(inputs[c], inputs[c] + frames, outputs[c]);

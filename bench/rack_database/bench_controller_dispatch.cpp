@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/thread_helpers.h"
 #include "platform/xml.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
@@ -72,9 +73,13 @@ void BM_ControllerDispatch(benchmark::State& state) {
     }
     std::vector<VL::ORA::AUDIO::ABMidiEvent> stream;
     for (int i = 0; i < kEvents; ++i) stream.emplace_back(ccWord(20 + i % kControls, (i * 7) % 128));
-    for (auto _ : state) {
-      for (const auto& event : stream) realTime.processEvent(event);
-      benchmark::ClobberMemory();
+    {
+      // The dispatch as the host's process call runs it.
+      VL::AB::AudioContextScope audioThread;
+      for (auto _ : state) {
+        for (const auto& event : stream) realTime.processEvent(event);
+        benchmark::ClobberMemory();
+      }
     }
     state.counters["ns_per_event"] = benchmark::Counter(double(state.iterations()) * kEvents,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -47,6 +47,8 @@ constexpr uint32_t kTargetType = 909001;
 
 class BenchDsp : public VL::DSP::EffectBase {
  public:
+  using CopiedAsImage = BenchDsp;
+
   void setValue(float v) { value = v; }
   void process(float* const*, float* const*, int32_t) noexcept {}
   float value = 0.0f;

@@ -125,16 +125,27 @@ class alignas(64) EffectBase : public TimeInfoListener {
 
 // Whether a DSP object may be copied as an image: the rack keeps a private
 // copy of every processed object and copies it back (and the edit copy in)
-// with the object's own copy operations, never with memcpy. A class with
-// virtual operations is never trivially copyable in C++, so that cannot be
-// asserted; what is asserted is what the copy relies on: an effect whose
-// copy construction and assignment exist and cannot throw, which rules out
-// members that own memory through containers or owning smart pointers
-// (they either cannot be copied or may throw). Memory behind a raw pointer
-// is the model's to account for: the amplifier models point only at
-// process-wide read-only data, such as their stage tables.
+// with the object's own copy operations, never with memcpy, so the two
+// copies must never share memory one of them owns. The compiler cannot see
+// that (a raw pointer may own a buffer or point at shared read-only data),
+// so a model declares it, once it holds only plain state and pointers it
+// does not own (process-wide tables, records of its owner), with a public
+// alias that names its own class:
+//
+//   using CopiedAsImage = MyModel;
+//
+// A derived class does not inherit the declaration (the alias names its
+// base), so a model that adds an owning member is never copied by mistake.
+// Its copy construction and assignment must also exist and not throw, which
+// rules out owning containers and smart pointers. Any other model is
+// processed in place.
+template <class T, class = void>
+struct DeclaresImageCopy : std::false_type {};
 template <class T>
-inline constexpr bool isImageCopyable =
-    std::is_base_of_v<EffectBase, T>&& std::is_nothrow_copy_constructible_v<T>&& std::is_nothrow_copy_assignable_v<T>;
+struct DeclaresImageCopy<T, std::void_t<typename T::CopiedAsImage>> : std::is_same<typename T::CopiedAsImage, T> {};
+
+template <class T>
+inline constexpr bool isImageCopyable = std::is_base_of_v<EffectBase, T>&& DeclaresImageCopy<T>::value&&
+    std::is_nothrow_copy_constructible_v<T>&& std::is_nothrow_copy_assignable_v<T>;
 
 }  // namespace VL::DSP

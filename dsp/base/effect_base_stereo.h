@@ -54,6 +54,7 @@ class EffectBaseStereo : public EffectBase {
  public:
   static_assert(std::is_base_of_v<EffectBase, D>, "a stereo pair holds two effects");
   static_assert(isImageCopyable<D>, "the pair is copied as an image, so its models must be");
+  using CopiedAsImage = EffectBaseStereo<D>;
 
   // Lane 0 of the gain ramp is the right model's output gain.
   static constexpr int kGainLane = 0;

@@ -1,5 +1,7 @@
 #include "dsp/base/tempo_tap.h"
 
+#include <algorithm>
+
 namespace VL::DSP {
 
 uint32_t TempoTap::elapsedMs(int64_t from, int64_t to) const {
@@ -45,7 +47,11 @@ uint32_t TempoTap::intervalMs() const {
 
 double TempoTap::tempoBpm() const {
   const uint32_t interval = intervalMs();
-  return interval == 0 ? 0.0 : 60000.0 / double(interval);
+  if (interval == 0) return 0.0;
+  // Later taps may stretch the average below the minimum a second tap
+  // must reach.
+  const double slowest = minTempo_ > 0 ? double(minTempo_) : 1.0;
+  return std::clamp(60000.0 / double(interval), std::min(slowest, kMaxTempoBpm), kMaxTempoBpm);
 }
 
 double TempoTap::timeoutMs() const {

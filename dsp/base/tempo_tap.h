@@ -3,7 +3,8 @@
 // Tap tempo: measures a tempo from taps on a button. It keeps the first and
 // the latest accepted tap of the current sequence and their count, and
 // starts a new sequence when a tap comes too late. The tempo is the average
-// over the whole sequence: 60000 x (taps - 1) / (ms from first to last tap).
+// over the whole sequence: 60000 x (taps - 1) / (ms from first to last tap),
+// kept within the minimum tempo and kMaxTempoBpm.
 //
 // Acceptance: the second tap when its interval gives at least the minimum
 // tempo (at most 60000 / minTempo ms); a later tap when the new average
@@ -24,6 +25,11 @@ namespace VL::DSP {
 
 class TempoTap {
  public:
+  // The fastest tempo a tap sequence gives: the top of the rack's tempo
+  // range (the metronome's 20 to 400 BPM). Taps a few milliseconds apart (a
+  // drum roll, a bouncing contact) would otherwise set thousands of BPM.
+  static constexpr double kMaxTempoBpm = 400.0;
+
   // minTempo: the slowest tempo in beats per minute a first interval may
   // give (20 for most owners).
   explicit TempoTap(int32_t minTempo = 20, const VL::GP::TickClock& clock = VL::GP::systemTickClock())
@@ -37,7 +43,7 @@ class TempoTap {
   bool hasTempo() const { return tapCount_ >= 2; }
   // The average interval in ms (at least 1 with a tempo, else 0).
   uint32_t intervalMs() const;
-  // 60000 / intervalMs, 0 without a tempo.
+  // 60000 / intervalMs within minTempo .. kMaxTempoBpm, 0 without a tempo.
   double tempoBpm() const;
   // 1.05 x intervalMs: the latest time after the last tap at which the next
   // tap still continues the sequence; 0 with fewer than two taps.

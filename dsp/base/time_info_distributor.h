@@ -2,8 +2,10 @@
 
 // Passes the host's tempo, song position and whole transport record to the
 // effects that asked for them. One distributor lives in each rack database
-// (the rack knows it as its time-info hub). Effects register when they join
-// the rack and unregister when they leave; once per audio block the
+// (the rack knows it as its time-info hub). The rack registers a stand-in
+// for each effect that asks, which keeps the calls for the effect's next
+// callback (an effect's hooks never run beside the edits of the thread that
+// owns it), and removes it when the effect leaves; once per audio block the
 // instrument (or a component running its own transport) hands it a record.
 //
 // Listeners sit in three lists (tempo, position, whole record), each in

@@ -42,6 +42,9 @@ namespace VL::DSP {
 
 class alignas(64) OraAC30 : public EffectBase {
  public:
+  // Its table pointers point at the process-wide stage tables.
+  using CopiedAsImage = OraAC30;
+
   enum RampLane : int {
     kToneCutDirectPush = 0,
     kToneCutDirectPull = 1,

@@ -61,6 +61,8 @@ struct InputRouting {
 
 class alignas(64) AudioInputStage : public EffectBase {
  public:
+  using CopiedAsImage = AudioInputStage;
+
   // The noise reduction's settings in the input stage.
   static constexpr float kGateRelease = 0.5f;
   static constexpr float kGateHissFilter = 0.5f;

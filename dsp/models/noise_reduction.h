@@ -44,6 +44,8 @@ namespace VL::DSP {
 
 class alignas(64) NoiseReduction : public EffectBase {
  public:
+  using CopiedAsImage = NoiseReduction;
+
   // The learning time: half a second in whole blocks (at least 1).
   static constexpr double kLearnSeconds = 0.5;
 

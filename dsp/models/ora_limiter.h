@@ -41,6 +41,8 @@ namespace VL::DSP {
 
 class alignas(64) OraLimiter : public EffectBase {
  public:
+  using CopiedAsImage = OraLimiter;
+
   static constexpr float kDefaultValue = 0.5f;
 
   OraLimiter() noexcept = default;

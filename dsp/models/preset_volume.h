@@ -57,6 +57,9 @@ namespace VL::DSP {
 
 class alignas(64) PresetVolume : public EffectBase {
  public:
+  // Its tape-deck link is its owner's.
+  using CopiedAsImage = PresetVolume;
+
   static constexpr double kRampSeconds = 0.02;
   static constexpr double kFadeSeconds = 0.002;
   static constexpr double kWaitSeconds = 0.02;

@@ -421,6 +421,16 @@ bool Component::writeChunk(VL::GP::Stream& stream) const {
 }
 
 bool Component::readChunk(VL::GP::Stream& stream) {
+  // A block whose stored end lies beyond the stream was cut short: it is
+  // refused before anything changes. The audio part checks its own blocks
+  // whole before it applies them; what follows it reads with defaults
+  // when an earlier build wrote less.
+  const int64_t start = stream.tell();
+  {
+    ChunkBlockRead whole(stream);
+    if (!whole.skipToEnd()) return false;
+  }
+  stream.seek(start, 0);
   ChunkBlockRead block(stream);
   if (!block.valid()) return false;
   const uint32_t version = block.version();
@@ -502,8 +512,11 @@ bool Component::loadState(const ComponentStateRecord& record) {
     VL::GP::MemoryStream stream;
     if (!record.data.empty() && !stream.attach(VL::GP::StorageMode::Read, record.data.data(), record.data.size()))
       return false;
+    const std::string name = templateName_;
     templateName_ = record.name;
-    return readChunkKeepView(stream);
+    if (readChunkKeepView(stream)) return true;
+    templateName_ = name;
+    return false;
   }
   if (record.format != 1) return false;
   VL::GP::Document document;

@@ -315,7 +315,8 @@ class Component : public VL::ORA::DB::DatabaseOwner {
   // stream fails. True.
   virtual bool writeChunk(VL::GP::Stream& stream) const;
   // Reads versions 1 to 4 (a version 3 name is UTF-16; version 1 has no
-  // uuid); false when the block or the audio chunk is bad.
+  // uuid); false when the block or the audio chunk is bad or the block is
+  // cut short, and then nothing has changed.
   virtual bool readChunk(VL::GP::Stream& stream);
   // The chunk a copy to the clipboard carries, and its read into the pasted
   // component (`end`: where the copy's data ends in the stream). A

@@ -26,8 +26,9 @@
 // DSP::advanceBypassFade() or DSP::endOfBlock(), the first the class has.
 // A DSP class with none of these has no callback of that kind.
 //
-// Copies. A DSP class that is image-copyable (VL::DSP::isImageCopyable:
-// nothrow copy construction and assignment, so no owning containers) is
+// Copies. A DSP class that is image-copyable (VL::DSP::isImageCopyable: it
+// declares that it holds nothing it owns, and its copy construction and
+// assignment cannot throw) is
 // copied into the process list's block with its copy constructor and back
 // with its copy assignment; nothing is ever copied with memcpy (a class
 // with virtual operations is never trivially copyable). A class that cannot

@@ -344,6 +344,17 @@ void ComponentAudioBase::writeXml(XmlNode& componentElement) const {
 }
 
 bool ComponentAudioBase::readChunk(VL::GP::Stream& stream) {
+  // Nothing changes unless the whole block reads: the first pass only
+  // walks it, the second applies it.
+  const int64_t start = stream.tell();
+  if (!readChunkBlocks(stream, false)) return false;
+  stream.seek(start, 0);
+  if (!readChunkBlocks(stream, true)) return false;
+  afterChunkRead();
+  return true;
+}
+
+bool ComponentAudioBase::readChunkBlocks(VL::GP::Stream& stream, bool apply) {
   ChunkBlockRead block(stream);
   if (!block.valid()) return false;
   uint32_t count = 0;
@@ -368,15 +379,13 @@ bool ComponentAudioBase::readChunk(VL::GP::Stream& stream) {
         value.read(on);
       }
       if (!entry.valid()) return false;
-      if (on != 0) applyLegacyEntry(*legacy);
+      if (on != 0 && apply) applyLegacyEntry(*legacy);
     } else if (ParameterBase* p = findParameter(id)) {
-      if (!p->readChunk(stream)) return false;
+      if (!(apply ? p->readChunk(stream) : p->checkChunk(stream))) return false;
     }
     if (!entry.skipToEnd()) return false;
   }
-  if (!block.skipToEnd()) return false;
-  afterChunkRead();
-  return true;
+  return block.skipToEnd();
 }
 
 void ComponentAudioBase::writeChunk(VL::GP::Stream& stream) const {
@@ -443,10 +452,11 @@ void ComponentAudioBase::setLiveDsp(void* copy) {
   liveDsp_.store(effect, std::memory_order_release);
 }
 
-void ComponentAudioBase::registerLiveDsp(TimeInfoHub* hub) {
+void ComponentAudioBase::registerLiveDsp(TimeInfoHub* hub, TimeInfoRelay& relay) {
   EffectBase* live = liveDsp();
   if (hub == nullptr || live == nullptr || live->timeInfoNeeds() == 0) return;
-  hub->addListener(live);
+  relay.setNeeds(live->timeInfoNeeds());
+  hub->addListener(&relay);
 }
 
 void ComponentAudioBase::clearLiveDsp() {

@@ -263,8 +263,8 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   // The audio chunk block (tag 1): the parameter count, then per parameter
   // a block (tag 3, its id; tag 2: the id as UTF-16) followed by the
   // parameter's own blocks. An unknown id is skipped; false when a known
-  // parameter's blocks are malformed. afterChunkRead runs after a
-  // successful read.
+  // parameter's blocks are malformed, and then nothing has changed.
+  // afterChunkRead runs after a successful read.
   virtual bool readChunk(VL::GP::Stream& stream);
   // Throws ChunkBlockError when the stream fails.
   virtual void writeChunk(VL::GP::Stream& stream) const;
@@ -339,8 +339,10 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   // The list's live copy: the object edits reach while processed (null:
   // not processed). `copy` is the address snapshotDsp answered.
   void setLiveDsp(void* copy);
-  // Registers the live copy for the time information it asks for.
-  virtual void registerLiveDsp(TimeInfoHub* hub);
+  // Registers the live copy for the time information it asks for: its
+  // relay (the list's) stands in the hub for it, and the list hands what
+  // the relay kept to the copy inside the component's callbacks.
+  virtual void registerLiveDsp(TimeInfoHub* hub, TimeInfoRelay& relay);
   // Processing ended for good: no live copy; the template also releases
   // its DSP object.
   virtual void clearLiveDsp();
@@ -451,6 +453,9 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
 
  private:
   const LegacyParameterIds::Entry* legacyEntry(const std::string& id) const;
+  // One pass over the audio chunk block: with apply the values are set,
+  // without it the blocks are only checked.
+  bool readChunkBlocks(VL::GP::Stream& stream, bool apply);
   void applyLegacyEntry(const LegacyParameterIds::Entry& entry);
   void markModified();
   HostAutomationRegistry* hostAutomation() const;

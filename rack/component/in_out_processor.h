@@ -67,6 +67,9 @@ namespace VL::ORA::AUDIO {
 
 class alignas(64) InOutProcessor : public VL::DSP::EffectBase {
  public:
+  // Its pairs point into the rack's buffers; the database is its owner's.
+  using CopiedAsImage = InOutProcessor;
+
   // Limiter settings of the output stage.
   static constexpr float kLimiterLimit = 0.49999f;
   static constexpr float kLimiterHold = 0.0f;

@@ -37,6 +37,9 @@ namespace VL::ORA::COMP {
 // time-signature table.
 class alignas(64) MetronomAudioData : public VL::DSP::EffectBase {
  public:
+  // Its signature points into the process-wide table.
+  using CopiedAsImage = MetronomAudioData;
+
   MetronomAudioData();
 
   // Recomputes the derived state (beat length) after fields changed.

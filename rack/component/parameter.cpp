@@ -137,13 +137,17 @@ void ParameterBase::writeChunk(VL::GP::Stream& stream) const {
   block.finish();
 }
 
-bool ParameterBase::readChunk(VL::GP::Stream& stream) {
+bool ParameterBase::readChunk(VL::GP::Stream& stream) { return readRangeChunk(stream, true); }
+
+bool ParameterBase::checkChunk(VL::GP::Stream& stream) { return readRangeChunk(stream, false); }
+
+bool ParameterBase::readRangeChunk(VL::GP::Stream& stream, bool apply) {
   ChunkBlockRead block(stream);
   if (isStored()) {
     // A bound that is not a finite number keeps the one before.
     float lo = remoteMin(), hi = remoteMax();
-    if (block.read(lo) && std::isfinite(lo)) remoteMin_.store(lo, std::memory_order_relaxed);
-    if (block.read(hi) && std::isfinite(hi)) remoteMax_.store(hi, std::memory_order_relaxed);
+    if (block.read(lo) && std::isfinite(lo) && apply) remoteMin_.store(lo, std::memory_order_relaxed);
+    if (block.read(hi) && std::isfinite(hi) && apply) remoteMax_.store(hi, std::memory_order_relaxed);
   }
   return block.skipToEnd();
 }
@@ -559,7 +563,17 @@ void Parameter<T>::writeChunk(VL::GP::Stream& stream) const {
 
 template <class T>
 bool Parameter<T>::readChunk(VL::GP::Stream& stream) {
-  if (!ParameterBase::readChunk(stream)) return false;
+  return readChunkBlocks(stream, true);
+}
+
+template <class T>
+bool Parameter<T>::checkChunk(VL::GP::Stream& stream) {
+  return readChunkBlocks(stream, false);
+}
+
+template <class T>
+bool Parameter<T>::readChunkBlocks(VL::GP::Stream& stream, bool apply) {
+  if (!(apply ? ParameterBase::readChunk(stream) : ParameterBase::checkChunk(stream))) return false;
   ChunkBlockRead block(stream);
   if (!isStored()) return block.skipToEnd();
   T v = defaultValue();
@@ -569,20 +583,21 @@ bool Parameter<T>::readChunk(VL::GP::Stream& stream) {
   // after it belong to whatever follows.
   if (block.valid() && stream.tell() < block.end()) {
     ChunkBlockRead nested(stream);
-    if (nested.valid() && nested.start() < nested.end()) converter_->readChunk(stream);
+    if (apply && nested.valid() && nested.start() < nested.end()) converter_->readChunk(stream);
     if (!nested.skipToEnd()) return false;
   }
   if (block.valid() && stream.tell() < block.end()) {
     ChunkBlockRead nested(stream);
-    if (streamConverter_ != nullptr) {
+    if (streamConverter_ != nullptr && apply) {
       if (nested.valid() && nested.start() < nested.end()) streamConverter_->readChunk(stream);
       v = streamConverter_->fromStored(v);
     }
     if (!nested.skipToEnd()) return false;
-  } else if (streamConverter_ != nullptr) {
+  } else if (streamConverter_ != nullptr && apply) {
     v = streamConverter_->fromStored(v);
   }
   if (!block.skipToEnd()) return false;
+  if (!apply) return true;
   loadedValue_ = v;
   setValue(v);
   return true;

@@ -297,6 +297,10 @@ class ParameterBase : public VL::ORA::DB::DatabaseOwner {
   virtual void writeChunk(VL::GP::Stream& stream) const;
   // False when the block or the stream is bad.
   virtual bool readChunk(VL::GP::Stream& stream);
+  // Walks the same blocks as readChunk and answers what it would, changing
+  // nothing but the stream's position: a reader checks a whole state this
+  // way before it applies any of it.
+  virtual bool checkChunk(VL::GP::Stream& stream);
 
  protected:
   // Sets every change bit.
@@ -307,6 +311,9 @@ class ParameterBase : public VL::ORA::DB::DatabaseOwner {
   ParameterUndoRecorder* undoRecorder() const { return undoRecorder_; }
 
  private:
+  // readChunk (apply) or checkChunk (not) of the range block.
+  bool readRangeChunk(VL::GP::Stream& stream, bool apply);
+
   std::atomic<uint32_t> changeFlags_{kAllChangeFlags};
   uint32_t observerBits_ = 0;
   std::atomic<float> modulationOffset_{0.0f};
@@ -396,6 +403,7 @@ class Parameter : public ParameterBase {
   void writeChunk(VL::GP::Stream& stream) const override;
   // False when a block is malformed (values of earlier blocks stay).
   bool readChunk(VL::GP::Stream& stream) override;
+  bool checkChunk(VL::GP::Stream& stream) override;
 
  private:
   bool setTyped(T value, bool quiet);
@@ -403,6 +411,8 @@ class Parameter : public ParameterBase {
   void applyToEngine(T value);
   // The converted, modulated engine form of a value; stores the residual.
   T engineForm(T value);
+  // readChunk (apply) or checkChunk (not).
+  bool readChunkBlocks(VL::GP::Stream& stream, bool apply);
 
   std::atomic<T> pendingValue_;
   // The value a hand-off will write.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "host/core/audio_worker.h"
+#include "host/core/thread_helpers.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 
@@ -105,6 +106,8 @@ void ProcessList::clear() {
   for (const Copy& copy : copies_)
     if (copy.destroy != nullptr) copy.destroy(copy.place);
   copies_.clear();
+  relays_.reset();
+  relayCount_ = 0;
   components.clear();
   processEntries.clear();
   rampEntries.clear();
@@ -131,6 +134,8 @@ void ProcessList::build(const std::vector<Component*>& chain, TimeInfoHub* hub, 
   rampEntries.reserve(members.size());
   midiEntries.reserve(members.size());
   copies_.reserve(members.size());
+  relays_.reset(new TimeInfoRelay[members.size()]);
+  relayCount_ = members.size();
 
   // 1. Declarations.
   size_t copyBytes = 0;
@@ -158,8 +163,9 @@ void ProcessList::build(const std::vector<Component*>& chain, TimeInfoHub* hub, 
 
   // 3. Entries and copies.
   uintptr_t next = firstBuffer + slotTotal * kBufferBytes;
-  std::vector<ComponentAudioBase*> newcomers;
+  size_t member = 0;
   for (auto& [component, audio] : members) {
+    TimeInfoRelay& relay = relays_[member++];
     ProcessEntry entry;
     entry.component = component;
     entry.audio = audio;
@@ -190,8 +196,9 @@ void ProcessList::build(const std::vector<Component*>& chain, TimeInfoHub* hub, 
     entry.effect = audio->liveDsp();
     if (entry.engineCopy != nullptr && entry.engineCopy == place)
       copies_.push_back(Copy{place, audio->dspCopyDestructor()});
+    entry.timeInfo = &relay;
     try {
-      audio->registerLiveDsp(hub);
+      audio->registerLiveDsp(hub, relay);
     } catch (...) {
       // No room in the hub's lists: the component runs without time
       // information rather than not at all.
@@ -217,13 +224,16 @@ void ProcessList::build(const std::vector<Component*>& chain, TimeInfoHub* hub, 
 namespace {
 
 // The audio side of one entry: the guard, the writes handed off to the live
-// copy (unless the rack is rebuilding), then the call.
+// copy (unless the rack is rebuilding), the time information its relay
+// kept (only where the hub's calls are made: the audio thread), then the
+// call.
 template <class Call>
-inline void runEntry(ProcessEntry& e, Call&& call) noexcept {
+inline void runEntry(ProcessEntry& e, bool timeInfo, Call&& call) noexcept {
   ComponentAudioBase& audio = *e.audio;
   VL::ORA::AUDIO::CallbackGuard& guard = audio.guard;
   if (!guard.enter()) return;
   if (audio.handOffPending() && !audio.handOffPaused()) audio.applyHandOff(e.engineCopy, e.effect);
+  if (timeInfo && e.timeInfo != nullptr && e.effect != nullptr && e.timeInfo->pending()) e.timeInfo->deliver(*e.effect);
   call();
   guard.leave();
 }
@@ -233,19 +243,22 @@ inline void runEntry(ProcessEntry& e, Call&& call) noexcept {
 void ProcessList::runBlock(int32_t frames) noexcept {
   if (frames > kBufferFrames) frames = kBufferFrames;
   for (ProcessEntry& e : processEntries)
-    runEntry(e, [&e, frames]() noexcept { e.processCallback(e.engineCopy, frames, e.bufferSlots); });
+    runEntry(e, true, [&e, frames]() noexcept { e.processCallback(e.engineCopy, frames, e.bufferSlots); });
 }
 
 void ProcessList::runEndOfBlock() noexcept {
   for (ProcessEntry& e : rampEntries)
-    runEntry(e, [&e]() noexcept {
+    runEntry(e, true, [&e]() noexcept {
       if (e.effect != nullptr && e.effect->isProcessing()) e.rampCallback(e.engineCopy);
     });
 }
 
 void ProcessList::runMidi(uint32_t message) noexcept {
+  // Other threads send MIDI under the processing mutex; the time
+  // information waits for the copy's next callback on the audio thread.
+  const bool audioThread = VL::AB::inAudioContext();
   for (ProcessEntry& e : midiEntries)
-    runEntry(e, [&e, message]() noexcept { e.audio->receiveMidi(e.engineCopy, message); });
+    runEntry(e, audioThread, [&e, message]() noexcept { e.audio->receiveMidi(e.engineCopy, message); });
 }
 
 // ---------------------------------------------------------------------------
@@ -264,10 +277,8 @@ void ProcessList::removeComponents(std::set<Component*>& set) const {
 }
 
 void ProcessList::detachEngines(TimeInfoHub& hub) const {
-  std::set<const void*> seen;
-  for (const auto* list : {&processEntries, &rampEntries, &midiEntries})
-    for (const ProcessEntry& e : *list)
-      if (e.effect != nullptr && seen.insert(e.effect).second) hub.removeListener(e.effect);
+  for (size_t k = 0; k < relayCount_; ++k)
+    if (relays_[k].timeInfoNeeds() != 0) hub.removeListener(&relays_[k]);
 }
 
 }  // namespace VL::ORA::COMP

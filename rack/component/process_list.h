@@ -14,7 +14,9 @@
 //   MIDI entries     the audio object's receiveMidi(live copy, message).
 // Every entry runs under its component's callback guard; before its first
 // callback of a block the component's handed-off parameter writes are
-// applied to the copy (ComponentAudioBase::applyHandOff).
+// applied to the copy (ComponentAudioBase::applyHandOff), then the time
+// information its relay kept (TimeInfoRelay, one per live copy that asks
+// for it; the list owns them).
 //
 // Memory layout (one 64-byte aligned block): the buffer-pointer table (one
 // pointer per buffer slot), a gap up to the next 64-byte boundary (a full
@@ -146,6 +148,9 @@ struct ProcessEntry {
   size_t slotCount = 0;
   const ComponentAudioBase* owner = nullptr;
   bool ownsBuffers = false;
+  // The copy's stand-in in the time-information hub (shared by the
+  // component's entries in the three lists; null without one).
+  TimeInfoRelay* timeInfo = nullptr;
 };
 
 class ProcessList {
@@ -167,8 +172,8 @@ class ProcessList {
   //     addToRampList, and to the MIDI list when the component receives
   //     MIDI. A component in none gets no copy. Otherwise the DSP object
   //     is copied into the block (snapshotDsp, under the component's
-  //     guard), the copy becomes the live one (setLiveDsp) and is
-  //     registered for time information (registerLiveDsp);
+  //     guard), the copy becomes the live one (setLiveDsp) and its relay
+  //     is registered for time information (registerLiveDsp);
   //  4. every taking-part component not yet in a processing list enters
   //     it (Component::enterProcessingList, then the audio object's
   //     enteredProcessingList).
@@ -189,8 +194,8 @@ class ProcessList {
   // and out of it.
   void collectComponents(std::set<Component*>& components) const;
   void removeComponents(std::set<Component*>& components) const;
-  // Removes every distinct live copy of the three lists from the hub;
-  // afterwards the audio thread no longer calls them.
+  // Removes the relays of the live copies from the hub; afterwards no time
+  // information reaches the copies any more.
   void detachEngines(TimeInfoHub& hub) const;
 
   // The block (tests and diagnostics).
@@ -221,6 +226,9 @@ class ProcessList {
   size_t memorySize_ = 0;
   size_t bufferCount_ = 0;
   std::vector<Copy> copies_;
+  // One relay per member, made before the first copy.
+  std::unique_ptr<TimeInfoRelay[]> relays_;
+  size_t relayCount_ = 0;
 };
 
 }  // namespace VL::ORA::COMP

@@ -18,6 +18,9 @@
 namespace VL::ORA::COMP {
 
 class alignas(64) AmpAnalyserAudioData : public VL::DSP::EffectBase {
+ public:
+  using CopiedAsImage = AmpAnalyserAudioData;
+
  protected:
   bool onInitialize() override { return true; }
   void onRelease() override {}

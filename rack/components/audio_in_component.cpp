@@ -26,8 +26,8 @@ void AudioInComponentAU::initializeDsp() {
   takeHeaderInput(database_, &ownDsp());
 }
 
-void AudioInComponentAU::registerLiveDsp(TimeInfoHub* hub) {
-  ComponentAudio::registerLiveDsp(hub);
+void AudioInComponentAU::registerLiveDsp(TimeInfoHub* hub, TimeInfoRelay& relay) {
+  ComponentAudio::registerLiveDsp(hub, relay);
   takeHeaderInput(database_, static_cast<AudioInAudioData*>(dspAddress(liveDsp())));
 }
 

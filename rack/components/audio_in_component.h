@@ -28,7 +28,10 @@
 namespace VL::ORA::COMP {
 
 // The DSP object: the input stage as the rack copies it (an image).
-class alignas(64) AudioInAudioData : public VL::DSP::AudioInputStage {};
+class alignas(64) AudioInAudioData : public VL::DSP::AudioInputStage {
+ public:
+  using CopiedAsImage = AudioInAudioData;
+};
 
 static_assert(VL::DSP::isImageCopyable<AudioInAudioData>, "the process lists copy the input stage as an image");
 
@@ -43,7 +46,7 @@ class AudioInComponentAU : public ComponentAudio<AudioInComponentAU, AudioInAudi
   // (initialised) or copied into a new process list, so a forward that a
   // rebuild or a load overtook is not lost.
   void initializeDsp() override;
-  void registerLiveDsp(TimeInfoHub* hub) override;
+  void registerLiveDsp(TimeInfoHub* hub, TimeInfoRelay& relay) override;
 
   // The input meter of the editor's title bar: the peaks since the last
   // read, reset when asked (any thread: the peaks are atomics).

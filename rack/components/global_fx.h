@@ -33,6 +33,9 @@ namespace VL::ORA::COMP {
 
 // A container's DSP object: no work, only the state machine.
 class alignas(64) ComponentContainerAudioData : public VL::DSP::EffectBase {
+ public:
+  using CopiedAsImage = ComponentContainerAudioData;
+
  protected:
   bool onInitialize() override { return true; }
   void onRelease() override {}

@@ -29,6 +29,9 @@ namespace VL::ORA::COMP {
 
 // Never active: activate leaves it off, deactivate ends a fade at once.
 class alignas(64) MacrosAUData : public VL::DSP::EffectBase {
+ public:
+  using CopiedAsImage = MacrosAUData;
+
  protected:
   bool onInitialize() override { return true; }
   void onRelease() override {}

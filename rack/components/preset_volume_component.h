@@ -32,7 +32,10 @@
 
 namespace VL::ORA::COMP {
 
-class alignas(64) PresetVolumeComponentAudioData : public VL::DSP::PresetVolume {};
+class alignas(64) PresetVolumeComponentAudioData : public VL::DSP::PresetVolume {
+ public:
+  using CopiedAsImage = PresetVolumeComponentAudioData;
+};
 
 static_assert(VL::DSP::isImageCopyable<PresetVolumeComponentAudioData>,
               "the process lists copy the preset volume as an image");

@@ -90,6 +90,9 @@ class RurudozAzaruzuRurResources : public ConvolutionResources {
 
 class alignas(64) RurudozAzaruzuRur : public ConvolutionCabBase {
  public:
+  // Its resources are its owner's.
+  using CopiedAsImage = RurudozAzaruzuRur;
+
   using Resources = RurudozAzaruzuRurResources;
   // The fixed levels of the two responses: -18 dB and -27 dB.
   static constexpr float kCabinetLevelDb = -18.0f;

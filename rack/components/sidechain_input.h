@@ -34,6 +34,9 @@ namespace VL::ORA::COMP {
 
 class alignas(64) SidechainInputComponentAudioData : public VL::DSP::EffectBase {
  public:
+  // Its listen link is its owner's.
+  using CopiedAsImage = SidechainInputComponentAudioData;
+
   SidechainInputComponentAudioData();
 
   // Setters (each does nothing while the settings are locked).

@@ -184,6 +184,9 @@ class alignas(64) TapeDeckBase : public VL::DSP::EffectBase {
 
 class alignas(64) TapeDeck1AudioData : public TapeDeckBase {
  public:
+  // Its pointers are its owner's request record and links.
+  using CopiedAsImage = TapeDeck1AudioData;
+
   // Slots of process: the rack's signal pair, the deck's bus 69000, the
   // preset volume's bus 55000 (bus slots may be null: nothing is written).
   enum Slot : int32_t { kMainLeft = 0, kMainRight = 1, kOwnLeft = 2, kOwnRight = 3, kDryLeft = 4, kDryRight = 5 };
@@ -225,6 +228,9 @@ class alignas(64) TapeDeck1AudioData : public TapeDeckBase {
 
 class alignas(64) TapeDeck2AudioData : public TapeDeckBase {
  public:
+  // Its pointers are its owner's request record and links.
+  using CopiedAsImage = TapeDeck2AudioData;
+
   // Slots of process: the rack's signal pair, deck 1's bus 69000.
   enum Slot : int32_t { kMainLeft = 0, kMainRight = 1, kDeck1Left = 2, kDeck1Right = 3 };
 

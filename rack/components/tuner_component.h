@@ -29,6 +29,8 @@ std::string midiNoteName(int32_t note);
 
 class alignas(64) TunerAudioData : public VL::DSP::EffectBase {
  public:
+  using CopiedAsImage = TunerAudioData;
+
   TunerAudioData();
 
   // Setters with the DSP values of the parameters.

@@ -2,7 +2,8 @@
 
 // An effect whose lifecycle hooks do nothing: the base of the small DSP
 // objects that tests give their stand-in components. A test overrides only
-// the hooks it observes.
+// the hooks it observes; a stand-in the process lists should copy declares
+// it (VL::DSP::isImageCopyable), as every model does.
 
 #include <cstdint>
 
@@ -24,6 +25,8 @@ class QuietEffect : public VL::DSP::EffectBase {
 // stand-in components whose output a test measures.
 class GainEffect : public QuietEffect {
  public:
+  using CopiedAsImage = GainEffect;
+
   void setGain(float g) { gain = g; }
   void process(float* const* in, float* const* out, int32_t frames) noexcept {
     for (int32_t i = 0; i < frames; ++i) {

@@ -34,6 +34,9 @@ struct AirRoomLines {
 
 class alignas(64) Air_AQ : public EffectBase {
  public:
+  // Its line storage is its owner's resources'.
+  using CopiedAsImage = Air_AQ;
+
   // The longest line the room allocates (rates up to about 11.6 MHz).
   static constexpr int32_t kMaxLineLength = int32_t(1) << 20;
   // Fraction of Air that becomes the air level.

@@ -13,6 +13,7 @@ using Handover = ConvolutionResources::Handover;
 // The images copy only plain state: every member that owns memory or
 // synchronises threads lives in the resources.
 struct ImageProbe final : ConvolutionCabBase {
+  using CopiedAsImage = ImageProbe;
   ImageProbe() noexcept : ConvolutionCabBase(-21.0f, 9.0f, true) {}
   bool fillImpulse(VL::AB::AudioBlock&, double&, bool&) override { return false; }
 };

@@ -17,20 +17,23 @@ using VL::DSP::ParameterRamp;
 
 namespace {
 
-// Buffers a test model holds; counted so that a leak shows without a
-// sanitizer too.
+// Buffers test models hold from a store outside their images (a model's
+// delay lines live in its owner's resources, so its images share none);
+// counted so that a leak shows.
 int gLiveBuffers = 0;
 
 // A mono model in the shape of the amplifiers: sums its two inputs to
 // mono, "processes" it unchanged, crossfades with the dry mono input by
 // lane 3 of its ramp (the bypass gain) and writes the result to both
-// outputs. It allocates a buffer in its initialisation, as models with
-// delay lines do, and can be told to fail there.
+// outputs. It takes a buffer in its initialisation, as models with delay
+// lines do, and can be told to fail there.
 class PassThroughModel : public EffectBase {
  public:
+  using CopiedAsImage = PassThroughModel;
+
   enum class Failure { None, Refuse, Throw };
   Failure failure = Failure::None;
-  float* buffer = nullptr;
+  bool holdsBuffer = false;
   int64_t processCalls = 0;
   ParameterRamp<4> ramp;
 
@@ -49,15 +52,14 @@ class PassThroughModel : public EffectBase {
 
  protected:
   bool onInitialize() override {
-    buffer = new float[256]();
+    holdsBuffer = true;
     ++gLiveBuffers;
     if (failure == Failure::Throw) throw std::bad_alloc();
     return failure == Failure::None;
   }
   void onRelease() override {
-    if (buffer != nullptr) --gLiveBuffers;
-    delete[] buffer;
-    buffer = nullptr;
+    if (holdsBuffer) --gLiveBuffers;
+    holdsBuffer = false;
   }
   void onPrepare(float rate, int32_t blockSize, int32_t) override { ramp.setRampLength(rate, blockSize); }
   void onReset() override {}

@@ -423,4 +423,65 @@ TEST(EffectBaseTest, AnActivationWithoutFadeAfterInitialisePutsEveryLaneOnItsTar
   EXPECT_FALSE(model.ramp.ramping);
 }
 
+// Models for the image-copy check: only a model that declares it is copied
+// as an image; owning a buffer through a raw pointer or an owning container
+// is never enough on its own, and a declaration is not inherited.
+class QuietModel : public EffectBase {
+ protected:
+  bool onInitialize() override { return true; }
+  void onRelease() override {}
+  void onPrepare(float, int32_t, int32_t) override {}
+  void onReset() override {}
+  void onActivate(bool) noexcept override {}
+  void onDeactivate(bool) noexcept override {}
+};
+
+class DeclaredPlainModel : public QuietModel {
+ public:
+  using CopiedAsImage = DeclaredPlainModel;
+
+  float gain = 1.0f;
+  const float* table = nullptr;  // process-wide data, not owned
+};
+
+class OwningModel : public QuietModel {
+ public:
+  OwningModel() : buffer(new float[256]()) {}
+  ~OwningModel() override { delete[] buffer; }
+  OwningModel(const OwningModel&) noexcept = default;
+  OwningModel& operator=(const OwningModel&) noexcept = default;
+  float* buffer;
+};
+
+class OwningDerivedModel : public DeclaredPlainModel {
+ public:
+  OwningDerivedModel() : buffer(new float[256]()) {}
+  ~OwningDerivedModel() override { delete[] buffer; }
+  OwningDerivedModel(const OwningDerivedModel&) noexcept = default;
+  OwningDerivedModel& operator=(const OwningDerivedModel&) noexcept = default;
+  float* buffer;
+};
+
+class DeclaredVectorModel : public QuietModel {
+ public:
+  using CopiedAsImage = DeclaredVectorModel;
+
+  std::vector<float> buffer = std::vector<float>(256);
+};
+
+TEST(EffectBaseTest, OnlyModelsThatDeclareItAreCopiedAsImages) {
+  struct Case {
+    const char* what;
+    bool copyable;
+    bool expected;
+  } cases[] = {
+      {"plain state and a table pointer, declared", VL::DSP::isImageCopyable<DeclaredPlainModel>, true},
+      {"a raw buffer of its own, not declared", VL::DSP::isImageCopyable<OwningModel>, false},
+      {"a declared base, a raw buffer added", VL::DSP::isImageCopyable<OwningDerivedModel>, false},
+      {"declared, but a container that may throw", VL::DSP::isImageCopyable<DeclaredVectorModel>, false},
+      {"no effect at all", VL::DSP::isImageCopyable<ParameterRamp<4>>, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.copyable, c.expected) << c.what;
+}
+
 }  // namespace

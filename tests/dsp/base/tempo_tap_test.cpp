@@ -44,7 +44,11 @@ const TapCase kCases[] = {
     {"minimum tempo 1, too slow", 1, {0, 60001}, 1, 0, 0.0, 0.0},
     {"an early tap is accepted", 20, {0, 500, 700}, 3, 350, 60000.0 / 350.0, 367.5},
     {"a tap lengthening the average restarts", 20, {0, 200, 700}, 1, 0, 0.0, 0.0},
-    {"the minimum tempo is checked only on the second tap", 20, {0, 2990, 6100}, 3, 3050, 60000.0 / 3050.0, 3202.5},
+    // Accepted, but the tempo stays within the minimum tempo and 400 BPM.
+    {"the minimum tempo is checked only on the second tap", 20, {0, 2990, 6100}, 3, 3050, 20.0, 3202.5},
+    {"taps 1 ms apart give the fastest tempo", 20, {0, 1, 2}, 3, 1, 400.0, 1.05},
+    {"taps 150 ms apart give 400 BPM", 20, {0, 150, 300}, 3, 150, 400.0, 157.5},
+    {"taps 160 ms apart are within the range", 20, {0, 160, 320}, 3, 160, 375.0, 168.0},
     {"one tap has no tempo", 20, {0}, 1, 0, 0.0, 0.0},
     // Bounces: a tap in the same millisecond as the latest one is ignored.
     {"two taps in one millisecond", 20, {0, 0.4}, 1, 0, 0.0, 0.0},
@@ -101,7 +105,7 @@ TEST(TempoTapTest, RapidTapsNeverGiveAnInfiniteTempo) {
     if (tap.hasTempo()) {
       ASSERT_GE(tap.intervalMs(), 1u);
       ASSERT_TRUE(std::isfinite(tap.tempoBpm()));
-      ASSERT_LE(tap.tempoBpm(), 60000.0);
+      ASSERT_LE(tap.tempoBpm(), TempoTap::kMaxTempoBpm);
     }
   }
 }

@@ -124,6 +124,8 @@ class ImpulseSource {
 // A cabinet whose impulse comes from an ImpulseSource.
 class TestCab final : public VL::DSP::ConvolutionCabBase {
  public:
+  using CopiedAsImage = TestCab;
+
   explicit TestCab(ImpulseSource* source) noexcept : ConvolutionCabBase(kMinDb, kMaxDb, true), source_(source) {}
   void reset() { onReset(); }
   void selectCabinet(int32_t message, const void* data) { cabinetChanged(message, data); }

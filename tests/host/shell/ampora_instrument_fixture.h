@@ -45,6 +45,8 @@ struct ProbeData {
 // record belongs to the audio half, so the live copy writes it too).
 class ProbeDsp : public ampora_test::QuietEffect {
  public:
+  using CopiedAsImage = ProbeDsp;
+
   void setGain(float g) { gain = g; }
   float gain = 1.0f;
   ProbeData* record = nullptr;
@@ -110,6 +112,8 @@ struct TransportProbeData {
 
 class TransportProbeDsp : public ampora_test::QuietEffect {
  public:
+  using CopiedAsImage = TransportProbeDsp;
+
   int32_t timeInfoNeeds() const override { return kNeedsTimeInfo; }
   void timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept override {
     if (info == nullptr || record == nullptr) return;

@@ -395,6 +395,8 @@ using VL::ORA::COMP::EffectValueChangeAdaptorDouble;
 // itself.
 class ProbeDsp : public ampora_test::QuietEffect {
  public:
+  using CopiedAsImage = ProbeDsp;
+
   void setLevel(float v) {
     level = v;
     ++levelWrites;
@@ -1025,6 +1027,8 @@ using VL::ORA::COMP::ComponentAudio;
 // fade-out at its next block step and keeps a level.
 class KnobDsp : public VL::DSP::EffectBase {
  public:
+  using CopiedAsImage = KnobDsp;
+
   void setLevel(float v) { level = v; }
   float getLevel() const { return level; }
   void advanceBypassFade() noexcept { finishFadeOut(); }
@@ -1083,6 +1087,8 @@ class Knob : public Component {
 // Passes its input through: the stereo wrapper's model.
 class IdentityModel : public ampora_test::QuietEffect {
  public:
+  using CopiedAsImage = IdentityModel;
+
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
     for (int c = 0; c < 2; ++c)
       if (inputs[c] != outputs[c]) std::copy(inputs[c], inputs[c] + frames, outputs[c]);
@@ -1524,19 +1530,45 @@ TEST_F(ComponentModelTest, OlderFormsAndUnknownEntriesRead) {
   knob->detachFromRack();
 }
 
-TEST_F(ComponentModelTest, AChunkCutAtAnyOffsetReadsWithoutHarm) {
+// A chunk cut anywhere is refused and leaves the component as it was, read
+// directly or as a component preset; whole, it reads.
+TEST_F(ComponentModelTest, AChunkCutAtAnyOffsetIsRefusedAndChangesNothing) {
+  // Every stored value differs from a new knob's, so a partial read shows.
   std::unique_ptr<Knob> source = makeKnob();
   source->knob().level->setValue(0.8f);
+  source->knob().level->setRemoteRange(0.2f, 0.6f);
+  source->power().setRemoteRange(0.1f, 0.9f);
+  source->power().setValue(false);
   source->setTemplateNames("Name", "Bank", VL::ORA::COMP::kPackFactory);
   const std::vector<uint8_t> bytes = chunkOf(*source);
-  std::unique_ptr<Knob> target = makeKnob();
+  int changedDirectly = 0;
+  int changedAsPreset = 0;
   for (size_t size = 0; size < bytes.size(); ++size) {
-    const bool ok = readChunkInto(*target, bytes, size);
-    // Once the audio chunk is whole, what follows reads with defaults.
-    if (!ok) EXPECT_LT(size, bytes.size());
+    std::unique_ptr<Knob> target = makeKnob();
+    target->setTemplateNames("Before", "Bank", VL::ORA::COMP::kPackUser);
+    const std::string before = xmlOf(*target);
+    EXPECT_FALSE(readChunkInto(*target, bytes, size)) << size;
+    if (xmlOf(*target) != before) ++changedDirectly;
+
+    VL::ORA::COMP::ComponentStateRecord record;
+    record.name = "Preset";
+    record.data.assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
+    std::unique_ptr<Knob> loaded = makeKnob();
+    loaded->setTemplateNames("Before", "Bank", VL::ORA::COMP::kPackUser);
+    const std::string beforeLoad = xmlOf(*loaded);
+    EXPECT_FALSE(loaded->loadState(record)) << size;
+    if (xmlOf(*loaded) != beforeLoad) ++changedAsPreset;
+    target->detachFromRack();
+    loaded->detachFromRack();
   }
+  EXPECT_EQ(changedDirectly, 0) << "of " << bytes.size() << " cut points";
+  EXPECT_EQ(changedAsPreset, 0) << "of " << bytes.size() << " cut points";
+
+  std::unique_ptr<Knob> target = makeKnob();
   EXPECT_TRUE(readChunkInto(*target, bytes, bytes.size()));
   EXPECT_FLOAT_EQ(target->knob().level->asFloat(), 0.8f);
+  EXPECT_FLOAT_EQ(target->knob().level->remoteMax(), 0.6f);
+  EXPECT_FALSE(target->power().asBool());
   EXPECT_EQ(target->templateName(), "Name");
   target->detachFromRack();
   source->detachFromRack();
@@ -1606,6 +1638,8 @@ namespace {
 // Counts its callbacks in the DSP object (and so in its live copy).
 class CountingDsp : public KnobDsp {
  public:
+  using CopiedAsImage = CountingDsp;
+
   int blocks = 0;
   int ramps = 0;
   int32_t lastFrames = 0;
@@ -1820,6 +1854,192 @@ TEST(ProcessList, RunningTheListsAndTheirHandOffTouchesNoHeap) {
     EXPECT_EQ(counter.allocations(), 0u);
   }
   EXPECT_FLOAT_EQ(chain[199 % chain.size()]->counter().live().level, 0.9f);
+}
+
+namespace {
+
+// What reached a time listener's live copy, and how many calls arrived
+// while the audio thread was not inside the component's callbacks.
+struct TimeCalls {
+  int tempos = 0;
+  int positions = 0;
+  int records = 0;
+  int outside = 0;
+  double tempo = 0.0;
+  double position = 0.0;
+  int32_t numerator = 0;
+};
+
+class TimeListeningDsp : public KnobDsp {
+ public:
+  // Its pointers are its owner's guard and record.
+  using CopiedAsImage = TimeListeningDsp;
+
+  int32_t timeInfoNeeds() const override { return kNeedsTempo | kNeedsPosition | kNeedsTimeInfo; }
+  void tempoChanged(double bpm) noexcept override {
+    note();
+    ++calls->tempos;
+    calls->tempo = bpm;
+  }
+  void positionChanged(double quarterNotes, bool) noexcept override {
+    note();
+    ++calls->positions;
+    calls->position = quarterNotes;
+  }
+  void timeInfoChanged(const VL::DSP::TimeInfo* info) noexcept override {
+    note();
+    ++calls->records;
+    if (info != nullptr) calls->numerator = info->numerator;
+  }
+  const VL::ORA::AUDIO::CallbackGuard* guard = nullptr;
+  TimeCalls* calls = nullptr;
+
+ private:
+  void note() noexcept {
+    if (!guard->inCallback.load()) ++calls->outside;
+  }
+};
+
+class TimeListeningAudio : public ComponentAudio<TimeListeningAudio, TimeListeningDsp> {
+ public:
+  TimeListeningAudio() {
+    dsp_.guard = &guard;
+    dsp_.calls = &calls;
+  }
+  static void processBlock(TimeListeningDsp&, int32_t, float* const*) noexcept {}
+  TimeCalls calls;
+};
+
+class TimeListener : public Component {
+ public:
+  TimeListener() {
+    configure();
+    attachToRack();
+    switchAudioOn();
+  }
+  uint32_t typeId() const override { return 904010; }
+  bool hasOnOffSwitch() const override { return false; }
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+    return std::make_unique<TimeListeningAudio>();
+  }
+  TimeCalls& calls() { return static_cast<TimeListeningAudio*>(audio())->calls; }
+};
+
+}  // namespace
+
+// Tempo, position and transport reach a live copy inside its component's
+// callbacks only, where the guard keeps the editing side's holds (a
+// preparation, a state read) away from it; what arrives while the
+// component is held waits for its next callback.
+TEST(ProcessList, TimeInformationReachesALiveCopyOnlyInsideItsComponentsCallbacks) {
+  RackPairs pairs;
+  TimeListener listener;
+  VL::ORA::COMP::TimeInfoHub hub;
+  VL::ORA::COMP::ProcessList list;
+  list.build({&listener}, &hub, &pairs.main);
+  TimeCalls& calls = listener.calls();
+
+  VL::DSP::TimeInfo info;
+  info.tempo = 100.0f;
+  info.position = VL::DSP::MusicalTime::fromValue(2.0);
+  info.numerator = 7;
+  hub.distributeTimeInfo(&info);
+  list.runBlock(64);
+  EXPECT_EQ(calls.tempo, 100.0);
+  EXPECT_EQ(calls.position, 2.0);
+  EXPECT_EQ(calls.numerator, 7);
+  EXPECT_EQ(calls.outside, 0);
+
+  // Held: the block's callback is skipped; the new tempo and record wait.
+  {
+    VL::ORA::AUDIO::GuardHold hold(listener.audio()->guard);
+    info.tempo = 90.0f;
+    info.numerator = 5;
+    hub.distributeTimeInfo(&info);
+    list.runBlock(64);
+    EXPECT_EQ(calls.tempo, 100.0);
+    EXPECT_EQ(calls.numerator, 7);
+  }
+  const int tempos = calls.tempos;
+  {
+    ampora::test::ScopedAllocationCounter counter;
+    list.runBlock(64);
+    list.runEndOfBlock();
+    info.position = VL::DSP::MusicalTime::fromValue(3.0);
+    hub.distributeTimeInfo(&info);
+    list.runBlock(64);
+    EXPECT_EQ(counter.allocations(), 0u);
+  }
+  EXPECT_EQ(calls.tempo, 90.0);
+  EXPECT_EQ(calls.position, 3.0);
+  EXPECT_EQ(calls.numerator, 5);
+  EXPECT_EQ(calls.tempos, tempos + 1) << "delivered once, whatever the callbacks of the block";
+  EXPECT_EQ(calls.outside, 0);
+
+  // Detached, the copy receives nothing more.
+  list.detachEngines(hub);
+  info.tempo = 80.0f;
+  hub.distributeTimeInfo(&info);
+  list.runBlock(64);
+  EXPECT_EQ(calls.tempo, 90.0);
+}
+
+namespace {
+
+// A model that owns a buffer (from initialisation to release) and does not
+// declare an image copy.
+class OwningDsp : public KnobDsp {
+ public:
+  float* buffer = nullptr;
+
+ protected:
+  bool onInitialize() override {
+    buffer = new float[256]();
+    return true;
+  }
+  void onRelease() override {
+    delete[] buffer;
+    buffer = nullptr;
+  }
+};
+
+class OwningAudio : public ComponentAudio<OwningAudio, OwningDsp> {
+ public:
+  static void processBlock(OwningDsp& d, int32_t, float* const*) noexcept { d.buffer[0] += 1.0f; }
+};
+
+class Owning : public Component {
+ public:
+  Owning() {
+    configure();
+    attachToRack();
+    switchAudioOn();
+  }
+  uint32_t typeId() const override { return 904011; }
+  bool hasOnOffSwitch() const override { return false; }
+  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+    return std::make_unique<OwningAudio>();
+  }
+  OwningDsp& own() { return static_cast<OwningAudio*>(audio())->ownDsp(); }
+};
+
+}  // namespace
+
+// Only a model that declares its image copyable gets a live copy; one that
+// owns a buffer is run in place, so no second object shares the buffer.
+TEST(ProcessList, AModelThatDoesNotDeclareAnImageCopyIsProcessedInPlace) {
+  RackPairs pairs;
+  Owning owning;
+  Counter<> declared;
+  EXPECT_EQ(owning.audio()->dspCopySize(), 0u);
+  EXPECT_GT(declared.audio()->dspCopySize(), sizeof(CountingDsp));
+  VL::ORA::COMP::ProcessList list;
+  list.build({&owning, &declared}, nullptr, &pairs.main);
+  EXPECT_EQ(owning.audio()->liveDsp(), static_cast<VL::DSP::EffectBase*>(&owning.own()));
+  EXPECT_NE(declared.audio()->liveDsp(), declared.audio()->dsp());
+  list.runBlock(64);
+  EXPECT_EQ(owning.own().buffer[0], 1.0f);
+  list.build({}, nullptr, &pairs.main);
 }
 
 TEST(ComponentData, TheIdsAndCabinetsOfAStoredContainerAreCollected) {

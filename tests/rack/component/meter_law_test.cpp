@@ -45,6 +45,8 @@ TEST(MeterLaw, TheSquareRootLimitedToOneAndZeroForNonsense) {
 // components' DSP does.
 class LevelDsp : public ampora_test::QuietEffect {
  public:
+  using CopiedAsImage = LevelDsp;
+
   VL::DSP::RelaxedAtomic<float> left{0.0f};
   VL::DSP::RelaxedAtomic<float> right{0.0f};
 };

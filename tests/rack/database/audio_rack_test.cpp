@@ -40,6 +40,8 @@ struct RecorderData {
 
 class RecorderDsp : public ampora_test::QuietEffect {
  public:
+  using CopiedAsImage = RecorderDsp;
+
   void setGain(float g) { gain = g; }
   float gain = 1.0f;
   RecorderData* record = nullptr;
@@ -379,6 +381,8 @@ struct PendingCounts {
 
 class CountingDsp : public RecorderDsp {
  public:
+  using CopiedAsImage = CountingDsp;
+
   PendingCounts* counts = nullptr;
 };
 
@@ -521,6 +525,8 @@ struct TallyRecord {
 // parameter writes last set.
 class TallyDsp : public RecorderDsp {
  public:
+  using CopiedAsImage = TallyDsp;
+
   void setValue(float v) { value = v; }
   uint64_t count = 0;
   uint64_t mirror = 0;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/core/thread_helpers.h"
 #include "platform/storage.h"
 #include "platform/stream.h"
 #include "platform/xml.h"
@@ -854,6 +855,8 @@ TEST_F(ControllerTest, TheAudioThreadSeesWholeLiveSetsWhileTheUserInterfaceEdits
   std::atomic<uint64_t> audioAllocations{0};
   std::atomic<int64_t> rounds{0};
   std::thread audio([&] {
+    // The production path: the parameters see the audio thread.
+    VL::AB::AudioContextScope audioThread;
     const ABMidiEvent events7[] = {ABMidiEvent(ccWord(7, 10)), ABMidiEvent(ccWord(7, 100))};
     const ABMidiEvent events8[] = {ABMidiEvent(ccWord(8, 20)), ABMidiEvent(ccWord(8, 90))};
     ampora::test::AllocationCounter::arm();

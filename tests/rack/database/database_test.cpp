@@ -982,6 +982,8 @@ std::atomic<int> gFreedWhileListed{0};
 
 class RunDsp : public ampora_test::QuietEffect {
  public:
+  using CopiedAsImage = RunDsp;
+
   void setGain(float g) { gain = g; }
   void process(float* const* in, float* const* out, int32_t frames) noexcept {
     canary[0] += 1.0f;

@@ -42,6 +42,8 @@ class Owner : public VL::ORA::DB::RackOwner {
 // A cabinet with a one-tap impulse whose value the test sets.
 class OneTapCab final : public VL::DSP::ConvolutionCabBase {
  public:
+  using CopiedAsImage = OneTapCab;
+
   OneTapCab() noexcept : ConvolutionCabBase(-21.0f, 9.0f, true) {}
   VL::DSP::RelaxedAtomic<float> tap{1.0f};
 

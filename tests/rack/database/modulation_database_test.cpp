@@ -47,6 +47,8 @@ constexpr uint32_t kTargetType = 906001;
 
 class PlainDsp : public ampora_test::QuietEffect {
  public:
+  using CopiedAsImage = PlainDsp;
+
   void process(float* const*, float* const*, int32_t) noexcept {}
 };
 

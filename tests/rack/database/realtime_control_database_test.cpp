@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/core/parameter_info.h"
+#include "host/core/thread_helpers.h"
 #include "platform/xml.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
@@ -562,6 +563,8 @@ TEST_F(RealTimeControlTest, RebindingWhileTheAudioThreadAutomatesNeverWritesAnUn
   std::atomic<uint64_t> audioAllocations{0};
   std::atomic<int64_t> rounds{0};
   std::thread audio([&] {
+    // The production path: the parameters see the audio thread.
+    VL::AB::AudioContextScope audioThread;
     ampora::test::AllocationCounter::arm();
     for (int i = 0; !stop.load(); ++i) {
       processAutomation(16, float(i % 100) / 100.0f);
