@@ -122,10 +122,16 @@ function(ampora_test_suite folder)
       # Only calls made from our (instrumented) code are checked.
       set(environment ENVIRONMENT "TSAN_OPTIONS=ignore_noninstrumented_modules=1")
     endif()
+    # A <name>_stress_test.cpp runs for seconds of real time: its label
+    # "stress" lets a slow (sanitizer) run leave it out with -LE stress.
+    set(labels ${tname})
+    if(n MATCHES "_stress$")
+      list(APPEND labels stress)
+    endif()
     gtest_discover_tests(${target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${tname} TIMEOUT 300 ${environment})
+      PROPERTIES LABELS "${labels}" TIMEOUT 300 ${environment})
     list(APPEND suite_targets ${target})
   endforeach()
   # One target that builds the whole folder's programs.
