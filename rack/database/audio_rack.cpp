@@ -499,12 +499,15 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
   swapRequested_.store(false);
   swapped_.store(false);
 
-  // 6. The held-back writes go to the new live copies; the components no
-  // longer processed leave processing for good.
+  // 6. The components no longer processed leave processing for good, still
+  // paused: a write the audio thread makes meanwhile waits and settles into
+  // the embedded object, where an unpaused one would reach the old list's
+  // copy, already copied back. Then the held-back writes go to the new live
+  // copies.
+  for (VL::ORA::COMP::Component* c : dropped) c->detachFromProcessing();
   for (VL::ORA::COMP::Component* c : paused)
     if (c->audio() != nullptr) c->audio()->setHandOffPaused(false);
   endPause.components = nullptr;
-  for (VL::ORA::COMP::Component* c : dropped) c->detachFromProcessing();
   // The lists in use were built without the components waiting for
   // deletion: they can go now.
   if (database_ != nullptr)

@@ -110,8 +110,9 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork, public VL
   //     the rack runs, else (or once `wait` is over, counted from step 2)
   //     here under the processing mutex; either starts the fade-in from the
   //     gain the output has;
-  //  6. the pause ends; the components left in the set are detached from
-  //     processing, and the components database's deletion ring is drained.
+  //  6. the components left in the set are detached from processing (still
+  //     paused, so no write reaches the old list's copy), the pause ends,
+  //     and the components database's deletion ring is drained.
   void rebuildProcessLists(std::chrono::milliseconds wait = kSwapWait);
   // Builds the prepared list from the given components instead of the rack
   // model's (the model's compile uses the first form).

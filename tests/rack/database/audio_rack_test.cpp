@@ -878,10 +878,14 @@ TEST_F(AudioRackTest, AWriteDuringARebuildIsAppliedAfterTheSwap) {
   rack->rebuildProcessLists({&tally}, 0ms);
   const TallyDsp* old = &tally.live();
   rack->setRunningOverride(1);
+  Buffers b(2, 128, 1.0f);
   std::thread ui([&] { rack->rebuildProcessLists({&tally}, 200ms); });
-  // The rebuild waits for a fade-out no block makes: the component is
-  // paused.
-  while (!rack->fadeOutRequested()) std::this_thread::sleep_for(100us);
+  // Blocks until the rebuild has faded out, copied back and built; then it
+  // waits for a swap no block makes: the component is paused.
+  while (!rack->swapRequested()) {
+    process(b, 128);
+    std::this_thread::sleep_for(100us);
+  }
   {
     VL::AB::AudioContextScope scope;
     tally.tally().value->setValue(0.75f);
@@ -890,7 +894,6 @@ TEST_F(AudioRackTest, AWriteDuringARebuildIsAppliedAfterTheSwap) {
   EXPECT_FLOAT_EQ(tally.tally().value->asFloat(), 0.75f) << "reads see the write at once";
   ui.join();
   EXPECT_NE(&tally.live(), old);
-  Buffers b(2, 128, 1.0f);
   process(b, 128);
   EXPECT_FLOAT_EQ(tally.live().value, 0.75f);
   rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
