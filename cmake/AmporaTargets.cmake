@@ -137,6 +137,16 @@ function(ampora_test_suite folder)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${tname} TIMEOUT 300 ${environment})
+    # A <name>_stress_test.cpp runs for seconds of real time: the label
+    # "stress" beside the folder's lets a slow (sanitizer) run leave it out
+    # with -LE stress. Set after discovery, from the list of the tests it
+    # found: the discovery's own properties cannot carry a list.
+    if(n MATCHES "_stress$")
+      set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+      file(WRITE ${label_script}
+        "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${tname};stress\")\nendif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+    endif()
     list(APPEND suite_targets ${target})
   endforeach()
   # One target that builds the whole folder's programs.

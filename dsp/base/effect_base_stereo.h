@@ -23,7 +23,8 @@
 //   advanceBlock       both models' advanceBypassFade, then the gain ramp;
 //                      in mono the right model stops once the gain is 0;
 //                      a pair fading out turns Off once neither model runs
-//   setStereo          the stereo switch (below)
+//   setStereo          the stereo switch (below): starts (as an image of the
+//                      left model) or stops only the right model
 //
 // The pair asks for no time information, so its models receive none.
 //
@@ -69,24 +70,34 @@ class EffectBaseStereo : public EffectBase {
   bool modelsReady() const noexcept { return modelsReady_; }
 
   // Stereo on: the right gain's target becomes 1 (ramped from where it is
-  // over the ramp length); an active pair is deactivated without fade,
-  // reset and activated again, which starts the right model from its reset
-  // state. An inactive pair starts the right model with its next
-  // activation. Stereo off: the gain's target becomes 0; the right model
-  // keeps running, unfaded, until the gain has landed on 0 and then stops
-  // without a fade (advanceBlock). Its own bypass fade would crossfade its
-  // output to its dry input, which the right output would play while the
-  // gain falls. Setting the value the pair already has does nothing.
+  // over the ramp length). In an active pair a stopped right model starts
+  // as an image of the left one: the state, ramps, run state and phases
+  // the left model has reached on the signal both outputs have been
+  // playing. So the right output moves from the left model's result to a
+  // model that continues it, with no restart transient, and with equal
+  // inputs both sides stay equal (a reset right model would run its
+  // modulation and mains-ripple phases apart from the left's for good). A
+  // right model still running (a switch-off whose gain has not landed)
+  // runs on. The left model runs on untouched either way, so the left
+  // output does not change at the switch. An inactive pair starts the right
+  // model with its next activation. Stereo off: the gain's target becomes
+  // 0; the right model keeps running, unfaded, until the gain has landed on
+  // 0 and then stops without a fade (advanceBlock). Its own bypass fade
+  // would crossfade its output to its dry input, which the right output
+  // would play while the gain falls. Setting the value the pair already has
+  // does nothing. Never allocates (the models are image-copyable).
   void setStereo(bool on) noexcept {
     if (on == stereo_) return;
     stereo_ = on;
     gain_.setTarget(kGainLane, on ? 1.0f : 0.0f);
     if (!modelsReady_ || !on) return;
-    if (state() == Active) {
-      deactivate(false);
-      onReset();
-      activate(false);
-    }
+    if (state() != Active) return;
+    if (!right_.isProcessing())
+      right_ = left_;
+    else
+      // Still running: a fade-out of its own (the pair's earlier one) turns
+      // round at the gain it reached; an active model is left as it is.
+      right_.activate(true);
   }
 
   // Audio thread: one block. `inputs` and `outputs` hold four channel

@@ -8,6 +8,7 @@
 
 #include "dsp/base/exp2_table.h"
 #include "dsp/models/audio_input_stage.h"
+#include "host/core/thread_helpers.h"
 #include "rack/component/rack_lock.h"
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
@@ -44,15 +45,33 @@ bool connected(const AudioSystemData& slice, int32_t channel) noexcept {
          slice.output[channel] != nullptr;
 }
 
-// The input stage of the rack's "Audio In" component as an edit reaches it
-// (its guard kept in `lock`); null when the rack has none or it cannot be
-// reached now.
-VL::DSP::AudioInputStage* inputStageForEdit(VL::ORA::DB::Database* database,
-                                            VL::ORA::DB::RackAccessLock& lock) noexcept {
+// The audio half of the rack's "Audio In" component when its DSP object is
+// an input stage; null otherwise.
+VL::ORA::COMP::ComponentAudioBase* audioInOf(VL::ORA::DB::Database* database) noexcept {
   if (database == nullptr || database->soundDatabase() == nullptr) return nullptr;
   VL::ORA::COMP::Component* audioIn = database->soundDatabase()->rack().fixedComponent(VL::ORA::DB::Rack::kAudioIn);
   VL::ORA::COMP::ComponentAudioBase* audio = audioIn != nullptr ? audioIn->audio() : nullptr;
   if (audio == nullptr || dynamic_cast<VL::DSP::AudioInputStage*>(audio->dsp()) == nullptr) return nullptr;
+  return audio;
+}
+
+// The input stage as reads reach it (the live copy while processed), with
+// no guard: its read-outs are atomics. Null without one.
+VL::DSP::AudioInputStage* inputStageForRead(VL::ORA::DB::Database* database) noexcept {
+  VL::ORA::COMP::ComponentAudioBase* audio = audioInOf(database);
+  return audio != nullptr ? dynamic_cast<VL::DSP::AudioInputStage*>(audio->audioDataForRead()) : nullptr;
+}
+
+// The input stage as an edit reaches it (its guard kept in `lock`); null
+// when the rack has none or it cannot be reached now. Off the audio thread
+// a processed stage is never reached: a hold would make the audio thread
+// skip its block, so the caller leaves the values pending for its own
+// block step, which delivers them on the audio thread.
+VL::DSP::AudioInputStage* inputStageForEdit(VL::ORA::DB::Database* database,
+                                            VL::ORA::DB::RackAccessLock& lock) noexcept {
+  VL::ORA::COMP::ComponentAudioBase* audio = audioInOf(database);
+  if (audio == nullptr) return nullptr;
+  if (!VL::AB::inAudioContext() && audio->liveDsp() != nullptr) return nullptr;
   try {
     return dynamic_cast<VL::DSP::AudioInputStage*>(audio->audioDataForEdit(lock));
   } catch (...) {
@@ -209,11 +228,7 @@ void InOutProcessor::setLimiterOnOff(bool on) noexcept {
 
 template <class Read>
 bool InOutProcessor::readInput(Read&& read) const noexcept {
-  if (database_ == nullptr || database_->soundDatabase() == nullptr) return false;
-  VL::ORA::COMP::Component* audioIn = database_->soundDatabase()->rack().fixedComponent(VL::ORA::DB::Rack::kAudioIn);
-  VL::ORA::COMP::ComponentAudioBase* audio = audioIn != nullptr ? audioIn->audio() : nullptr;
-  if (audio == nullptr) return false;
-  const auto* stage = dynamic_cast<const VL::DSP::AudioInputStage*>(audio->audioDataForRead());
+  const VL::DSP::AudioInputStage* stage = inputStageForRead(database_);
   if (stage == nullptr) return false;
   read(*stage);
   return true;
@@ -226,13 +241,7 @@ void InOutProcessor::deliverInput(uint32_t pending) noexcept {
   if (stage == nullptr) {
     // Only an input stage that exists but cannot be reached now keeps the
     // values waiting; without one the stage's own values answer.
-    if (database_ != nullptr && database_->soundDatabase() != nullptr) {
-      VL::ORA::COMP::Component* audioIn =
-          database_->soundDatabase()->rack().fixedComponent(VL::ORA::DB::Rack::kAudioIn);
-      if (audioIn != nullptr && audioIn->audio() != nullptr &&
-          dynamic_cast<VL::DSP::AudioInputStage*>(audioIn->audio()->dsp()) != nullptr)
-        pendingInput_.store(pendingInput_.load() | pending);
-    }
+    if (audioInOf(database_) != nullptr) pendingInput_.store(pendingInput_.load() | pending);
     return;
   }
   if (pending & kPendingAmp) stage->setAmp(amp_.load());
@@ -263,11 +272,10 @@ void InOutProcessor::setThreshold(float threshold) noexcept {
 }
 
 float InOutProcessor::getThreshold() const noexcept {
-  // The input stage replaces its threshold with a learnt one when asked,
-  // so the question is an edit.
   if (isPending(kPendingThreshold)) return threshold_.load();
-  VL::ORA::DB::RackAccessLock lock;
-  if (VL::DSP::AudioInputStage* stage = inputStageForEdit(database_, lock)) return stage->getThreshold();
+  // The stage takes up a learnt threshold as it answers, on atomics only,
+  // so the question needs no guard.
+  if (VL::DSP::AudioInputStage* stage = inputStageForRead(database_)) return stage->getThreshold();
   return threshold_.load();
 }
 

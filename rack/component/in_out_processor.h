@@ -13,11 +13,16 @@
 // act on the DSP object of the rack's fixed "Audio In" component (an
 // AudioInputStage): the stage's setters look that component up through the
 // rack document and forward under a rack access record (the component's
-// guard). While there is no such DSP object (a rack without "Audio In", or
-// a stand-in component without DSP), the stage keeps the values itself, so
-// the parameters still hold and report them; a forward that cannot reach
-// the input stage at once (another thread holds it) is retried at the next
-// block step, so no write is lost.
+// guard: an entry on the audio thread; off it a hold, only while the input
+// stage is not processed, so the audio thread never skips its block for
+// the header). While there is no such DSP object (a rack without "Audio
+// In", or a stand-in component without DSP), the stage keeps the values
+// itself, so the parameters still hold and report them; a forward that
+// cannot reach the input stage at once (it is processed and the forward
+// comes from another thread, or another thread holds it) is retried at the
+// next block step on the audio thread, so no write is lost. The read-outs
+// read the input stage's atomics through its read-only view, without a
+// guard.
 //
 // Output side (the stage's own): the master volume is a gain law over the
 // shared exponential table, applied through four-lane gain ramps that move

@@ -5,13 +5,13 @@
 // limited to 1; and the panels' meter operation, which reads the two levels
 // of a component's DSP object (the impulse-response components clear them
 // as they read, the loop station leaves them). The law is pure and callable
-// from any thread; the operation runs on the user-interface thread.
+// from any thread; the operation runs on the user-interface thread and
+// never keeps the audio thread out.
 
 #include <algorithm>
 #include <cmath>
 
 #include "rack/component/component_audio_base.h"
-#include "rack/component/rack_lock.h"
 
 namespace VL::ORA::COMP {
 
@@ -29,30 +29,25 @@ struct PanelMeterValues {
   float second = 0.0f;
 };
 
-// The meter operation: the component's DSP object as an edit reaches it
-// (the live copy while it is processed, under its guard), its two levels
-// `first` and `second` (members of Dsp, plain floats or relaxed atomics)
-// shown through meterDisplayValue, and with `clear` both set to 0, so a
-// second read without new audio shows 0. Without an audio half or DSP
-// object, or while the audio thread cannot be waited for, both are 0.
+// The meter operation: the component's DSP object as reads reach it (the
+// live copy while it is processed), its two levels `first` and `second`
+// (members of Dsp, relaxed atomics the audio thread raises) shown through
+// meterDisplayValue, and with `clear` each taken with an atomic exchange
+// for 0, so a second read without new audio shows 0 and a level the audio
+// thread raises meanwhile is kept for the next read. No guard is held: the
+// editor polls about 30 times a second and the audio thread never skips the
+// component's block for it. Without an audio half or DSP object both are 0.
 template <class Dsp, class Level>
 PanelMeterValues takePanelMeter(ComponentAudioBase* audio, Level Dsp::*first, Level Dsp::*second, bool clear = true) {
   PanelMeterValues shown;
   if (audio == nullptr) return shown;
-  try {
-    VL::ORA::DB::RackAccessLock lock;
-    VL::DSP::EffectBase* effect = audio->audioDataForEdit(lock);
-    auto* dsp = effect != nullptr ? static_cast<Dsp*>(audio->dspAddress(effect)) : nullptr;
-    if (dsp == nullptr) return shown;
-    shown.first = meterDisplayValue(float(dsp->*first));
-    shown.second = meterDisplayValue(float(dsp->*second));
-    if (clear) {
-      dsp->*first = 0.0f;
-      dsp->*second = 0.0f;
-    }
-  } catch (...) {
-    // A failing wait for the audio thread: nothing is shown this time.
-  }
+  VL::DSP::EffectBase* effect = audio->audioDataForRead();
+  auto* dsp = effect != nullptr ? static_cast<Dsp*>(audio->dspAddress(effect)) : nullptr;
+  if (dsp == nullptr) return shown;
+  Level& a = dsp->*first;
+  Level& b = dsp->*second;
+  shown.first = meterDisplayValue(float(clear ? a.exchange(0.0f) : a.load()));
+  shown.second = meterDisplayValue(float(clear ? b.exchange(0.0f) : b.load()));
   return shown;
 }
 

@@ -124,13 +124,39 @@ bool Rack::bypassed() const noexcept {
   return system != nullptr && system->isVst3Bypassed();
 }
 
+int32_t Rack::fadeLength() const noexcept { return int32_t(sampleRate_.load() * 0.01f); }
+
+int32_t Rack::fadeOutFrom(int32_t position, int32_t length) noexcept {
+  if (position > 0) return position;
+  if (position == 0) return length;
+  // A fade-in at gain 1 - (-position) / length turns round at that gain.
+  return std::max(length + position, int32_t(0));
+}
+
+int32_t Rack::fadeInFrom(int32_t position, int32_t length) noexcept {
+  // A fade-out at gain position / length continues upward from there; the
+  // end of one (or no fade at all) starts the full fade-in.
+  if (position > 0 && position < length) return position - length;
+  return -length;
+}
+
 void Rack::swapProcessLists() noexcept {
   swapRequested_.store(false);
+  fadeOutRequested_.store(false);
+  holding_ = false;
   ProcessList* active = active_.load();
   active_.store(prepared_.load());
   prepared_.store(active);
-  fadeFrames_.store(-int32_t(sampleRate_.load() * 0.01f));
+  fadeFrames_.store(fadeInFrom(fadeFrames_.load(), fadeLength()));
   swaps_.fetch_add(1);
+}
+
+void Rack::releaseHold() noexcept {
+  std::lock_guard<std::recursive_mutex> lock(processMutex_);
+  fadeOutRequested_.store(false);
+  if (!holding_) return;
+  holding_ = false;
+  fadeFrames_.store(fadeInFrom(fadeFrames_.load(), fadeLength()));
 }
 
 void Rack::process(AudioSystemData& slice) noexcept {
@@ -166,7 +192,23 @@ void Rack::process(AudioSystemData& slice) noexcept {
     return;
   }
 
-  if (swapRequested_.load() && fadeFrames_.load() == 0) {
+  // A rebuild's fade-out starts from the gain the output has now, so a
+  // fade-in still running turns round where it is.
+  if (fadeOutRequested_.load() && fadeOutRequested_.exchange(false)) {
+    holding_ = true;
+    const int32_t r = fadeOutFrom(fadeFrames_.load(), fadeLength());
+    fadeFrames_.store(r);
+    if (r == 0) fadedOut_.set();
+  }
+  if (holding_ && fadeFrames_.load() == 0) {
+    if (!swapRequested_.load()) {
+      // Faded out: the user-interface thread copies the lists back and
+      // builds the new ones; nothing runs until it asks for the swap.
+      heldSlices_.fetch_add(1, std::memory_order_relaxed);
+      writeSilence(slice);
+      slice.skippedFrames = 0;
+      return;
+    }
     swapProcessLists();
     swapped_.store(true);
     swapDone_.set();
@@ -195,6 +237,7 @@ void Rack::process(AudioSystemData& slice) noexcept {
       fadeFrames_.store(rest);
       applyGainRamp(slice.output, slice.outputChannels, slice.outputDisconnected, offset, frames, float(r) * perFrame,
                     float(rest) * perFrame);
+      if (rest == 0 && holding_) fadedOut_.set();
     } else {
       const int32_t rest = r + std::min(-r, frames);
       fadeFrames_.store(rest);
@@ -220,6 +263,7 @@ void Rack::processChunks(AudioSystemData& slice) noexcept {
   // under the same mutex); busy: it is skipped for this slice.
   std::unique_lock<std::recursive_mutex> secondaryLock(secondaryMutex_, std::try_to_lock);
   ProcessList* secondary = secondaryLock.owns_lock() ? secondary_.get() : nullptr;
+  if (!secondaryLock.owns_lock()) skippedSecondary_.fetch_add(1, std::memory_order_relaxed);
   int32_t n = slice.frames;
   while (n > 0) {
     const int32_t b = std::min(blockSize_ - blockPosition_, n);
@@ -239,6 +283,7 @@ void Rack::processChunks(AudioSystemData& slice) noexcept {
         AudioSystemData section = slice;
         section.frames = b;
         writeSilence(section);
+        silencedSections_.fetch_add(1, std::memory_order_relaxed);
       }
       if (ui != nullptr) ui->setMeters(peaks[0], peaks[1]);
       n -= b;
@@ -369,7 +414,35 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
     }
   } endPause{&paused};
 
-  // 2. Copy back and build.
+  // 2. A running rack fades out first and holds its output silent, so the
+  // copy back below keeps the audio thread out of callbacks it no longer
+  // runs: a rebuild is heard as its fade and nothing else. The audio thread
+  // is waited for up to `wait` in all, fade-out and swap together.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto remaining = [&deadline] {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+  };
+  const bool running = rackState() == 1;
+  // A hold the swap does not end (the build threw) ends here, with a
+  // fade-in of the old lists.
+  struct EndHold {
+    Rack* rack;
+    ~EndHold() {
+      if (rack != nullptr) rack->releaseHold();
+    }
+  } endHold{nullptr};
+  if (running) {
+    fadedOut_.tryWait();
+    swapDone_.tryWait();
+    swapped_.store(false);
+    endHold.rack = this;
+    fadeOutRequested_.store(true);
+    fadedOut_.waitFor(remaining());
+  }
+
+  // 3. Copy back and build.
   {
     std::lock_guard<std::recursive_mutex> build(buildMutex_);
     synchroniseList(*active_.load());
@@ -402,18 +475,15 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
     }
   }
 
-  // 3. What stays processed.
+  // 4. What stays processed.
   prepared_.load()->removeComponents(dropped);
   if (secondary_) secondary_->removeComponents(dropped);
 
-  // 4. The swap.
+  // 5. The swap: by the audio thread once it has faded out, else here.
   bool swappedInTime = false;
-  if (rackState() == 1) {
-    swapDone_.tryWait();
-    swapped_.store(false);
-    fadeFrames_.store(int32_t(sampleRate_.load() * 0.01f));
+  if (running) {
     swapRequested_.store(true);
-    swappedInTime = swapDone_.waitFor(wait);
+    swappedInTime = swapDone_.waitFor(remaining());
   }
   if (!swappedInTime) {
     // Not running, or the audio thread did not swap in time: swap here,
@@ -424,16 +494,20 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
     else
       swapRequested_.store(false);
   }
+  endHold.rack = nullptr;
   // Every later rebuild starts from a clear request and a clear swap mark.
   swapRequested_.store(false);
   swapped_.store(false);
 
-  // 5. The held-back writes go to the new live copies; the components no
-  // longer processed leave processing for good.
+  // 6. The components no longer processed leave processing for good, still
+  // paused: a write the audio thread makes meanwhile waits and settles into
+  // the embedded object, where an unpaused one would reach the old list's
+  // copy, already copied back. Then the held-back writes go to the new live
+  // copies.
+  for (VL::ORA::COMP::Component* c : dropped) c->detachFromProcessing();
   for (VL::ORA::COMP::Component* c : paused)
     if (c->audio() != nullptr) c->audio()->setHandOffPaused(false);
   endPause.components = nullptr;
-  for (VL::ORA::COMP::Component* c : dropped) c->detachFromProcessing();
   // The lists in use were built without the components waiting for
   // deletion: they can go now.
   if (database_ != nullptr)

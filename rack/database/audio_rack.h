@@ -7,11 +7,16 @@
 // delivers the result through its system component's output stage.
 //
 // Structural changes arrive from the user-interface thread through
-// rebuildProcessLists(): a new list is built beside the active one and
-// swapped in at the start of a slice after a 10 ms fade-out, followed by a
-// 10 ms fade-in. The user-interface thread waits up to 349 ms for that swap
-// and swaps under the processing mutex itself when it times out; a rack
-// that is not running swaps at once.
+// rebuildProcessLists(): the running rack fades out over 10 ms from the
+// gain it has (a fade-in in progress turns round where it is) and then holds
+// its output silent, running nothing, while the old lists are copied back
+// and the new one is built beside them; the new list is swapped in at the
+// start of the next slice, followed by a 10 ms fade-in. So no callback is
+// kept out and no output section is silenced at a gain that can be heard:
+// a rebuild sounds as its fade. The user-interface thread waits up to
+// 349 ms for the fade-out and the swap together and swaps under the
+// processing mutex itself when it times out; a rack that is not running
+// swaps at once.
 //
 // The audio thread only try-locks (the processing mutex: silence when it is
 // busy; the secondary mutex: the secondary chain is skipped), never
@@ -91,18 +96,23 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork, public VL
   //     their live copies leave the time-info hub, and they are paused:
   //     parameter writes reaching them on the audio thread from now on are
   //     handed off and applied after the swap;
-  //  2. under the build mutex: the pending-update synchronisation, the
+  //  2. a running rack is asked to fade out (a flag the audio thread takes
+  //     at its next slice); the thread waits until the output is silent
+  //     and held;
+  //  3. under the build mutex: the pending-update synchronisation, the
   //     copy back of every live copy under its guard (then the component
   //     leaves the processing list), and the build of the new lists
   //     (snapshot, live copy, time information, entries, the hooks of
   //     components processed for the first time);
-  //  3. the components of the new lists are taken out of the collected
+  //  4. the components of the new lists are taken out of the collected
   //     set;
-  //  4. the swap: by the audio thread after its 10 ms fade-out when the
-  //     rack runs (waiting up to `wait`), else (or after the wait) here
-  //     under the processing mutex;
-  //  5. the pause ends; the components left in the set are detached from
-  //     processing, and the components database's deletion ring is drained.
+  //  5. the swap: by the audio thread at the start of its next slice when
+  //     the rack runs, else (or once `wait` is over, counted from step 2)
+  //     here under the processing mutex; either starts the fade-in from the
+  //     gain the output has;
+  //  6. the components left in the set are detached from processing (still
+  //     paused, so no write reaches the old list's copy), the pause ends,
+  //     and the components database's deletion ring is drained.
   void rebuildProcessLists(std::chrono::milliseconds wait = kSwapWait);
   // Builds the prepared list from the given components instead of the rack
   // model's (the model's compile uses the first form).
@@ -162,17 +172,36 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork, public VL
   int32_t blockPosition() const { return blockPosition_; }
   int32_t fadeFrames() const { return fadeFrames_.load(); }
   bool swapRequested() const { return swapRequested_.load(); }
+  // A rebuild asked for the fade-out and the audio thread has not taken
+  // the request yet.
+  bool fadeOutRequested() const { return fadeOutRequested_.load(); }
   bool swappedByAudioThread() const { return swapped_.load(); }
   float sampleRate() const { return sampleRate_.load(); }
   uint64_t swapCount() const { return swaps_.load(); }
   uint64_t busySlices() const { return busySlices_.load(std::memory_order_relaxed); }
   uint64_t droppedMidi() const { return droppedMidi_.load(std::memory_order_relaxed); }
+  // Output sections left silent because another thread held the output
+  // stage, and sections whose secondary list was passed over because its
+  // mutex was busy.
+  uint64_t silencedSections() const { return silencedSections_.load(std::memory_order_relaxed); }
+  uint64_t skippedSecondarySections() const { return skippedSecondary_.load(std::memory_order_relaxed); }
+  // Slices held silent between a rebuild's fade-out and its swap.
+  uint64_t heldSlices() const { return heldSlices_.load(std::memory_order_relaxed); }
   const VL::ORA::COMP::ProcessList& activeList() const { return *active_.load(); }
   std::recursive_mutex& processMutex() { return processMutex_; }
   std::recursive_mutex& buildMutex() { return buildMutex_; }
 
  private:
   void swapProcessLists() noexcept;
+  // Frames of the 10 ms fade at the current rate.
+  int32_t fadeLength() const noexcept;
+  // The fade position that starts a fade-out (a fade-in) of `length`
+  // frames at the gain of fade position `position`.
+  static int32_t fadeOutFrom(int32_t position, int32_t length) noexcept;
+  static int32_t fadeInFrom(int32_t position, int32_t length) noexcept;
+  // User-interface thread, a rebuild that cannot swap: the fade-out request
+  // is withdrawn and a held output fades in again with the old lists.
+  void releaseHold() noexcept;
   void processChunks(VL::ORA::COMP::AudioSystemData& slice) noexcept;
   void endOfBlock(VL::ORA::COMP::ProcessList* secondary) noexcept;
   void writeSilence(const VL::ORA::COMP::AudioSystemData& slice) const noexcept;
@@ -204,12 +233,24 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork, public VL
   // The mix pair, for components that add to what the output stage mixes in.
   VL::ORA::COMP::BufferBinding mixBinding_;
   AutoResetEvent swapDone_;
+  // Set by the audio thread when a requested fade-out has reached silence.
+  AutoResetEvent fadedOut_;
   std::atomic<bool> swapRequested_{false};
+  // Set by the user-interface thread, taken by the audio thread, which
+  // alone moves fadeFrames_ while it runs (the user-interface thread writes
+  // it only under the processing mutex).
+  std::atomic<bool> fadeOutRequested_{false};
   std::atomic<int32_t> fadeFrames_{0};
+  // From a taken fade-out request until the swap (or its release): the
+  // output fades out and then stays silent. Under the processing mutex.
+  bool holding_ = false;
   std::atomic<bool> swapped_{false};
   std::atomic<uint64_t> swaps_{0};
   std::atomic<uint64_t> busySlices_{0};
   std::atomic<uint64_t> droppedMidi_{0};
+  std::atomic<uint64_t> silencedSections_{0};
+  std::atomic<uint64_t> skippedSecondary_{0};
+  std::atomic<uint64_t> heldSlices_{0};
   std::recursive_mutex processMutex_;
   std::recursive_mutex secondaryMutex_;
   std::recursive_mutex buildMutex_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -36,6 +37,20 @@ class PassThroughModel : public EffectBase {
   bool holdsBuffer = false;
   int64_t processCalls = 0;
   ParameterRamp<4> ramp;
+
+  PassThroughModel() = default;
+  // A copy keeps its own buffer (none until it is initialised): what a
+  // model owns is never shared by an image of it.
+  PassThroughModel(const PassThroughModel& other) noexcept
+      : EffectBase(other), failure(other.failure), processCalls(other.processCalls), ramp(other.ramp) {}
+  PassThroughModel& operator=(const PassThroughModel& other) noexcept {
+    EffectBase::operator=(other);
+    failure = other.failure;
+    processCalls = other.processCalls;
+    ramp = other.ramp;
+    return *this;
+  }
+  ~PassThroughModel() override = default;
 
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
     ++processCalls;
@@ -251,6 +266,99 @@ TEST_F(EffectBaseStereoTest, StereoChosenWhileOffStartsTheRightModelWithTheNextA
   EXPECT_EQ(pair.right().ramp.current[3], 1.0f);
   pair.setStereo(true);  // no change: nothing happens
   EXPECT_EQ(pair.gainRamp().rampState, ParameterRamp<4>::kRequested);
+}
+
+// A mono model with state: a one-pole low-pass of the mono sum (its reset
+// clears the state), crossfaded with the dry sum by its bypass lane like
+// the pass-through model. A reset in the middle of a sine is a step.
+class LagModel : public EffectBase {
+ public:
+  ParameterRamp<4> ramp;
+  float lag = 0.0f;
+
+  void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
+    for (int32_t i = 0; i < frames; ++i) {
+      ramp.addIncrements();
+      const float dry = (inputs[0][i] + inputs[1][i]) * 0.5f;
+      lag += 0.05f * (dry - lag);
+      const float out = dry + ramp.current[3] * (lag - dry);
+      outputs[0][i] = out;
+      outputs[1][i] = out;
+    }
+  }
+  void advanceBypassFade() noexcept { EffectBase::advanceBypassFade(ramp); }
+
+ protected:
+  bool onInitialize() override { return true; }
+  void onRelease() override {}
+  void onPrepare(float rate, int32_t blockSize, int32_t) override { ramp.setRampLength(rate, blockSize); }
+  void onReset() override { lag = 0.0f; }
+  void onActivate(bool fade) noexcept override { ramp.applyBypassGain(3, 1.0f, fade); }
+  void onDeactivate(bool fade) noexcept override { ramp.applyBypassGain(3, 0.0f, fade); }
+};
+
+using LagPair = EffectBaseStereo<LagModel>;
+
+// The largest sample-to-sample step of a signal.
+float largestStep(const std::vector<float>& x) {
+  float step = 0.0f;
+  for (size_t i = 1; i < x.size(); ++i) step = std::max(step, std::fabs(x[i] - x[i - 1]));
+  return step;
+}
+
+// A sustained sine on both inputs of two pairs, one switched to stereo at
+// block 20 and back at block 60, the other left in mono: the switched pair's
+// left output is the unswitched one's, sample for sample (its model runs
+// on untouched), and its right output moves without a step larger than
+// the sine's own. Through the block loop of a pair of effects and through
+// the amplifier's routing.
+TEST(EffectBaseStereoSwitchTest, SwitchingStereoLeavesTheLeftModelRunningAndNeitherOutputSteps) {
+  for (const bool amplifier : {false, true}) {
+    SCOPED_TRACE(amplifier ? "amplifier routing" : "block loop");
+    LagPair switched, unswitched;
+    for (LagPair* pair : {&switched, &unswitched}) {
+      ASSERT_TRUE(pair->initialize());
+      pair->prepare(88200.0f, kFrames, 1);
+      pair->activate(false);
+    }
+    std::vector<float> left[2], right[2];
+    for (int block = 0; block < 100; ++block) {
+      if (block == 20) switched.setStereo(true);
+      if (block == 60) switched.setStereo(false);
+      for (int p = 0; p < 2; ++p) {
+        LagPair& pair = p == 0 ? switched : unswitched;
+        std::array<std::vector<float>, 4> data;
+        float* channels[4];
+        for (int c = 0; c < 4; ++c) {
+          data[size_t(c)].resize(kFrames);
+          channels[c] = data[size_t(c)].data();
+          for (int32_t i = 0; i < kFrames; ++i)
+            data[size_t(c)][size_t(i)] =
+                0.5f * std::sin(2.0f * 3.14159265f * 441.0f * float(block * kFrames + i) / 88200.0f);
+        }
+        if (amplifier)
+          pair.processAmplifier(channels, kFrames);
+        else
+          pair.process(channels, channels, kFrames);
+        pair.advanceBlock();
+        left[p].insert(left[p].end(), data[0].begin(), data[0].end());
+        // The block loop's right output is its own pair, played while the
+        // right model runs (from the switch on to 15 blocks after the
+        // switch off).
+        const int rightChannel = amplifier ? 1 : 2;
+        if (amplifier || (block >= 20 && block < 75))
+          right[p].insert(right[p].end(), data[size_t(rightChannel)].begin(), data[size_t(rightChannel)].end());
+      }
+    }
+    ASSERT_EQ(left[0].size(), left[1].size());
+    for (size_t i = 0; i < left[0].size(); ++i) ASSERT_EQ(left[0][i], left[1][i]) << "frame " << i;
+    const float reference = largestStep(left[1]);
+    EXPECT_GT(reference, 0.01f);
+    EXPECT_LE(largestStep(right[0]), 2.0f * reference);
+    EXPECT_EQ(switched.right().state(), EffectBase::Off) << "the right model stops once its gain has landed";
+    switched.release();
+    unswitched.release();
+  }
 }
 
 TEST(EffectBaseStereoFailureTest, AModelThatFailsToInitialiseFailsThePairAndLeavesNothingBehind) {

@@ -478,6 +478,15 @@ struct StereoAmp {
     pair.processAmplifier(pointers, kBlock);
     pair.advanceBlock();
   }
+  // One block of a sustained sine on both inputs.
+  void sineBlock(double hz, float level) {
+    for (int32_t i = 0; i < kBlock; ++i)
+      channels[0][size_t(i)] = channels[1][size_t(i)] =
+          level * float(std::sin(2.0 * M_PI * hz * double(frame + i) / double(kRate)));
+    frame += kBlock;
+    pair.processAmplifier(pointers, kBlock);
+    pair.advanceBlock();
+  }
 };
 
 // Switching stereo on and off with equal inputs on both sides: both
@@ -544,6 +553,38 @@ TEST(OraAC30StereoTest, TheRightOutputMovesBetweenTheModelsOverTheRamp) {
     amp.block(196.0, 147.0);
     for (int32_t i = 0; i < kBlock; ++i) ASSERT_EQ(amp.channels[1][size_t(i)], amp.channels[0][size_t(i)]);
   }
+}
+
+// A sustained sine through two amplifiers, one switched to stereo and back,
+// the other left in mono: the switched one's left output is the other's,
+// sample for sample (the left model runs on untouched), and neither of its
+// outputs steps further from one sample to the next than the unswitched
+// output does.
+TEST(OraAC30StereoTest, TheSwitchesLeaveTheLeftOutputAsItWasAndAddNoStep) {
+  StereoAmp switched, unswitched;
+  std::vector<float> left[2], right[2];
+  for (int b = 0; b < 120; ++b) {
+    if (b == 30) switched.pair.setStereo(true);
+    if (b == 80) switched.pair.setStereo(false);
+    for (int p = 0; p < 2; ++p) {
+      StereoAmp& amp = p == 0 ? switched : unswitched;
+      amp.sineBlock(196.0, 0.3f);
+      left[p].insert(left[p].end(), amp.channels[0].begin(), amp.channels[0].end());
+      right[p].insert(right[p].end(), amp.channels[1].begin(), amp.channels[1].end());
+    }
+  }
+  auto largestStep = [](const std::vector<float>& x, size_t from) {
+    float step = 0.0f;
+    for (size_t i = from + 1; i < x.size(); ++i) step = std::max(step, std::fabs(x[i] - x[i - 1]));
+    return step;
+  };
+  for (size_t i = 0; i < left[0].size(); ++i) ASSERT_EQ(left[0][i], left[1][i]) << "frame " << i;
+  // From the tenth block on: past the amplifier's own start.
+  const size_t settled = 10 * kBlock;
+  const float reference = std::max(largestStep(left[1], settled), largestStep(right[1], settled));
+  EXPECT_GT(reference, 1e-3f);
+  EXPECT_LE(largestStep(right[0], settled), 2.0f * reference);
+  EXPECT_EQ(switched.pair.right().state(), EffectBase::Off);
 }
 
 // Process, ramp step, setters, speaker hand-overs and the stereo switch

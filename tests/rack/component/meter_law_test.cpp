@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 
 #include "dsp/base/relaxed_atomic.h"
@@ -73,6 +75,32 @@ TEST(PanelMeter, ShowsTheTwoLevelsByTheLawAndClearsThemUnlessTold) {
   const VL::ORA::COMP::PanelMeterValues none = takePanelMeter<LevelDsp>(nullptr, &LevelDsp::left, &LevelDsp::right);
   EXPECT_EQ(none.first, 0.0f);
   EXPECT_EQ(none.second, 0.0f);
+}
+
+// The editor polls the meters about 30 times a second while the audio
+// thread runs the component: a read never keeps the audio thread out, so it
+// completes while the audio thread is inside the component's callback (a
+// hold would wait for that callback to end and then make the audio thread
+// skip the next one), and a level raised between two reads is not lost.
+TEST(PanelMeter, ReadsBesideARunningCallbackWithoutHoldingTheComponent) {
+  using VL::ORA::COMP::takePanelMeter;
+  LevelAudio audio;
+  audio.ownDsp().left = 0.25f;
+  audio.ownDsp().right = 0.0625f;
+  // The audio thread inside the component's callback.
+  ASSERT_TRUE(audio.guard.enter());
+  auto read =
+      std::async(std::launch::async, [&audio] { return takePanelMeter(&audio, &LevelDsp::left, &LevelDsp::right); });
+  const bool prompt = read.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  audio.guard.leave();
+  EXPECT_TRUE(prompt) << "the read waited for the callback";
+  const VL::ORA::COMP::PanelMeterValues shown = read.get();
+  EXPECT_EQ(shown.first, 0.5f);
+  EXPECT_EQ(shown.second, 0.25f);
+  EXPECT_EQ(audio.guard.holding.load(), 0);
+  EXPECT_TRUE(audio.guard.enter()) << "the next callback runs";
+  audio.guard.leave();
+  EXPECT_EQ(audio.guard.skippedCallbacks.load(), 0u);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <memory>
 #include <string>
@@ -314,6 +316,55 @@ TEST_F(FixedPathTest, AudioInSelectsItsChannelsAndGainFromTheHeader) {
   header("RC").setValue(true);
   header("A").setValue(0.5f);
   EXPECT_LT(runAndCompare(30, 0.25f, [](float l, float r, float& ol, float& orr) { ol = l, orr = r; }), 1e-6f);
+}
+
+// The header's input parameters reach the input stage while the audio
+// thread runs it: their edits and reads never wait for the stage's
+// callback (a hold would, and would then make the audio thread skip the
+// stage's next block), and the values arrive on the audio thread with the
+// next block. With the header in the lists (its edits are handed off) and
+// out of them (its own object forwards off the audio thread).
+TEST_F(FixedPathTest, TheHeadersInputEditsAndReadsNeverKeepTheAudioThreadFromTheInputStage) {
+  ComponentAudioBase& input = audioOf(Rack::kAudioIn);
+  auto play = [this](int blocks) {
+    std::vector<float> left, right;
+    for (int b = 0; b < blocks; ++b) {
+      sines(next++, 0.25f, left, right);
+      block(left, right);
+    }
+  };
+  for (const bool headerListed : {true, false}) {
+    SCOPED_TRACE(headerListed ? "header in the lists" : "header out of the lists");
+    if (!headerListed) {
+      std::vector<Component*> others;
+      for (Component* c : rack().processedComponents())
+        if (c != rack().headerComponent()) others.push_back(c);
+      rack().audioRack().rebuildProcessLists(others, std::chrono::milliseconds(0));
+    }
+    play(12);
+    ASSERT_NE(input.liveDsp(), nullptr);
+    EXPECT_EQ(rack().headerComponent()->audio()->liveDsp() != nullptr, headerListed);
+    const float amp = headerListed ? 0.25f : 0.375f;
+    const float threshold = headerListed ? 0.3f : 0.45f;
+    // The audio thread inside the input stage's callback.
+    ASSERT_TRUE(input.guard.enter());
+    auto edits = std::async(std::launch::async, [&] {
+      header("T").setValue(threshold);
+      header("A").setValue(amp);
+      return header("T").asFloat();
+    });
+    const bool prompt = edits.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    input.guard.leave();
+    EXPECT_TRUE(prompt) << "an edit or a read waited for the input stage's callback";
+    EXPECT_FLOAT_EQ(edits.get(), threshold);
+    EXPECT_EQ(input.guard.holding.load(), 0);
+    const uint64_t skipped = input.guard.skippedCallbacks.load();
+    play(2);
+    EXPECT_EQ(live<VL::ORA::COMP::AudioInAudioData>(Rack::kAudioIn)->getAmp(), amp);
+    EXPECT_FLOAT_EQ(header("T").asFloat(), threshold);
+    EXPECT_EQ(input.guard.skippedCallbacks.load(), skipped);
+  }
+  rack().audioRack().rebuildProcessLists(std::chrono::milliseconds(0));
 }
 
 TEST_F(FixedPathTest, TheFirstDeckAppliesThePresetVolumesGainThroughALinkThatSurvivesRebuilds) {

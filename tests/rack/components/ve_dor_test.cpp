@@ -367,9 +367,11 @@ TEST(VeDorBinding, BadValuesIntoEveryParameterKeepTheOutputFinite) {
 // Stereo switching
 
 TEST(VeDorStereo, TheRightOutputCrossesBetweenTheModelsOverFourteenBlocksWithoutAJump) {
-  // Silence on the right input: the right model's result stays near 0, so
-  // the right output is (1 - g) times the left model's result while the
-  // stereo gain g ramps.
+  // Silence on the right input. The right model starts as an image of the
+  // left one and runs on the silence: a copy of it taken at the switch, run
+  // on the same silence beside it, gives its result B, and the right output
+  // is g x B + (1 - g) times the left model's result while the stereo gain
+  // g ramps.
   auto a = makeAmp();
   a->parameter("Vol").setValue(0.7f);
   Tone tone{196.0f, 0.4f};
@@ -379,6 +381,15 @@ TEST(VeDorStereo, TheRightOutputCrossesBetweenTheModelsOverFourteenBlocksWithout
     a->block(l.data(), silence.data());
     for (int i = 0; i < kBlock; ++i) ASSERT_EQ(a->left[i], a->right[i]) << "mono: both sides the same";
   }
+  VL::DSP::OraAC30 solo;
+  std::array<float, kBlock> soloLeft{}, soloRight{};
+  auto soloBlock = [&] {
+    soloLeft.fill(0.0f);
+    soloRight.fill(0.0f);
+    float* io[2] = {soloLeft.data(), soloRight.data()};
+    solo.process(io, io, kBlock);
+    solo.advanceBypassFade();
+  };
   auto runRamp = [&](bool on) {
     int blocks = 0;
     int rampBlocks = 0;
@@ -390,10 +401,12 @@ TEST(VeDorStereo, TheRightOutputCrossesBetweenTheModelsOverFourteenBlocksWithout
       ASSERT_TRUE(a->pair().right().isProcessing()) << "the right model runs while the gain moves";
       const auto l = tone.next();
       a->block(l.data(), silence.data());
+      soloBlock();
       float g = g0;
       for (int i = 0; i < kBlock; ++i) {
         g += step;
-        ASSERT_NEAR(a->right[i], (1.0f - g) * a->left[i], 1e-5f) << "block " << blocks << " frame " << i;
+        ASSERT_NEAR(a->right[i], g * soloLeft[size_t(i)] + (1.0f - g) * a->left[i], 1e-5f)
+            << "block " << blocks << " frame " << i;
       }
       ++blocks;
       ASSERT_LE(blocks, 20);
@@ -403,11 +416,13 @@ TEST(VeDorStereo, TheRightOutputCrossesBetweenTheModelsOverFourteenBlocksWithout
   };
 
   a->parameter("CASSt").setValue(true);
+  solo = a->pair().right();
   runRamp(true);
   for (int b = 0; b < 4; ++b) {
     const auto l = tone.next();
     a->block(l.data(), silence.data());
-    for (int i = 0; i < kBlock; ++i) ASSERT_LT(std::fabs(a->right[i]), 1e-5f) << "the right model's silence";
+    soloBlock();
+    for (int i = 0; i < kBlock; ++i) ASSERT_NEAR(a->right[i], soloLeft[size_t(i)], 1e-6f) << "the right model alone";
   }
   a->parameter("CASSt").setValue(false);
   runRamp(false);

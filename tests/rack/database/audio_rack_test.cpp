@@ -195,13 +195,17 @@ TEST_F(AudioRackTest, AStoppedRackSwapsAtOnceAndTheNextSliceFadesIn) {
   EXPECT_FLOAT_EQ(b.out[0][10], 1.0f);
 }
 
+// The rebuild asks for the fade-out first and builds only once the output
+// is silent; the new list comes in at the start of the block after the
+// fade-out (the 15th at 64 frames) when the build is done by then.
 TEST_F(AudioRackTest, ARunningRackFadesOutAndSwapsAtTheFifteenthBlock) {
   Recorder recorder(0.5f);
   rack->setRunningOverride(1);
   Buffers b(2, 64, 1.0f);
   std::thread ui([&] { rack->rebuildProcessLists({&recorder}); });
-  while (!rack->swapRequested()) std::this_thread::sleep_for(100us);
-  EXPECT_EQ(rack->fadeFrames(), 882);
+  while (!rack->fadeOutRequested()) std::this_thread::sleep_for(100us);
+  EXPECT_FALSE(rack->swapRequested()) << "nothing is built before the fade-out";
+  EXPECT_FALSE(recorder.inProcessingList());
 
   // Blocks 1 to 14 fade out with the old (empty) chain.
   float previousEnd = 1.0f;
@@ -214,10 +218,12 @@ TEST_F(AudioRackTest, ARunningRackFadesOutAndSwapsAtTheFifteenthBlock) {
     previousEnd = expectedEnd;
   }
   EXPECT_EQ(rack->fadeFrames(), 0);
+  while (!rack->swapRequested()) std::this_thread::sleep_for(100us);
   // The 15th block swaps at its start and begins the fade-in with the new
   // chain (gain 0.5).
   process(b, 64);
   EXPECT_EQ(rack->swapCount(), 1u);
+  EXPECT_EQ(b.out[0][0], 0.0f);
   EXPECT_NEAR(b.out[0][63], 0.5f * 64.0f / 882.0f, 1e-5f);
   ui.join();
   EXPECT_FALSE(rack->swapRequested());
@@ -264,6 +270,155 @@ TEST_F(AudioRackTest, EveryLaterRebuildStillReachesTheAudioThread) {
   EXPECT_EQ(rack->activeList().processEntries[1].component, &second);
 }
 
+namespace {
+
+// A recorder whose copy back waits while its gate is closed, so a test can
+// play blocks while the rebuild copies it back.
+class GatedAudio : public RecorderAudio {
+ public:
+  void restoreDsp(const void* copy) override {
+    if (gated.load()) {
+      entered.store(true);
+      const auto until = std::chrono::steady_clock::now() + 5s;
+      while (gated.load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(100us);
+    }
+    RecorderAudio::restoreDsp(copy);
+  }
+  std::atomic<bool> gated{false};
+  std::atomic<bool> entered{false};
+};
+
+class GatedRecorder : public Component {
+ public:
+  explicit GatedRecorder(float gain) {
+    configure();
+    audio()->attachToRack();
+    switchAudioOn();
+    gatedAudio().gain->setValue(gain);
+  }
+  uint32_t typeId() const override { return 901003; }
+  bool hasOnOffSwitch() const override { return false; }
+  GatedAudio& gatedAudio() { return *static_cast<GatedAudio*>(audio()); }
+
+ protected:
+  std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
+    auto a = std::make_unique<GatedAudio>();
+    a->data.events.reserve(4096);
+    return a;
+  }
+};
+
+}  // namespace
+
+// The copy back of a running rack keeps the audio thread out of the
+// component's callbacks; it comes after the fade-out, while the output is
+// held silent, so no block plays without the component (here a gain of
+// 0.5: its skipped block would pass the input at full level).
+TEST_F(AudioRackTest, ARunningRebuildCopiesBackOnlyOnceTheOutputIsSilent) {
+  GatedRecorder gated(0.5f);
+  rack->rebuildProcessLists({&gated}, 0ms);
+  Buffers b(2, 64, 1.0f);
+  settle(b);
+  process(b, 64);
+  ASSERT_FLOAT_EQ(b.out[0][10], 0.5f);
+
+  rack->setRunningOverride(1);
+  GatedAudio& audio = gated.gatedAudio();
+  audio.gated.store(true);
+  std::atomic<bool> done{false};
+  std::thread ui([&] {
+    rack->rebuildProcessLists({&gated});
+    done.store(true);
+  });
+  // The blocks play on until the copy back reaches the component.
+  float lowest = 1.0f;
+  for (int i = 0; i < 2000 && !audio.entered.load(); ++i) {
+    process(b, 64);
+    lowest = std::min(lowest, b.out[0][63]);
+    std::this_thread::sleep_for(200us);
+  }
+  EXPECT_TRUE(audio.entered.load());
+  EXPECT_EQ(lowest, 0.0f) << "the fade-out came first";
+  const uint64_t skipped = audio.guard.skippedCallbacks.load();
+  float heard = 0.0f;
+  for (int i = 0; i < 5; ++i) {
+    process(b, 64);
+    for (float x : b.out[0]) heard = std::max(heard, std::fabs(x));
+  }
+  EXPECT_EQ(heard, 0.0f) << "the blocks during the copy back are silent";
+  EXPECT_EQ(audio.guard.skippedCallbacks.load(), skipped) << "no callback was kept out";
+  audio.gated.store(false);
+  while (!done.load()) {
+    process(b, 64);
+    std::this_thread::sleep_for(100us);
+  }
+  ui.join();
+  settle(b);
+  process(b, 64);
+  EXPECT_FLOAT_EQ(b.out[0][10], 0.5f);
+  EXPECT_EQ(audio.guard.skippedCallbacks.load(), 0u);
+  EXPECT_EQ(rack->busySlices(), 0u);
+  rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
+}
+
+// A rebuild that starts while the previous one's fade-in runs turns the
+// fade round at the gain it has reached: the output (a constant 1 through
+// a unity chain, so the output is the fade gain) never moves by more than
+// the fade's own slope from one sample to the next.
+TEST_F(AudioRackTest, ASecondRebuildDuringTheFadeInFadesOutFromTheGainReached) {
+  Recorder recorder(1.0f);
+  rack->rebuildProcessLists({&recorder}, 0ms);
+  Buffers b(2, 64, 1.0f);
+  settle(b);
+  rack->setRunningOverride(1);
+  std::vector<float> out;
+  auto play = [&] {
+    process(b, 64);
+    out.insert(out.end(), b.out[0].begin(), b.out[0].end());
+  };
+  std::atomic<bool> first{false};
+  std::thread ui([&] {
+    rack->rebuildProcessLists({&recorder});
+    first.store(true);
+  });
+  while (rack->swapCount() < 2u) {
+    play();
+    std::this_thread::sleep_for(200us);
+  }
+  // Two more blocks of the fade-in: the gain is 192 / 882 = 0.218.
+  play();
+  play();
+  while (!first.load()) std::this_thread::sleep_for(100us);
+  ui.join();
+  ASSERT_LT(rack->fadeFrames(), 0) << "still fading in";
+  std::atomic<bool> second{false};
+  std::thread again([&] {
+    rack->rebuildProcessLists({&recorder});
+    second.store(true);
+  });
+  // Let the request arrive before the next block.
+  const auto until = std::chrono::steady_clock::now() + 50ms;
+  while (rack->fadeFrames() <= 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(100us);
+  while (!second.load()) {
+    play();
+    std::this_thread::sleep_for(200us);
+  }
+  again.join();
+  for (int i = 0; i < 40 && rack->fadeFrames() != 0; ++i) play();
+  play();
+  EXPECT_EQ(rack->swapCount(), 3u);
+  EXPECT_EQ(out.back(), 1.0f);
+  float largest = 0.0f;
+  size_t at = 0;
+  for (size_t i = 1; i < out.size(); ++i) {
+    const float step = std::fabs(out[i] - out[i - 1]);
+    if (step > largest) largest = step, at = i;
+  }
+  // Within a 64-frame slice the ramp moves 64 / 882 over 63 steps.
+  EXPECT_LE(largest, 1.05f / 882.0f) << "at frame " << at << ": " << out[at - 1] << " -> " << out[at];
+  rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
+}
+
 TEST_F(AudioRackTest, ABusyProcessingMutexGivesSilence) {
   Buffers b(2, 64, 1.0f);
   b.out[0].assign(64, 9.0f);
@@ -291,7 +446,7 @@ TEST_F(AudioRackTest, TheHostBypassCopiesTheInputEvenWhileTheListsAreRebuilt) {
   Recorder recorder(0.0f);
   rack->setRunningOverride(1);
   std::thread ui([&] { rack->rebuildProcessLists({&recorder}, 100ms); });
-  while (!rack->swapRequested()) std::this_thread::sleep_for(100us);
+  while (!rack->fadeOutRequested()) std::this_thread::sleep_for(100us);
   // A mono input feeds every output channel, unfaded.
   Buffers mono(1, 64, 0.3f);
   std::vector<float> outL(64), outR(64);
@@ -580,9 +735,11 @@ class Tally : public Component {
   }
 };
 
-// An audio thread that runs a block every 1.45 ms and, after each block,
-// writes the block number into every tally's parameter (as host automation
-// does, on the audio thread).
+// An audio thread that runs a block of a 441 Hz sine (amplitude 0.5) every
+// 1.45 ms and, after each block, writes the block number into every
+// tally's parameter (as host automation does, on the audio thread). It
+// keeps the largest sample-to-sample step of the left output since the
+// last restartSteps.
 class AudioThread {
  public:
   AudioThread(Rack& rack, std::vector<Tally*> tallies) : rack_(rack), tallies_(std::move(tallies)) {
@@ -594,15 +751,32 @@ class AudioThread {
     if (thread_.joinable()) thread_.join();
   }
   int64_t blocks() const { return blocks_.load(); }
+  void waitBlocks(int64_t count) const {
+    const int64_t until = blocks() + count;
+    while (blocks() < until) std::this_thread::sleep_for(1ms);
+  }
+  // The largest step from the block after this call on.
+  void restartSteps() {
+    restart_.store(true);
+    waitBlocks(2);
+  }
+  float largestStep() const { return largestStep_.load(); }
   // The value written after block k.
   static float valueOf(int64_t k) { return float(k) / 16777216.0f; }
 
  private:
   void run() {
-    Buffers b(2, 128, 0.5f);
+    Buffers b(2, 128, 0.0f);
     auto next = std::chrono::steady_clock::now();
     int64_t k = 0;
+    float previous = 0.0f;
+    float largest = 0.0f;
+    bool counting = false;
     while (!stop_.load()) {
+      for (int32_t i = 0; i < 128; ++i) {
+        const float x = 0.5f * float(std::sin(2.0 * M_PI * 441.0 * double(k * 128 + i) / 88200.0));
+        b.in[0][size_t(i)] = b.in[1][size_t(i)] = x;
+      }
       {
         VL::AB::AudioContextScope scope;
         AudioSystemData s = b.slice(128);
@@ -613,6 +787,16 @@ class AudioThread {
           t->tally().record.lastWritten.store(valueOf(k));
         }
       }
+      if (restart_.exchange(false)) {
+        largest = 0.0f;
+        counting = false;
+      }
+      for (float x : b.out[0]) {
+        if (counting) largest = std::max(largest, std::fabs(x - previous));
+        previous = x;
+        counting = true;
+      }
+      largestStep_.store(largest);
       blocks_.store(k);
       next += std::chrono::microseconds(1450);
       std::this_thread::sleep_until(next);
@@ -621,6 +805,8 @@ class AudioThread {
   Rack& rack_;
   std::vector<Tally*> tallies_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> restart_{false};
+  std::atomic<float> largestStep_{0.0f};
   std::atomic<int64_t> blocks_{0};
   std::thread thread_;
 };
@@ -631,12 +817,22 @@ class AudioThread {
 // runs every 1.45 ms; one component joins and leaves every other rebuild.
 // No copy is taken while a callback runs, and no value the audio thread
 // wrote is lost in the copies: every callback sees the last write or a
-// write still waits for it.
+// write still waits for it. The rebuilds first give the audio thread no
+// time to swap (the user interface swaps itself), then 200 more wait for
+// its fade-out and swap as a running rack's do: those are heard as their
+// fades only, so no sample moves further from the last than the sine
+// itself does (twice that as the bound), no slice is silenced and no
+// callback is skipped.
 TEST_F(AudioRackTest, TenThousandRebuildsBesideTheAudioThreadTearNothingAndLoseNothing) {
   Tally a, b, c, guest;
   rack->setRunningOverride(1);
   rack->rebuildProcessLists({&a, &b, &c}, 0ms);
   AudioThread audio(*rack, {&a, &b, &c, &guest});
+  audio.waitBlocks(12);  // past the first fade-in
+  audio.restartSteps();
+  audio.waitBlocks(20);
+  const float unedited = audio.largestStep();
+  EXPECT_GT(unedited, 0.01f);
   for (int i = 0; i < 10000; ++i) {
     if (i % 2 == 0)
       rack->rebuildProcessLists({&a, &guest, &b, &c}, 0ms);
@@ -645,8 +841,29 @@ TEST_F(AudioRackTest, TenThousandRebuildsBesideTheAudioThreadTearNothingAndLoseN
     // Spread over about a thousand audio blocks.
     std::this_thread::sleep_for(std::chrono::microseconds(100 + 37 * (i % 5)));
   }
-  const int64_t blocks = audio.blocks();
-  while (audio.blocks() < blocks + 3) std::this_thread::sleep_for(1ms);
+
+  // With the swap wait: back to back, each starting within the last one's
+  // fade-in.
+  audio.waitBlocks(12);
+  const uint64_t busy = rack->busySlices();
+  uint64_t skipped = 0;
+  for (Tally* t : {&a, &b, &c, &guest}) skipped += t->tally().guard.skippedCallbacks.load();
+  audio.restartSteps();
+  for (int i = 0; i < 200; ++i) {
+    if (i % 2 == 0)
+      rack->rebuildProcessLists({&a, &guest, &b, &c});
+    else
+      rack->rebuildProcessLists({&a, &b, &c});
+    std::this_thread::sleep_for(std::chrono::microseconds(100 + 37 * (i % 5)));
+  }
+  audio.waitBlocks(12);
+  EXPECT_LE(audio.largestStep(), 2.0f * unedited);
+  EXPECT_EQ(rack->busySlices(), busy);
+  uint64_t skippedAfter = 0;
+  for (Tally* t : {&a, &b, &c, &guest}) skippedAfter += t->tally().guard.skippedCallbacks.load();
+  EXPECT_EQ(skippedAfter, skipped);
+
+  audio.waitBlocks(3);
   audio.stop();
   for (Tally* t : {&a, &b, &c, &guest}) {
     EXPECT_EQ(t->tally().record.torn.load(), 0);
@@ -656,7 +873,7 @@ TEST_F(AudioRackTest, TenThousandRebuildsBesideTheAudioThreadTearNothingAndLoseN
     EXPECT_GT(t->tally().record.calls.load(), 0);
     EXPECT_FLOAT_EQ(t->live().value, AudioThread::valueOf(audio.blocks())) << "the last write reached the copy";
   }
-  EXPECT_EQ(rack->swapCount(), 10001u);
+  EXPECT_EQ(rack->swapCount(), 10201u);
   rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
 }
 
@@ -667,10 +884,14 @@ TEST_F(AudioRackTest, AWriteDuringARebuildIsAppliedAfterTheSwap) {
   rack->rebuildProcessLists({&tally}, 0ms);
   const TallyDsp* old = &tally.live();
   rack->setRunningOverride(1);
+  Buffers b(2, 128, 1.0f);
   std::thread ui([&] { rack->rebuildProcessLists({&tally}, 200ms); });
-  // The rebuild waits for a swap no block makes: the lists are built and the
-  // component is paused.
-  while (!rack->swapRequested()) std::this_thread::sleep_for(100us);
+  // Blocks until the rebuild has faded out, copied back and built; then it
+  // waits for a swap no block makes: the component is paused.
+  while (!rack->swapRequested()) {
+    process(b, 128);
+    std::this_thread::sleep_for(100us);
+  }
   {
     VL::AB::AudioContextScope scope;
     tally.tally().value->setValue(0.75f);
@@ -679,7 +900,6 @@ TEST_F(AudioRackTest, AWriteDuringARebuildIsAppliedAfterTheSwap) {
   EXPECT_FLOAT_EQ(tally.tally().value->asFloat(), 0.75f) << "reads see the write at once";
   ui.join();
   EXPECT_NE(&tally.live(), old);
-  Buffers b(2, 128, 1.0f);
   process(b, 128);
   EXPECT_FLOAT_EQ(tally.live().value, 0.75f);
   rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
