@@ -39,7 +39,7 @@ TEST(FiniteSamples, EveryNonFiniteValueIsFoundAndOnlyThoseAreZeroed) {
                {kInf, false},
                {-kInf, false}};
   for (const auto& c : cases) {
-    for (const int32_t frames : {1, 7, 128}) {
+    for (const int32_t frames : {1, 7, 21, 128}) {
       for (int32_t at : {0, frames / 2, frames - 1}) {
         SCOPED_TRACE(testing::Message() << c.value << " at " << at << " of " << frames);
         std::vector<float> x(size_t(frames), 0.25f);

@@ -225,9 +225,9 @@ TEST_F(InterfaceBaseTest, At44100TheInstrumentRunsAtTwiceTheRateAndTheSignalCome
 
 // An instrument whose outputs keep to a ceiling (a limiter) hands the
 // output converter a signal whose interpolation overshoots it; the
-// interface holds the ceiling the instrument reports at the host's rate,
-// and leaves a signal below it untouched, bit for bit. An instrument that
-// reports none gets no limiting.
+// interface holds the ceiling the instrument reports at the host's rate
+// (without touching the heap), and leaves a signal below it untouched, bit
+// for bit. An instrument that reports none gets no limiting.
 TEST_F(InterfaceBaseTest, TheInstrumentsOutputCeilingHoldsAfterTheOutputConverter) {
   constexpr float kCeiling = 0.9f;
   const struct {
@@ -248,7 +248,11 @@ TEST_F(InterfaceBaseTest, TheInstrumentsOutputCeilingHoldsAfterTheOutputConverte
         const double phase = 2.0 * kPi * 1234.5 * double(block * b.frames + i) / 44100.0;
         b.in[0][size_t(i)] = c.square ? (std::sin(phase) >= 0.0 ? 2.0f : -2.0f) : float(0.5 * std::sin(phase));
       }
-      ASSERT_TRUE(run(b));
+      AllocationCounter::arm();
+      const bool ran = run(b);
+      AllocationCounter::disarm();
+      ASSERT_TRUE(ran);
+      EXPECT_EQ(AllocationCounter::allocations(), 0u);
       output.insert(output.end(), b.out[0].begin(), b.out[0].end());
     }
     float peak = 0.0f;
