@@ -178,9 +178,12 @@ void PresetVolume::onPrepare(float sampleRate, int32_t blockSize, int32_t /*rate
   waitLength_ = rampBlockCount(rate, blockSize, kWaitSeconds);
   tapeDeck_.setRampLength(rate, blockSize, kRampSeconds);
   learnLength_ = rampBlockCount(rate, 1, kLearnSeconds);
-  // Every prepare runs one switching sequence.
+  // Every prepare runs one switching sequence. It fades the wet part out
+  // only when the switch changes the pre-mix factor: a sequence that
+  // switches nothing passes the signal, so a rack prepared by the host's
+  // first resume plays from its first frame.
   preMixState_ = kFadingOut;
-  ramps_.fade.setTarget(0.0f);
+  if ((preMix_.load() ? 0.0f : 1.0f) != preMixFactor_) ramps_.fade.setTarget(0.0f);
 }
 
 void PresetVolume::onReset() {

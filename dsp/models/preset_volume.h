@@ -31,7 +31,8 @@
 //
 // Lifecycle: initialize applies the defaults (Volume 0.5, Dry 1, Wet 1,
 // Mix 1, pre-mix off), at which the stage passes its wet input unchanged;
-// prepare sets the ramp lengths and starts a pre-mix switching sequence;
+// prepare sets the ramp lengths and starts a pre-mix switching sequence
+// (which fades the wet part out only when the switch changes the factor);
 // activate, and deactivate without fade, put every gain on its target at
 // once with the pre-mix switch applied; deactivate with fade changes
 // nothing. Setters on a stage that does not run take their gains at once.

@@ -22,9 +22,22 @@ thread_local int t_audioContextDepth __attribute__((tls_model("initial-exec"))) 
 
 }  // namespace
 
-AudioContextScope::AudioContextScope() noexcept { ++t_audioContextDepth; }
+AudioContextScope::AudioContextScope() noexcept : outermost_(t_audioContextDepth++ == 0) {
+  if (!outermost_) return;
+  const VL::GP::FloatControlState caller = VL::GP::currentFloatControlState();
+  savedMxcsr_ = caller.mxcsr;
+  savedX87_ = caller.x87Control;
+  VL::GP::setProcessingFloatMode();
+}
 
-AudioContextScope::~AudioContextScope() { --t_audioContextDepth; }
+AudioContextScope::~AudioContextScope() {
+  --t_audioContextDepth;
+  if (!outermost_) return;
+  VL::GP::FloatControlState caller;
+  caller.mxcsr = savedMxcsr_;
+  caller.x87Control = savedX87_;
+  VL::GP::restoreFloatControlState(caller);
+}
 
 bool inAudioContext() noexcept { return t_audioContextDepth > 0; }
 

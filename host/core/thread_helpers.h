@@ -29,13 +29,24 @@ void setCurrentThreadPriorityLowest();
 // allocate, take a blocking lock or call the host asks inAudioContext(). A
 // host that processes on a pool of threads moves the mark with each call;
 // the last thread that processed a block is nothing special afterwards.
-// Neither call allocates, locks or fails.
+// Every audio entry (the host's process call, the standalone drivers'
+// callbacks) opens one, and the outermost scope also sets the processing
+// floating-point mode (flush-to-zero and denormals-are-zero,
+// VL::GP::setProcessingFloatMode) and gives the caller's mode back when it
+// ends: a model decaying into denormals after a loud note would otherwise
+// cost several times its work. Neither call allocates, locks or fails.
 class AudioContextScope {
  public:
   AudioContextScope() noexcept;
   ~AudioContextScope();
   AudioContextScope(const AudioContextScope&) = delete;
   AudioContextScope& operator=(const AudioContextScope&) = delete;
+
+ private:
+  // The caller's MXCSR and x87 control word (outermost scope only).
+  uint32_t savedMxcsr_ = 0;
+  uint16_t savedX87_ = 0;
+  bool outermost_ = false;
 };
 bool inAudioContext() noexcept;
 

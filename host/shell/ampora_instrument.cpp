@@ -619,6 +619,7 @@ size_t AmporaInstrument::usedNoteCount() const {
 // outputs should an instrument ever throw.
 void AmporaInstrument::process() noexcept {
   const int32_t n = int32_t(m_blockFrames);
+  rackRan_ = false;
   audioRunning_.store(true, std::memory_order_relaxed);
   blockSinceTick_.store(true, std::memory_order_relaxed);
 
@@ -777,8 +778,24 @@ void AmporaInstrument::process() noexcept {
     pendingSkip_ = 0;
     v = end;
   }
+  rackRan_ = true;
 
   if (!eventQueueEmpty()) drainEventQueue();
+}
+
+void AmporaInstrument::processingStopped() {
+  if (VL::AB::inAudioContext() || eventQueueEmpty()) return;
+  if (Rack* rack = audioRack()) {
+    std::lock_guard<std::recursive_mutex> lock(rack->processMutex());
+    drainEventQueue();
+  }
+}
+
+float AmporaInstrument::outputCeiling() const noexcept {
+  // A block the rack did not play (passed through, silenced) keeps to no
+  // ceiling of the rack's.
+  const Rack* rack = rackRan_ ? audioRack() : nullptr;
+  return rack != nullptr ? rack->outputCeiling() : 0.0f;
 }
 
 // ---------------------------------------------------------------------------

@@ -109,6 +109,13 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   bool activate() override;
   void deactivate() override;
   void process() noexcept override;
+  // The audio rack's output ceiling (its output stage's limit level while
+  // that limiter is Active) when the rack played the last block, else 0.
+  float outputCeiling() const noexcept override;
+  // The host suspended: host events a busy block deferred are dispatched
+  // now, under the rack's processing mutex (the interface then hands over
+  // the changes still queued for the next block, which are newer).
+  void processingStopped() override;
   void setSampleRate(uint32_t rate) override;
   bool getInputProperties(int32_t group, VL::AB::ChannelInfo& info) override;
   bool getOutputProperties(int32_t group, VL::AB::ChannelInfo& info) override;
@@ -285,6 +292,8 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   std::atomic<bool> draining_{false};
 
   int32_t pendingSkip_ = 0;
+  // The rack played the last block (audio thread).
+  bool rackRan_ = false;
   std::atomic<int32_t> holdCount_{0};
   std::atomic<bool> activated_{false};
   // The audio-running flag and the mark of a block since the last idle tick

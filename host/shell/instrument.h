@@ -46,6 +46,11 @@ class IInstrument {
   // interface's block events. Runs on the audio thread: must not allocate,
   // block or throw.
   virtual void process() = 0;
+  // The peak level the outputs of the last block keep to (the instrument's
+  // output limiter while it runs), 0 when it promises none. The audio
+  // thread, after process(): the interface holds the same ceiling after
+  // its output converter.
+  virtual float outputCeiling() const noexcept { return 0.0f; }
   // End of the interface's initialise.
   virtual void configurationChanged() {}
   // A channel was connected or disconnected.

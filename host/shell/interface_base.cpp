@@ -7,6 +7,7 @@
 #include <limits>
 #include <numeric>
 
+#include "dsp/coefficients/ora_limiter_coefficients.h"
 #include "platform/timing.h"
 
 namespace VL::AB {
@@ -482,12 +483,24 @@ void InterfaceBase::configureConverters() {
   m_outputConverter.configure(float(m_internalRate), float(m_hostRate), int(m_outputs), 2);
   m_convertedInputs = m_inputs;
   m_convertedOutputs = m_outputs;
+  // The ceiling limiter: unity gain and a full mix on its lanes, the
+  // release at the host's rate, recovery from the step after an over (host
+  // blocks have no fixed length to count a hold in); the levels follow the
+  // instrument's ceiling block by block.
+  m_ceilingRamp = VL::DSP::ParameterRamp<4>{};
+  m_ceilingRamp.current[VL::DSP::OraLimiterKernel::kGainLeftLane] = 1.0f;
+  m_ceilingRamp.current[VL::DSP::OraLimiterKernel::kGainRightLane] = 1.0f;
+  m_ceilingRamp.current[VL::DSP::OraLimiterKernel::kMixLane] = 1.0f;
+  m_ceilingCoefficients.releaseFactor = VL::DSP::oraLimiterReleaseFactor(kCeilingRelease, float(m_hostRate));
+  m_ceilingCoefficients.holdBlocks = 0;
+  m_ceilingLimiter.reset();
 }
 
 void InterfaceBase::resetConverters() {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
   m_inputConverter.reset();
   m_outputConverter.reset();
+  m_ceilingLimiter.reset();
 }
 
 void InterfaceBase::setMaxBlockSize(uint32_t frames) {
@@ -529,7 +542,39 @@ bool InterfaceBase::resampleBlock(int32_t frames) {
   m_instrument->m_blockFrames = uint32_t(m_internalFrames);
   m_instrument->process();
   m_outputConverter.processList(*m_instrumentOutputs, *m_hostOutputs, m_internalFrames);
+  holdOutputCeiling();
   return true;
+}
+
+void InterfaceBase::holdOutputCeiling() noexcept {
+  const float ceiling = m_instrument->outputCeiling();
+  AudioBlock* block = m_hostOutputs->empty() ? nullptr : &(*m_hostOutputs)[0];
+  float* left = nullptr;
+  float* right = nullptr;
+  if (block != nullptr && !block->allSilent) {
+    left = block->isChannelSilent(0) ? nullptr : block->channel(0);
+    right = block->isChannelSilent(1) ? nullptr : block->channel(1);
+  }
+  // A missing side of the pair is the other one (a mono output).
+  if (left == nullptr) left = right;
+  if (right == nullptr) right = left;
+  if (!(ceiling > 0.0f) || left == nullptr) {
+    m_ceilingLimiter.reset();
+    return;
+  }
+  m_ceilingCoefficients.limitLevel = ceiling;
+  m_ceilingCoefficients.kneeLevel = ceiling;
+  const int32_t frames = int32_t(block->frames);
+  for (int32_t done = 0; done < frames; done += kCeilingStep) {
+    const int32_t n = std::min(kCeilingStep, frames - done);
+    m_ceilingLimiter.processBlock(m_ceilingCoefficients, m_ceilingRamp, left + done, right + done, left + done,
+                                  right + done, n);
+    m_ceilingLimiter.advanceHold(m_ceilingCoefficients);
+  }
+  for (uint32_t c = 0; c < std::min<uint32_t>(block->channelCount, 2); ++c) {
+    ChannelLevel& level = block->levels[c];
+    if (level.valid && level.busy == 0) level.level = std::min(level.level, ceiling);
+  }
 }
 
 void InterfaceBase::recycleBlockEvents() noexcept {
@@ -732,6 +777,27 @@ void InterfaceBase::queueParameterChange(int32_t index, float value) noexcept {
   } catch (...) {
     m_events.pool.countDropped();
   }
+}
+
+void InterfaceBase::applyQueuedHostChanges() {
+  // Checked before the mutex too: while audio runs, a reader (a host
+  // polling parameters) never takes the mutex from the blocks.
+  if (onAudioThread() || m_events.pending.empty() || isProcessing()) return;
+  std::lock_guard<std::recursive_mutex> lock(m_mutex);
+  // Under the mutex no block runs; a block that ran meanwhile has taken
+  // the changes already.
+  if (isProcessing() || !m_instrument) return;
+  m_events.takePending(false, 1.0);
+  try {
+    for (const HostEventNode* n = m_events.list.first(); n != nullptr; n = n->next) {
+      const HostEvent& e = n->event;
+      if (e.type == HostEvent::kParameter && e.subKind() == HostEvent::kHostChange)
+        m_instrument->setParameter(e.parameterIndex(), e.parameterValue(), 0);
+    }
+  } catch (...) {
+    // The nodes go back to the pool whatever the instrument reports.
+  }
+  recycleBlockEvents();
 }
 
 void InterfaceBase::applyHostParameter(int32_t index, float value) {

@@ -10,6 +10,16 @@
 // which runs the instrument with flush-to-zero and denormals-are-zero set
 // and restores the caller's floating-point environment afterwards.
 //
+// While resampling, the instrument's outputs pass the output converter,
+// whose interpolation can carry a limited signal's peaks above the level
+// the instrument's output limiter holds them to. The interface then holds
+// that ceiling (IInstrument::outputCeiling) at the host's rate too: the
+// limiter kernel of the rack's output stage after the converter, on the
+// main output pair, with its knee at the ceiling (nothing is held below
+// it), its fastest release and a hold of kCeilingStep frames, so it only
+// dips for the converter's overshoots and gives the level back within
+// milliseconds.
+//
 // Threads: processBlock() runs on the audio thread with the processing
 // mutex held by the caller (a try-lock; the audio thread never waits). It
 // never allocates, never blocks and never lets an exception out. Rate
@@ -29,6 +39,8 @@
 #include <vector>
 
 #include "dsp/base/audio_block.h"
+#include "dsp/base/parameter_ramp.h"
+#include "dsp/kernels/ora_limiter_kernel.h"
 #include "host/core/host_events.h"
 #include "host/shell/instrument.h"
 #include "dsp/base/sample_rate_converter.h"
@@ -61,6 +73,11 @@ class InterfaceBase : public ClockHost {
   // Host rates the rack runs at directly.
   static constexpr uint32_t kMinDirectRate = 88200;
   static constexpr uint32_t kMaxDirectRate = 176399;
+  // The limiter that holds the instrument's output ceiling after the
+  // output converter: its Release setting (0, the fastest: about 87 dB/s)
+  // and the frames it steps at once (its hold).
+  static constexpr float kCeilingRelease = 0.0f;
+  static constexpr int32_t kCeilingStep = 32;
   // Host rates accepted at all; others are refused (the interface then
   // stays not ready and the host hears silence).
   static constexpr uint32_t kMinHostRate = 1000;
@@ -253,6 +270,13 @@ class InterfaceBase : public ClockHost {
   // audio thread (or when the pool cannot grow) it never allocates and
   // drops the change when no node is free (counted in droppedEvents()).
   void queueParameterChange(int32_t index, float value) noexcept;
+  // Any thread but the audio thread: while audio is not processed
+  // (isProcessing() false), hands the queued host parameter changes to the
+  // instrument in arrival order under the processing mutex, so a change
+  // made while audio ran and not taken by a block before the host stopped
+  // still reaches the instrument (and the state it saves). While audio runs
+  // it does nothing: the next block takes them.
+  void applyQueuedHostChanges();
   // Any thread: a host's change of a parameter. While audio runs
   // (isProcessing(), or from the audio context) it is queued and reaches the
   // instrument on the audio thread as a block event at the start of the next
@@ -358,6 +382,9 @@ class InterfaceBase : public ClockHost {
   // usable or memory ran out.
   bool applyRates();
   bool resampleBlock(int32_t frames);
+  // After the output converter: the instrument's output ceiling held on the
+  // host's main output pair.
+  void holdOutputCeiling() noexcept;
   void clipHostOutputs() noexcept;
   void recycleBlockEvents() noexcept;
   void queueEdit(int32_t index, float value, int32_t subKind, int32_t mode);
@@ -375,6 +402,11 @@ class InterfaceBase : public ClockHost {
   uint32_t m_hostRate = 44100;
   SampleRateConverter m_inputConverter;
   SampleRateConverter m_outputConverter;
+  // The limiter after the output converter (audio thread; set up with the
+  // converters).
+  VL::DSP::OraLimiterKernel m_ceilingLimiter;
+  VL::DSP::OraLimiterCoefficients m_ceilingCoefficients;
+  VL::DSP::ParameterRamp<4> m_ceilingRamp;
   uint32_t m_convertedInputs = 0;
   uint32_t m_convertedOutputs = 0;
   int32_t m_internalFrames = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dsp/base/exp2_table.h"
+#include "dsp/base/finite_samples.h"
 #include "dsp/models/audio_input_stage.h"
 #include "host/core/thread_helpers.h"
 #include "rack/component/rack_lock.h"
@@ -149,6 +150,10 @@ void InOutProcessor::processInput(const AudioSystemData& slice, int32_t offset, 
   copyOrClear(sideChain_.right, channelOf(slice.sideChainInput, slice.sideChainChannels, 1), offset, frames);
   copyOrClear(mix_.left, nullptr, 0, frames);
   copyOrClear(mix_.right, nullptr, 0, frames);
+  // A host may send NaN or infinity: those samples enter the rack as 0, so
+  // no model's state ever takes them in.
+  for (float* x : {main_.left, main_.right, sideChain_.left, sideChain_.right})
+    if (x != nullptr && frames > 0) VL::DSP::zeroNonFiniteSamples(x, frames);
 }
 
 void InOutProcessor::processOutput(const AudioSystemData& slice, int32_t offset, int32_t frames,
@@ -166,6 +171,13 @@ void InOutProcessor::processOutput(const AudioSystemData& slice, int32_t offset,
     }
     VL::DSP::applyGainLanes(gainRamp_.gain, left, right, frames);
     limiter_.processStereo(left, right, frames);
+    // The last guard before the host: a section that is not finite is
+    // delivered silent and the stage starts again from rest.
+    if (!VL::DSP::allSamplesFinite(left, frames) || !VL::DSP::allSamplesFinite(right, frames)) {
+      std::memset(left, 0, size_t(frames) * sizeof(float));
+      std::memset(right, 0, size_t(frames) * sizeof(float));
+      onReset();
+    }
   } else {
     VL::DSP::advanceLanes(gainRamp_.gain, frames);
   }

@@ -117,14 +117,17 @@ class alignas(64) InOutProcessor : public VL::DSP::EffectBase {
   }
   // `frames` frames of the slice from `offset`: main left to the signal's
   // left, main right (or left again for a mono input) to its right; the
-  // same for the side-chain; a missing input writes zeros. The mix pair is
-  // cleared.
+  // same for the side-chain; a missing input writes zeros. Samples that are
+  // not finite (NaN, infinity) become 0. The mix pair is cleared.
   void processInput(const VL::ORA::COMP::AudioSystemData& slice, int32_t offset, int32_t frames) noexcept;
   // signal = (signal + mix) x the master gain lanes, then the limiter (a
   // limiter that is off passes), then delivery to the host outputs at
   // `offset` (two or more channels: left and right into the first two; one
   // channel: left), skipping disconnected and null channels; the peaks of
-  // the written left and right channels (a mono output's peak twice).
+  // the written left and right channels (a mono output's peak twice). A
+  // section whose signal is not finite after the limiter is delivered as
+  // silence and the stage is reset (gain ramp on its target, limiter at
+  // rest).
   void processOutput(const VL::ORA::COMP::AudioSystemData& slice, int32_t offset, int32_t frames,
                      float peaks[2]) noexcept;
   // Once per internal block: a new master target starts a ramp of
@@ -147,6 +150,12 @@ class alignas(64) InOutProcessor : public VL::DSP::EffectBase {
   // unchanged.
   void setLimiterOnOff(bool on) noexcept;
   bool isLimiterOn() const noexcept { return limiterOn_.load(); }
+  // The peak level the delivered output keeps to while the limiter is
+  // Active (its limit level); 0 while it is off or fading, when no ceiling
+  // holds. The audio thread, after processOutput.
+  float outputCeiling() const noexcept {
+    return limiter_.state() == VL::DSP::EffectBase::Active ? limiter_.coefficients().limitLevel : 0.0f;
+  }
   void setVst3Bypass(bool on) noexcept { vst3Bypass_.store(on); }
   bool isVst3Bypassed() const noexcept { return vst3Bypass_.load(); }
 

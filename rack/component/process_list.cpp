@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "dsp/base/effect_base.h"
+#include "dsp/base/finite_samples.h"
 #include "host/core/audio_worker.h"
 #include "host/core/thread_helpers.h"
 #include "rack/component/component.h"
@@ -238,12 +240,29 @@ inline void runEntry(ProcessEntry& e, bool timeInfo, Call&& call) noexcept {
   guard.leave();
 }
 
+// After a model's block, its buffers are looked at once: a model whose
+// output is not finite (an unstable state, or one that took in a bad value)
+// would keep it for ever. Its block is silenced, so the models after it
+// never take the value in, and it is reset, so its next block starts from
+// rest.
+void recoverNonFiniteOutput(ProcessEntry& e, int32_t frames) noexcept {
+  bool finite = true;
+  for (size_t s = 0; s < e.slotCount && finite; ++s) finite = VL::DSP::allSamplesFinite(e.bufferSlots[s], frames);
+  if (finite) return;
+  for (size_t s = 0; s < e.slotCount; ++s)
+    if (float* x = e.bufferSlots[s]) std::memset(x, 0, size_t(frames) * sizeof(float));
+  if (e.effect != nullptr) e.effect->reset();
+}
+
 }  // namespace
 
 void ProcessList::runBlock(int32_t frames) noexcept {
   if (frames > kBufferFrames) frames = kBufferFrames;
   for (ProcessEntry& e : processEntries)
-    runEntry(e, true, [&e, frames]() noexcept { e.processCallback(e.engineCopy, frames, e.bufferSlots); });
+    runEntry(e, true, [&e, frames]() noexcept {
+      e.processCallback(e.engineCopy, frames, e.bufferSlots);
+      if (e.bufferSlots != nullptr) recoverNonFiniteOutput(e, frames);
+    });
 }
 
 void ProcessList::runEndOfBlock() noexcept {

@@ -16,7 +16,11 @@
 // callback of a block the component's handed-off parameter writes are
 // applied to the copy (ComponentAudioBase::applyHandOff), then the time
 // information its relay kept (TimeInfoRelay, one per live copy that asks
-// for it; the list owns them).
+// for it; the list owns them). After each process callback the entry's
+// buffer slots are checked once: when a sample is not finite, the slots
+// are cleared for the block and the live copy is reset
+// (EffectBase::reset), so a model that went non-finite plays from rest
+// again at its next block.
 //
 // Memory layout (one 64-byte aligned block): the buffer-pointer table (one
 // pointer per buffer slot), a gap up to the next 64-byte boundary (a full

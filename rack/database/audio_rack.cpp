@@ -175,6 +175,7 @@ void Rack::process(AudioSystemData& slice) noexcept {
   // Host bypass: the input goes straight to the output (a mono input feeds
   // every output channel), also while the lists are being rebuilt.
   if (bypassed()) {
+    outputCeiling_.store(0.0f, std::memory_order_relaxed);
     for (int32_t c = 0; c < slice.outputChannels; ++c) {
       if (c < 64 && ((slice.outputDisconnected >> c) & 1u) != 0) continue;
       float* out = slice.output != nullptr ? slice.output[c] : nullptr;
@@ -276,6 +277,7 @@ void Rack::processChunks(AudioSystemData& slice) noexcept {
       float peaks[2] = {0.0f, 0.0f};
       if (guard == nullptr || guard->enter()) {
         stage->processOutput(slice, slice.offset, b, peaks);
+        outputCeiling_.store(stage->outputCeiling(), std::memory_order_relaxed);
         if (guard != nullptr) guard->leave();
       } else {
         // Another thread changes the stage (its gain, its limiter): this

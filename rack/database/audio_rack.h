@@ -166,6 +166,12 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork, public VL
   static void applyGainRamp(float* const* channels, int32_t channelCount, uint64_t disconnected, int32_t offset,
                             int32_t frames, float start, float end) noexcept;
 
+  // The peak level the rack's output keeps to, as the last processed
+  // section left it: the output stage's limit level while its limiter is
+  // Active, 0 when no ceiling holds (limiter off or fading, host bypass).
+  // Any thread.
+  float outputCeiling() const noexcept { return outputCeiling_.load(std::memory_order_relaxed); }
+
   // --- State (tests and diagnostics) ---------------------------------------------
 
   int32_t blockSize() const { return blockSize_; }
@@ -244,6 +250,7 @@ class Rack : public VL::ORA::DB::DatabaseOwner, public BackgroundWork, public VL
   // From a taken fade-out request until the swap (or its release): the
   // output fades out and then stays silent. Under the processing mutex.
   bool holding_ = false;
+  std::atomic<float> outputCeiling_{0.0f};
   std::atomic<bool> swapped_{false};
   std::atomic<uint64_t> swaps_{0};
   std::atomic<uint64_t> busySlices_{0};

@@ -370,6 +370,8 @@ void InterfaceVSTHeadless::setParameter(int32_t index, float value) {
 float InterfaceVSTHeadless::getParameter(int32_t index) {
   IInstrument* i = instrument();
   if (i == nullptr || index < 0 || index >= numParams) return 0.0f;
+  // A change the host made while audio ran reads back once audio stopped.
+  applyQueuedHostChanges();
   return i->getParameter(index);
 }
 
@@ -616,6 +618,9 @@ bool InterfaceVSTHeadless::isProcessing() const {
 void InterfaceVSTHeadless::suspend() {
   m_processingStarted.store(false, std::memory_order_release);
   if (IInstrument* i = instrument()) i->processingStopped();
+  // Changes queued for a block that will not come now reach the
+  // instrument here, before the host saves its state.
+  applyQueuedHostChanges();
   if (isResampling()) resetConverters();
 }
 
@@ -658,6 +663,7 @@ int32_t InterfaceVSTHeadless::getChunk(void** data, bool isPreset) {
   *data = nullptr;
   IInstrument* i = instrument();
   if (i == nullptr) return 0;
+  applyQueuedHostChanges();
   std::lock_guard<std::mutex> lock(m_chunkMutex);
   // A new buffer for every call; the one handed out before is released.
   m_chunkStream.release();

@@ -17,7 +17,10 @@
 // - setParameter and string2parameter may come from any thread: before
 //   processing has started (or after suspend) the instrument takes the
 //   value at once under the processing mutex, otherwise it goes onto a
-//   lock-free stack that the next block applies in arrival order.
+//   lock-free stack that the next block applies in arrival order. Changes
+//   still on the stack when the host suspends reach the instrument in
+//   suspend(), and before getChunk and getParameter while audio is not
+//   processed, so what the host reads or saves holds them.
 // - The instrument's edit notifications that were not sent to the host at
 //   once are delivered on the next dispatcher call made off the audio thread
 //   (the host's idle and editor-idle calls among them), in their order.

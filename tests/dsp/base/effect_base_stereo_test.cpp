@@ -273,6 +273,8 @@ TEST_F(EffectBaseStereoTest, StereoChosenWhileOffStartsTheRightModelWithTheNextA
 // the pass-through model. A reset in the middle of a sine is a step.
 class LagModel : public EffectBase {
  public:
+  using CopiedAsImage = LagModel;
+
   ParameterRamp<4> ramp;
   float lag = 0.0f;
 

@@ -248,6 +248,27 @@ TEST_F(PresetVolumeTest, PreRackMixingFadesTheWetPartOutSwitchesWaitsAndFadesBac
   EXPECT_EQ(stage.preMixFactor(), 0.0f);
 }
 
+// The host's first resume prepares the running stage for the rack's rate:
+// the switching sequence that every prepare runs changes nothing then, and
+// the wet part keeps playing through all of it (it was silent for 16
+// blocks).
+TEST_F(PresetVolumeTest, APrepareThatSwitchesNothingKeepsTheWetPartPlaying) {
+  for (const float rate : {96000.0f, 44100.0f, kRate}) {
+    SCOPED_TRACE(rate);
+    stage.prepare(rate, kBlock, 1);
+    EXPECT_EQ(stage.preMixState(), PresetVolume::kFadingOut);
+    float lowest = 1.0f;
+    for (int b = 0; b < 40; ++b) {
+      Channels c(kBlock, 7, 0.0f);
+      for (int32_t i = 0; i < kBlock; ++i) c.data[0][size_t(i)] = 1.0f;
+      block(c);
+      for (int32_t i = 0; i < kBlock; ++i) lowest = std::min(lowest, c.data[0][size_t(i)]);
+    }
+    EXPECT_EQ(lowest, 1.0f);
+    EXPECT_EQ(stage.preMixState(), PresetVolume::kIdle);
+  }
+}
+
 TEST(PresetVolume, APreMixSwitchWhileOffAppliesWhenItIsSwitchedOn) {
   PresetVolume stage;
   ASSERT_TRUE(stage.initialize());

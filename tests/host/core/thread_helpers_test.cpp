@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <xmmintrin.h>
 
 #include <thread>
+
+#include "platform/timing.h"
 
 using VL::AB::microsecondsFromCounter;
 
@@ -44,4 +47,33 @@ TEST(ThreadHelpers, MicrosecondsDoNotOverflowForLargeCounterValues) {
     EXPECT_GE(now, last);
     last = now;
   }
+}
+
+// Every audio entry opens an audio context; the outermost scope puts the
+// thread into the processing float mode (flush-to-zero, denormals-are-zero)
+// for the whole of it and gives the caller its own mode back, exactly.
+TEST(ThreadHelpers, TheAudioContextFlushesDenormalsAndRestoresTheCallersMode) {
+  constexpr uint32_t kFlushBits = 0x8040u;
+  const uint32_t original = _mm_getcsr();
+  // A caller without flushing, rounding towards zero.
+  const uint32_t caller = (original & ~kFlushBits & ~0x6000u) | 0x6000u;
+  _mm_setcsr(caller);
+  volatile float tiny = 1e-20f;
+  EXPECT_NE(tiny * tiny * 1e10f, 0.0f) << "the caller keeps its denormals";
+  const uint32_t callerWithFlags = _mm_getcsr();  // the product raised status flags
+  {
+    const VL::AB::AudioContextScope outer;
+    EXPECT_TRUE(VL::AB::inAudioContext());
+    EXPECT_EQ(_mm_getcsr() & 0xFFC0u, VL::GP::kProcessingMxcsr & 0xFFC0u);
+    EXPECT_EQ(tiny * tiny * 1e10f, 0.0f) << "a denormal product is flushed";
+    {
+      const VL::AB::AudioContextScope inner;
+      EXPECT_EQ(_mm_getcsr() & kFlushBits, kFlushBits);
+    }
+    EXPECT_TRUE(VL::AB::inAudioContext());
+    EXPECT_EQ(_mm_getcsr() & kFlushBits, kFlushBits) << "an inner scope leaves the mode to the outermost";
+  }
+  EXPECT_FALSE(VL::AB::inAudioContext());
+  EXPECT_EQ(_mm_getcsr(), callerWithFlags) << "exactly, status flags included";
+  _mm_setcsr(original);
 }

@@ -73,9 +73,12 @@ class TestInstrument : public IInstrument {
       if (o == nullptr) continue;
       const float* i = in.hasAudio() && !in.isChannelSilent(c) ? in.channel(c) : nullptr;
       for (uint32_t k = 0; k < out.frames; ++k) o[k] = i != nullptr ? i[k] * gain : 0.0f;
+      if (clampTo > 0.0f)
+        for (uint32_t k = 0; k < out.frames; ++k) o[k] = std::clamp(o[k], -clampTo, clampTo);
       out.setChannelSilent(c, false);
     }
   }
+  float outputCeiling() const noexcept override { return ceiling; }
   void setSampleRate(uint32_t rate) override {
     rateGiven = rate;
     if (followPolicy) host()->applyRatePolicy(rate);
@@ -98,6 +101,9 @@ class TestInstrument : public IInstrument {
   bool activateResult = true;
   int activations = 0, deactivations = 0, connectionChanges = 0;
   float gain = 1.0f;
+  // Keeps its outputs within +-clampTo (when above 0) and reports `ceiling`.
+  float clampTo = 0.0f;
+  float ceiling = 0.0f;
   int busyMicroseconds = 0;
   uint32_t onlyRate = 0;
   std::function<void()> onProcess;
@@ -215,6 +221,51 @@ TEST_F(InterfaceBaseTest, At44100TheInstrumentRunsAtTwiceTheRateAndTheSignalCome
   double worst = 0.0;
   for (size_t i = 512; i < output.size(); ++i) worst = std::max(worst, double(std::fabs(output[i] - input[i - 16])));
   EXPECT_LT(worst, 1e-3);
+}
+
+// An instrument whose outputs keep to a ceiling (a limiter) hands the
+// output converter a signal whose interpolation overshoots it; the
+// interface holds the ceiling the instrument reports at the host's rate
+// (without touching the heap), and leaves a signal below it untouched, bit
+// for bit. An instrument that reports none gets no limiting.
+TEST_F(InterfaceBaseTest, TheInstrumentsOutputCeilingHoldsAfterTheOutputConverter) {
+  constexpr float kCeiling = 0.9f;
+  const struct {
+    bool square;  // a +-2 square limited to the ceiling, else a 0.5 sine
+    bool reported;
+  } cases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  std::vector<float> sineOutputs[2];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.square ? "square" : "sine") << ", ceiling "
+                                    << (c.reported ? "reported" : "not reported"));
+    host.resetConverters();
+    instrument->clampTo = kCeiling;
+    instrument->ceiling = c.reported ? kCeiling : 0.0f;
+    HostBuffers b(500);
+    std::vector<float> output;
+    for (int block = 0; block < 8; ++block) {
+      for (int32_t i = 0; i < b.frames; ++i) {
+        const double phase = 2.0 * kPi * 1234.5 * double(block * b.frames + i) / 44100.0;
+        b.in[0][size_t(i)] = c.square ? (std::sin(phase) >= 0.0 ? 2.0f : -2.0f) : float(0.5 * std::sin(phase));
+      }
+      AllocationCounter::arm();
+      const bool ran = run(b);
+      AllocationCounter::disarm();
+      ASSERT_TRUE(ran);
+      EXPECT_EQ(AllocationCounter::allocations(), 0u);
+      output.insert(output.end(), b.out[0].begin(), b.out[0].end());
+    }
+    float peak = 0.0f;
+    for (float v : output) peak = std::max(peak, std::fabs(v));
+    if (!c.square) {
+      sineOutputs[c.reported ? 1 : 0] = output;
+    } else if (c.reported) {
+      EXPECT_LE(peak, kCeiling);
+    } else {
+      EXPECT_GT(peak, kCeiling * 1.05f) << "the converter's overshoot";
+    }
+  }
+  EXPECT_EQ(sineOutputs[0], sineOutputs[1]);
 }
 
 TEST_F(InterfaceBaseTest, DownsamplingHostsGetEveryFrameBackWithBlocksOfAnySize) {

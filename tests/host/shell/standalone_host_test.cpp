@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "fake_audio_device.h"
 #include "host/shell/standalone/driver_callbacks.h"
 #include "host/shell/standalone/standalone_audio_host.h"
@@ -525,6 +527,26 @@ TEST(DriverCallbacks, ABufferSwitchProcessesOnceWithATimeWindowAroundNow) {
   EXPECT_EQ(end - start, 2 * 5333);
   EXPECT_TRUE(audioThread);
   EXPECT_FALSE(inAudioContext());
+}
+
+// The drivers' buffer switch is an audio entry: the device's processing
+// runs with denormals flushed, and the driver's thread gets its own mode
+// back.
+TEST(DriverCallbacks, ABufferSwitchProcessesWithDenormalsFlushed) {
+  constexpr uint32_t kFlushBits = 0x8040u;
+  FakeAudioDriver driver("Fake", {FakeDeviceConfig{}});
+  DriverCallbacks callbacks(driver.device(0));
+  callbacks.setRunning(true);
+  uint32_t inside = 0;
+  const uint32_t original = _mm_getcsr();
+  _mm_setcsr(original & ~kFlushBits);
+  const uint32_t callers = _mm_getcsr();
+  const bool processed = callbacks.bufferSwitch(256, 48000.0, [&inside](int64_t, int64_t) { inside = _mm_getcsr(); });
+  const uint32_t after = _mm_getcsr();
+  _mm_setcsr(original);
+  EXPECT_TRUE(processed);
+  EXPECT_EQ(inside & kFlushBits, kFlushBits);
+  EXPECT_EQ(after, callers);
 }
 
 // ---------------------------------------------------------------------------

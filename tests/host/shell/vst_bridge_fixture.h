@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "host/shell/ampora_plugin.h"
 #include "host/shell/app/product_identity.h"
 #include "host/shell/instrument.h"
@@ -71,6 +73,9 @@ class FakeHost {
   bool timeValid = false;
   VstTimeInfo time{};
   intptr_t vendorAnswer = 1;
+  // The floating-point control register when the plug-in last asked for
+  // the transport (its first query in a block).
+  std::atomic<uint32_t> mxcsrAtTimeQuery{0};
 
   // What the plug-in sent.
   std::vector<uint8_t> vendorRecord;
@@ -102,7 +107,10 @@ class FakeHost {
     (void)effect;
     // The per-block queries are answered without recording: recording
     // allocates, and the audio path is checked for allocations.
-    if (opcode == audioMasterGetTime) return timeValid ? reinterpret_cast<intptr_t>(&time) : 0;
+    if (opcode == audioMasterGetTime) {
+      mxcsrAtTimeQuery.store(_mm_getcsr());
+      return timeValid ? reinterpret_cast<intptr_t>(&time) : 0;
+    }
     if (opcode == audioMasterGetCurrentProcessLevel) return processLevel.load();
     HostCall call{opcode, index, value, opt, {}};
     intptr_t result = 0;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "ampora_instrument_fixture.h"
 #include "host/shell/ampora_instrument.h"
 #include "support/alloc_counter.h"
@@ -113,6 +115,72 @@ TEST_F(VstProcessingTest, BlocksThatCannotRunAreSilent) {
   b.fillOutputs(1.0f);
   bridge.process(b);
   EXPECT_TRUE(b.outputsSilent());
+}
+
+// The host's process call is an audio entry: from the first thing the
+// plug-in does in it (asking the host for the transport) to the instrument's
+// block, denormals are flushed; the host gets its own mode back.
+TEST_F(VstProcessingTest, TheProcessCallFlushesDenormalsFromItsFirstHostQueryOn) {
+  constexpr uint32_t kFlushBits = 0x8040u;
+  bridge.start(44100.0f, 256);
+  uint32_t inBlock = 0;
+  bridge.instrument->onProcess = [&inBlock] { inBlock = _mm_getcsr(); };
+  const uint32_t original = _mm_getcsr();
+  _mm_setcsr(original & ~kFlushBits);
+  const uint32_t callers = _mm_getcsr();
+  HostBuffers b(256);
+  bridge.process(b);
+  const uint32_t after = _mm_getcsr();
+  _mm_setcsr(original);
+  EXPECT_EQ(host.mxcsrAtTimeQuery.load() & kFlushBits, kFlushBits);
+  EXPECT_EQ(inBlock & kFlushBits, kFlushBits);
+  EXPECT_EQ(after, callers);
+}
+
+// Host changes queued for a block that never comes (the host suspends, or
+// the interface holds processing while the host reads its state) reach the
+// instrument before the host reads or saves anything, in arrival order and
+// under the processing mutex; while audio runs, reading a parameter leaves
+// them to the next block.
+TEST_F(VstProcessingTest, QueuedChangesReachTheInstrumentWhenProcessingStops) {
+  enum Stop { kSuspend, kHold };
+  enum Read { kNothing, kParameter, kChunk };
+  const struct {
+    Stop stop;
+    Read read;
+  } cases[] = {{kSuspend, kNothing}, {kHold, kParameter}, {kHold, kChunk}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.stop == kSuspend ? "suspend" : "hold") << ", read " << int(c.read));
+    Bridge fresh;
+    fresh.start(88200.0f, 64);
+    HostBuffers b(64);
+    fresh.process(b);
+    fresh.instrument->direct.clear();
+    fresh.setParameter(20, 0.3f);
+    fresh.setParameter(21, 0.6f);
+    fresh.setParameter(20, 0.4f);
+    EXPECT_FLOAT_EQ(fresh.effect->getParameter(fresh.effect, 20), 0.0f) << "audio runs: the next block takes it";
+    EXPECT_TRUE(fresh.instrument->direct.empty());
+    if (c.stop == kSuspend)
+      fresh.dispatch(effMainsChanged, 0, 0);
+    else
+      fresh.plugIn->suspendProcessing(true);
+    if (c.read == kParameter) {
+      EXPECT_FLOAT_EQ(fresh.effect->getParameter(fresh.effect, 20), 0.4f);
+    }
+    if (c.read == kChunk) {
+      void* data = nullptr;
+      EXPECT_GT(fresh.dispatch(effGetChunk, 0, 0, &data), 0);
+    }
+    const std::vector<std::pair<int32_t, float>> expected{{20, 0.3f}, {21, 0.6f}, {20, 0.4f}};
+    EXPECT_EQ(fresh.instrument->direct, expected);
+    if (c.stop == kHold) fresh.plugIn->suspendProcessing(false);
+    fresh.instrument->events.clear();
+    fresh.dispatch(effMainsChanged, 0, 1);
+    fresh.process(b);
+    EXPECT_TRUE(parameterEvents(fresh.instrument->events).empty()) << "applied once";
+    fresh.close();
+  }
 }
 
 TEST_F(VstProcessingTest, HeldMutexGivesSilenceWithoutWaitingAndKeepsParameterChanges) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <locale>
 #include <atomic>
 #include <thread>
@@ -1644,6 +1645,10 @@ class CountingDsp : public KnobDsp {
   int ramps = 0;
   int32_t lastFrames = 0;
   float* const* lastChannels = nullptr;
+  // Writes a NaN into its first slot in its next block.
+  bool poisonNext = false;
+  // A block of its input held a sample that is not finite.
+  bool sawNonFinite = false;
 };
 
 template <int F>
@@ -1658,6 +1663,10 @@ class CountingAudio : public ComponentAudio<CountingAudio<F>, CountingDsp, 2, VL
     ++d.blocks;
     d.lastFrames = frames;
     d.lastChannels = channels;
+    if (channels == nullptr || channels[0] == nullptr) return;
+    for (int32_t i = 0; i < frames; ++i) d.sawNonFinite = d.sawNonFinite || !std::isfinite(channels[0][i]);
+    if (d.poisonNext) channels[0][frames / 2] = std::numeric_limits<float>::quiet_NaN();
+    d.poisonNext = false;
   }
   static void rampBlock(CountingDsp& d) noexcept { ++d.ramps; }
   // Six slots in three owned pairs when asked, and a fixed copy size.
@@ -2042,6 +2051,37 @@ TEST(ProcessList, AModelThatDoesNotDeclareAnImageCopyIsProcessedInPlace) {
   list.build({}, nullptr, &pairs.main);
 }
 
+// A model whose block comes out not finite is caught right after it: its
+// buffers are silent for that block (the model after it never takes the
+// value in) and its live copy is reset, so it plays from rest at its next
+// block; the other models are left alone.
+TEST(ProcessList, AModelWhoseOutputIsNotFiniteIsSilencedAndResetForItsNextBlock) {
+  RackPairs pairs;
+  Counter<> first, second;
+  VL::ORA::COMP::ProcessList list;
+  list.build({&first, &second}, nullptr, &pairs.main);
+  const int firstResets = first.counter().live().resets;
+  const int secondResets = second.counter().live().resets;
+  for (int block = 0; block < 3; ++block) {
+    SCOPED_TRACE(block);
+    for (int c = 0; c < 2; ++c) std::fill(std::begin(pairs.buffers[c]), std::end(pairs.buffers[c]), 0.5f);
+    first.counter().live().poisonNext = block == 1;
+    {
+      ampora::test::ScopedAllocationCounter counter;
+      list.runBlock(64);
+      list.runEndOfBlock();
+      EXPECT_EQ(counter.allocations(), 0u);
+    }
+    const float expected = block == 1 ? 0.0f : 0.5f;
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < 64; ++i) ASSERT_EQ(pairs.buffers[c][i], expected) << c << ", " << i;
+    EXPECT_EQ(first.counter().live().resets, firstResets + (block >= 1 ? 1 : 0));
+  }
+  EXPECT_FALSE(second.counter().live().sawNonFinite);
+  EXPECT_EQ(second.counter().live().resets, secondResets);
+  EXPECT_EQ(second.counter().live().blocks, 3);
+}
+
 TEST(ComponentData, TheIdsAndCabinetsOfAStoredContainerAreCollected) {
   initXml();
   VL::GP::Document doc;
@@ -2319,6 +2359,55 @@ TEST(InOutProcessor, TheLimiterHoldsATwelveDecibelBurstUnderItsCeilingAndSwitche
   EXPECT_EQ(s.stage.limiter().state(), VL::DSP::EffectBase::Off);
   s.stage.activate(true);
   EXPECT_EQ(s.stage.limiter().state(), VL::DSP::EffectBase::Active);
+}
+
+// NaN and infinity a host sends enter the rack as 0 (the finite samples
+// beside them unchanged); a section that reaches the output stage not
+// finite (a component adding to the mix pair went bad) leaves it as
+// silence, the stage starts again from rest, and the next section plays.
+// While its limiter is Active the stage promises its limit level as the
+// output's ceiling, and none while the limiter is off.
+TEST(InOutProcessor, NonFiniteSamplesNeitherEnterNorLeaveTheRack) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  OutputStage s;
+  const std::vector<float> left{0.5f, kNaN, -kInf, 0.25f, 1e-40f, kInf, -0.5f, 3.0e38f};
+  const std::vector<float> side(8, kNaN);
+  const float* mains[2] = {left.data(), left.data()};
+  const float* sides[2] = {side.data(), side.data()};
+  s.slice.mainInput = mains;
+  s.slice.mainInputChannels = 2;
+  s.slice.sideChainInput = sides;
+  s.slice.sideChainChannels = 2;
+  s.stage.processInput(s.slice, 0, 8);
+  const std::vector<float> expected{0.5f, 0.0f, 0.0f, 0.25f, 1e-40f, 0.0f, -0.5f, 3.0e38f};
+  EXPECT_EQ(std::vector<float>(s.mainL.begin(), s.mainL.begin() + 8), expected);
+  EXPECT_EQ(std::vector<float>(s.mainR.begin(), s.mainR.begin() + 8), expected);
+  EXPECT_EQ(std::vector<float>(s.sideL.begin(), s.sideL.begin() + 8), std::vector<float>(8, 0.0f));
+
+  // A limited burst leaves the limiter's gain down; then a bad section.
+  s.section(128, 4.0f);
+  ASSERT_LT(s.stage.limiter().kernelState().gain, 0.5f);
+  EXPECT_EQ(s.stage.outputCeiling(), s.stage.limiter().coefficients().limitLevel);
+  std::fill(s.mainL.begin(), s.mainL.end(), 0.1f);
+  std::fill(s.mainR.begin(), s.mainR.end(), 0.1f);
+  s.mixL.assign(s.mixL.size(), 0.0f);
+  s.mixR.assign(s.mixR.size(), 0.0f);
+  s.mixR[17] = kNaN;
+  s.stage.processOutput(s.slice, 0, 64, s.peaks);
+  for (int32_t i = 0; i < 64; ++i) {
+    ASSERT_EQ(s.outL[size_t(i)], 0.0f) << i;
+    ASSERT_EQ(s.outR[size_t(i)], 0.0f) << i;
+  }
+  EXPECT_EQ(s.stage.limiter().kernelState().gain, 1.0f) << "the stage starts from rest";
+  s.section(64, 0.1f);
+  EXPECT_EQ(s.outL[10], 0.1f);
+  EXPECT_EQ(s.outR[63], 0.1f);
+
+  s.stage.setLimiterOnOff(false);
+  EXPECT_EQ(s.stage.outputCeiling(), 0.0f) << "fading out: no ceiling";
+  for (int i = 0; i < 20; ++i) s.stage.updateGainRamp();
+  EXPECT_EQ(s.stage.outputCeiling(), 0.0f);
 }
 
 TEST(InOutProcessor, PeaksAreTheLargestMagnitudeOfWhatWasWritten) {
