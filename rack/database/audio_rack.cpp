@@ -230,19 +230,27 @@ void Rack::process(AudioSystemData& slice) noexcept {
   slice.offset = offset;
   slice.frames = frames;
 
+  // A fade lasts its 10 ms whatever the slice length: the ramp covers the
+  // frames the fade has left, and a slice longer than that plays its rest
+  // at the gain the fade ended on (0 after a fade-out, 1 after a fade-in).
   const int32_t r = fadeFrames_.load();
   if (r != 0) {
     const float perFrame = 100.0f / sampleRate_.load();
     if (r > 0) {
-      const int32_t rest = r - std::min(r, frames);
+      const int32_t used = std::min(r, frames);
+      const int32_t rest = r - used;
       fadeFrames_.store(rest);
-      applyGainRamp(slice.output, slice.outputChannels, slice.outputDisconnected, offset, frames, float(r) * perFrame,
+      applyGainRamp(slice.output, slice.outputChannels, slice.outputDisconnected, offset, used, float(r) * perFrame,
                     float(rest) * perFrame);
+      if (used < frames)
+        applyGainRamp(slice.output, slice.outputChannels, slice.outputDisconnected, offset + used, frames - used, 0.0f,
+                      0.0f);
       if (rest == 0 && holding_) fadedOut_.set();
     } else {
-      const int32_t rest = r + std::min(-r, frames);
+      const int32_t used = std::min(-r, frames);
+      const int32_t rest = r + used;
       fadeFrames_.store(rest);
-      applyGainRamp(slice.output, slice.outputChannels, slice.outputDisconnected, offset, frames,
+      applyGainRamp(slice.output, slice.outputChannels, slice.outputDisconnected, offset, used,
                     1.0f - float(-r) * perFrame, 1.0f - float(-rest) * perFrame);
     }
   }

@@ -48,8 +48,8 @@ class TestInstrument : public IInstrument {
     ++blocks;
     if (onProcess) onProcess();
     mxcsr = _mm_getcsr();
-    // A denormal product: zero under flush-to-zero.
-    volatile float tiny = 1e-30f;
+    // 1e-40 is a denormal product: zero under flush-to-zero, 1e-30 without.
+    volatile float tiny = 1e-20f;
     denormalResult = tiny * tiny * 1e10f;
     frames = blockFrames();
     eventCount = 0;

@@ -195,6 +195,34 @@ TEST_F(AudioRackTest, AStoppedRackSwapsAtOnceAndTheNextSliceFadesIn) {
   EXPECT_FLOAT_EQ(b.out[0][10], 1.0f);
 }
 
+// A fade lasts 10 ms (882 frames at 88.2 kHz) however long the host's
+// slices are: a long slice ramps over the fade's frames and plays the rest
+// at the gain the fade ends on.
+TEST_F(AudioRackTest, AFadeLastsTenMillisecondsInASliceLongerThanIt) {
+  Recorder recorder;
+  rack->rebuildProcessLists({&recorder});
+  Buffers in(2, 4096, 1.0f);
+  process(in, 4096);
+  EXPECT_EQ(in.out[0][0], 0.0f);
+  EXPECT_NEAR(in.out[0][440], 440.0f / 881.0f, 1e-4f);
+  EXPECT_NEAR(in.out[0][881], 1.0f, 1e-5f);
+  for (int32_t i = 882; i < 4096; ++i) ASSERT_EQ(in.out[0][i], 1.0f) << i;
+  EXPECT_EQ(rack->fadeFrames(), 0);
+
+  Recorder next;
+  rack->setRunningOverride(1);
+  Buffers out(2, 4096, 1.0f);
+  std::thread ui([&] { rack->rebuildProcessLists({&next}); });
+  while (!rack->fadeOutRequested()) std::this_thread::sleep_for(100us);
+  process(out, 4096);
+  EXPECT_NEAR(out.out[0][0], 1.0f, 1e-5f);
+  EXPECT_NEAR(out.out[0][441], 1.0f - 441.0f / 881.0f, 1e-4f);
+  for (int32_t i = 881; i < 4096; ++i) ASSERT_EQ(out.out[0][i], 0.0f) << i;
+  const uint64_t swaps = rack->swapCount();
+  while (rack->swapCount() == swaps) process(out, 64);
+  ui.join();
+}
+
 // The rebuild asks for the fade-out first and builds only once the output
 // is silent; the new list comes in at the start of the block after the
 // fade-out (the 15th at 64 frames) when the build is done by then.
