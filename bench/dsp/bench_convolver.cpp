@@ -9,6 +9,12 @@
 //                                   the slowest over the median (the
 //                                   transforms from B = 512 up are spread,
 //                                   so no block pays for one whole)
+//   BM_MachineBlockSpread           the same measure of a fixed amount of
+//                                   work (about the engine's median block):
+//                                   the spread the machine itself adds
+//                                   (preemption, interrupts, a virtual
+//                                   machine's steal), to read the engine's
+//                                   slowest block against
 //   BM_ConvolverResetAndBlock       a restart of a running stereo engine
 //                                   and its next block (the restart clears
 //                                   nothing in bulk)
@@ -103,6 +109,30 @@ void BM_ConvolverBlockSpread(benchmark::State& state) {
   engine->release();
 }
 
+// A fixed workload of about the engine's median block (a dependent chain
+// over a cache-resident array, so it neither vectorises away nor waits on
+// memory), measured block by block as BM_ConvolverBlockSpread measures the
+// engine: whatever spread it shows comes from the machine, not the work.
+void BM_MachineBlockSpread(benchmark::State& state) {
+  const size_t blocks = size_t(20.0 * kRate) / kBlock;
+  std::vector<float> work(2048, 1.0f);
+  std::vector<double> times(blocks, 0.0);
+  for (auto _ : state) {
+    for (size_t b = 0; b < blocks; ++b) {
+      const double t0 = VL::DSP::Bench::threadMicroseconds();
+      float sum = 0.0f;
+      for (int32_t round = 0; round < int32_t(state.range(0)); ++round)
+        for (float& x : work) {
+          sum = sum * 0.999f + x;
+          x = sum * 1e-4f + 1.0f;
+        }
+      benchmark::DoNotOptimize(sum);
+      times[b] = VL::DSP::Bench::threadMicroseconds() - t0;
+    }
+  }
+  VL::DSP::Bench::setSpreadCounters(state, times);
+}
+
 // The restart of a running engine (power switched on again), as the audio
 // thread makes it, and the first block after it.
 void BM_ConvolverResetAndBlock(benchmark::State& state) {
@@ -153,6 +183,8 @@ BENCHMARK(BM_ConvolverBlockSpread)
     ->Args({2116800, 2})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+// Rounds over 2,048 values: about 35 µs a block.
+BENCHMARK(BM_MachineBlockSpread)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 // 0.5 s and 10 s.
 BENCHMARK(BM_ConvolverResetAndBlock)->Arg(44100)->Arg(882000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvolverSetUp)->Arg(352800)->Unit(benchmark::kMillisecond);

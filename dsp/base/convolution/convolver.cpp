@@ -39,11 +39,17 @@ int32_t nextPowerOfTwo(int64_t v) noexcept {
 }
 
 // Samples reserved for the product of the first partition: 2 for the
-// first segment, trunc((ln B − 2)²) in single precision for the others.
+// first segment, trunc((ln B − 2)²) in single precision for the others,
+// but at least B/16. The product (B/4 four-bin groups per channel) is about
+// a tenth of the forward transform's work; squeezed into (ln B − 2)²
+// samples it fell into one block from B = 8,192 up (82 samples at B =
+// 65,536: that block took five times the median). A sixteenth of the cycle
+// gives it about its share of the time before B/2. Only when the work is
+// done moves; the output is the same to the bit.
 int32_t productSamples(int32_t b, bool first) noexcept {
   if (first) return 2;
   const float t = std::log(float(b)) - 2.0f;
-  return int32_t(t * t);
+  return std::max(int32_t(t * t), b / 16);
 }
 
 }  // namespace
