@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/quiet_effect.h"
+
 using VL::DSP::EffectBase;
 using VL::DSP::ParameterRamp;
 
@@ -426,15 +428,7 @@ TEST(EffectBaseTest, AnActivationWithoutFadeAfterInitialisePutsEveryLaneOnItsTar
 // Models for the image-copy check: only a model that declares it is copied
 // as an image; owning a buffer through a raw pointer or an owning container
 // is never enough on its own, and a declaration is not inherited.
-class QuietModel : public EffectBase {
- protected:
-  bool onInitialize() override { return true; }
-  void onRelease() override {}
-  void onPrepare(float, int32_t, int32_t) override {}
-  void onReset() override {}
-  void onActivate(bool) noexcept override {}
-  void onDeactivate(bool) noexcept override {}
-};
+using QuietModel = ampora_test::QuietEffect;
 
 class DeclaredPlainModel : public QuietModel {
  public:
