@@ -23,19 +23,43 @@ constexpr const char* kLogChannel = "+AB.Alsa";
 // part is expected (no sequencer in a container); we say it once ourselves.
 void quietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 
-// Largest channel count a PCM offers without its plug layer (the plug layer
-// answers thousands); 0 when the hardware PCM cannot be asked.
-uint32_t hardwareChannels(const std::string& pcm, snd_pcm_stream_t stream) {
-  std::string hw = pcm;
-  if (hw.rfind("plughw:", 0) == 0) hw = hw.substr(4);
+// Largest channel count a PCM takes in one direction; 0 when it cannot be
+// asked (not there, or busy).
+uint32_t channelLimit(const std::string& pcm, snd_pcm_stream_t stream) {
   snd_pcm_t* handle = nullptr;
-  if (snd_pcm_open(&handle, hw.c_str(), stream, SND_PCM_NONBLOCK) < 0) return 0;
+  if (snd_pcm_open(&handle, pcm.c_str(), stream, SND_PCM_NONBLOCK) < 0) return 0;
   snd_pcm_hw_params_t* params = nullptr;
   snd_pcm_hw_params_alloca(&params);
   unsigned int channels = 0;
   if (snd_pcm_hw_params_any(handle, params) >= 0) snd_pcm_hw_params_get_channels_max(params, &channels);
   snd_pcm_close(handle);
   return channels;
+}
+
+bool pcmOpens(const std::string& pcm) {
+  snd_lib_error_set_handler(&quietAlsaErrors);
+  snd_pcm_t* handle = nullptr;
+  const bool opens = snd_pcm_open(&handle, pcm.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) >= 0;
+  if (opens) snd_pcm_close(handle);
+  snd_lib_error_set_handler(nullptr);
+  return opens;
+}
+
+// A card's name and identifier from its control device; false when it
+// cannot be asked.
+bool cardIdentity(int card, std::string& id, std::string& name) {
+  snd_ctl_t* ctl = nullptr;
+  const std::string device = "hw:" + std::to_string(card);
+  if (snd_ctl_open(&ctl, device.c_str(), SND_CTL_NONBLOCK) < 0) return false;
+  snd_ctl_card_info_t* info = nullptr;
+  snd_ctl_card_info_alloca(&info);
+  const bool ok = snd_ctl_card_info(ctl, info) >= 0;
+  if (ok) {
+    id = snd_ctl_card_info_get_id(info);
+    name = snd_ctl_card_info_get_name(info);
+  }
+  snd_ctl_close(ctl);
+  return ok;
 }
 
 // Configures a PCM for interleaved float frames at exactly `rate` and a
@@ -64,11 +88,11 @@ bool setParameters(snd_pcm_t* pcm, uint32_t channels, uint32_t rate, int32_t& pe
   return snd_pcm_sw_params(pcm, sw) >= 0;
 }
 
-// The channels a direction streams: the hardware's count; two when it
-// cannot be asked or answers beyond the limit (a software PCM that takes
-// any count).
-uint32_t streamChannels(const std::string& pcm, snd_pcm_stream_t stream, uint32_t limit) {
-  const uint32_t hw = hardwareChannels(pcm, stream);
+// The channels a direction streams: the limit the hardware PCM gives; two
+// when it cannot be asked or answers beyond the limit (a software PCM that
+// takes any count).
+uint32_t streamChannels(const std::string& hardware, snd_pcm_stream_t stream, uint32_t limit) {
+  const uint32_t hw = channelLimit(hardware, stream);
   return hw == 0 || hw > limit ? 2u : hw;
 }
 
@@ -79,32 +103,50 @@ const uint32_t AlsaAudioDevice::kCandidateRates[8] = {44100, 48000, 88200, 96000
 // ---------------------------------------------------------------------------
 // Device
 
-AlsaAudioDevice::AlsaAudioDevice(AlsaAudioDriver* driver, std::string name, std::string pcm)
-    : AudioDevice(driver), name_(std::move(name)), pcm_(std::move(pcm)) {}
+AlsaAudioDevice::AlsaAudioDevice(AlsaAudioDriver* driver, AlsaPcm pcm) : AudioDevice(driver), pcm_(std::move(pcm)) {
+  if (pcm_.hardware.empty()) pcm_.hardware = pcm_.pcm;
+}
 
 AlsaAudioDevice::~AlsaAudioDevice() { close(); }
 
 bool AlsaAudioDevice::configure() {
   closeStreams();
-  if (snd_pcm_open(&playback_, pcm_.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+  const std::string& pcm = pcm_.pcm;
+  // The card's limits first: once the plug layer has the card, the card
+  // refuses to be opened again to be asked.
+  const uint32_t outputs = streamChannels(pcm_.hardware, SND_PCM_STREAM_PLAYBACK, kMaxChannels);
+  const uint32_t inputs = streamChannels(pcm_.hardware, SND_PCM_STREAM_CAPTURE, kMaxChannels);
+  if (snd_pcm_open(&playback_, pcm.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
     playback_ = nullptr;
-    VL::GP::debugLog(kLogChannel, "The ALSA device \"" + pcm_ + "\" cannot be opened for playback.");
+    VL::GP::debugLog(kLogChannel, "The ALSA device \"" + pcm + "\" cannot be opened for playback.");
     return false;
   }
-  outputs_ = streamChannels(pcm_, SND_PCM_STREAM_PLAYBACK, kMaxChannels);
+  outputs_ = outputs;
   int32_t period = period_;
   if (!setParameters(playback_, outputs_, rate_, period)) {
-    VL::GP::debugLog(kLogChannel, "The ALSA device \"" + pcm_ + "\" refuses " + std::to_string(rate_) + " Hz.");
+    VL::GP::debugLog(kLogChannel, "The ALSA device \"" + pcm + "\" refuses " + std::to_string(rate_) + " Hz with " +
+                                      std::to_string(outputs_) + " channels.");
     closeStreams();
     return false;
   }
   period_ = period;
-  // Capture is optional, and follows the playback side's period.
-  if (snd_pcm_open(&capture_, pcm_.c_str(), SND_PCM_STREAM_CAPTURE, 0) < 0) capture_ = nullptr;
+  // Capture is optional (a card without inputs has none), and follows the
+  // playback side's period.
+  snd_lib_error_set_handler(&quietAlsaErrors);
+  if (snd_pcm_open(&capture_, pcm.c_str(), SND_PCM_STREAM_CAPTURE, 0) < 0) capture_ = nullptr;
+  snd_lib_error_set_handler(nullptr);
   if (capture_ != nullptr) {
-    inputs_ = streamChannels(pcm_, SND_PCM_STREAM_CAPTURE, kMaxChannels);
+    inputs_ = inputs;
     int32_t capturePeriod = period_;
-    if (!setParameters(capture_, inputs_, rate_, capturePeriod) || capturePeriod != period_) {
+    const std::string what = "The ALSA device \"" + pcm + "\" plays without inputs: its capture side ";
+    if (!setParameters(capture_, inputs_, rate_, capturePeriod)) {
+      VL::GP::debugLog(kLogChannel, what + "refuses " + std::to_string(rate_) + " Hz with " + std::to_string(inputs_) +
+                                        " channels.");
+      snd_pcm_close(capture_);
+      capture_ = nullptr;
+    } else if (capturePeriod != period_) {
+      VL::GP::debugLog(kLogChannel, what + "runs with periods of " + std::to_string(capturePeriod) +
+                                        " frames where playback has " + std::to_string(period_) + ".");
       snd_pcm_close(capture_);
       capture_ = nullptr;
     } else if (snd_pcm_link(capture_, playback_) < 0) {
@@ -332,32 +374,38 @@ int32_t AlsaAudioDevice::maxBlockFrames() const { return isOpen() ? period_ : 0;
 // ---------------------------------------------------------------------------
 // Sequencer ports
 
+// Open marks the port; it is subscribed while it runs, so what arrives at
+// our port comes from the ports that run and from subscriptions made from
+// outside.
 bool AlsaMidiPort::open() {
-  if (open_) return true;
-  if (driver_ == nullptr || !driver_->subscribe(client_, port_, true)) return false;
+  if (driver_ == nullptr) return false;
   open_ = true;
   return true;
 }
 
 void AlsaMidiPort::close() {
   stop();
-  if (!open_) return;
-  if (driver_ != nullptr) driver_->subscribe(client_, port_, false);
   open_ = false;
 }
 
 bool AlsaMidiPort::start() {
   if (!open_) return false;
+  if (running_) return true;
+  if (driver_ == nullptr || !driver_->subscribe(client_, port_, true)) return false;
   running_ = true;
   return true;
 }
 
-void AlsaMidiPort::stop() { running_ = false; }
+void AlsaMidiPort::stop() {
+  if (!running_) return;
+  if (driver_ != nullptr) driver_->subscribe(client_, port_, false);
+  running_ = false;
+}
 
 // ---------------------------------------------------------------------------
 // Driver
 
-AlsaAudioDriver::AlsaAudioDriver(std::string sequencerName, std::vector<std::pair<std::string, std::string>> extraPcms)
+AlsaAudioDriver::AlsaAudioDriver(std::string sequencerName, std::vector<AlsaPcm> extraPcms)
     : sequencerName_(std::move(sequencerName)), extraPcms_(std::move(extraPcms)) {}
 
 AlsaAudioDriver::~AlsaAudioDriver() {
@@ -373,34 +421,62 @@ std::vector<VL::AB::AudioDevice*> AlsaAudioDriver::devices() {
   return list;
 }
 
-bool AlsaAudioDriver::enumerate() {
-  std::vector<std::pair<std::string, std::string>> found;
+bool AlsaAudioDriver::enumerateCards() {
+  std::vector<AlsaPcm> found;
   int card = -1;
   while (snd_card_next(&card) >= 0 && card >= 0) {
-    char* name = nullptr;
-    std::string text = "Card " + std::to_string(card);
-    if (snd_card_get_name(card, &name) >= 0 && name != nullptr) {
-      text = name;
-      std::free(name);
+    std::string id, name;
+    AlsaPcm p;
+    if (cardIdentity(card, id, name) && !id.empty()) {
+      p.name = name.empty() ? id : name;
+      p.pcm = "plughw:CARD=" + id;
+      p.hardware = "hw:CARD=" + id;
+    } else {
+      p.name = "Card " + std::to_string(card);
+      p.pcm = "plughw:" + std::to_string(card);
+      p.hardware = "hw:" + std::to_string(card);
     }
-    found.emplace_back(text, "plughw:" + std::to_string(card));
+    found.push_back(p);
   }
+  if (nullUsable_ < 0) nullUsable_ = pcmOpens("null") ? 1 : 0;
+  if (nullUsable_ == 1) found.push_back(AlsaPcm{"null", "null", "null", true});
   for (const auto& extra : extraPcms_) found.push_back(extra);
   bool changed = false;
-  for (const auto& [text, pcm] : found) {
+  for (const AlsaPcm& p : found) {
     const bool known = std::any_of(devices_.begin(), devices_.end(),
-                                   [&pcm](const std::unique_ptr<AlsaAudioDevice>& d) { return d->pcmName() == pcm; });
+                                   [&p](const std::unique_ptr<AlsaAudioDevice>& d) { return d->pcmName() == p.pcm; });
     if (known) continue;
     // Two cards of one name are told apart by their PCM.
-    std::string shown = text;
+    AlsaPcm shown = p;
     for (const auto& d : devices_) {
       std::string other;
       d->name(other);
-      if (other == text) shown = text + " (" + pcm + ")";
+      if (other == p.name) shown.name = p.name + " (" + p.pcm + ")";
     }
-    devices_.push_back(std::make_unique<AlsaAudioDevice>(this, shown, pcm));
+    devices_.push_back(std::make_unique<AlsaAudioDevice>(this, shown));
     changed = true;
   }
+  for (auto& d : devices_) {
+    const bool present =
+        std::any_of(found.begin(), found.end(), [&d](const AlsaPcm& p) { return p.pcm == d->pcmName(); });
+    d->setPresent(present);
+  }
+  return changed;
+}
+
+VL::AB::AudioDevice* AlsaAudioDriver::lookFor(const std::string& name) {
+  enumerateCards();
+  for (auto& d : devices_) {
+    if (!d->isPresent()) continue;
+    std::string n;
+    d->name(n);
+    if (name.empty() ? !d->isSilent() : n == name) return d.get();
+  }
+  return nullptr;
+}
+
+bool AlsaAudioDriver::enumerate() {
+  const bool changed = enumerateCards();
   if (openSequencer()) {
     snd_seq_client_info_t* clientInfo = nullptr;
     snd_seq_port_info_t* portInfo = nullptr;
@@ -419,14 +495,17 @@ bool AlsaAudioDriver::enumerate() {
             (SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ))
           continue;
         const int port = snd_seq_port_info_get_port(portInfo);
-        std::lock_guard<std::mutex> lock(portsMutex_);
-        const bool known = std::any_of(
-            midiPorts_.begin(), midiPorts_.end(),
-            [&](const std::unique_ptr<AlsaMidiPort>& p) { return p->client() == client && p->port() == port; });
-        if (known) continue;
         const std::string name =
             std::string(snd_seq_client_info_get_name(clientInfo)) + ": " + snd_seq_port_info_get_name(portInfo);
-        midiPorts_.push_back(std::make_unique<AlsaMidiPort>(this, client, port, name));
+        std::lock_guard<std::mutex> lock(portsMutex_);
+        // A port is known by its names: a client that comes back gets new
+        // numbers, and its port stays the one the settings know.
+        auto known = std::find_if(midiPorts_.begin(), midiPorts_.end(),
+                                  [&](const std::unique_ptr<AlsaMidiPort>& p) { return p->name() == name; });
+        if (known == midiPorts_.end())
+          midiPorts_.push_back(std::make_unique<AlsaMidiPort>(this, client, port, name));
+        else if (!(*known)->isRunning())
+          (*known)->setAddress(client, port);
       }
     }
   }
@@ -478,13 +557,6 @@ bool AlsaAudioDriver::subscribe(int client, int port, bool on) {
   return result >= 0;
 }
 
-bool AlsaAudioDriver::portRuns(int client, int port) const {
-  std::lock_guard<std::mutex> lock(portsMutex_);
-  for (const auto& p : midiPorts_)
-    if (p->client() == client && p->port() == port) return p->isRunning();
-  return false;
-}
-
 void AlsaAudioDriver::readSequencer() noexcept {
   try {
     VL::AB::setCurrentThreadName("Ampora ALSA MIDI");
@@ -528,7 +600,9 @@ void AlsaAudioDriver::readSequencer() noexcept {
         default:
           break;
       }
-      if (status == 0 || !portRuns(event->source.client, event->source.port)) continue;
+      // Every port subscribed to ours counts: ours that run, and those
+      // subscribed from outside.
+      if (status == 0) continue;
       std::lock_guard<std::mutex> lock(sinkMutex_);
       if (sink_ != nullptr) sink_->push(status, data1 & 0x7F, data2 & 0x7F);
     }

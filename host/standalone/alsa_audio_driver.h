@@ -1,15 +1,25 @@
 #pragma once
 
 // The ALSA driver of the standalone application, for machines without a
-// JACK server: one device per PCM card ("plughw:<card>", shown by the
-// card's name), and the MIDI ports of the ALSA sequencer.
+// JACK server: one device per PCM card, shown by the card's name and opened
+// as "plughw:CARD=<id>" (the card's identifier, so a card that comes back
+// after it was unplugged is the same device whatever number it gets), then
+// ALSA's "null" device, shown as "null" (it takes and gives silence: for
+// headless servers and tests; the program uses it when it is named or
+// stored, never by its own choice), and the MIDI ports of the ALSA
+// sequencer. A card's device stays listed after the card went, not present
+// until it is back.
 //
 // A device streams 32-bit float frames, interleaved, through the card's
 // plug layer (which converts to the card's own format); the rate is one the
 // card runs at natively (the plug layer's resampling is switched off, so an
 // unsupported rate is refused), and the latency setting is the period size
-// in frames. Capture is optional: a card without it streams its outputs
-// alone.
+// in frames. Its channels are every channel the card has: the card's own
+// limits ("hw:CARD=<id>") are read before the device opens (the plug layer
+// answers any count, and the card refuses a second open while the device
+// has it). Capture is optional: a card without it streams its outputs
+// alone, and a capture side that cannot follow the playback side's format
+// or period is left out with a line in the log.
 //
 // Threads: while it runs, the device has a real-time thread of its own
 // (SCHED_FIFO when the system allows it, a normal thread otherwise) that
@@ -21,9 +31,11 @@
 // user-interface thread.
 //
 // The sequencer's MIDI ports: the readable ports of the other sequencer
-// clients. Switching one on subscribes our input port to it; a reader
-// thread (not real-time) hands the channel messages of running ports to
-// the host's MIDI queue.
+// clients. Switching one on subscribes our input port "MIDI In" to it; a
+// reader thread (not real-time) hands the channel messages arriving at our
+// port to the host's MIDI queue: those of the ports switched on and those
+// of any port subscribed to ours from outside (aconnect and the like, the
+// sequencer's usual way of connecting).
 
 #include <atomic>
 #include <cstdint>
@@ -44,6 +56,19 @@ namespace VL::ORA::STANDALONE {
 
 class AlsaAudioDriver;
 
+// A PCM the driver offers as a device.
+struct AlsaPcm {
+  // What the settings show.
+  std::string name;
+  // The PCM the device streams through ("plughw:CARD=PCH").
+  std::string pcm;
+  // The PCM whose channel limits are the device's ("hw:CARD=PCH"); empty:
+  // the streaming PCM's own.
+  std::string hardware;
+  // Plays to nowhere (see AudioDevice::isSilent).
+  bool silent = false;
+};
+
 class AlsaAudioDevice : public VL::AB::AudioDevice {
  public:
   static constexpr uint32_t kDefaultRate = 48000;
@@ -53,16 +78,16 @@ class AlsaAudioDevice : public VL::AB::AudioDevice {
   static constexpr int32_t kDefaultPeriod = 256;
   static constexpr int32_t kMinPeriod = 16;
   static constexpr int32_t kMaxPeriod = 8192;
-  // Channels per direction at most.
-  static constexpr uint32_t kMaxChannels = 32;
+  // Channels per direction at most; a PCM that answers more takes any count
+  // (a software PCM) and streams two.
+  static constexpr uint32_t kMaxChannels = 256;
   // The rates offered when the card takes them.
   static const uint32_t kCandidateRates[8];
 
-  // name: what the settings show; pcm: the PCM to open ("plughw:1").
-  AlsaAudioDevice(AlsaAudioDriver* driver, std::string name, std::string pcm);
+  AlsaAudioDevice(AlsaAudioDriver* driver, AlsaPcm pcm);
   ~AlsaAudioDevice() override;
 
-  void name(std::string& out) const override { out = name_; }
+  void name(std::string& out) const override { out = pcm_.name; }
   bool open() override;
   void close() override;
   void start() override;
@@ -81,8 +106,12 @@ class AlsaAudioDevice : public VL::AB::AudioDevice {
   bool latency(int32_t& value) override;
   bool setLatency(int32_t& value) override;
   int32_t maxBlockFrames() const override;
+  bool isSilent() const override { return pcm_.silent; }
+  bool isPresent() const override { return present_.load(std::memory_order_acquire); }
+  // What the driver's last look at the cards found.
+  void setPresent(bool present) { present_.store(present, std::memory_order_release); }
 
-  const std::string& pcmName() const { return pcm_; }
+  const std::string& pcmName() const { return pcm_.pcm; }
   VL::AB::DriverCallbacks& callbacks() { return callbacks_; }
 
  private:
@@ -95,8 +124,8 @@ class AlsaAudioDevice : public VL::AB::AudioDevice {
   // recovered (an xrun), false when the device is gone.
   bool recover(snd_pcm_t* pcm, long result) noexcept;
 
-  std::string name_;
-  std::string pcm_;
+  AlsaPcm pcm_;
+  std::atomic<bool> present_{true};
   snd_pcm_t* playback_ = nullptr;
   snd_pcm_t* capture_ = nullptr;
   uint32_t inputs_ = 0;
@@ -129,11 +158,19 @@ class AlsaMidiPort : public VL::AB::MidiPort {
   bool isOpen() const override { return open_.load(); }
   bool isRunning() const override { return running_.load(); }
   std::string name() const override { return name_; }
-  std::string id() const override { return "alsa:" + std::to_string(client_) + ":" + std::to_string(port_); }
+  // Stable across runs (the sequencer numbers clients as they come): the
+  // client's and the port's names.
+  std::string id() const override { return "alsa:" + name_; }
   int32_t direction() const override { return 0; }
 
   int client() const { return client_; }
   int port() const { return port_; }
+  // The sequencer's numbers of the port now (user-interface thread, while
+  // the port does not run).
+  void setAddress(int client, int port) {
+    client_ = client;
+    port_ = port;
+  }
 
  private:
   AlsaAudioDriver* driver_;
@@ -146,16 +183,18 @@ class AlsaMidiPort : public VL::AB::MidiPort {
 
 class AlsaAudioDriver : public VL::AB::AudioDriver {
  public:
-  // extraPcms: PCMs listed after the cards, each as (name, pcm) (tests use
-  // the "null" PCM). sequencerName: the sequencer client's name.
-  explicit AlsaAudioDriver(std::string sequencerName, std::vector<std::pair<std::string, std::string>> extraPcms = {});
+  // sequencerName: the sequencer client's name. extraPcms: PCMs listed
+  // after the cards and "null" (tests).
+  explicit AlsaAudioDriver(std::string sequencerName, std::vector<AlsaPcm> extraPcms = {});
   ~AlsaAudioDriver() override;
 
   void name(std::string& out) const override { out = "ALSA"; }
   std::vector<VL::AB::AudioDevice*> devices() override;
-  // Lists the cards (and the extra PCMs) not known yet, and the
-  // sequencer's ports.
+  // Lists the cards (and "null", and the extra PCMs) not known yet, marks
+  // each device present or not, and lists the sequencer's ports.
   bool enumerate() override;
+  // Looks at the cards only (their control devices; no PCM is opened).
+  VL::AB::AudioDevice* lookFor(const std::string& name) override;
   void collectMidiPorts(std::vector<VL::AB::MidiPort*>& ports) override;
 
   // The queue the sequencer's messages go to (the host's).
@@ -165,14 +204,17 @@ class AlsaAudioDriver : public VL::AB::AudioDriver {
   bool subscribe(int client, int port, bool on);
 
  private:
+  bool enumerateCards();
   bool openSequencer();
   void readSequencer() noexcept;
-  bool portRuns(int client, int port) const;
 
   std::string sequencerName_;
-  std::vector<std::pair<std::string, std::string>> extraPcms_;
+  std::vector<AlsaPcm> extraPcms_;
+  // Whether the ALSA configuration defines a "null" PCM that opens (asked
+  // once).
+  int nullUsable_ = -1;
   std::vector<std::unique_ptr<AlsaAudioDevice>> devices_;
-  // Guards midiPorts_ (the reader thread looks ports up in it).
+  // Guards midiPorts_.
   mutable std::mutex portsMutex_;
   std::vector<std::unique_ptr<AlsaMidiPort>> midiPorts_;
   snd_seq_t* sequencer_ = nullptr;

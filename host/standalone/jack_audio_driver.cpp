@@ -42,11 +42,14 @@ void quietErrors(const char*) {}
 // ---------------------------------------------------------------------------
 // Device
 
-JackAudioDevice::JackAudioDevice(JackAudioDriver* driver, std::string serverName, std::string clientName)
+JackAudioDevice::JackAudioDevice(JackAudioDriver* driver, std::string serverName, std::string clientName,
+                                 int32_t inputs, int32_t outputs)
     : AudioDevice(driver),
       jackDriver_(driver),
       serverName_(std::move(serverName)),
       requestedClientName_(std::move(clientName)),
+      minInputs_(std::max<int32_t>(inputs, 1)),
+      minOutputs_(std::max<int32_t>(outputs, 1)),
       midi_(std::make_unique<VL::AB::HostMidiMessage[]>(size_t(kMaxMidiPerBuffer))) {}
 
 JackAudioDevice::~JackAudioDevice() { close(); }
@@ -54,15 +57,18 @@ JackAudioDevice::~JackAudioDevice() { close(); }
 bool JackAudioDevice::open() {
   if (isOpen()) return true;
   lost_ = false;
+  // A server that does not run is said once, below, in our words.
+  jack_set_error_function(&quietErrors);
   jack_client_t* client = openClient(requestedClientName_, serverName_);
+  jack_set_error_function(nullptr);
   if (client == nullptr) {
     VL::GP::debugLog(kLogChannel, "The JACK server \"" + serverName_ + "\" cannot be reached.");
     return false;
   }
   physicalInputs_ = listPorts(client, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsOutput);
   physicalOutputs_ = listPorts(client, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
-  const size_t ins = std::max<size_t>(physicalInputs_.size(), kMinChannels);
-  const size_t outs = std::max<size_t>(physicalOutputs_.size(), kMinChannels);
+  const size_t ins = std::max<size_t>(physicalInputs_.size(), size_t(minInputs_));
+  const size_t outs = std::max<size_t>(physicalOutputs_.size(), size_t(minOutputs_));
   inputPorts_.assign(ins, nullptr);
   outputPorts_.assign(outs, nullptr);
   bool ok = true;
@@ -99,6 +105,7 @@ bool JackAudioDevice::open() {
   rate_ = jack_get_sample_rate(client);
   bufferFrames_ = jack_get_buffer_size(client);
   client_.store(client, std::memory_order_release);
+  present_ = true;
   return true;
 }
 
@@ -132,7 +139,7 @@ void JackAudioDevice::start() {
   for (uint32_t i = 0; i < outputActive_.size(); ++i)
     if (outputActive_[i]) connectChannel(false, i, true);
   if (jackDriver_ != nullptr)
-    for (JackMidiPort* port : jackDriver_->runningMidiPorts()) connectMidiSource(port->source(), true);
+    for (JackMidiPort* port : jackDriver_->runningMidiPorts(serverName_)) connectMidiSource(port->source(), true);
 }
 
 void JackAudioDevice::stop() {
@@ -329,6 +336,7 @@ void JackAudioDevice::shutdownEntry(int code, const char* reason, void* self) {
   // Only atomics: this may run in a signal-like context.
   auto* device = static_cast<JackAudioDevice*>(self);
   device->lost_.store(true, std::memory_order_release);
+  device->present_.store(false, std::memory_order_release);
   device->callbacks_.setRunning(false);
   device->postEvents(VL::AB::kDeviceLost);
 }
@@ -350,7 +358,7 @@ bool JackMidiPort::start() {
   if (!open_) return false;
   running_ = true;
   // Connected now when the device runs, else when it starts.
-  if (JackAudioDevice* device = driver_ != nullptr ? driver_->device() : nullptr)
+  if (JackAudioDevice* device = driver_ != nullptr ? driver_->deviceFor(server_) : nullptr)
     device->connectMidiSource(source_, true);
   return true;
 }
@@ -358,15 +366,15 @@ bool JackMidiPort::start() {
 void JackMidiPort::stop() {
   if (!running_) return;
   running_ = false;
-  if (JackAudioDevice* device = driver_ != nullptr ? driver_->device() : nullptr)
+  if (JackAudioDevice* device = driver_ != nullptr ? driver_->deviceFor(server_) : nullptr)
     device->connectMidiSource(source_, false);
 }
 
 // ---------------------------------------------------------------------------
 // Driver
 
-JackAudioDriver::JackAudioDriver(std::string clientName, std::string serverName)
-    : clientName_(std::move(clientName)), serverName_(std::move(serverName)) {
+JackAudioDriver::JackAudioDriver(std::string clientName, std::string serverName, int32_t inputs, int32_t outputs)
+    : clientName_(std::move(clientName)), serverName_(std::move(serverName)), inputs_(inputs), outputs_(outputs) {
   if (serverName_.empty()) {
     const char* env = std::getenv("JACK_DEFAULT_SERVER");
     serverName_ = env != nullptr && *env != '\0' ? env : "default";
@@ -374,44 +382,82 @@ JackAudioDriver::JackAudioDriver(std::string clientName, std::string serverName)
 }
 
 JackAudioDriver::~JackAudioDriver() {
-  // The device closes its client before the ports that refer to it go.
-  device_.reset();
+  // The devices close their clients before the ports that refer to them go.
+  devices_.clear();
 }
 
 std::vector<VL::AB::AudioDevice*> JackAudioDriver::devices() {
-  if (!device_) return {};
-  return {device_.get()};
+  std::vector<VL::AB::AudioDevice*> list;
+  for (auto& d : devices_) list.push_back(d.get());
+  return list;
+}
+
+JackAudioDevice* JackAudioDriver::deviceFor(const std::string& server) const {
+  for (const auto& d : devices_)
+    if (d->serverName() == server) return d.get();
+  return nullptr;
+}
+
+JackAudioDevice& JackAudioDriver::deviceOf(const std::string& server, bool& made) {
+  made = false;
+  if (JackAudioDevice* d = deviceFor(server)) return *d;
+  devices_.push_back(std::make_unique<JackAudioDevice>(this, server, clientName_, inputs_, outputs_));
+  made = true;
+  return *devices_.back();
+}
+
+void JackAudioDriver::addMidiSources(const std::string& server, jack_client_t* client) {
+  for (const std::string& source : listPorts(client, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput)) {
+    // Our own client's ports are not sources.
+    if (source.rfind(clientName_ + ":", 0) == 0) continue;
+    const bool known = std::any_of(midiPorts_.begin(), midiPorts_.end(), [&](const std::unique_ptr<JackMidiPort>& p) {
+      return p->server() == server && p->source() == source;
+    });
+    if (known) continue;
+    const std::string shown = server == serverName_ ? source : source + " (" + server + ")";
+    midiPorts_.push_back(std::make_unique<JackMidiPort>(this, server, source, shown));
+  }
+}
+
+bool JackAudioDriver::probe(const std::string& server) {
+  bool made = false;
+  JackAudioDevice& device = deviceOf(server, made);
+  // Our own client answers for the server while it is open.
+  if (jack_client_t* own = device.client_.load(std::memory_order_acquire)) {
+    // A server that shut down leaves a client that can only be closed.
+    if (device.lost_.load(std::memory_order_acquire)) return false;
+    addMidiSources(server, own);
+    return true;
+  }
+  jack_set_error_function(&quietErrors);
+  jack_client_t* client = openClient(clientName_ + " probe", server);
+  jack_set_error_function(nullptr);
+  device.setPresent(client != nullptr);
+  if (client == nullptr) return false;
+  addMidiSources(server, client);
+  jack_client_close(client);
+  return true;
 }
 
 bool JackAudioDriver::enumerate() {
-  jack_set_error_function(&quietErrors);
-  jack_client_t* probe = openClient(clientName_ + " probe", serverName_);
-  jack_set_error_function(nullptr);
-  if (probe == nullptr) return false;
-  bool changed = false;
-  if (!device_) {
-    device_ = std::make_unique<JackAudioDevice>(this, serverName_, clientName_);
-    changed = true;
-  }
-  for (const std::string& source : listPorts(probe, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput)) {
-    // Our own client's ports are not sources.
-    if (source.rfind(clientName_ + ":", 0) == 0) continue;
-    const bool known = std::any_of(midiPorts_.begin(), midiPorts_.end(),
-                                   [&source](const std::unique_ptr<JackMidiPort>& p) { return p->source() == source; });
-    if (!known) midiPorts_.push_back(std::make_unique<JackMidiPort>(this, source));
-  }
-  jack_client_close(probe);
-  return changed;
+  const size_t before = devices_.size();
+  probe(serverName_);
+  return devices_.size() != before;
+}
+
+VL::AB::AudioDevice* JackAudioDriver::lookFor(const std::string& name) {
+  const std::string server = name.empty() ? serverName_ : name;
+  return probe(server) ? deviceFor(server) : nullptr;
 }
 
 void JackAudioDriver::collectMidiPorts(std::vector<VL::AB::MidiPort*>& ports) {
   for (auto& p : midiPorts_) ports.push_back(p.get());
 }
 
-std::vector<JackMidiPort*> JackAudioDriver::runningMidiPorts() const {
+std::vector<JackMidiPort*> JackAudioDriver::runningMidiPorts(const std::string& server) const {
   std::vector<JackMidiPort*> running;
   for (const auto& p : midiPorts_)
-    if (p->isRunning()) running.push_back(p.get());
+    if (p->server() == server && p->isRunning()) running.push_back(p.get());
   return running;
 }
 

@@ -130,28 +130,37 @@ bool StandaloneApplication::start() {
 
 void StandaloneApplication::chooseDevice() {
   VL::AB::StandaloneAudioHost& host = *host_;
+  const char* waiting = "; running without audio, and looking for it once a second.";
+  const char* choose = " To use another device, start with --driver and --device (--list-devices lists them).";
   if (!options_.driver.empty() || !options_.device.empty()) {
-    VL::AB::AudioDevice* wanted = nullptr;
-    for (VL::AB::AudioDevice* d : host.devices()) {
-      std::string name;
-      d->name(name);
-      if ((options_.driver.empty() || d->driverName() == options_.driver) &&
-          (options_.device.empty() || name == options_.device)) {
-        wanted = d;
-        break;
+    std::string driver = options_.driver;
+    if (driver.empty()) {
+      // A name no listed device has is a JACK server's.
+      driver = "JACK";
+      for (VL::AB::AudioDevice* d : host.devices()) {
+        std::string name;
+        d->name(name);
+        if (name == options_.device) {
+          driver = d->driverName();
+          break;
+        }
       }
     }
-    const std::string asked = (options_.driver.empty() ? std::string("any driver") : options_.driver) + " " +
-                              (options_.device.empty() ? std::string("(first device)") : options_.device);
-    if (wanted == nullptr)
-      say("the audio device \"" + asked + "\" is not there; running without audio.");
-    else if (!host.selectDevice(wanted, true))
-      say("the audio device \"" + asked + "\" does not open; running without audio.");
+    host.setWantedDevice(driver, options_.device);
+    if (!host.lookForWantedDevice(true)) {
+      const std::string asked =
+          driver + " " + (options_.device.empty() ? std::string("(first device)") : options_.device);
+      say("the audio device \"" + asked + "\" is not there or does not open" + waiting);
+    }
   } else if (!host.selectInitialDevice(true)) {
-    say(host.devices().empty()
-            ? "no audio device: no JACK server is running and no ALSA sound card was found. Running without audio; "
-              "start a JACK server or connect an audio interface, then choose it in the preferences."
-            : "no audio device could be opened. Running without audio; choose a device in the preferences.");
+    const std::string wanted = host.wantedDeviceKey();
+    if (!wanted.empty())
+      say("the audio device used last, \"" + wanted + "\", is not there or does not open" + waiting + choose);
+    else
+      say(std::string("no audio device: no JACK server is running and no ALSA sound card was found. Running without "
+                      "audio and looking for one once a second: start a JACK server or connect an audio "
+                      "interface.") +
+          choose);
   }
   reportDevice();
 }
@@ -220,7 +229,9 @@ int StandaloneApplication::exec() {
 }
 
 void StandaloneApplication::shutdown() {
-  if (host_ && host_->deviceHandle().device() != nullptr) host_->storeSettings();
+  // The device (or the one waited for) and the MIDI ports chosen are
+  // remembered for the next start.
+  if (host_ && !options_.disableAudioEngine) host_->storeSettings();
   editor_.reset();
   soundCardWatch_.reset();
   host_.reset();
@@ -229,6 +240,39 @@ void StandaloneApplication::shutdown() {
     VL::UIA::stopApplication();
   }
   module_.reset();
+}
+
+int listDevices(const StandaloneOptions& options) {
+  auto drivers = StandaloneApplication::makeDrivers();
+  size_t listed = 0;
+  std::string lookedAt;
+  for (auto& driver : drivers) {
+    std::string driverName;
+    driver->name(driverName);
+    if (!options.driver.empty() && driverName != options.driver) continue;
+    driver->enumerate();
+    // A JACK server named on the command line is looked at as well.
+    if (!options.device.empty()) driver->lookFor(options.device);
+    for (VL::AB::AudioDevice* d : driver->devices()) {
+      if (!d->isPresent()) continue;
+      std::string name;
+      d->name(name);
+      std::cout << driverName << '\t' << name << '\n';
+      ++listed;
+    }
+    if (auto* jack = dynamic_cast<JackAudioDriver*>(driver.get()))
+      lookedAt += std::string(lookedAt.empty() ? "" : "; ") + "no JACK server \"" +
+                  (options.device.empty() ? jack->serverName() : options.device) + "\" is running";
+    else
+      lookedAt += std::string(lookedAt.empty() ? "" : "; ") + "ALSA offers no device";
+  }
+  if (listed == 0) {
+    std::cerr << "ampora-standalone: no audio device found"
+              << (lookedAt.empty() ? std::string(" (no driver \"" + options.driver + "\")") : " (" + lookedAt + ")")
+              << ".\n";
+    return 1;
+  }
+  return 0;
 }
 
 int runStandalone(int argc, char** argv) {
@@ -257,20 +301,7 @@ int runStandalone(int argc, char** argv) {
     std::cout << standaloneUsage();
     return 0;
   }
-  if (options.listDevices) {
-    auto drivers = StandaloneApplication::makeDrivers();
-    for (auto& driver : drivers) {
-      driver->enumerate();
-      std::string driverName;
-      driver->name(driverName);
-      for (VL::AB::AudioDevice* d : driver->devices()) {
-        std::string name;
-        d->name(name);
-        std::cout << driverName << '\t' << name << '\n';
-      }
-    }
-    return 0;
-  }
+  if (options.listDevices) return listDevices(options);
   if (options.headless && std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
   QApplication qtApplication(argc, argv);

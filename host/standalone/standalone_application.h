@@ -7,11 +7,13 @@
 // window of its own (not embedded in anybody's window).
 //
 // Start-up picks the device named on the command line, else the stored
-// one, else the first JACK device, else the first ALSA device, and says on
-// standard error which one plays, or clearly that there is none: the
-// program then runs without audio (and the editor's audio status says so)
-// until a device is chosen in the preferences. A device that goes away
-// while it plays leaves the program running without one.
+// one, else (nothing stored) the first JACK device, else the first ALSA
+// card, and says on standard error which one plays, or clearly that there
+// is none: the program then runs without audio (and the editor's audio
+// status says so) and looks for that device (or, with nothing named or
+// stored, for any) once a second, and plays on it when it comes. A device
+// that goes away while it plays leaves the program running without one,
+// looking for it again.
 //
 // Everything here runs on the program's main thread, which is the Qt and
 // user-interface thread; the audio runs on the device's thread.
@@ -89,5 +91,11 @@ class StandaloneApplication {
 // standalone application. The exit code: 0, 1 when it cannot start, 2 for a
 // wrong command line.
 int runStandalone(int argc, char** argv);
+
+// "--list-devices": prints the devices there are ("<driver>\t<device>", of
+// the driver named with "--driver" only, and with the JACK server named
+// with "--device" looked at too) and returns 0; with none, says so on
+// standard error and returns 1.
+int listDevices(const StandaloneOptions& options);
 
 }  // namespace VL::ORA::STANDALONE

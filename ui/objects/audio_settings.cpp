@@ -50,10 +50,17 @@ QString QAudioSettings::statusText() const {
   if (!standalone_) return QString();
   if (settings_ == nullptr || disabled_) return tr("Audio engine disabled");
   VL::AB::AudioDeviceHandle& handle = settings_->deviceHandle();
-  if (handle.device() == nullptr)
+  if (handle.device() == nullptr) {
+    // The host looks for the device by itself; the command line chooses
+    // another.
+    const std::string wanted = settings_->wantedDeviceKey();
+    if (!wanted.empty())
+      return tr("No audio device: waiting for %1 (start with --driver and --device to choose another)")
+          .arg(QString::fromStdString(wanted));
     return tr(
-        "No audio device: start a JACK server or connect an audio interface, then choose it in the "
-        "preferences");
+        "No audio device: start a JACK server or connect an audio interface and it plays (or start with "
+        "--driver and --device)");
+  }
   const QString state = audioSettingsController_ != nullptr ? audioSettingsController_->statusText()
                                                             : (handle.isRunning() ? tr("Running") : tr("Stopped"));
   return QString::fromStdString(settings_->currentDeviceKey()) + QStringLiteral(": ") + state;

@@ -53,8 +53,9 @@ class QAudioSettings : public QObject {
   void setupQmlContext(bool standalone, QMap<QString, QObject*>& properties, const QStringList& arguments);
 
   bool hasControlPanel() const;
-  // "" in the plug-in; otherwise "No audio device ...", "Audio engine
-  // disabled" or "<driver> <device>: <status>".
+  // "" in the plug-in; otherwise "No audio device ..." (with the device
+  // the host waits for), "Audio engine disabled" or "<driver> <device>:
+  // <status>".
   QString statusText() const;
 
   VL::AB::StandaloneAudioHost* settings() const { return settings_; }

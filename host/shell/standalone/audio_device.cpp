@@ -7,6 +7,17 @@ namespace VL::AB {
 
 AudioDevice::~AudioDevice() = default;
 
+AudioDevice* AudioDriver::lookFor(const std::string& name) {
+  enumerate();
+  for (AudioDevice* d : devices()) {
+    if (d == nullptr || !d->isPresent()) continue;
+    std::string n;
+    d->name(n);
+    if (name.empty() ? !d->isSilent() : n == name) return d;
+  }
+  return nullptr;
+}
+
 std::string AudioDevice::driverName() const {
   std::string text;
   if (driver_ != nullptr) driver_->name(text);

@@ -92,6 +92,13 @@ class AudioDriver {
   // Looks for devices again; true when the list changed. The default finds
   // nothing new.
   virtual bool enumerate() { return false; }
+  // Looks, now and as lightly as the driver can, whether the device of this
+  // name is there to be opened ("": the driver's first such device that is
+  // not silent), and returns it, else null. It may add devices to the list
+  // (a device asked for by name may be listed while it is not there, so the
+  // settings show what the program waits for). The default enumerates and
+  // takes the device of that name.
+  virtual AudioDevice* lookFor(const std::string& name);
   // MIDI ports the driver offers (owned by the driver, kept as long as it
   // lives), appended to `ports`. The default offers none.
   virtual void collectMidiPorts(std::vector<MidiPort*>& ports) { (void)ports; }
@@ -134,6 +141,13 @@ class AudioDevice {
   // Most frames one buffer can have while the device is open as it is (0
   // when not open); the host sizes its blocks for it.
   virtual int32_t maxBlockFrames() const { return 0; }
+  // A device that plays to nowhere (ALSA's "null"): used when it is named or
+  // stored, never picked by the program itself.
+  virtual bool isSilent() const { return false; }
+  // Whether the device was there when its driver last looked (a device may
+  // stay listed after it went: a JACK server that shut down, a card that was
+  // unplugged).
+  virtual bool isPresent() const { return true; }
 
   AudioDriver* driver() const { return driver_; }
   // The driver's name ("" without a driver).

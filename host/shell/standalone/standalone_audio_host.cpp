@@ -107,6 +107,19 @@ class StandaloneAudioHost::HostTarget : public VL::UIA::EventTarget {
   VL::UIA::EventTimer* timer_ = nullptr;
 };
 
+// Marks the routes set while it lives as part of loading (or clearing) a
+// routing, not changes from outside.
+class StandaloneAudioHost::RoutingLoad {
+ public:
+  explicit RoutingLoad(StandaloneAudioHost& host) : host_(host) { ++host_.routingLoads_; }
+  ~RoutingLoad() { --host_.routingLoads_; }
+  RoutingLoad(const RoutingLoad&) = delete;
+  RoutingLoad& operator=(const RoutingLoad&) = delete;
+
+ private:
+  StandaloneAudioHost& host_;
+};
+
 // ---------------------------------------------------------------------------
 // Construction
 
@@ -134,7 +147,16 @@ StandaloneAudioHost::StandaloneAudioHost(std::vector<std::unique_ptr<AudioDriver
       }
     }
   }
+  std::string chosen;
+  VL::GP::registryReadString(kMidiPortsValueName, "", chosen, VL::GP::RegistryView::User);
+  for (size_t start = 0; start < chosen.size();) {
+    size_t end = chosen.find('\n', start);
+    if (end == std::string::npos) end = chosen.size();
+    if (end > start) chosenMidiPorts_.push_back(chosen.substr(start, end - start));
+    start = end + 1;
+  }
   rebuildMidiPorts();
+  restoreMidiPorts();
   target_ = std::make_unique<HostTarget>(*this);
   eventTargetId_ = VL::UIA::registerAsyncEventTarget(target_.get());
 }
@@ -238,7 +260,16 @@ bool StandaloneAudioHost::handleHostEvent(int id) {
 
 void StandaloneAudioHost::idle() {
   if (IInstrument* i = instrument()) i->idle();
-  if (AudioDevice* d = handle_.device()) handleDeviceEvents(*d, d->takeEvents());
+  if (AudioDevice* d = handle_.device()) {
+    handleDeviceEvents(*d, d->takeEvents());
+    return;
+  }
+  if (!hasWanted_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextLook_) return;
+  nextLook_ = now + kLookInterval;
+  if (lookForWantedDevice(true))
+    VL::GP::debugLog(kLogChannel, "The audio device \"" + deviceKey() + "\" is there; playing on it.");
 }
 
 void StandaloneAudioHost::handleDeviceEvents(AudioDevice& device, uint32_t events) {
@@ -265,12 +296,17 @@ void StandaloneAudioHost::releaseLostDevice() {
   if (!saveRoutingValue()) saveDeviceRouting();
   if (d->isRunning()) d->stop();
   if (d->isOpen()) d->close();
-  for (uint32_t i = 0; i < uint32_t(inputRouting_.size()); ++i) setChannelRoute(i, -1, false);
-  for (uint32_t i = 0; i < uint32_t(outputRouting_.size()); ++i) setChannelRoute(i, -1, true);
+  {
+    const RoutingLoad clearing(*this);
+    for (uint32_t i = 0; i < uint32_t(inputRouting_.size()); ++i) setChannelRoute(i, -1, false);
+    for (uint32_t i = 0; i < uint32_t(outputRouting_.size()); ++i) setChannelRoute(i, -1, true);
+  }
   handle_.assignDevice(nullptr);
+  // The next tick looks for it again.
+  nextLook_ = std::chrono::steady_clock::time_point{};
   VL::GP::debugLog(kLogChannel, "The audio device \"" + driver + ' ' + name +
                                     "\" has stopped (its server shut down or it was removed). Running without an "
-                                    "audio device.");
+                                    "audio device, looking for it again once a second.");
 }
 
 // ---------------------------------------------------------------------------
@@ -301,24 +337,74 @@ std::vector<AudioDevice*> StandaloneAudioHost::devices() {
   return devices_;
 }
 
+bool StandaloneAudioHost::adoptDevices(AudioDriver& driver) {
+  bool changed = false;
+  for (AudioDevice* device : driver.devices()) {
+    if (device == nullptr || std::find(devices_.begin(), devices_.end(), device) != devices_.end()) continue;
+    device->setClient(this);
+    devices_.push_back(device);
+    changed = true;
+  }
+  return changed;
+}
+
 void StandaloneAudioHost::rescanDevices() {
   bool changed = false;
   {
     ExclusiveLock lock(deviceListMutex_);
     for (auto& driver : drivers_) {
       driver->enumerate();
-      for (AudioDevice* device : driver->devices()) {
-        if (device == nullptr || std::find(devices_.begin(), devices_.end(), device) != devices_.end()) continue;
-        device->setClient(this);
-        devices_.push_back(device);
-        changed = true;
-      }
+      changed = adoptDevices(*driver) || changed;
     }
   }
   const size_t before = midiHandles_.size();
   rebuildMidiPorts();
+  restoreMidiPorts();
   if (changed) postHostEvent(kEventDeviceListChanged);
   if (midiHandles_.size() != before) postHostEvent(kEventMidiPortsChanged);
+}
+
+void StandaloneAudioHost::setWantedDevice(const std::string& driverName, const std::string& deviceName) {
+  hasWanted_ = true;
+  wantedDriver_ = driverName;
+  wantedName_ = deviceName;
+  nextLook_ = std::chrono::steady_clock::time_point{};
+}
+
+std::string StandaloneAudioHost::wantedDeviceKey() const {
+  if (!hasWanted_ || wantedDriver_.empty() || wantedName_.empty()) return std::string();
+  return wantedDriver_ + ' ' + wantedName_;
+}
+
+bool StandaloneAudioHost::lookForWantedDevice(bool start) {
+  if (!hasWanted_) return false;
+  AudioDevice* found = nullptr;
+  bool changed = false;
+  {
+    ExclusiveLock lock(deviceListMutex_);
+    for (auto& driver : drivers_) {
+      std::string name;
+      driver->name(name);
+      if (!wantedDriver_.empty() && name != wantedDriver_) continue;
+      found = driver->lookFor(wantedName_);
+      changed = adoptDevices(*driver) || changed;
+      if (found != nullptr) break;
+    }
+  }
+  const size_t before = midiHandles_.size();
+  rebuildMidiPorts();
+  restoreMidiPorts();
+  if (changed) postHostEvent(kEventDeviceListChanged);
+  if (midiHandles_.size() != before) postHostEvent(kEventMidiPortsChanged);
+  if (found == nullptr) return false;
+  if (!selectDevice(found, false)) {
+    // There, but it does not open (busy, refusing): not every second.
+    nextLook_ = std::chrono::steady_clock::now() + kRetryAfterFailedOpen;
+    return false;
+  }
+  applyStoredConfiguration();
+  if (start) handle_.start();
+  return true;
 }
 
 AudioDevice* StandaloneAudioHost::findDevice(const std::string& driverName, const std::string& deviceName) {
@@ -351,8 +437,15 @@ bool StandaloneAudioHost::selectDevice(AudioDevice* device, bool start) {
     if (old->isOpen()) old->close();
   }
   handle_.assignDevice(device);
+  // The stored routing kept for the old device does not bind the new one.
+  keepStoredRouting_ = false;
 
   if (device->open()) {
+    std::string name;
+    device->name(name);
+    hasWanted_ = true;
+    wantedDriver_ = device->driverName();
+    wantedName_ = name;
     if (!loadRouting()) setDefaultRouting();
     int32_t rate = 0;
     if (handle_.sampleRate(rate)) setSampleRate(uint32_t(rate));
@@ -361,8 +454,11 @@ bool StandaloneAudioHost::selectDevice(AudioDevice* device, bool start) {
     postHostEvent(kEventDeviceChanged);
     return true;
   }
-  for (uint32_t i = 0; i < uint32_t(inputRouting_.size()); ++i) setChannelRoute(i, -1, false);
-  for (uint32_t i = 0; i < uint32_t(outputRouting_.size()); ++i) setChannelRoute(i, -1, true);
+  {
+    const RoutingLoad clearing(*this);
+    for (uint32_t i = 0; i < uint32_t(inputRouting_.size()); ++i) setChannelRoute(i, -1, false);
+    for (uint32_t i = 0; i < uint32_t(outputRouting_.size()); ++i) setChannelRoute(i, -1, true);
+  }
   handle_.assignDevice(nullptr);
   return false;
 }
@@ -434,6 +530,8 @@ bool StandaloneAudioHost::setChannelRoute(uint32_t internal, int32_t external, b
     suspendProcessing(false);
     return false;
   }
+  // A change from outside the loading is the routing the device has now.
+  if (routingLoads_ == 0) keepStoredRouting_ = false;
   if (external < -1 || external >= deviceCount) external = -1;
   std::vector<int32_t>& table = output ? outputRouting_ : inputRouting_;
   auto mark = [this, output](uint32_t index, bool connected) {
@@ -476,6 +574,7 @@ bool StandaloneAudioHost::setChannelRoute(uint32_t internal, int32_t external, b
 }
 
 void StandaloneAudioHost::setDefaultRouting() {
+  const RoutingLoad loading(*this);
   int32_t inputs = 0, outputs = 0;
   handle_.inputChannelCount(inputs);
   handle_.outputChannelCount(outputs);
@@ -487,6 +586,7 @@ void StandaloneAudioHost::setDefaultRouting() {
 
 bool StandaloneAudioHost::loadRouting() {
   if (handle_.device() == nullptr) return false;
+  const RoutingLoad loading(*this);
   std::string file;
   VL::GP::registryReadString(kUserConfigFileValueName, "", file, VL::GP::RegistryView::User);
   bool loaded = false;
@@ -501,6 +601,7 @@ bool StandaloneAudioHost::loadRouting() {
 bool StandaloneAudioHost::loadRoutingFile(const std::string& path) {
   AudioDevice* d = handle_.device();
   if (d == nullptr) return false;
+  const RoutingLoad loading(*this);
   // The value names the file again only once it has loaded.
   VL::GP::registryWriteString(kUserConfigFileValueName, "", VL::GP::RegistryView::User);
   VL::GP::registryFlush();
@@ -547,10 +648,18 @@ bool StandaloneAudioHost::loadRoutingValue() {
 }
 
 bool StandaloneAudioHost::parseRoutingText(const std::string& text) {
+  const RoutingLoad loading(*this);
+  keepStoredRouting_ = false;
   for (uint32_t i = 0; i < uint32_t(inputRouting_.size()); ++i) setChannelRoute(i, -1, false);
   for (uint32_t i = 0; i < uint32_t(outputRouting_.size()); ++i) setChannelRoute(i, -1, true);
   if (text.empty()) return false;
   if (text == "none") return true;
+  int32_t deviceInputs = 0, deviceOutputs = 0;
+  if (handle_.isOpen()) {
+    handle_.inputChannelCount(deviceInputs);
+    handle_.outputChannelCount(deviceOutputs);
+  }
+  std::vector<std::pair<uint32_t, bool>> refused;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find(',', start);
@@ -571,30 +680,75 @@ bool StandaloneAudioHost::parseRoutingText(const std::string& text) {
     }
     ++pos;
     const int32_t channel = readDigits(piece, pos);
-    if (!setChannelRoute(uint32_t(internal), channel, output))
+    if (uint32_t(internal) >= (output ? outputs() : inputs())) {
       VL::GP::debugLog(kLogChannel, "Routing entry \"" + piece + "\" names no internal channel; skipped.");
+      continue;
+    }
+    const int32_t deviceCount = output ? deviceOutputs : deviceInputs;
+    if (channel >= deviceCount) {
+      VL::GP::debugLog(kLogChannel, "Routing entry \"" + piece + "\" names a device " + (output ? "output" : "input") +
+                                        " that \"" + deviceKey() + "\" does not have (it has " +
+                                        std::to_string(deviceCount) + "); the channel takes its default route.");
+      refused.emplace_back(uint32_t(internal), output);
+      continue;
+    }
+    setChannelRoute(uint32_t(internal), channel, output);
   }
+  routeToDefaults(refused);
   return true;
+}
+
+void StandaloneAudioHost::routeToDefaults(const std::vector<std::pair<uint32_t, bool>>& refused) {
+  if (refused.empty()) return;
+  // The stored routing says more than this device takes now; it stays as
+  // it is stored.
+  keepStoredRouting_ = true;
+  const RoutingLoad loading(*this);
+  int32_t deviceInputs = 0, deviceOutputs = 0;
+  handle_.inputChannelCount(deviceInputs);
+  handle_.outputChannelCount(deviceOutputs);
+  for (const auto& [internal, output] : refused) {
+    const std::vector<int32_t>& table = output ? outputRouting_ : inputRouting_;
+    if (internal >= table.size() || table[internal] != -1) continue;  // routed by a later entry
+    const int32_t channel = int32_t(internal);
+    if (channel >= (output ? deviceOutputs : deviceInputs)) continue;
+    // A device channel another internal channel has kept stays with it.
+    if (std::find(table.begin(), table.end(), channel) != table.end()) continue;
+    setChannelRoute(internal, channel, output);
+  }
 }
 
 bool StandaloneAudioHost::applySavedRouting(const std::string& key) {
   if (handle_.device() == nullptr) return false;
+  const RoutingLoad loading(*this);
+  keepStoredRouting_ = false;
   bool result = true;
   if (key == deviceKey()) {
     std::vector<int32_t> outs, ins;
     readLegacyRouting(outs, ins);
-    if (outs.empty()) readDeviceRouting(key, outs, ins);
+    if (outs.empty() && !readDeviceRouting(key, outs, ins)) {
+      setDefaultRouting();
+      return true;
+    }
     int32_t outCount = 0, inCount = 0;
     handle_.outputChannelCount(outCount);
     handle_.inputChannelCount(inCount);
-    for (uint32_t j = 0; j < uint32_t(outputRouting_.size()); ++j) {
-      const int32_t route = (j < outs.size() && outs[j] < outCount) ? outs[j] : -1;
-      if (!setChannelRoute(j, route, true)) result = false;
-    }
-    for (uint32_t j = 0; j < uint32_t(inputRouting_.size()); ++j) {
-      const int32_t route = (j < ins.size() && ins[j] < inCount) ? ins[j] : -1;
-      if (!setChannelRoute(j, route, false)) result = false;
-    }
+    std::vector<std::pair<uint32_t, bool>> refused;
+    auto apply = [&](uint32_t j, const std::vector<int32_t>& stored, int32_t count, bool output) {
+      int32_t route = j < stored.size() ? stored[j] : -1;
+      if (route < -1 || route >= count) {
+        VL::GP::debugLog(kLogChannel, std::string("The stored ") + (output ? "output " : "input ") + std::to_string(j) +
+                                          " names device channel " + std::to_string(route) + ", which \"" +
+                                          deviceKey() + "\" does not have (it has " + std::to_string(count) +
+                                          "); the channel takes its default route.");
+        refused.emplace_back(j, output);
+        route = -1;
+      }
+      if (!setChannelRoute(j, route, output)) result = false;
+    };
+    for (uint32_t j = 0; j < uint32_t(outputRouting_.size()); ++j) apply(j, outs, outCount, true);
+    for (uint32_t j = 0; j < uint32_t(inputRouting_.size()); ++j) apply(j, ins, inCount, false);
+    routeToDefaults(refused);
   } else {
     setDefaultRouting();
   }
@@ -633,7 +787,7 @@ void StandaloneAudioHost::readLegacyRouting(std::vector<int32_t>& outputs, std::
   }
 }
 
-void StandaloneAudioHost::readDeviceRouting(const std::string& key, std::vector<int32_t>& outputs,
+bool StandaloneAudioHost::readDeviceRouting(const std::string& key, std::vector<int32_t>& outputs,
                                             std::vector<int32_t>& inputs) {
   outputs.clear();
   inputs.clear();
@@ -652,10 +806,12 @@ void StandaloneAudioHost::readDeviceRouting(const std::string& key, std::vector<
     for (size_t i = 0; i < outputs.size(); ++i) outputs[i] = int32_t(i);
     for (size_t i = 0; i < inputs.size(); ++i) inputs[i] = int32_t(i);
   }
+  return any;
 }
 
 bool StandaloneAudioHost::saveDeviceRouting() {
   if (handle_.device() == nullptr) return false;
+  if (keepStoredRouting_) return true;
   const std::string key = deviceKey();
   auto save = [&key](const char* pattern, const std::vector<int32_t>& table) {
     for (uint32_t i = 0; i < uint32_t(table.size()); ++i) {
@@ -674,6 +830,8 @@ bool StandaloneAudioHost::saveDeviceRouting() {
 bool StandaloneAudioHost::saveRoutingValue() {
   const std::string subKey = standaloneRegistrySubKey();
   if (subKey.empty() || handle_.device() == nullptr) return false;
+  // A routing narrowed at loading is not the device's routing to keep.
+  if (keepStoredRouting_) return true;
   VL::GP::RegistryKey key;
   if (!VL::ORA::APP::openMakerRegistryKey(key, subKey,
                                           VL::GP::RegistryKey::Read | VL::GP::RegistryKey::Write |
@@ -713,6 +871,35 @@ void StandaloneAudioHost::rebuildMidiPorts() {
   }
 }
 
+void StandaloneAudioHost::restoreMidiPorts() {
+  for (auto& handle : midiHandles_) {
+    std::string id;
+    handle->id(id);
+    if (std::find(chosenMidiPorts_.begin(), chosenMidiPorts_.end(), id) == chosenMidiPorts_.end()) continue;
+    if (handle->isRunning()) continue;
+    if (!handle->isOpen() && !handle->open()) continue;
+    if (!handle->start()) {
+      VL::GP::debugLog(kLogChannel, "The MIDI port \"" + id + "\" chosen earlier does not start.");
+      continue;
+    }
+    midiRunning_[id] = true;
+  }
+}
+
+void StandaloneAudioHost::noteMidiChoices() {
+  for (auto& handle : midiHandles_) {
+    std::string id;
+    handle->id(id);
+    const bool running = handle->isRunning();
+    bool& before = midiRunning_[id];
+    if (running == before) continue;
+    before = running;
+    auto it = std::find(chosenMidiPorts_.begin(), chosenMidiPorts_.end(), id);
+    if (running && it == chosenMidiPorts_.end()) chosenMidiPorts_.push_back(id);
+    if (!running && it != chosenMidiPorts_.end()) chosenMidiPorts_.erase(it);
+  }
+}
+
 void StandaloneAudioHost::midiPorts(std::vector<MidiPortHandle*>& ports) {
   ports.clear();
   for (MidiPortHandle* h = midiHandles_.empty() ? nullptr : midiHandles_.front().get(); h != nullptr; h = h->next())
@@ -725,49 +912,61 @@ void StandaloneAudioHost::setMidiClockOffset(int64_t offset) { midiClock_->setOf
 // Settings
 
 void StandaloneAudioHost::storeSettings() {
-  AudioDevice* d = handle_.device();
-  if (d == nullptr) return;
-  VL::GP::registryWriteString(kDeviceValueName, deviceKey(), VL::GP::RegistryView::User);
-  int32_t rate = 0, latency = 0;
-  if (handle_.sampleRate(rate)) VL::GP::registryWriteInt(kSampleRateValueName, rate, VL::GP::RegistryView::User);
-  if (handle_.latency(latency)) VL::GP::registryWriteInt(kLatencyValueName, latency, VL::GP::RegistryView::User);
-  if (!saveRoutingValue()) saveDeviceRouting();
+  if (handle_.device() != nullptr) {
+    VL::GP::registryWriteString(kDeviceValueName, deviceKey(), VL::GP::RegistryView::User);
+    int32_t rate = 0, latency = 0;
+    if (handle_.sampleRate(rate)) VL::GP::registryWriteInt(kSampleRateValueName, rate, VL::GP::RegistryView::User);
+    if (handle_.latency(latency)) VL::GP::registryWriteInt(kLatencyValueName, latency, VL::GP::RegistryView::User);
+    if (!saveRoutingValue()) saveDeviceRouting();
+  } else if (!wantedDeviceKey().empty()) {
+    // The device waited for (named on the command line, or lost) is the
+    // one to look for next time.
+    VL::GP::registryWriteString(kDeviceValueName, wantedDeviceKey(), VL::GP::RegistryView::User);
+  }
+  noteMidiChoices();
+  std::string chosen;
+  for (const std::string& id : chosenMidiPorts_) chosen += id + '\n';
+  VL::GP::registryWriteString(kMidiPortsValueName, chosen, VL::GP::RegistryView::User);
   VL::GP::registryFlush();
+}
+
+void StandaloneAudioHost::applyStoredConfiguration() {
+  std::string stored;
+  VL::GP::registryReadString(kDeviceValueName, "", stored, VL::GP::RegistryView::User);
+  if (stored.empty() || stored != deviceKey()) return;
+  // The stored configuration of that device, as far as it takes it.
+  int32_t rate = 0, latency = 0, current = 0;
+  if (VL::GP::registryReadInt(kSampleRateValueName, 0, rate, VL::GP::RegistryView::User) && rate > 0 &&
+      handle_.sampleRate(current) && rate != current)
+    setSampleRate(uint32_t(rate));
+  if (VL::GP::registryReadInt(kLatencyValueName, 0, latency, VL::GP::RegistryView::User) && latency > 0) {
+    handle_.setLatency(latency);
+    prepareBlockSize();
+  }
 }
 
 bool StandaloneAudioHost::selectInitialDevice(bool start) {
   std::string stored;
   VL::GP::registryReadString(kDeviceValueName, "", stored, VL::GP::RegistryView::User);
+  const size_t blank = stored.find(' ');
+  if (blank != std::string::npos && blank > 0 && blank + 1 < stored.size()) {
+    // The device used last, and no other: when it is not there the host
+    // waits for it.
+    setWantedDevice(stored.substr(0, blank), stored.substr(blank + 1));
+    return lookForWantedDevice(start);
+  }
   AudioDevice* chosen = nullptr;
-  if (!stored.empty()) {
-    for (AudioDevice* d : devices()) {
-      std::string name;
-      d->name(name);
-      if (d->driverName() + ' ' + name == stored && selectDevice(d, false)) {
-        chosen = d;
-        break;
-      }
+  for (AudioDevice* d : devices()) {
+    if (!d->isPresent() || d->isSilent()) continue;
+    if (selectDevice(d, false)) {
+      chosen = d;
+      break;
     }
   }
-  if (chosen != nullptr) {
-    // The stored configuration of that device, as far as it takes it.
-    int32_t rate = 0, latency = 0, current = 0;
-    if (VL::GP::registryReadInt(kSampleRateValueName, 0, rate, VL::GP::RegistryView::User) && rate > 0 &&
-        handle_.sampleRate(current) && rate != current)
-      setSampleRate(uint32_t(rate));
-    if (VL::GP::registryReadInt(kLatencyValueName, 0, latency, VL::GP::RegistryView::User) && latency > 0) {
-      handle_.setLatency(latency);
-      prepareBlockSize();
-    }
-  } else {
-    for (AudioDevice* d : devices()) {
-      if (selectDevice(d, false)) {
-        chosen = d;
-        break;
-      }
-    }
+  if (chosen == nullptr) {
+    setWantedDevice(std::string(), std::string());
+    return false;
   }
-  if (chosen == nullptr) return false;
   if (start) handle_.start();
   return true;
 }

@@ -38,6 +38,7 @@
 //   is taken, always in that order.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -80,6 +81,13 @@ class StandaloneAudioHost : public InterfaceBase, public AudioDeviceClient {
   static constexpr const char* kSampleRateValueName = "AB2 SampleRate";
   static constexpr const char* kLatencyValueName = "AB2 Latency";
   static constexpr const char* kUserConfigFileValueName = "AB2 AudioIO UserConfigFile";
+  // The ids of the MIDI ports switched on, one a line.
+  static constexpr const char* kMidiPortsValueName = "AB2 MidiPorts";
+  // While there is no device, how often the host looks for the one it
+  // waits for, and how long it waits after that device was there but did
+  // not open.
+  static constexpr std::chrono::milliseconds kLookInterval{1000};
+  static constexpr std::chrono::milliseconds kRetryAfterFailedOpen{10000};
 
   // The drivers in the order their devices are preferred (JACK first).
   StandaloneAudioHost(std::vector<std::unique_ptr<AudioDriver>> drivers, uint32_t inputs = 4, uint32_t outputs = 2);
@@ -99,7 +107,8 @@ class StandaloneAudioHost : public InterfaceBase, public AudioDeviceClient {
   // events the listeners get it at once.
   void postHostEvent(int id);
   // The UI thread's periodic work (the host's 40 ms tick runs it): the
-  // instrument's idle work and what the current device recorded.
+  // instrument's idle work and what the current device recorded, or, while
+  // there is no device, a look for the wanted one every kLookInterval.
   void idle();
 
   // --- Devices --------------------------------------------------------------------
@@ -112,8 +121,21 @@ class StandaloneAudioHost : public InterfaceBase, public AudioDeviceClient {
   // 15708 and 15711 when something changed.
   void rescanDevices();
   // Makes the device current (see the description of the selection); false
-  // for a device not in the list or one that does not open.
+  // for a device not in the list or one that does not open. A device that
+  // opens becomes the wanted device.
   bool selectDevice(AudioDevice* device, bool start);
+  // The device the host plays on, or waits for while it has none: a
+  // driver's name ("" any driver) and a device's name ("" the driver's first
+  // device that is there and not silent). The stored device at start-up,
+  // the one named on the command line, the last one that opened.
+  void setWantedDevice(const std::string& driverName, const std::string& deviceName);
+  // "<driver> <device>" of the wanted device; "" when it is "any device".
+  std::string wantedDeviceKey() const;
+  // Asks the drivers (only the wanted one's, when it is named) whether the
+  // wanted device is there, and selects it when it is, with its stored rate
+  // and latency when it is the stored device; started when `start` is set.
+  // True when it plays (or is ready to) now.
+  bool lookForWantedDevice(bool start);
   // The device of this driver and name, or null.
   AudioDevice* findDevice(const std::string& driverName, const std::string& deviceName);
   // "<driver> <device>" of the current device ("" without one).
@@ -149,9 +171,18 @@ class StandaloneAudioHost : public InterfaceBase, public AudioDeviceClient {
   // Without a key: the middle or legacy routing only when "AB2 AudioDevice"
   // names the current device, else the default routing.
   bool applySavedRouting();
+  // A device channel the device does not have is refused with a line in
+  // the log, and its internal channel takes its default route (see
+  // keepsStoredRouting).
   bool parseRoutingText(const std::string& text);
   void readLegacyRouting(std::vector<int32_t>& outputs, std::vector<int32_t>& inputs);
-  void readDeviceRouting(const std::string& key, std::vector<int32_t>& outputs, std::vector<int32_t>& inputs);
+  // False (and channel i on device channel i) when nothing is stored.
+  bool readDeviceRouting(const std::string& key, std::vector<int32_t>& outputs, std::vector<int32_t>& inputs);
+  // The stored routing of the current device named channels the device does
+  // not have (it may have them another time): storing leaves the stored
+  // routing as it is until the routing is changed from outside the loading
+  // or another device is selected.
+  bool keepsStoredRouting() const { return keepStoredRouting_; }
 
   // --- MIDI -------------------------------------------------------------------------
 
@@ -163,11 +194,15 @@ class StandaloneAudioHost : public InterfaceBase, public AudioDeviceClient {
   // --- Settings -----------------------------------------------------------------------
 
   // Stores the current device (its key), its sample rate and latency, and
-  // its routing. Called after every accepted change of the settings page.
+  // its routing; without a device the wanted one, when it is named. And the
+  // MIDI ports switched on or off since the last store. Called after every
+  // accepted change of the settings page.
   virtual void storeSettings();
-  // Start-up: the stored device, else the first device of the list (the
-  // drivers' order: JACK, then ALSA); its stored rate and latency are asked
-  // for. False when no device opens.
+  // Start-up: the stored device (with its stored rate and latency) when it
+  // is there; when it is not, none: the host waits for it. With nothing
+  // stored, the first device of the list (the drivers' order: JACK, then
+  // ALSA) that is there, is not silent and opens, else none (the host waits
+  // for any). False when no device was selected.
   bool selectInitialDevice(bool start);
 
   // --- Processing -----------------------------------------------------------------------
@@ -186,6 +221,7 @@ class StandaloneAudioHost : public InterfaceBase, public AudioDeviceClient {
 
  private:
   class HostTarget;
+  class RoutingLoad;
 
   // The host's own event target: device events, then the relay.
   bool handleHostEvent(int id);
@@ -193,6 +229,20 @@ class StandaloneAudioHost : public InterfaceBase, public AudioDeviceClient {
   void handleDeviceEvents(AudioDevice& device, uint32_t events);
   void releaseLostDevice();
   void rebuildMidiPorts();
+  // Switches on the chosen ports that do not run (at start-up and when
+  // ports appear).
+  void restoreMidiPorts();
+  // Takes the ports switched on or off since the last call into the chosen
+  // ones.
+  void noteMidiChoices();
+  // Adds the driver's devices the list lacks (deviceListMutex_ held
+  // exclusively); true when it did.
+  bool adoptDevices(AudioDriver& driver);
+  // The stored rate and latency, when the current device is the stored one.
+  void applyStoredConfiguration();
+  // Routes each refused (internal, output) channel to its default device
+  // channel when that is free.
+  void routeToDefaults(const std::vector<std::pair<uint32_t, bool>>& refused);
   // Flat internal index -> (group, channel) of the interface.
   bool internalToGroup(uint32_t internal, bool output, int32_t& group, int32_t& channel) const;
   std::string deviceKey() const;
@@ -210,6 +260,17 @@ class StandaloneAudioHost : public InterfaceBase, public AudioDeviceClient {
   std::vector<std::unique_ptr<MidiPortHandle>> midiHandles_;
   std::vector<int32_t> inputRouting_;
   std::vector<int32_t> outputRouting_;
+  // Routing loads under way (routes they set are not changes from outside).
+  int routingLoads_ = 0;
+  bool keepStoredRouting_ = false;
+  bool hasWanted_ = false;
+  std::string wantedDriver_;
+  std::string wantedName_;
+  std::chrono::steady_clock::time_point nextLook_{};
+  // The ids of the MIDI ports chosen (switched on), and whether each port
+  // ran at the last look.
+  std::vector<std::string> chosenMidiPorts_;
+  std::map<std::string, bool> midiRunning_;
   std::unique_ptr<MidiClock> midiClock_;
   MidiInputQueue midiInput_;
 

@@ -4,8 +4,10 @@
 // counts, rates and latency as configured, every call counted, channel
 // switches recorded, opening that can be made to fail, a start that can be
 // held on a gate (to keep a shared entry of the device handle), and buffers
-// driven by the test through the device's client. Plus an instrument that
-// copies its main input to its output and records the MIDI it is given.
+// driven by the test through the device's client; a device can be listed
+// while it is not there, and the driver counts its looks. Plus an
+// instrument that copies one input group (the main input unless told) to
+// its output and records the MIDI it is given.
 
 #include <atomic>
 #include <condition_variable>
@@ -32,6 +34,8 @@ struct FakeDeviceConfig {
   uint32_t rate = 48000;
   int32_t latency = 256;
   bool opens = true;
+  // Listed but not there (a JACK server that does not run) until set.
+  bool present = true;
 };
 
 class FakeAudioDevice : public VL::AB::AudioDevice {
@@ -44,7 +48,7 @@ class FakeAudioDevice : public VL::AB::AudioDevice {
   void name(std::string& out) const override { out = c.name; }
   bool open() override {
     ++opens;
-    if (!c.opens) return false;
+    if (!c.opens || !c.present) return false;
     isOpen_ = true;
     return true;
   }
@@ -132,6 +136,7 @@ class FakeAudioDevice : public VL::AB::AudioDevice {
     return true;
   }
   int32_t maxBlockFrames() const override { return isOpen_ ? 4096 : 0; }
+  bool isPresent() const override { return c.present; }
 
   // Runs one buffer through the client, as the device's thread would.
   void runBuffer(const std::vector<std::vector<float>>& inputs, std::vector<std::vector<float>>& outputs,
@@ -236,26 +241,34 @@ class FakeAudioDriver : public VL::AB::AudioDriver {
   void collectMidiPorts(std::vector<VL::AB::MidiPort*>& ports) override {
     for (auto& p : midiPorts) ports.push_back(p.get());
   }
+  VL::AB::AudioDevice* lookFor(const std::string& name) override {
+    ++looks;
+    return AudioDriver::lookFor(name);
+  }
   FakeAudioDevice& device(size_t i) { return *devices_[i]; }
 
   std::vector<std::unique_ptr<FakeMidiPort>> midiPorts;
+  int looks = 0;
 
  private:
   std::string name_;
   std::vector<std::unique_ptr<FakeAudioDevice>> devices_;
 };
 
-// Copies input group 0 to output group 0 and records the MIDI status bytes
-// of each block's events.
+// Copies an input group (0, the main input, unless told) to output group 0
+// and records the MIDI status bytes of each block's events.
 class CopyingInstrument : public VL::AB::IInstrument {
  public:
-  explicit CopyingInstrument(VL::AB::InterfaceBase* host) : IInstrument(host, 8) { midi.reserve(1024); }
+  explicit CopyingInstrument(VL::AB::InterfaceBase* host, uint32_t sourceGroup = 0)
+      : IInstrument(host, 8), sourceGroup_(sourceGroup) {
+    midi.reserve(1024);
+  }
   void process() override {
     VL::AB::HostEvent e;
     int32_t next = 0;
     while (host()->nextEvent(int32_t(blockFrames()), e, next))
       if (e.type == VL::AB::HostEvent::kMidi && midi.size() < midi.capacity()) midi.push_back(e.status());
-    VL::AB::AudioBlock& in = inputGroups()[0];
+    VL::AB::AudioBlock& in = inputGroups()[sourceGroup_];
     VL::AB::AudioBlock& out = outputGroups()[0];
     for (uint32_t c = 0; c < out.channelCount; ++c) {
       float* o = out.channel(c);
@@ -269,6 +282,9 @@ class CopyingInstrument : public VL::AB::IInstrument {
     }
   }
   std::vector<uint8_t> midi;
+
+ private:
+  uint32_t sourceGroup_;
 };
 
 }  // namespace ampora_test

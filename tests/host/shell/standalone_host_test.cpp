@@ -2,7 +2,8 @@
 // and its writer preference, device selection, the routing tables and their
 // invariant, sample rates, the stored routing in all its forms (and bad
 // stored routing), the driver callbacks' answers and time windows, device
-// buffers through the routing, and a device that goes away.
+// buffers through the routing, a device that goes away and the wait for a
+// device that is not there, and the MIDI ports chosen across starts.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "fake_audio_device.h"
 #include "host/shell/standalone/driver_callbacks.h"
 #include "host/shell/standalone/standalone_audio_host.h"
+#include "platform/debug_log.h"
 #include "platform/registry.h"
 #include "platform/registry_key.h"
 #include "platform/stream.h"
@@ -54,10 +56,22 @@ class Listener : public VL::UIA::EventTarget {
   std::vector<int> ids;
 };
 
+// The lines the host writes to the log while it lives.
+class LogLines {
+ public:
+  LogLines() {
+    VL::GP::setDebugOutputFunction([this](const std::string& line) { text += line; });
+  }
+  ~LogLines() { VL::GP::setDebugOutputFunction(nullptr); }
+  LogLines(const LogLines&) = delete;
+  LogLines& operator=(const LogLines&) = delete;
+  std::string text;
+};
+
 // A host with one fake driver "Fake" and its devices "Two" (2 in, 2 out),
 // "One" (1 in, 2 out), "Four" (4 in, 4 out, 44.1 and 48 kHz), "Broken"
-// (does not open); the copying instrument, initialised; the settings store
-// in a private folder.
+// (does not open), "Later" (listed, not there until the test says); the
+// copying instrument, initialised; the settings store in a private folder.
 class StandaloneHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,7 +80,8 @@ class StandaloneHostTest : public ::testing::Test {
     std::vector<FakeDeviceConfig> configs = {{"Two", 2, 2, {44100, 48000, 500}, 48000, 256, true},
                                              {"One", 1, 2, {48000}, 48000, 128, true},
                                              {"Four", 4, 4, {44100, 48000}, 48000, 256, true},
-                                             {"Broken", 2, 2, {48000}, 48000, 256, false}};
+                                             {"Broken", 2, 2, {48000}, 48000, 256, false},
+                                             {"Later", 2, 2, {44100, 48000}, 48000, 256, true, false}};
     auto driver = std::make_unique<FakeAudioDriver>("Fake", configs);
     driver_ = driver.get();
     std::vector<std::unique_ptr<AudioDriver>> drivers;
@@ -84,9 +99,15 @@ class StandaloneHostTest : public ::testing::Test {
   }
 
   FakeAudioDevice& device(const std::string& name) {
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 5; ++i)
       if (driver_->device(i).c.name == name) return driver_->device(i);
     throw std::runtime_error("no such device");
+  }
+  void storeRoutingText(const std::string& deviceName, const std::string& text) {
+    VL::GP::RegistryKey key;
+    ASSERT_TRUE(key.open("Software\\Velorine\\Ampora 6\\Standalone",
+                         VL::GP::RegistryKey::Write | VL::GP::RegistryKey::Create | VL::GP::RegistryKey::User));
+    ASSERT_TRUE(key.writeString("AB2 AudioIO [Fake " + deviceName + "]", text));
   }
   std::string storedRoutingText(const std::string& deviceName) {
     VL::GP::RegistryKey key;
@@ -293,11 +314,78 @@ TEST_F(StandaloneHostTest, StartUpPicksTheStoredDeviceWithItsRateElseTheFirstTha
   EXPECT_EQ(host_->currentDeviceKey(), "Fake Four");
   EXPECT_EQ(device("Four").rate, 44100u);
   EXPECT_EQ(host_->hostRate(), 44100u);
+}
 
-  // A stored device that is gone: the first one that opens.
-  VL::GP::registryWriteString(StandaloneAudioHost::kDeviceValueName, "Fake Gone", VL::GP::RegistryView::User);
-  EXPECT_TRUE(host_->selectInitialDevice(false));
-  EXPECT_EQ(host_->currentDeviceKey(), "Fake Two");
+// The device stored (or named, or lost) is the one the host waits for: it
+// takes no other in its place, looks once a second, and plays on it with
+// its stored configuration when it comes.
+TEST_F(StandaloneHostTest, WithoutItsDeviceTheHostLooksForItOnceASecondAndPlaysWhenItComes) {
+  FakeAudioDevice& later = device("Later");
+  VL::GP::registryWriteString(StandaloneAudioHost::kDeviceValueName, "Fake Later", VL::GP::RegistryView::User);
+  VL::GP::registryWriteInt(StandaloneAudioHost::kSampleRateValueName, 44100, VL::GP::RegistryView::User);
+  EXPECT_FALSE(host_->selectInitialDevice(true));
+  EXPECT_EQ(host_->deviceHandle().device(), nullptr);
+  EXPECT_EQ(host_->wantedDeviceKey(), "Fake Later");
+  EXPECT_FALSE(device("Two").isOpen());
+
+  const int looks = driver_->looks;
+  for (int i = 0; i < 5; ++i) host_->idle();  // 40 ms ticks: one look a second
+  EXPECT_EQ(driver_->looks, looks + 1);
+  EXPECT_EQ(later.opens, 0);  // not there: not even tried
+
+  later.c.present = true;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (host_->deviceHandle().device() == nullptr && std::chrono::steady_clock::now() < end) {
+    host_->idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  EXPECT_EQ(host_->currentDeviceKey(), "Fake Later");
+  EXPECT_TRUE(later.isRunning());
+  EXPECT_EQ(later.rate, 44100u);
+  EXPECT_EQ(host_->inputRouting(), (Routes{0, 1, -1, -1}));
+
+  // It goes away: let go, and back as soon as it is there again.
+  later.postEvents(kDeviceLost);
+  later.c.present = false;
+  host_->idle();
+  EXPECT_EQ(host_->deviceHandle().device(), nullptr);
+  EXPECT_EQ(host_->wantedDeviceKey(), "Fake Later");
+  later.c.present = true;
+  host_->idle();
+  EXPECT_EQ(host_->currentDeviceKey(), "Fake Later");
+  EXPECT_TRUE(later.isRunning());
+
+  // Remembered with no device too: a device waited for stays the stored one.
+  host_->selectDevice(&device("Broken"), true);
+  EXPECT_EQ(host_->deviceHandle().device(), nullptr);
+  host_->setWantedDevice("Fake", "Gone");
+  host_->storeSettings();
+  std::string stored;
+  VL::GP::registryReadString(StandaloneAudioHost::kDeviceValueName, "", stored, VL::GP::RegistryView::User);
+  EXPECT_EQ(stored, "Fake Gone");
+}
+
+// With nothing stored and nothing there to open, any device that comes is
+// taken; a silent one is never taken by the host's own choice.
+TEST(StandaloneHostStart, WithNothingStoredTheFirstDeviceThatComesPlays) {
+  ampora_test::PluginTestEnvironment environment;
+  VL::GP::registryInit("Ampora 6");
+  {
+    auto driver = std::make_unique<FakeAudioDriver>(
+        "Fake", std::vector<FakeDeviceConfig>{{"Card", 2, 2, {48000}, 48000, 256, true, false}});
+    FakeAudioDriver& fake = *driver;
+    std::vector<std::unique_ptr<AudioDriver>> drivers;
+    drivers.push_back(std::move(driver));
+    StandaloneAudioHost host(std::move(drivers), 4, 2);
+    host.setInstrument(new CopyingInstrument(&host));
+    ASSERT_TRUE(host.initialise());
+    EXPECT_FALSE(host.selectInitialDevice(true));
+    EXPECT_EQ(host.wantedDeviceKey(), "");
+    fake.device(0).c.present = true;
+    EXPECT_TRUE(host.lookForWantedDevice(true));
+    EXPECT_EQ(host.currentDeviceKey(), "Fake Card");
+  }
+  VL::GP::registryShutdown();
 }
 
 // ---------------------------------------------------------------------------
@@ -322,9 +410,14 @@ TEST_F(StandaloneHostTest, RoutingTextsAreReadEntryByEntryAndMalformedOnesFail) 
       {"O0", false, {-1, -1, -1, -1}, {-1, -1}},
       // No digits: internal 0 or device channel 0.
       {"I 2,O1 ", true, {2, -1, -1, -1}, {-1, 0}},
-      // Channels that do not exist are not connected; digits that run on
-      // for ever neither overflow nor connect anything.
-      {"I0 99,I1 99999999999999999999,I99999999999 1,I7 1", true, {-1, -1, -1, -1}, {-1, -1}},
+      // A device channel the device lacks is refused and its internal
+      // channel takes its default route; digits that run on for ever
+      // neither overflow nor connect anything; internal channels that do
+      // not exist are skipped.
+      {"I0 99,I1 99999999999999999999,I99999999999 1,I7 1", true, {0, 1, -1, -1}, {-1, -1}},
+      // The default route is taken only when no other entry has it.
+      {"I1 0,I0 99,O1 7", true, {-1, 0, -1, -1}, {-1, 1}},
+      {"I0 99,I0 2", true, {2, -1, -1, -1}, {-1, -1}},
       // A device channel is used once per direction: the later entry wins.
       {"O0 1,O1 1", true, {-1, -1, -1, -1}, {-1, 1}},
       {"I0 2junk", true, {2, -1, -1, -1}, {-1, -1}},
@@ -335,6 +428,8 @@ TEST_F(StandaloneHostTest, RoutingTextsAreReadEntryByEntryAndMalformedOnesFail) 
     EXPECT_EQ(host_->parseRoutingText(c.text), c.result);
     EXPECT_EQ(host_->inputRouting(), c.inputs);
     EXPECT_EQ(host_->outputRouting(), c.outputs);
+    EXPECT_EQ(host_->keepsStoredRouting(), std::string(c.text).find("99") != std::string::npos ||
+                                               std::string(c.text).find("O1 7") != std::string::npos);
   }
 }
 
@@ -391,8 +486,40 @@ TEST_F(StandaloneHostTest, StoredChannelsAreRangeCheckedAndBadTextFallsBackToThe
   VL::GP::registryWriteString("AB2 OutputChannel Fake Two 1", "1", VL::GP::RegistryView::User);
   host_->setDefaultRouting();
   EXPECT_TRUE(host_->loadRouting());
+  // Input 1's default device input is input 0's; output 0 takes its own.
   EXPECT_EQ(host_->inputRouting(), (Routes{1, -1, -1, -1}));
-  EXPECT_EQ(host_->outputRouting(), (Routes{-1, -1}));
+  EXPECT_EQ(host_->outputRouting(), (Routes{0, -1}));
+  EXPECT_TRUE(host_->keepsStoredRouting());
+}
+
+// A stored routing that names a channel the device lacks (it may have it
+// another time: another mode of the card, more ports) plays the channel on
+// its default route, says so, and stays stored as it was until the routing
+// is changed.
+TEST_F(StandaloneHostTest, AStoredChannelTheDeviceLacksIsRefusedAndTheStoredRoutingIsKept) {
+  LogLines log;
+  storeRoutingText("Two", "I0 99,I1 1,O0 0,O1 1,");
+  FakeAudioDevice& two = device("Two");
+  ASSERT_TRUE(host_->selectDevice(&two, true));
+  EXPECT_EQ(host_->inputRouting(), (Routes{0, 1, -1, -1}));
+  EXPECT_EQ(host_->outputRouting(), (Routes{0, 1}));
+  EXPECT_NE(log.text.find("\"I0 99\" names a device input that \"Fake Two\" does not have"), std::string::npos)
+      << log.text;
+  // Stored, selected away, lost: the stored text stays.
+  host_->storeSettings();
+  EXPECT_EQ(storedRoutingText("Two"), "I0 99,I1 1,O0 0,O1 1,");
+  ASSERT_TRUE(host_->selectDevice(&device("Four"), true));
+  EXPECT_EQ(storedRoutingText("Two"), "I0 99,I1 1,O0 0,O1 1,");
+  ASSERT_TRUE(host_->selectDevice(&two, true));
+  two.postEvents(kDeviceLost);
+  host_->idle();
+  EXPECT_EQ(storedRoutingText("Two"), "I0 99,I1 1,O0 0,O1 1,");
+
+  // A change of the routing is the device's routing from then on.
+  ASSERT_TRUE(host_->selectDevice(&two, true));
+  ASSERT_TRUE(host_->setChannelRoute(1, -1, false));
+  host_->storeSettings();
+  EXPECT_EQ(storedRoutingText("Two"), "I0 0,O0 0,O1 1,");
 }
 
 // Writes a user configuration file: the three texts as UTF-16 strings.
@@ -622,6 +749,66 @@ TEST_F(StandaloneHostTest, ADeviceThatGoesAwayIsLetGoAndTheHostRunsOnWithout) {
   EXPECT_EQ(storedRoutingText("Two"), "I0 1,O0 0,O1 1,");
   ASSERT_TRUE(host_->selectDevice(&two, true));
   EXPECT_EQ(host_->inputRouting(), (Routes{1, -1, -1, -1}));
+}
+
+// The MIDI ports switched on are stored and switched on again at the next
+// start, or when they appear; those switched off are not.
+TEST(StandaloneHostMidi, ChosenPortsAreSwitchedOnAgainAtTheNextStartAndWhenTheyAppear) {
+  ampora_test::PluginTestEnvironment environment;
+  VL::GP::registryInit("Ampora 6");
+  struct Run {
+    std::unique_ptr<StandaloneAudioHost> host;
+    FakeAudioDriver* driver = nullptr;
+  };
+  auto start = [](const std::vector<std::string>& ports) {
+    Run run;
+    auto driver = std::make_unique<FakeAudioDriver>("Fake", std::vector<FakeDeviceConfig>{FakeDeviceConfig{}});
+    for (const std::string& p : ports) driver->midiPorts.push_back(std::make_unique<ampora_test::FakeMidiPort>(p, 0));
+    run.driver = driver.get();
+    std::vector<std::unique_ptr<AudioDriver>> drivers;
+    drivers.push_back(std::move(driver));
+    run.host = std::make_unique<StandaloneAudioHost>(std::move(drivers), 4, 2);
+    return run;
+  };
+  auto handle = [](StandaloneAudioHost& host, const std::string& id) -> MidiPortHandle* {
+    std::vector<MidiPortHandle*> ports;
+    host.midiPorts(ports);
+    for (MidiPortHandle* h : ports) {
+      std::string text;
+      h->id(text);
+      if (text == id) return h;
+    }
+    return nullptr;
+  };
+  {
+    Run run = start({"Keys", "Pads", "Pedals"});
+    for (const char* id : {"fake:Keys", "fake:Pedals"}) {
+      ASSERT_NE(handle(*run.host, id), nullptr);
+      ASSERT_TRUE(handle(*run.host, id)->open());
+      ASSERT_TRUE(handle(*run.host, id)->start());
+    }
+    run.host->storeSettings();
+  }
+  {
+    // Pedals is not there this time.
+    Run run = start({"Keys", "Pads"});
+    EXPECT_TRUE(handle(*run.host, "fake:Keys")->isRunning());
+    EXPECT_FALSE(handle(*run.host, "fake:Pads")->isRunning());
+    // Switched off and stored: not chosen any more. Pedals, away, stays
+    // chosen and is switched on when it appears.
+    handle(*run.host, "fake:Keys")->stop();
+    handle(*run.host, "fake:Keys")->close();
+    run.host->storeSettings();
+    run.driver->midiPorts.push_back(std::make_unique<ampora_test::FakeMidiPort>("Pedals", 0));
+    run.host->rescanDevices();
+    EXPECT_TRUE(handle(*run.host, "fake:Pedals")->isRunning());
+  }
+  {
+    Run run = start({"Keys", "Pads", "Pedals"});
+    EXPECT_FALSE(handle(*run.host, "fake:Keys")->isRunning());
+    EXPECT_TRUE(handle(*run.host, "fake:Pedals")->isRunning());
+  }
+  VL::GP::registryShutdown();
 }
 
 TEST_F(StandaloneHostTest, DriverEventsReachTheListenersOnTheUserInterfaceThread) {

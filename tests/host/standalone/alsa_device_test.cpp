@@ -1,10 +1,13 @@
 // The ALSA device on ALSA's "null" PCM (every machine has it; it takes and
-// gives silence at any rate): configuration, rates and period, and its own
-// thread running the host's processing until it is stopped.
+// gives silence at any rate), which the driver lists as the device "null":
+// configuration, rates and period, and its own thread running the host's
+// processing until it is stopped; and a card-like PCM of six channels
+// behind the plug layer, as a card is behind "plughw".
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "host/shell/standalone/standalone_audio_host.h"
 #include "host/standalone/alsa_audio_driver.h"
 #include "platform/registry.h"
+#include "support/scoped_environment.h"
 
 namespace {
 
@@ -35,7 +39,7 @@ AlsaAudioDevice* nullDevice(AlsaAudioDriver& driver) {
 }
 
 TEST_F(AlsaDeviceTest, ThePeriodIsTheLatencyAndUnsupportedRatesAreRefused) {
-  AlsaAudioDriver driver("Ampora test", {{"Null", "null"}});
+  AlsaAudioDriver driver("Ampora test");
   driver.enumerate();
   AlsaAudioDevice* device = nullDevice(driver);
   ASSERT_NE(device, nullptr);
@@ -68,15 +72,74 @@ TEST_F(AlsaDeviceTest, ThePeriodIsTheLatencyAndUnsupportedRatesAreRefused) {
   EXPECT_FALSE(device->isOpen());
 }
 
-TEST_F(AlsaDeviceTest, ItsThreadRunsTheHostsProcessingUntilStopped) {
-  auto driver = std::make_unique<AlsaAudioDriver>("Ampora test",
-                                                  std::vector<std::pair<std::string, std::string>>{{"Null", "null"}});
+// The plug layer answers any channel count; the card's own limits are what
+// the device offers, every channel of them, to the routing.
+TEST_F(AlsaDeviceTest, EveryChannelOfTheCardIsOffered) {
+  const auto configuration = environment_.root() / "six.conf";
+  std::ofstream(configuration) << "</usr/share/alsa/alsa.conf>\n"
+                                  "pcm.ampora_six {\n"
+                                  "  type multi\n"
+                                  "  slaves.a { pcm \"null\" channels 6 }\n"
+                                  "  bindings.0 { slave a channel 0 }\n"
+                                  "  bindings.1 { slave a channel 1 }\n"
+                                  "  bindings.2 { slave a channel 2 }\n"
+                                  "  bindings.3 { slave a channel 3 }\n"
+                                  "  bindings.4 { slave a channel 4 }\n"
+                                  "  bindings.5 { slave a channel 5 }\n"
+                                  "}\n"
+                                  // Streamed through the plug layer as a
+                                  // card is; ALSA's plug layer crashes when
+                                  // linked straight over "multi", so a route
+                                  // lies between them.
+                                  "pcm.ampora_six_any {\n"
+                                  "  type route\n"
+                                  "  slave { pcm \"ampora_six\" channels 6 }\n"
+                                  "  ttable.0.0 1\n"
+                                  "  ttable.1.1 1\n"
+                                  "  ttable.2.2 1\n"
+                                  "  ttable.3.3 1\n"
+                                  "  ttable.4.4 1\n"
+                                  "  ttable.5.5 1\n"
+                                  "}\n";
+  ampora_test::ScopedEnvironment alsa("ALSA_CONFIG_PATH", configuration.string());
   std::vector<std::unique_ptr<VL::AB::AudioDriver>> drivers;
-  drivers.push_back(std::move(driver));
+  drivers.push_back(std::make_unique<AlsaAudioDriver>(
+      "Ampora test", std::vector<AlsaPcm>{{"Six", "plug:ampora_six_any", "ampora_six", false}}));
   VL::AB::StandaloneAudioHost host(std::move(drivers), 4, 2);
   host.setInstrument(new ampora_test::CopyingInstrument(&host));
   ASSERT_TRUE(host.initialise());
-  VL::AB::AudioDevice* device = host.findDevice("ALSA", "Null");
+  VL::AB::AudioDevice* device = host.findDevice("ALSA", "Six");
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(host.selectDevice(device, true));
+  int32_t count = 0;
+  EXPECT_TRUE(device->inputChannelCount(count));
+  EXPECT_EQ(count, 6);
+  EXPECT_TRUE(device->outputChannelCount(count));
+  EXPECT_EQ(count, 6);
+  std::string name;
+  EXPECT_TRUE(device->inputChannelName(5, name));
+  EXPECT_EQ(name, "Input 6");
+  // The side-chain on inputs 5 and 6, the output on outputs 3 and 4.
+  EXPECT_TRUE(host.setChannelRoute(2, 4, false));
+  EXPECT_TRUE(host.setChannelRoute(3, 5, false));
+  EXPECT_TRUE(host.setChannelRoute(0, 2, true));
+  EXPECT_TRUE(host.setChannelRoute(1, 3, true));
+  EXPECT_EQ(host.inputRouting(), (std::vector<int32_t>{0, 1, 4, 5}));
+  EXPECT_EQ(host.outputRouting(), (std::vector<int32_t>{2, 3}));
+  const uint64_t processed = host.processedBlocks();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (host.processedBlocks() < processed + 10 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(host.processedBlocks(), processed + 10);
+}
+
+TEST_F(AlsaDeviceTest, ItsThreadRunsTheHostsProcessingUntilStopped) {
+  std::vector<std::unique_ptr<VL::AB::AudioDriver>> drivers;
+  drivers.push_back(std::make_unique<AlsaAudioDriver>("Ampora test"));
+  VL::AB::StandaloneAudioHost host(std::move(drivers), 4, 2);
+  host.setInstrument(new ampora_test::CopyingInstrument(&host));
+  ASSERT_TRUE(host.initialise());
+  VL::AB::AudioDevice* device = host.findDevice("ALSA", "null");
   ASSERT_NE(device, nullptr);
   ASSERT_TRUE(host.selectDevice(device, true));
   EXPECT_EQ(host.inputRouting(), (std::vector<int32_t>{0, 1, -1, -1}));

@@ -1,11 +1,14 @@
 #pragma once
 
 // A program the test starts and ends by its process id: arguments, extra
-// environment variables, standard output and error into a file.
+// environment variables, standard output and error into a file. The
+// program is killed when the test's thread that started it ends, however
+// the test ends (a failed assertion, a crash, a time-out's kill), so no
+// server or program outlives it.
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,9 +37,13 @@ class ChildProcess {
     }
   }
 
-  // Starts the program; its output (both streams) goes to `outputFile`.
+  // Starts the program (again, once an earlier run ended); its output (both
+  // streams) goes to `outputFile`.
   bool start(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
              const std::string& outputFile) {
+    if (running()) return false;
+    exited_ = false;
+    status_ = 0;
     output_ = outputFile;
     std::map<std::string, std::string> merged;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
@@ -52,14 +59,21 @@ class ChildProcess {
     argv.push_back(nullptr);
     for (std::string& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const int result = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) pid_ = -1;
+    const pid_t parent = ::getpid();
+    // Between fork and exec only async-signal-safe calls.
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);
+      const int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (out < 0 || in < 0) ::_exit(127);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::dup2(in, 0);
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
     return pid_ > 0;
   }
 
