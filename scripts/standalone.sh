@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the standalone program in Release and
-# runs it: the product as its own audio host on the running JACK server (or,
-# without one, the first ALSA sound card), with the editor in a window of
-# its own. Arguments go to the program, for example
+# runs it: the product as its own audio host on the device it used last (it
+# waits for that one when it is not there), else the running JACK server,
+# else the first ALSA sound card, with the editor in a window of its own.
+# Arguments go to the program, for example
+#   scripts/standalone.sh --driver JACK --device studio
 #   scripts/standalone.sh --driver ALSA --device "USB Audio CODEC"
 #   scripts/standalone.sh --headless
 #   scripts/standalone.sh --list-devices

@@ -17,10 +17,14 @@ std::string lower(std::string text) {
 const char* standaloneUsage() {
   return "Usage: ampora-standalone [options]\n"
          "  --driver <name>          audio driver to use: JACK or ALSA\n"
-         "  --device <name>          device of that driver (a JACK server's name, an ALSA card's name)\n"
+         "  --device <name>          device of that driver: a JACK server's name, an ALSA card's name,\n"
+         "                           or \"null\" (ALSA's silent device); remembered for the next start.\n"
+         "                           Without it: the device used last, else the first there is.\n"
+         "                           A device that is not there is waited for.\n"
          "  --headless               run without a window\n"
          "  --disable-audio-engine   run without audio\n"
-         "  --list-devices           print the audio devices and end\n"
+         "  --list-devices           print the audio devices there are (of --driver's driver, with\n"
+         "                           the JACK server --device names) and end; fails when there is none\n"
          "  --help                   print this text and end\n";
 }
 

@@ -14,10 +14,11 @@ struct StandaloneOptions {
   // "--headless": no window (tests, servers).
   bool headless = false;
   // "--driver <name>" and "--device <name>" ("--driver=<name>" and
-  // "--device=<name>" too): the device to use instead of the stored one.
+  // "--device=<name>" too): the device to use instead of the stored one
+  // (with "--driver JACK", "--device" names the server).
   std::string driver;
   std::string device;
-  // "--list-devices": print the devices and end.
+  // "--list-devices": print the devices there are and end.
   bool listDevices = false;
   bool help = false;
 };

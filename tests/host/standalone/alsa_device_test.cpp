@@ -2,9 +2,12 @@
 // gives silence at any rate), which the driver lists as the device "null":
 // configuration, rates and period, and its own thread running the host's
 // processing until it is stopped; and a card-like PCM of six channels
-// behind the plug layer, as a card is behind "plughw".
+// behind the plug layer, as a card is behind "plughw"; and, where the
+// machine has an ALSA sequencer, MIDI from a port subscribed from outside.
 
 #include <gtest/gtest.h>
+
+#include <alsa/asoundlib.h>
 
 #include <chrono>
 #include <fstream>
@@ -159,6 +162,55 @@ TEST_F(AlsaDeviceTest, ItsThreadRunsTheHostsProcessingUntilStopped) {
   while (host.processedBlocks() < processed + 10 && std::chrono::steady_clock::now() < again)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_GE(host.processedBlocks(), processed + 10);
+}
+
+// A controller's port subscribed to ours from outside (as aconnect does)
+// reaches the host, though it was never switched on in the settings; and
+// the sequencer's ports are known by their names.
+TEST_F(AlsaDeviceTest, MidiFromAPortSubscribedFromOutsideReachesTheHost) {
+  snd_seq_t* keys = nullptr;
+  if (snd_seq_open(&keys, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0) GTEST_SKIP() << "no ALSA sequencer here";
+  snd_seq_set_client_name(keys, "Ampora test keys");
+  const int out = snd_seq_create_simple_port(keys, "out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                             SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+  ASSERT_GE(out, 0);
+  std::vector<std::unique_ptr<VL::AB::AudioDriver>> drivers;
+  drivers.push_back(std::make_unique<AlsaAudioDriver>("Ampora test seq"));
+  VL::AB::StandaloneAudioHost host(std::move(drivers), 4, 2);
+  std::vector<VL::AB::MidiPortHandle*> ports;
+  host.midiPorts(ports);
+  bool listed = false;
+  for (VL::AB::MidiPortHandle* p : ports) {
+    std::string id;
+    p->id(id);
+    listed = listed || id == "alsa:Ampora test keys: out";
+    EXPECT_FALSE(p->isRunning());
+  }
+  EXPECT_TRUE(listed);
+
+  // Subscribed from outside: our client by its name, its only port.
+  snd_seq_addr_t ours{};
+  ASSERT_GE(snd_seq_parse_address(keys, &ours, "Ampora test seq:0"), 0);
+  ASSERT_GE(snd_seq_connect_to(keys, out, ours.client, ours.port), 0);
+  snd_seq_event_t event;
+  snd_seq_ev_clear(&event);
+  snd_seq_ev_set_source(&event, out);
+  snd_seq_ev_set_subs(&event);
+  snd_seq_ev_set_direct(&event);
+  snd_seq_ev_set_noteon(&event, 0, 60, 100);
+  ASSERT_GE(snd_seq_event_output_direct(keys, &event), 0);
+  VL::AB::HostMidiMessage received[8];
+  int32_t count = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (count == 0 && std::chrono::steady_clock::now() < end) {
+    count = host.midiInput().drain(received, 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(received[0].status, 0x90);
+  EXPECT_EQ(received[0].data1, 60);
+  EXPECT_EQ(received[0].data2, 100);
+  snd_seq_close(keys);
 }
 
 }  // namespace

@@ -473,10 +473,13 @@ class ProgramTest : public ::testing::Test {
     return text;
   }
 
-  // Plays the tone into the program's first inputs and says whether it
-  // comes out of both outputs.
-  static ::testing::AssertionResult playsThrough(const std::string& server) {
-    ToneClients clients(server, makeTone(24000), 24000 + 48000);
+  // Plays the tone into the program's first inputs (with `leftOnly`, into
+  // the first alone, silence into the second) and says whether it comes
+  // out of both outputs.
+  static ::testing::AssertionResult playsThrough(const std::string& server, bool leftOnly = false) {
+    std::vector<std::vector<float>> tone = makeTone(24000);
+    if (leftOnly) std::fill(tone[1].begin(), tone[1].end(), 0.0f);
+    ToneClients clients(server, tone, 24000 + 48000);
     if (!clients.ok()) return ::testing::AssertionFailure() << "no tone clients";
     if (!clients.connect("Ampora 6")) return ::testing::AssertionFailure() << "the program's ports do not connect";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program's rack has faded in
@@ -658,7 +661,7 @@ TEST_F(ProgramTest, AStoredChannelTheDeviceLacksPlaysOnItsDefaultAndStaysStored)
   EXPECT_NE(program.output().find("\"I0 99\" names a device input that \"JACK " + server.name() + "\" does not have"),
             std::string::npos)
       << program.output();
-  EXPECT_TRUE(playsThrough(server.name())) << program.output();
+  EXPECT_TRUE(playsThrough(server.name(), true)) << program.output();
   end(program);
   EXPECT_EQ(storedSetting(routingName, true), "I0 99,I1 1,O0 0,O1 1,");
 }

@@ -1,7 +1,7 @@
 // The standalone application in this process with its editor in a window
 // of its own (off-screen): the product's application runs as the
 // standalone one, the editor is a top-level window, and without an audio
-// device the editor's header says so.
+// device the editor's header says so, naming the device it waits for.
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,10 @@ TEST(StandaloneEditor, TheEditorIsAWindowOfItsOwnAndItsHeaderSaysThereIsNoDevice
   EXPECT_EQ(window->parent(), nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->title(), "Ampora 6");
-  EXPECT_TRUE(headerStatus(application).startsWith("No audio device")) << headerStatus(application).toStdString();
+  // It names the device the program waits for.
+  EXPECT_EQ(headerStatus(application).toStdString(),
+            "No audio device: waiting for JACK a server nobody runs (start with --driver and --device to choose "
+            "another)");
   application.shutdown();
   EXPECT_EQ(application.host(), nullptr);
 }
