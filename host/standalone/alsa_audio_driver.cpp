@@ -396,6 +396,16 @@ bool AlsaMidiPort::start() {
   return true;
 }
 
+void AlsaMidiPort::setAddress(int client, int port) {
+  if (client == client_ && port == port_) return;
+  // A port that runs follows its client to the new numbers.
+  const bool running = running_;
+  if (running) stop();
+  client_ = client;
+  port_ = port;
+  if (running) start();
+}
+
 void AlsaMidiPort::stop() {
   if (!running_) return;
   if (driver_ != nullptr) driver_->subscribe(client_, port_, false);
@@ -504,7 +514,7 @@ bool AlsaAudioDriver::enumerate() {
                                   [&](const std::unique_ptr<AlsaMidiPort>& p) { return p->name() == name; });
         if (known == midiPorts_.end())
           midiPorts_.push_back(std::make_unique<AlsaMidiPort>(this, client, port, name));
-        else if (!(*known)->isRunning())
+        else
           (*known)->setAddress(client, port);
       }
     }

@@ -165,12 +165,9 @@ class AlsaMidiPort : public VL::AB::MidiPort {
 
   int client() const { return client_; }
   int port() const { return port_; }
-  // The sequencer's numbers of the port now (user-interface thread, while
-  // the port does not run).
-  void setAddress(int client, int port) {
-    client_ = client;
-    port_ = port;
-  }
+  // The sequencer's numbers of the port now (user-interface thread); a
+  // port that runs is subscribed again at them.
+  void setAddress(int client, int port);
 
  private:
   AlsaAudioDriver* driver_;

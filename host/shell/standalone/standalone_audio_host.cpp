@@ -391,9 +391,11 @@ bool StandaloneAudioHost::lookForWantedDevice(bool start) {
       if (found != nullptr) break;
     }
   }
+  // A server that answers lists its MIDI sources; chosen ones among them
+  // are switched on (ports known before are left to the next rescan).
   const size_t before = midiHandles_.size();
   rebuildMidiPorts();
-  restoreMidiPorts();
+  if (midiHandles_.size() != before) restoreMidiPorts();
   if (changed) postHostEvent(kEventDeviceListChanged);
   if (midiHandles_.size() != before) postHostEvent(kEventMidiPortsChanged);
   if (found == nullptr) return false;
