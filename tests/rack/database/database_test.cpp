@@ -2052,6 +2052,40 @@ TEST_F(RackDocumentTest, AFavouritesFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_TRUE(fs::is_regular_file(file));
 }
 
+TEST_F(RackDocumentTest, AnUnrecordedDeletionLeavesTheRecordingOfAnEditUnderWayAlone) {
+  // An edit on this thread holds the buffer's lock while another thread
+  // deletes a component unrecorded: the edit's commands are still recorded.
+  Subscriber editor;
+  editor.buffer = &undo();
+  auto doomed = components().createComponent(kProbeType);
+  ASSERT_TRUE(undo().isRecording());
+  std::atomic<bool> deleting{false};
+  std::thread deleter;
+  {
+    RackAccessLock edit;
+    ASSERT_TRUE(rack().lock(edit, 6));
+    deleter = std::thread([&] {
+      deleting.store(true);
+      components().deleteComponent(doomed.release(), true, false);
+    });
+    while (!deleting.load()) std::this_thread::yield();
+    bool switchedOff = false;
+    for (auto until = std::chrono::steady_clock::now() + 200ms;
+         !switchedOff && std::chrono::steady_clock::now() < until;)
+      switchedOff = !undo().isRecording();
+    EXPECT_FALSE(switchedOff) << "the deletion switched recording off under the edit";
+    bool ran = false;
+    EXPECT_TRUE(editor.submit(std::make_unique<VL::PM::GenericUndoCommand<std::function<void(bool, int)>>>(
+        "Edit", [&ran](bool, int) { ran = true; })));
+    EXPECT_TRUE(ran);
+  }
+  deleter.join();
+  EXPECT_EQ(undo().undoName(), "Edit") << "the deletion itself is not recorded";
+  EXPECT_EQ(components().deletionQueueSize(), 1u);
+  EXPECT_TRUE(undo().isRecording());
+  components().drainDeletionQueue();
+}
+
 TEST_F(RackDocumentTest, DeletedComponentsWaitForTheNextSwapAndAreFreedOnce) {
   // Not recorded: queued at once, freed after the next list swap.
   auto first = components().createComponent(kProbeType);
