@@ -338,7 +338,7 @@ TEST_F(LocalPresets, AFileThatDoesNotOpenIsSkippedAndNeverOverwritten) {
 }
 
 // The chunk with the header of its n-th block (0: the component's own,
-// 1: its audio part, 2: the audio part's first parameter) made unreadable:
+// 1: its audio half's, 2: the audio half's first parameter) made unreadable:
 // a negative value count.
 std::vector<uint8_t> withBlockDamaged(std::vector<uint8_t> chunk, int n) {
   const uint8_t magic[4] = {0x62, 0x63, 0x51, 0xC1};
@@ -376,7 +376,7 @@ TEST_F(LocalPresets, ADamagedPresetIsRefusedWithAMessageAndChangesAndRecordsNoth
   } cases[] = {
       {"Cut", 0, std::vector<uint8_t>(chunk.begin(), chunk.begin() + std::ptrdiff_t(chunk.size() / 2))},
       {"Component Block", 0, withBlockDamaged(chunk, 0)},
-      {"Audio Part", 0, withBlockDamaged(chunk, 1)},
+      {"Audio Half", 0, withBlockDamaged(chunk, 1)},
       {"Parameter", 0, withBlockDamaged(chunk, 2)},
       {"Empty", 0, {}},
       {"Half A Document", 1, std::vector<uint8_t>(text.begin(), text.end())},
