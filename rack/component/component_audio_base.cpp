@@ -347,7 +347,7 @@ bool ComponentAudioBase::readChunk(VL::GP::Stream& stream) {
   // Nothing changes unless the whole block reads: the first pass only
   // walks it, the second applies it.
   const int64_t start = stream.tell();
-  if (!readChunkBlocks(stream, false)) return false;
+  if (!checkChunk(stream)) return false;
   stream.seek(start, 0);
   if (!readChunkBlocks(stream, true)) return false;
   afterChunkRead();

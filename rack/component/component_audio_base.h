@@ -266,6 +266,10 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   // parameter's blocks are malformed, and then nothing has changed.
   // afterChunkRead runs after a successful read.
   virtual bool readChunk(VL::GP::Stream& stream);
+  // Whether readChunk would read the audio chunk block at the stream's
+  // position; nothing changes, the stream moves past the block. What a
+  // type reads after the block never makes its read fail.
+  bool checkChunk(VL::GP::Stream& stream) { return readChunkBlocks(stream, false); }
   // Throws ChunkBlockError when the stream fails.
   virtual void writeChunk(VL::GP::Stream& stream) const;
   virtual void afterChunkRead() {}

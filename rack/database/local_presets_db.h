@@ -144,7 +144,8 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   // --- Loading ----------------------------------------------------------------------------
 
   // Undoable, as "Load Component Preset": false, and nothing recorded, when
-  // the preset (or the bank) does not exist.
+  // the preset (or the bank) does not exist or the component cannot read
+  // it (a damaged preset: the user is told, nothing changes).
   bool loadPreset(VL::ORA::COMP::Component& component, const std::string& presetName, const std::string& bankName);
   bool recordPresetLoad(VL::ORA::COMP::Component& component, const PresetModuleRef& location);
   // Without undo (while a component is created).
@@ -159,7 +160,9 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   // --- Saving and deleting ------------------------------------------------------------------
 
   // Saves under the component's preset name into its bank (see the errors
-  // above).
+  // above). A bank file that cannot be written (or made), or a file of the
+  // bank's name that does not open, is reported by its path; the file and
+  // the bank stay as they were.
   bool savePreset(VL::ORA::COMP::Component& component, bool allowFactory);
   // Saves under the component's preset name into its save bank; an
   // existing preset of that name is not overwritten.
@@ -220,8 +223,9 @@ class LoadComponentPresetUndoCommand : public VL::PM::UndoCommand {
 
  protected:
   // Reads the loaded preset (forward) or the captured state back into the
-  // component.
-  void readPresetOrSavedState(bool forward);
+  // component; false when the component refused it (and then nothing
+  // changed).
+  bool readPresetOrSavedState(bool forward);
 
  private:
   VL::ORA::COMP::Component* component_;
@@ -229,6 +233,8 @@ class LoadComponentPresetUndoCommand : public VL::PM::UndoCommand {
   std::string bank_;
   uint32_t pack_;
   ComponentPresetRecord savedState_;
+  // The last forward read was refused.
+  bool presetRefused_ = false;
 };
 
 // Loads a component preset into a container as one undo step, keeping the
