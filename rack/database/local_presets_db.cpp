@@ -32,6 +32,8 @@ namespace {
 constexpr const char* kLoadStepName = "Load Component Preset";
 constexpr const char* kDamagedPreset = "The preset \"{}\" of the bank \"{}\" is damaged and was not loaded.";
 constexpr const char* kNotSaved = "The preset \"{}\" was not saved: {} {}.";
+constexpr const char* kNotDeleted = "The preset \"{}\" was not deleted: {} could not be written.";
+constexpr const char* kNotMoved = "The preset \"{}\" was not moved: {} could not be written.";
 constexpr const char* kLoadContainerStepName = "Load Container Preset";
 constexpr const char* kLegacyMarker = "VL Ampora Component Template";
 constexpr uint32_t kSwappedVersion2 = 0x02000000u;
@@ -285,7 +287,18 @@ void LocalPresetsDB::setPresetIndex(uint32_t typeId, const std::string& presetNa
   ensureRepositories(typeId);
   ComponentRepository* repository = findRepository(typeId, bankName);
   if (repository != nullptr && index >= 0 && repository->movePreset(bankName, presetName, size_t(index)))
-    repository->save();
+    saveOrRestore(*repository, typeId, kNotMoved, presetName);
+}
+
+bool LocalPresetsDB::saveOrRestore(Repository& repository, uint32_t typeId, const char* message,
+                                   const std::string& presetName) {
+  if (repository.save()) return true;
+  // The file stays as it was (saves replace it whole or not at all); the
+  // banks are read from the files again, so none holds the change that was
+  // not saved.
+  reportError(fmt::format(message, presetName, repository.path().string()));
+  loadRepositories(typeId);
+  return false;
 }
 
 bool LocalPresetsDB::presetExists(const Component& component, const std::string& name, const std::string& bankName) {
@@ -329,15 +342,18 @@ bool LocalPresetsDB::loadPreset(Component& component, const std::string& presetN
   return location && recordPresetLoad(component, location);
 }
 
-bool LocalPresetsDB::recordPresetLoad(Component& component, const PresetModuleRef& location) {
+bool LocalPresetsDB::acceptsPreset(Component& component, const PresetModuleRef& location) {
   if (!location) return false;
+  if (component.checkState(stateRecordOf(*location.module))) return true;
+  reportError(fmt::format(kDamagedPreset, location.module->name, location.bank->name));
+  return false;
+}
+
+bool LocalPresetsDB::recordPresetLoad(Component& component, const PresetModuleRef& location) {
   // A preset the component cannot read is refused before the step opens:
   // the histories, the container's assignments and the component stay as
   // they were.
-  if (!component.checkState(stateRecordOf(*location.module))) {
-    reportError(fmt::format(kDamagedPreset, location.module->name, location.bank->name));
-    return false;
-  }
+  if (!acceptsPreset(component, location)) return false;
   if (auto* container = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(&component)) {
     VL::PM::ScopedUndoTransaction transaction(this, kLoadContainerStepName);
     // One compilation after the load, also when a step throws.
@@ -545,7 +561,8 @@ void LocalPresetsDB::deletePreset(const std::string& typeDisplayName, const std:
   if (typeId == 0) return;
   ensureRepositories(typeId);
   ComponentRepository* repository = findRepository(typeId, bankName);
-  if (repository != nullptr && repository->removePreset(bankName, presetName)) repository->save();
+  if (repository != nullptr && repository->removePreset(bankName, presetName))
+    saveOrRestore(*repository, typeId, kNotDeleted, presetName);
 }
 
 // ---------------------------------------------------------------------------

@@ -148,6 +148,9 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   // it (a damaged preset: the user is told, nothing changes).
   bool loadPreset(VL::ORA::COMP::Component& component, const std::string& presetName, const std::string& bankName);
   bool recordPresetLoad(VL::ORA::COMP::Component& component, const PresetModuleRef& location);
+  // Whether the component can read the preset; a damaged one is reported
+  // to the user (false). Reads the preset without changing the component.
+  bool acceptsPreset(VL::ORA::COMP::Component& component, const PresetModuleRef& location);
   // Without undo (while a component is created).
   bool loadPresetDirect(VL::ORA::COMP::Component& component, const std::string& presetName,
                         const std::string& bankName);
@@ -202,6 +205,10 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   Repository* openRepositoryFile(uint32_t typeId, const std::filesystem::path& path, uint32_t pack);
   bool storeRecord(uint32_t typeId, const std::string& bankName, const ComponentPresetRecord& record, uint32_t pack,
                    bool overwrite, bool allowFactory);
+  // Saves a repository changed in memory; when the file cannot be written,
+  // reports `message` (the preset's name and the file) and reads the type's
+  // banks back from their files.
+  bool saveOrRestore(Repository& repository, uint32_t typeId, const char* message, const std::string& presetName);
 
   std::map<uint32_t, Banks> table_;
   // Every open repository by type (a repository may hold several banks).

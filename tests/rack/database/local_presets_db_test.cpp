@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,43 @@ TEST_F(LocalPresets, ASaveThatCannotBeWrittenNamesTheFileAndKeepsTheOldBank) {
   GainProbe* reader = append();
   ASSERT_TRUE(presets().loadPresetDirect(*reader, "Crunch", full));
   EXPECT_FLOAT_EQ(reader->gain(), 0.2f) << "the saved preset, not the refused one";
+}
+
+// Moving or deleting a preset rewrites its bank: a bank file that cannot
+// be written is named to the user and stays as it was, and so does the bank
+// the presets database holds.
+TEST_F(LocalPresets, AMoveOrDeletionThatCannotBeWrittenNamesTheFileAndKeepsTheBank) {
+  GainProbe* probe = append();
+  const fs::path folder = typeFolderIn(world.userPresets());
+  // A bank file name of 255 bytes leaves no room for the temporary file
+  // beside it.
+  const std::string full(255 - std::string("Gain Probe .vaqc").size(), 'F');
+  const fs::path file = folder / LocalPresetsDB::bankFileName("Gain Probe", full);
+  writeRepository(*probe, folder / "short.vaqc", kPackUser, full, {{"First", 0.1f}, {"Second", 0.2f}});
+  fs::rename(folder / "short.vaqc", file);
+  presets().loadRepositories(kGainType);
+  const std::string bytes = DocumentWorld::readFile(file);
+  const std::vector<std::string> order{"First", "Second"};
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::string message;
+  } cases[] = {
+      {"move", [&] { presets().setPresetIndex(kGainType, "Second", full, 0); },
+       "The preset \"Second\" was not moved: " + file.string() + " could not be written."},
+      {"delete", [&] { presets().deletePreset("Gain Probe", "First", full); },
+       "The preset \"First\" was not deleted: " + file.string() + " could not be written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    c.change();
+    EXPECT_EQ(messages, (std::vector<std::pair<std::string, std::string>>{{"Error", c.message}}));
+    EXPECT_EQ(DocumentWorld::readFile(file), bytes);
+    std::vector<std::string> names;
+    presets().listBankPresets(kGainType, full, names);
+    EXPECT_EQ(names, order);
+  }
 }
 
 TEST_F(LocalPresets, BankAndTypeNamesNeverLeadOutOfTheTypeFolder) {
@@ -683,6 +721,20 @@ TEST_F(LocalPresets, BrowserLoadsChangeTheSelectedComponentInPlaceOrReplaceItInO
   ASSERT_NE(made, nullptr);
   EXPECT_FLOAT_EQ(static_cast<GainProbe*>(made)->gain(), 0.8f);
   ASSERT_TRUE(stepBack());
+
+  // A damaged preset: nothing is replaced, inserted or recorded.
+  other.addPreset("Mine", PresetModule{"Damaged", 0, {1, 2, 3}});
+  ASSERT_TRUE(other.save());
+  rack().select(selected, false, false);
+  const size_t stepsBefore = undo().undoCount();
+  const Chain chainBefore = userChain();
+  messages.clear();
+  EXPECT_EQ(rack().loadComponentPresetFromBrowser(ampora_test::kOtherType, "Damaged", "Mine"), nullptr);
+  EXPECT_EQ(userChain(), chainBefore);
+  EXPECT_EQ(undo().undoCount(), stepsBefore);
+  EXPECT_EQ(messages, (std::vector<std::pair<std::string, std::string>>{
+                          {"Error", "The preset \"Damaged\" of the bank \"Mine\" is damaged and was not loaded."}}));
+  rack().clearSelection();
 
   // A selection inside a container: the container replaces one child or
   // several with the new component, the preset loaded, in one step.
