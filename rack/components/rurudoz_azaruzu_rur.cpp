@@ -619,11 +619,14 @@ void cabinetVolumeValueText(float normalizedValue, std::string& out, Component* 
   out = text;
 }
 
+// The cabinet's and the room's shares, short enough for a host's display
+// field of 16 bytes whole ("100% Cab, 0% Rm" at the longest): the host shows
+// the same text as the panel, never a cut one.
 void cabinetCrossfaderValueText(float normalizedValue, std::string& out, Component* owner) {
   (void)owner;
   const long room = std::lround(normalizedValue * 100.0f);
   char text[64];
-  std::snprintf(text, sizeof text, "%ld%% Cabinet / %ld%% Room", 100 - room, room);
+  std::snprintf(text, sizeof text, "%ld%% Cab, %ld%% Rm", 100 - room, room);
   out = text;
 }
 

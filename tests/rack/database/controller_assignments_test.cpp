@@ -542,7 +542,11 @@ TEST_F(ControllerTest, TheStateDocumentKeepsControllersConnectionsAndSnapshots) 
   db->realTimeControlDatabase()->writeXml(root);
   const std::string text = document.toString();
   EXPECT_NE(text.find("target-number=\"2\""), std::string::npos) << "the second delay";
-  EXPECT_EQ(d.snapshots().size(), 1u) << "a snapshot of components that are gone is dropped at the write";
+  EXPECT_NE(text.find("num-snapshots=\"1\""), std::string::npos)
+      << "a snapshot of components that are gone is not written";
+  EXPECT_EQ(d.snapshots().size(), 2u) << "the write changes nothing";
+  db->uiTick();
+  EXPECT_EQ(d.snapshots().size(), 1u) << "the user-interface thread drops it after the write";
 
   d.removeAllControls();
   d.snapshots().clear();
