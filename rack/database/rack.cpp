@@ -789,8 +789,9 @@ Component* Rack::findById(const Uuid& uuid) const {
 }
 
 std::set<Uuid> Rack::componentIds() const {
+  // Every component of the rack, containers' children included.
   std::set<Uuid> ids;
-  for (Component* c = first_; c != nullptr; c = c->next) ids.insert(c->uuid());
+  for (ComponentTreeIterator it(first_); it.current() != nullptr; it.next()) ids.insert(it.current()->uuid());
   return ids;
 }
 

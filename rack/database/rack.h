@@ -301,6 +301,7 @@ class Rack : public DatabaseOwner,
   VL::ORA::COMP::Component* findNthOfType(uint32_t typeId, int32_t n) const;
   // Depth first: the first component with the identifier.
   VL::ORA::COMP::Component* findById(const std::array<uint8_t, 16>& uuid) const;
+  // The identifiers of every component, depth first (containers' children too).
   std::set<std::array<uint8_t, 16>> componentIds() const;
   // The next (previous) component in its list; with activeOnly the next one
   // whose DSP runs. Null at the end.

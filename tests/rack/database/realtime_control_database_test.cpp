@@ -21,6 +21,7 @@
 #include "platform/xml.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
+#include "rack/component/containers/component_container.h"
 #include "rack/component/controller_events.h"
 #include "rack/component/parameter.h"
 #include "rack/component/rack_lock.h"
@@ -662,6 +663,32 @@ TEST_F(RealTimeControlTest, AStateLoadTellsTheHostNoChangeAndLeavesNoGestureOpen
   automation().endGesture(*time);
   automation().endGesture(*time);
   EXPECT_EQ(host.take(), (std::vector<std::string>{"automate 16 0.25", "begin 19", "end 19"}));
+}
+
+// A component inside a container belongs to the rack: a save keeps its
+// snapshot entries, and so does the editor's prune after it.
+TEST_F(RealTimeControlTest, SnapshotsOfComponentsInsideAContainerSurviveASave) {
+  auto* box =
+      static_cast<VL::ORA::COMP::ComponentContainer*>(append(VL::ORA::COMP::ComponentContainer::kContainerType));
+  ASSERT_NE(box, nullptr);
+  Component* child = box->createComponent(kDelayType).release();
+  ASSERT_NE(child, nullptr);
+  box->insertComponent(child, nullptr, true, true);
+  rack().compile();
+  VL::ORA::DB::RemoteControlDatabase& remote = db->realTimeControlDatabase()->remoteControl();
+  {
+    std::lock_guard<std::recursive_mutex> lock(remote.mutex());
+    remote.events().snapshots()[1].components[child->uuid()]["G"] = 0.5f;
+  }
+  Document document;
+  ASSERT_TRUE(document.create("state"));
+  XmlNode root = document.rootElement();
+  db->writeXml(root);
+  db->uiTick();
+  EXPECT_NE(document.toString().find(XmlValue::fromBinary(child->uuid().data(), child->uuid().size()).str()),
+            std::string::npos);
+  ASSERT_EQ(remote.events().snapshots().count(1), 1u);
+  EXPECT_EQ(remote.events().snapshots().at(1).components.count(child->uuid()), 1u);
 }
 
 // A host's save runs on its own thread while it holds the rack, beside the
