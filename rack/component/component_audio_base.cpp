@@ -231,6 +231,12 @@ HostAutomationRegistry* ComponentAudioBase::hostAutomation() const {
   return realTime != nullptr ? &realTime->hostAutomation() : nullptr;
 }
 
+ModulationRegistry* ComponentAudioBase::rackModulation() const {
+  if (database_ == nullptr) return nullptr;
+  VL::ORA::DB::RealTimeControlDatabase* realTime = database_->realTimeControlDatabase();
+  return realTime != nullptr ? &realTime->modulation() : nullptr;
+}
+
 ModulationRegistry* ComponentAudioBase::modulationDatabase() const {
   ComponentList* list = owner_ != nullptr ? owner_->container() : nullptr;
   return list != nullptr ? list->modulationDatabase() : nullptr;
@@ -572,7 +578,8 @@ void ComponentAudioBase::setSuspended(bool suspended) {
 void ComponentAudioBase::switchOffOn(EffectBase& effect, bool fade) {
   if (!suspended_.load()) {
     if (effect.isProcessing()) effect.deactivate(fade);
-    for (ModulationSource* source : modulationSources_) source->resetTargetModulation();
+    if (ModulationRegistry* modulation = rackModulation())
+      for (ModulationSource* source : modulationSources_) modulation->resetSourceModulation(*source);
   } else if (effect.state() == EffectBase::Active) {
     effect.deactivate(false);
   }

@@ -101,7 +101,10 @@ class ModulationSource {
   bool targetEnabledFor(const ParameterBase* parameter) const;
   // Only for an occupied slot.
   void setTargetEnabled(int32_t index, bool enabled);
-  // Resets the modulation of every target (their offsets go to 0).
+  // Resets the modulation of every target (their offsets go to 0). The
+  // editing side only, as the slots change under the modulation database's
+  // edits; switching a component off resets through the database
+  // (ModulationRegistry::resetSourceModulation), which any thread may.
   void resetTargetModulation();
 
   float value() const { return value_.load(std::memory_order_relaxed); }
@@ -460,6 +463,9 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   void markModified();
   HostAutomationRegistry* hostAutomation() const;
   ModulationRegistry* modulationDatabase() const;
+  // The rack's modulation database, which reaches the databases of nested
+  // lists too; any thread (the owner's list is not read).
+  ModulationRegistry* rackModulation() const;
 
   ComponentOnOffAdaptor onOffAdaptor_{*this};
   Component* owner_ = nullptr;

@@ -6,7 +6,6 @@
 #include <thread>
 #include <utility>
 
-#include "dsp/base/effect_base.h"
 #include "platform/xml.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/parameter.h"
@@ -46,13 +45,35 @@ namespace {
 // pass does not wait for itself).
 thread_local int32_t tPassDepth = 0;
 
-// A source's value as the pass uses it: 0 while its component is inactive
-// (no live DSP object, or one that is neither fading out nor active).
+// A reader of a database's published copy: counted before the copy is
+// loaded, so a publish frees a replaced copy only once the count has
+// fallen to its own thread's depth; left also when a reset throws.
+class PublishedReader {
+ public:
+  explicit PublishedReader(std::atomic<int32_t>& readers) noexcept : readers_(readers) {
+    readers_.fetch_add(1, std::memory_order_seq_cst);
+    ++tPassDepth;
+  }
+  ~PublishedReader() {
+    --tPassDepth;
+    readers_.fetch_sub(1, std::memory_order_seq_cst);
+  }
+  PublishedReader(const PublishedReader&) = delete;
+  PublishedReader& operator=(const PublishedReader&) = delete;
+
+ private:
+  std::atomic<int32_t>& readers_;
+};
+
+// A source's value as the pass uses it: 0 while its component reports
+// itself off (Component::isOff: its DSP object, the live copy while it is
+// processed, neither fading out nor active). A component that offers
+// sources without processing audio in a list (the amplitude analyser, the
+// macros with the logical controller events) is judged by its own object,
+// not by a live copy it never has.
 float sourceValue(const ModulationSource& source) noexcept {
   const Component* owner = source.owner();
-  const VL::ORA::COMP::ComponentAudioBase* audio = owner != nullptr ? owner->audio() : nullptr;
-  const VL::DSP::EffectBase* live = audio != nullptr ? audio->liveDsp() : nullptr;
-  if (live == nullptr || live->state() == VL::DSP::EffectBase::Off) return 0.0f;
+  if (owner == nullptr || owner->isOff()) return 0.0f;
   return source.value();
 }
 
@@ -446,6 +467,21 @@ void ModulationDatabase::clearTargetsOf(VL::ORA::COMP::ComponentAudioBase& audio
 
 void ModulationDatabase::componentAttached(VL::ORA::COMP::ComponentAudioBase& audio) { (void)audio; }
 
+void ModulationDatabase::resetSourceModulation(ModulationSource& source) {
+  PublishedReader reader(audioReaders_);
+  const Published* p = published_.load(std::memory_order_seq_cst);
+  if (p == nullptr) return;
+  const Published::Link* links = p->links.data();
+  for (const Published::Target& t : p->targets) {
+    for (uint32_t i = t.first, end = t.first + t.count; i < end; ++i) {
+      if (links[i].source != &source) continue;
+      t.parameter->resetModulation();
+      break;
+    }
+  }
+  for (ModulationDatabase* child : p->children) child->resetSourceModulation(source);
+}
+
 // ---------------------------------------------------------------------------
 // Recorded changes
 
@@ -538,8 +574,7 @@ void ModulationDatabase::applyModulation() noexcept {
     skipped_.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  audioReaders_.fetch_add(1, std::memory_order_seq_cst);
-  ++tPassDepth;
+  PublishedReader reader(audioReaders_);
   if (const Published* p = published_.load(std::memory_order_seq_cst)) {
     const Published::Link* links = p->links.data();
     for (const Published::Target& t : p->targets) {
@@ -552,8 +587,6 @@ void ModulationDatabase::applyModulation() noexcept {
     }
     for (ModulationDatabase* child : p->children) child->applyModulation();
   }
-  --tPassDepth;
-  audioReaders_.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 // ---------------------------------------------------------------------------
