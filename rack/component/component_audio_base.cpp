@@ -478,10 +478,25 @@ void ComponentAudioBase::handOff(ParameterBase& parameter) noexcept {
   handOffPending_.store(true);
 }
 
+namespace {
+
+// The hand-off batches open on this thread.
+thread_local int32_t tHandOffBatches = 0;
+
+}  // namespace
+
+ComponentAudioBase::HandOffBatch::HandOffBatch() noexcept { ++tHandOffBatches; }
+
+ComponentAudioBase::HandOffBatch::~HandOffBatch() { --tHandOffBatches; }
+
 void ComponentAudioBase::handOffFromAudioThread(ParameterBase& parameter) noexcept {
   // Marked before the guard is tried: a thread that holds the component
   // looks for marks after it lets go, so a mark never waits unseen.
   handOff(parameter);
+  if (tHandOffBatches == 0) applyMarkedHandOff();
+}
+
+void ComponentAudioBase::applyMarkedHandOff() noexcept {
   if (guard.inCallback.load()) {
     // Inside this component's callback or hand-off already.
     if (void* live = liveAddress_.load(std::memory_order_acquire)) {

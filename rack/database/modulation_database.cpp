@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "host/core/thread_helpers.h"
 #include "platform/xml.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/parameter.h"
@@ -31,6 +32,8 @@ struct ModulationDatabase::Published {
   };
   struct Target {
     ParameterBase* parameter;
+    // The audio half of the parameter's component (null without one).
+    VL::ORA::COMP::ComponentAudioBase* audio;
     uint32_t first;
     uint32_t count;
   };
@@ -186,7 +189,9 @@ void ModulationDatabase::publish() const {
   // later pass reads the new copy and the old one can go.
   auto fresh = std::make_unique<Published>();
   for (const Row& row : rows_) {
-    fresh->targets.push_back({row.target, uint32_t(fresh->links.size()), uint32_t(row.connections.size())});
+    Component* component = row.target->component();
+    fresh->targets.push_back({row.target, component != nullptr ? component->audio() : nullptr,
+                              uint32_t(fresh->links.size()), uint32_t(row.connections.size())});
     for (const Connection& c : row.connections)
       fresh->links.push_back({c.source, c.amount, c.source->targetEnabledFor(row.target)});
   }
@@ -577,14 +582,22 @@ void ModulationDatabase::applyModulation() noexcept {
   PublishedReader reader(audioReaders_);
   if (const Published* p = published_.load(std::memory_order_seq_cst)) {
     const Published::Link* links = p->links.data();
-    for (const Published::Target& t : p->targets) {
-      float offset = 0.0f;
-      for (uint32_t i = t.first, end = t.first + t.count; i < end; ++i) {
-        const Published::Link& link = links[i];
-        if (link.enabled) offset += sourceValue(*link.source) * link.amount;
+    {
+      // Several targets of one component: their new values are marked
+      // first and reach its DSP object in one entry below.
+      VL::ORA::COMP::ComponentAudioBase::HandOffBatch batch;
+      for (const Published::Target& t : p->targets) {
+        float offset = 0.0f;
+        for (uint32_t i = t.first, end = t.first + t.count; i < end; ++i) {
+          const Published::Link& link = links[i];
+          if (link.enabled) offset += sourceValue(*link.source) * link.amount;
+        }
+        t.parameter->setModulationOffset(offset);
       }
-      t.parameter->setModulationOffset(offset);
     }
+    if (VL::AB::inAudioContext())
+      for (const Published::Target& t : p->targets)
+        if (t.audio != nullptr && t.audio->handOffPending()) t.audio->applyMarkedHandOff();
     for (ModulationDatabase* child : p->children) child->applyModulation();
   }
 }

@@ -24,6 +24,7 @@
 #include "rack/component/controller_events.h"
 #include "rack/component/parameter.h"
 #include "rack/component/uuid_translation.h"
+#include "rack/component/value_converter.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
 #include "rack/database/event_database.h"
@@ -54,6 +55,10 @@ class PlainDsp : public ampora_test::QuietEffect {
   using CopiedAsImage = PlainDsp;
 
   void process(float* const*, float* const*, int32_t) noexcept {}
+  void setGain(float value) { gain = value; }
+  void setBass(float value) { bass = value; }
+  float gain = 0.0f;
+  float bass = 0.0f;
 };
 
 // A modulator with two sources, "Out" and "Env", whose values the test sets.
@@ -69,14 +74,20 @@ class LfoAudio : public VL::ORA::COMP::ComponentAudio<LfoAudio, PlainDsp> {
   ModulationSource env;
 };
 
-// A component with four knobs to modulate.
+// A component with five knobs to modulate; "Gain" and "Bass" reach its DSP
+// object.
 class TargetAudio : public VL::ORA::COMP::ComponentAudio<TargetAudio, PlainDsp> {
  public:
   void initialize() override {
     ComponentAudio::initialize();
-    for (const char* name : {"Gain", "Bass", "Mid", "Treble", "Presence"})
-      VL::ORA::COMP::createFloatParameter(*this, nullptr, name, name, nullptr, true, false)->setDefaultValue(0.5f);
+    using VL::ORA::COMP::ValueAdaptor;
+    const std::pair<const char*, ValueAdaptor<float>*> knobs[] = {
+        {"Gain", &gainAdaptor}, {"Bass", &bassAdaptor}, {"Mid", nullptr}, {"Treble", nullptr}, {"Presence", nullptr}};
+    for (const auto& [name, adaptor] : knobs)
+      VL::ORA::COMP::createFloatParameter(*this, adaptor, name, name, nullptr, true, false)->setDefaultValue(0.5f);
   }
+  VL::ORA::COMP::EffectValueChangeAdaptor<float, PlainDsp, &PlainDsp::setGain> gainAdaptor;
+  VL::ORA::COMP::EffectValueChangeAdaptor<float, PlainDsp, &PlainDsp::setBass> bassAdaptor;
 };
 
 class Probe : public Component {
@@ -256,6 +267,26 @@ TEST_F(ModulationTest, SourcesOfComponentsWithoutProcessingModulateUntilTheirCom
   runBlock();
   EXPECT_FLOAT_EQ(gain.modulationOffset(), 64.0f / 127.0f * 0.5f);
   EXPECT_FLOAT_EQ(bass.modulationOffset(), -0.4f);
+}
+
+// The audio thread's pass: every new value reaches its component's live
+// copy within the pass, also when one component takes several.
+TEST_F(ModulationTest, ThePassHandsEveryTargetsValueToItsComponentInTheSamePeriod) {
+  ASSERT_TRUE(modulation().addConnection(out(lfo), knob(amp, "Gain"), 0, 0.5f));
+  ASSERT_TRUE(modulation().addConnection(out(lfo2), knob(amp, "Bass"), 0, -0.5f));
+  for (float value : {0.6f, -0.2f}) {
+    out(lfo).setValue(value);
+    out(lfo2).setValue(value);
+    {
+      VL::AB::AudioContextScope scope;
+      modulation().applyModulation();
+    }
+    const auto* live = static_cast<const PlainDsp*>(amp->audio()->liveDsp());
+    ASSERT_NE(live, nullptr);
+    EXPECT_NEAR(live->gain, 0.5f + 0.5f * value, 1e-6f) << value;
+    EXPECT_NEAR(live->bass, 0.5f - 0.5f * value, 1e-6f) << value;
+    EXPECT_FALSE(amp->audio()->handOffPending()) << "nothing left for the next callback";
+  }
 }
 
 TEST_F(ModulationTest, AmountsSnapAndSlotsBoundWhatASourceFeeds) {
