@@ -938,6 +938,26 @@ void MacroControlDatabase::tick() {
   }
 }
 
+void MacroControlDatabase::runTimer(std::chrono::steady_clock::time_point now) {
+  int32_t due = 1;
+  if (!timerTicked_) {
+    timerTicked_ = now;
+  } else {
+    const int64_t periods = (now - *timerTicked_) / kControllerTickPeriod;
+    if (periods <= 0) return;
+    if (periods > kGestureTicks) {
+      due = kGestureTicks + 1;
+      timerTicked_ = now;
+    } else {
+      // The timer keeps its phase: what is left of a period counts towards
+      // the next tick.
+      due = int32_t(periods);
+      *timerTicked_ += periods * kControllerTickPeriod;
+    }
+  }
+  for (; due > 0; --due) tick();
+}
+
 void MacroControlDatabase::endAllGestures() {
   std::unique_lock<std::recursive_mutex> lock(controlsMutex_, std::try_to_lock);
   if (!lock.owns_lock()) return;

@@ -28,11 +28,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -61,8 +63,10 @@ class Rack;
 
 // Assignments a controller takes at most.
 constexpr int32_t kMaxAssignments = 8;
-// Timer ticks (20 ms each) after the last controller move before the host
-// is told that the edit ended.
+// The period of the controllers' timer (MacroControlDatabase::runTimer).
+constexpr std::chrono::milliseconds kControllerTickPeriod{20};
+// Timer ticks after the last controller move before the host is told that
+// the edit ended (200 ms).
 constexpr int32_t kGestureTicks = 10;
 // The types of the components every rack has (fixed components).
 bool isFixedComponentType(uint32_t typeId);
@@ -352,10 +356,19 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   // Audio thread: the controller bound to the code takes the value. False
   // when none is bound. Never allocates, blocks or waits.
   bool dispatch(uint32_t code, float value, bool binaryEvent) noexcept;
-  // The timer work (user-interface thread, from the document's tick):
-  // reports the last MIDI event to the listeners, ends the gestures a
-  // switch asked to end and counts host gestures down.
+  // One tick of the controllers' timer (user-interface thread): reports
+  // the last MIDI event to the listeners, ends the gestures a switch asked
+  // to end and counts host gestures down.
   virtual void tick();
+  // The controllers' timer, driven by a caller that runs at a rate of its
+  // own (the document's tick, as often as the host lets the instrument
+  // idle): ticks once for every kControllerTickPeriod that has passed
+  // since the timer last ticked, so gestures end and learns commit on the
+  // timer's time, not after a count of the caller's calls. The first call
+  // ticks once; a gap of more than kGestureTicks periods ticks
+  // kGestureTicks + 1 times (every countdown has ended then) and restarts
+  // the timer's phase at `now`. User-interface thread.
+  void runTimer(std::chrono::steady_clock::time_point now);
   // User-interface thread: tells the host that every open gesture ends.
   void endAllGestures();
   void requestEventReport(VL::ORA::COMP::ParameterBase* parameter);
@@ -464,6 +477,8 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   // Raised by the audio thread when a switch moved; the next tick ends the
   // open gestures.
   std::atomic<bool> endGesturesRequested_{false};
+  // When the timer last ticked (runTimer); unset before its first call.
+  std::optional<std::chrono::steady_clock::time_point> timerTicked_;
 };
 
 }  // namespace VL::ORA::DB

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -886,7 +887,7 @@ void RealTimeControlDatabase::dropComponent(Component& component) {
   }
 }
 
-void RealTimeControlDatabase::tick() { remoteControl_.events().tick(); }
+void RealTimeControlDatabase::tick() { remoteControl_.events().runTimer(std::chrono::steady_clock::now()); }
 
 std::vector<ControlTarget> RealTimeControlDatabase::controlTargets() const {
   std::vector<ControlTarget> targets;

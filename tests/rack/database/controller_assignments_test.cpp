@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -338,6 +339,37 @@ TEST_F(ControllerTest, TheHostGestureEndsTenTicksAfterTheLastMove) {
   EXPECT_EQ(control->assignments().front()->gestureCountdown(), 0);
   for (int i = 0; i < 10; ++i) events().tick();
   EXPECT_EQ(recorder.ends.load(), 2) << "ended once";
+}
+
+// The controllers' timer keeps its own time whatever the rate of the
+// caller that drives it: the host hears the end of a gesture at the
+// caller's first call from 200 ms after the last move on, and a pause
+// longer than that ends it at the next call.
+TEST_F(ControllerTest, TheHostGestureEndsTwoHundredMillisecondsAfterTheLastMoveAtAnyCallingRate) {
+  using std::chrono::milliseconds;
+  MacroControl* control = events().createControl(ccCode(7));
+  events().assignParameter(control->slot(), param(amp, "G"), 0.0f, 1.0f);
+  struct Case {
+    int32_t everyMs;
+    int32_t endsAtMs;
+  };
+  const Case cases[] = {{40, 200}, {15, 210}, {100, 200}, {70, 210}, {1000, 1000}, {20, 200}};
+  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  int32_t clock = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "a call every " << c.everyMs << " ms");
+    events().runTimer(start + milliseconds(clock));
+    recorder.ends = 0;
+    midi(7, 10 + clock % 100);
+    ASSERT_GT(control->assignments().front()->gestureCountdown(), 0);
+    int32_t ended = -1;
+    for (int32_t t = c.everyMs; t <= 2000 && ended < 0; t += c.everyMs) {
+      events().runTimer(start + milliseconds(clock + t));
+      if (recorder.ends.load() > 0) ended = t;
+    }
+    EXPECT_EQ(ended, c.endsAtMs);
+    clock += 5000;
+  }
 }
 
 TEST_F(ControllerTest, LearningMovesTheCodeAndUndoLeavesBothWithout) {
