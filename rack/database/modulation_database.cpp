@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -22,11 +23,13 @@ using VL::ORA::COMP::Component;
 using VL::ORA::COMP::ModulationSource;
 using VL::ORA::COMP::ParameterBase;
 
-// What the audio thread reads: never changed once published. Each target
-// owns the run [first, first + count) of links.
+// What the audio thread reads: never changed once published, but for the
+// pass's own scratch of source values. Each target owns the run
+// [first, first + count) of links; a link names its source by its place in
+// `sources` (each source once).
 struct ModulationDatabase::Published {
   struct Link {
-    ModulationSource* source;
+    uint32_t source;
     float amount;
     bool enabled;
   };
@@ -39,6 +42,10 @@ struct ModulationDatabase::Published {
   };
   std::vector<Target> targets;
   std::vector<Link> links;
+  std::vector<ModulationSource*> sources;
+  // Each source's value in the running pass, read once per period however
+  // many targets it feeds. Written by the pass alone (one pass at a time).
+  mutable std::vector<float> values;
   std::vector<ModulationDatabase*> children;
 };
 
@@ -188,13 +195,18 @@ void ModulationDatabase::publish() const {
   // loads the copy, so a count of 0 seen after the exchange means every
   // later pass reads the new copy and the old one can go.
   auto fresh = std::make_unique<Published>();
+  std::map<const ModulationSource*, uint32_t> places;
   for (const Row& row : rows_) {
     Component* component = row.target->component();
     fresh->targets.push_back({row.target, component != nullptr ? component->audio() : nullptr,
                               uint32_t(fresh->links.size()), uint32_t(row.connections.size())});
-    for (const Connection& c : row.connections)
-      fresh->links.push_back({c.source, c.amount, c.source->targetEnabledFor(row.target)});
+    for (const Connection& c : row.connections) {
+      const auto place = places.emplace(c.source, uint32_t(fresh->sources.size()));
+      if (place.second) fresh->sources.push_back(c.source);
+      fresh->links.push_back({place.first->second, c.amount, c.source->targetEnabledFor(row.target)});
+    }
   }
+  fresh->values.assign(fresh->sources.size(), 0.0f);
   for (const auto& child : children_) fresh->children.push_back(child.second);
   const Published* old = published_.exchange(fresh.release(), std::memory_order_seq_cst);
   while (audioReaders_.load(std::memory_order_seq_cst) > tPassDepth) std::this_thread::yield();
@@ -476,12 +488,15 @@ void ModulationDatabase::resetSourceModulation(ModulationSource& source) {
   PublishedReader reader(audioReaders_);
   const Published* p = published_.load(std::memory_order_seq_cst);
   if (p == nullptr) return;
-  const Published::Link* links = p->links.data();
-  for (const Published::Target& t : p->targets) {
-    for (uint32_t i = t.first, end = t.first + t.count; i < end; ++i) {
-      if (links[i].source != &source) continue;
-      t.parameter->resetModulation();
-      break;
+  const auto found = std::find(p->sources.begin(), p->sources.end(), &source);
+  if (found != p->sources.end()) {
+    const uint32_t place = uint32_t(found - p->sources.begin());
+    for (const Published::Target& t : p->targets) {
+      for (uint32_t i = t.first, end = t.first + t.count; i < end; ++i) {
+        if (p->links[i].source != place) continue;
+        t.parameter->resetModulation();
+        break;
+      }
     }
   }
   for (ModulationDatabase* child : p->children) child->resetSourceModulation(source);
@@ -582,6 +597,8 @@ void ModulationDatabase::applyModulation() noexcept {
   PublishedReader reader(audioReaders_);
   if (const Published* p = published_.load(std::memory_order_seq_cst)) {
     const Published::Link* links = p->links.data();
+    float* values = p->values.data();
+    for (size_t i = 0; i < p->sources.size(); ++i) values[i] = sourceValue(*p->sources[i]);
     {
       // Several targets of one component: their new values are marked
       // first and reach its DSP object in one entry below.
@@ -590,7 +607,7 @@ void ModulationDatabase::applyModulation() noexcept {
         float offset = 0.0f;
         for (uint32_t i = t.first, end = t.first + t.count; i < end; ++i) {
           const Published::Link& link = links[i];
-          if (link.enabled) offset += sourceValue(*link.source) * link.amount;
+          if (link.enabled) offset += values[link.source] * link.amount;
         }
         t.parameter->setModulationOffset(offset);
       }
