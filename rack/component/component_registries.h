@@ -50,6 +50,12 @@ class ModulationRegistry {
   virtual void clearTargetsOf(ComponentAudioBase& audio) = 0;
   // A component joined the list (its parameters may become targets).
   virtual void componentAttached(ComponentAudioBase& audio) = 0;
+  // Every target the source feeds, here or in a nested list, loses its
+  // modulation (offset 0). Any thread, the audio thread included: it reads
+  // the connections the audio thread's pass reads, never the source's
+  // slots (which edits change), and on the audio thread never blocks or
+  // allocates.
+  virtual void resetSourceModulation(ModulationSource& source) = 0;
 
  protected:
   ~ModulationRegistry() = default;

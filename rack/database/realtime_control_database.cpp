@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -900,7 +901,7 @@ void RealTimeControlDatabase::dropComponent(Component& component) {
 
 void RealTimeControlDatabase::tick() {
   remoteControl_.pruneSnapshotsIfRequested();
-  remoteControl_.events().tick();
+  remoteControl_.events().runTimer(std::chrono::steady_clock::now());
 }
 
 std::vector<ControlTarget> RealTimeControlDatabase::controlTargets() const {

@@ -386,8 +386,10 @@ class RealTimeControlDatabase : public DatabaseOwner {
   // Audio thread, once per internal block: the modulation pass.
   void endOfBlockUpdate() noexcept;
   // The timer work of the controllers (learn, host gestures, event
-  // reports); user-interface thread, from the document's tick
-  // (`Database::uiTick`).
+  // reports): their 20 ms timer ticks for the time that has passed since
+  // it last ticked (MacroControlDatabase::runTimer); user-interface
+  // thread, from the document's tick (`Database::uiTick`); first the
+  // snapshot prune a save asked for.
   void tick();
 
   // "realtimecontroldb" (version 1) with, in order,
