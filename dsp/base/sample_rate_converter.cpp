@@ -153,14 +153,17 @@ void SampleRateConverter::freeBuffers() {
   m_owedCount = m_owedRead = 0;
 }
 
+bool SampleRateConverter::acceptsRates(float inRate, float outRate) {
+  if (!std::isfinite(inRate) || !std::isfinite(outRate) || !(inRate > 0.0f) || !(outRate > 0.0f)) return false;
+  const double r = double(outRate) / double(inRate);
+  return r <= kMaxRatio && r >= 1.0 / kMaxRatio;
+}
+
 bool SampleRateConverter::configure(float inRate, float outRate, int channels, int quality) {
   if (m_mode != kUnconfigured && inRate == m_inRate && outRate == m_outRate && channels == int(m_channels)) return true;
   freeBuffers();
-  if (!std::isfinite(inRate) || !std::isfinite(outRate) || !(inRate > 0.0f) || !(outRate > 0.0f) || channels < 0 ||
-      channels > kMaxChannels)
-    return false;
+  if (!acceptsRates(inRate, outRate) || channels < 0 || channels > kMaxChannels) return false;
   const double r = double(outRate) / double(inRate);
-  if (r > kMaxRatio || r < 1.0 / kMaxRatio) return false;
 
   m_inRate = inRate;
   m_outRate = outRate;

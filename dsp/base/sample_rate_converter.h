@@ -44,6 +44,10 @@ class SampleRateConverter {
   SampleRateConverter(const SampleRateConverter&) = delete;
   SampleRateConverter& operator=(const SampleRateConverter&) = delete;
 
+  // Whether configure takes the two rates: both finite and positive, and
+  // their ratio within kMaxRatio either way.
+  static bool acceptsRates(float inRate, float outRate);
+
   // Sets the rates and the channel count and builds tables and histories.
   // Nothing happens (the stream position is kept) when both rates and the
   // channel count equal the configured ones. Quality 0, 1 or 2 chooses the

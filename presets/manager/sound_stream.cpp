@@ -446,6 +446,13 @@ int writeLegacySoundFile(VL::SND::ISoundFileWriter& writer, const fs::path& path
   if (somethingAt(path) && backup != path && !somethingAt(backup)) {
     std::error_code error;
     backedUp = fs::copy_file(path, backup, fs::copy_options::none, error) && !error;
+    // A copy cut short (a full disk) is no copy: it would pass for the old
+    // sound and keep every later save from making one. A file that appeared
+    // meanwhile under the copy's name is someone else's.
+    if (!backedUp && error != std::errc::file_exists) {
+      std::error_code ignored;
+      fs::remove(backup, ignored);
+    }
   }
 
   // Written beside the file and renamed over it once complete and flushed,

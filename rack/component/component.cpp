@@ -420,16 +420,32 @@ bool Component::writeChunk(VL::GP::Stream& stream) const {
   return true;
 }
 
-bool Component::readChunk(VL::GP::Stream& stream) {
-  // A block whose stored end lies beyond the stream was cut short: it is
-  // refused before anything changes. The audio part checks its own blocks
-  // whole before it applies them; what follows it reads with defaults
-  // when an earlier build wrote less.
+bool Component::checkChunk(VL::GP::Stream& stream) {
+  // A block whose stored end lies beyond the stream was cut short.
   const int64_t start = stream.tell();
   {
     ChunkBlockRead whole(stream);
     if (!whole.skipToEnd()) return false;
   }
+  stream.seek(start, 0);
+  ChunkBlockRead block(stream);
+  if (!block.valid()) return false;
+  uint32_t mode = 0, stored = 0;
+  uint8_t off = 0;
+  block.read(mode);
+  block.read(stored);
+  block.read(off);
+  if (audio_) return audio_->checkChunk(stream);
+  ChunkBlockRead skipped(stream);
+  return skipped.skipToEnd();
+}
+
+bool Component::readChunk(VL::GP::Stream& stream) {
+  // The whole block is checked before anything changes (the base's check:
+  // a type's wrapping was read by the type). What follows the audio part
+  // reads with defaults when an earlier build wrote less.
+  const int64_t start = stream.tell();
+  if (!Component::checkChunk(stream)) return false;
   stream.seek(start, 0);
   ChunkBlockRead block(stream);
   if (!block.valid()) return false;
@@ -507,19 +523,11 @@ void Component::writePresetPartChunk(VL::GP::Stream& stream) const {
 // ---------------------------------------------------------------------------
 // Component presets
 
-bool Component::loadState(const ComponentStateRecord& record) {
-  if (record.format == 0) {
-    VL::GP::MemoryStream stream;
-    if (!record.data.empty() && !stream.attach(VL::GP::StorageMode::Read, record.data.data(), record.data.size()))
-      return false;
-    const std::string name = templateName_;
-    templateName_ = record.name;
-    if (readChunkKeepView(stream)) return true;
-    templateName_ = name;
-    return false;
-  }
-  if (record.format != 1) return false;
-  VL::GP::Document document;
+namespace {
+
+// The document of a record of format 1; false when it does not parse or has
+// no root element.
+bool readStateDocument(const ComponentStateRecord& record, VL::GP::Document& document) {
   // A captured preset document is an XML block (with its header); older
   // records hold the plain text.
   const bool block = record.data.size() >= 12 && record.data[0] == uint8_t(VL::GP::kXmlBlockTag & 0xFF) &&
@@ -535,11 +543,37 @@ bool Component::loadState(const ComponentStateRecord& record) {
     const std::string text(record.data.begin(), record.data.end());
     if (!document.readFromString(text)) return false;
   }
-  const XmlNode root = document.rootElement();
-  if (root.isNull()) return false;
+  return !document.rootElement().isNull();
+}
+
+}  // namespace
+
+bool Component::loadState(const ComponentStateRecord& record) {
+  if (record.format == 0) {
+    VL::GP::MemoryStream stream;
+    if (!record.data.empty() && !stream.attach(VL::GP::StorageMode::Read, record.data.data(), record.data.size()))
+      return false;
+    const std::string name = templateName_;
+    templateName_ = record.name;
+    if (readChunkKeepView(stream)) return true;
+    templateName_ = name;
+    return false;
+  }
+  VL::GP::Document document;
+  if (record.format != 1 || !readStateDocument(record, document)) return false;
   templateName_ = record.name;
-  readPresetXml(root);
+  readPresetXml(document.rootElement());
   return true;
+}
+
+bool Component::checkState(const ComponentStateRecord& record) {
+  if (record.format == 1) {
+    VL::GP::Document document;
+    return readStateDocument(record, document);
+  }
+  if (record.format != 0 || record.data.empty()) return false;
+  VL::GP::MemoryStream stream;
+  return stream.attach(VL::GP::StorageMode::Read, record.data.data(), record.data.size()) && checkChunk(stream);
 }
 
 bool Component::applyPresetData(const std::vector<uint8_t>& data) {

@@ -318,6 +318,10 @@ class Component : public VL::ORA::DB::DatabaseOwner {
   // uuid); false when the block or the audio chunk is bad or the block is
   // cut short, and then nothing has changed.
   virtual bool readChunk(VL::GP::Stream& stream);
+  // Whether readChunk would read the chunk at the stream's position:
+  // nothing of the component changes, the stream moves past the block. A
+  // type that wraps the base chunk in its own block checks the wrapping.
+  virtual bool checkChunk(VL::GP::Stream& stream);
   // The chunk a copy to the clipboard carries, and its read into the pasted
   // component (`end`: where the copy's data ends in the stream). A
   // component with more than its chunk (a container's children) adds it
@@ -342,9 +346,12 @@ class Component : public VL::ORA::DB::DatabaseOwner {
   virtual void writePresetPartChunk(VL::GP::Stream& stream) const;
   // A stored component preset (format 0: a component chunk; 1: an XML
   // document, as an XML block or plain text); the template name becomes
-  // the record's name. False when the data cannot be read (nothing changed
-  // then, unless the chunk reader failed half-way).
+  // the record's name. False when the data cannot be read, and then
+  // nothing has changed.
   bool loadState(const ComponentStateRecord& record);
+  // Whether loadState would read the record, found without changing
+  // anything: the checks a step runs before it records a load.
+  bool checkState(const ComponentStateRecord& record);
   // Component preset data: a u32 format number (little-endian) and the
   // form. 4: an XML document whose root "component-preset" holds the
   // audio half's part; 1: an XML document whose root's first child element

@@ -231,6 +231,12 @@ HostAutomationRegistry* ComponentAudioBase::hostAutomation() const {
   return realTime != nullptr ? &realTime->hostAutomation() : nullptr;
 }
 
+ModulationRegistry* ComponentAudioBase::rackModulation() const {
+  if (database_ == nullptr) return nullptr;
+  VL::ORA::DB::RealTimeControlDatabase* realTime = database_->realTimeControlDatabase();
+  return realTime != nullptr ? &realTime->modulation() : nullptr;
+}
+
 ModulationRegistry* ComponentAudioBase::modulationDatabase() const {
   ComponentList* list = owner_ != nullptr ? owner_->container() : nullptr;
   return list != nullptr ? list->modulationDatabase() : nullptr;
@@ -347,7 +353,7 @@ bool ComponentAudioBase::readChunk(VL::GP::Stream& stream) {
   // Nothing changes unless the whole block reads: the first pass only
   // walks it, the second applies it.
   const int64_t start = stream.tell();
-  if (!readChunkBlocks(stream, false)) return false;
+  if (!checkChunk(stream)) return false;
   stream.seek(start, 0);
   if (!readChunkBlocks(stream, true)) return false;
   afterChunkRead();
@@ -472,10 +478,25 @@ void ComponentAudioBase::handOff(ParameterBase& parameter) noexcept {
   handOffPending_.store(true);
 }
 
+namespace {
+
+// The hand-off batches open on this thread.
+thread_local int32_t tHandOffBatches = 0;
+
+}  // namespace
+
+ComponentAudioBase::HandOffBatch::HandOffBatch() noexcept { ++tHandOffBatches; }
+
+ComponentAudioBase::HandOffBatch::~HandOffBatch() { --tHandOffBatches; }
+
 void ComponentAudioBase::handOffFromAudioThread(ParameterBase& parameter) noexcept {
   // Marked before the guard is tried: a thread that holds the component
   // looks for marks after it lets go, so a mark never waits unseen.
   handOff(parameter);
+  if (tHandOffBatches == 0) applyMarkedHandOff();
+}
+
+void ComponentAudioBase::applyMarkedHandOff() noexcept {
   if (guard.inCallback.load()) {
     // Inside this component's callback or hand-off already.
     if (void* live = liveAddress_.load(std::memory_order_acquire)) {
@@ -572,7 +593,8 @@ void ComponentAudioBase::setSuspended(bool suspended) {
 void ComponentAudioBase::switchOffOn(EffectBase& effect, bool fade) {
   if (!suspended_.load()) {
     if (effect.isProcessing()) effect.deactivate(fade);
-    for (ModulationSource* source : modulationSources_) source->resetTargetModulation();
+    if (ModulationRegistry* modulation = rackModulation())
+      for (ModulationSource* source : modulationSources_) modulation->resetSourceModulation(*source);
   } else if (effect.state() == EffectBase::Active) {
     effect.deactivate(false);
   }

@@ -101,7 +101,10 @@ class ModulationSource {
   bool targetEnabledFor(const ParameterBase* parameter) const;
   // Only for an occupied slot.
   void setTargetEnabled(int32_t index, bool enabled);
-  // Resets the modulation of every target (their offsets go to 0).
+  // Resets the modulation of every target (their offsets go to 0). The
+  // editing side only, as the slots change under the modulation database's
+  // edits; switching a component off resets through the database
+  // (ModulationRegistry::resetSourceModulation), which any thread may.
   void resetTargetModulation();
 
   float value() const { return value_.load(std::memory_order_relaxed); }
@@ -266,6 +269,10 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   // parameter's blocks are malformed, and then nothing has changed.
   // afterChunkRead runs after a successful read.
   virtual bool readChunk(VL::GP::Stream& stream);
+  // Whether readChunk would read the audio chunk block at the stream's
+  // position; nothing changes, the stream moves past the block. What a
+  // type reads after the block never makes its read fail.
+  bool checkChunk(VL::GP::Stream& stream) { return readChunkBlocks(stream, false); }
   // Throws ChunkBlockError when the stream fails.
   virtual void writeChunk(VL::GP::Stream& stream) const;
   virtual void afterChunkRead() {}
@@ -361,8 +368,23 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   bool handOffPending() const { return handOffPending_.load(); }
   // Audio thread: marks the write, then, when the DSP object can be
   // reached now (the guard entered, the component not paused), applies
-  // every marked write to it.
+  // every marked write to it. Inside a HandOffBatch it only marks.
   void handOffFromAudioThread(ParameterBase& parameter) noexcept;
+  // Audio thread: applies every marked write now when the DSP object can
+  // be reached (as handOffFromAudioThread does after marking); otherwise
+  // the marks wait as any hand-off's do.
+  void applyMarkedHandOff() noexcept;
+  // Audio thread: while one lives on the thread, handOffFromAudioThread
+  // only marks; whoever opened it then calls applyMarkedHandOff once per
+  // component it wrote, so a pass that writes several parameters of one
+  // component enters that component once.
+  class HandOffBatch {
+   public:
+    HandOffBatch() noexcept;
+    ~HandOffBatch();
+    HandOffBatch(const HandOffBatch&) = delete;
+    HandOffBatch& operator=(const HandOffBatch&) = delete;
+  };
   // Applies every marked write (and a power step that had to wait) to the
   // DSP object (`dsp` its own address, `effect` the same object). The
   // caller keeps the audio thread out (the guard) or is the audio thread
@@ -460,6 +482,9 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   void markModified();
   HostAutomationRegistry* hostAutomation() const;
   ModulationRegistry* modulationDatabase() const;
+  // The rack's modulation database, which reaches the databases of nested
+  // lists too; any thread (the owner's list is not read).
+  ModulationRegistry* rackModulation() const;
 
   ComponentOnOffAdaptor onOffAdaptor_{*this};
   Component* owner_ = nullptr;

@@ -10,6 +10,10 @@
 
 #include <string>
 
+namespace VL::GP {
+class XmlNode;
+}
+
 namespace VL::ORA::COMP {
 
 class Component;
@@ -18,12 +22,18 @@ class ModulationSource;
 
 // What the host-automation database of the rack offers a component's audio
 // half (the real-time control database implements it): assigning and
-// withdrawing host parameter slots, and rebuilding its value cache.
+// withdrawing host parameter slots, and rebuilding its value cache; and to
+// the global effects section, its part of the numbering (384 and above) as
+// a "host-automationdb" element of its own state, written under `parent`
+// and read back from under it (a state without the element changes no
+// number).
 class HostAutomationRegistry {
  public:
   virtual void registerComponent(ComponentAudioBase& audio) = 0;
   virtual void unregisterComponent(ComponentAudioBase& audio) = 0;
   virtual void resetValueCache() = 0;
+  virtual void writeGlobalPart(VL::GP::XmlNode& parent) const = 0;
+  virtual void readGlobalPart(const VL::GP::XmlNode& parent) = 0;
 
  protected:
   ~HostAutomationRegistry() = default;
@@ -40,6 +50,12 @@ class ModulationRegistry {
   virtual void clearTargetsOf(ComponentAudioBase& audio) = 0;
   // A component joined the list (its parameters may become targets).
   virtual void componentAttached(ComponentAudioBase& audio) = 0;
+  // Every target the source feeds, here or in a nested list, loses its
+  // modulation (offset 0). Any thread, the audio thread included: it reads
+  // the connections the audio thread's pass reads, never the source's
+  // slots (which edits change), and on the audio thread never blocks or
+  // allocates.
+  virtual void resetSourceModulation(ModulationSource& source) = 0;
 
  protected:
   ~ModulationRegistry() = default;

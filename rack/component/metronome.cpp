@@ -114,7 +114,8 @@ MetronomAU::MetronomAU() = default;
 void MetronomAU::initialize() {
   ComponentAudio::initialize();
   if (findParameter("Sn") != nullptr) return;
-  Parameter<bool>* syncParameter = createBoolParameter(*this, &syncAdaptor_, "Sync", "Sn", nullptr, true, false);
+  Parameter<bool>* syncParameter =
+      createBoolParameter(*this, &syncAdaptor_, "Sync", "Sn", &onOffValueText, true, false);
   syncParameter->addFlags(ParameterBase::kBinary);
   syncParameter->clearFlags(ParameterBase::kModulatable);
   syncParameter->setDefaultValue(true);

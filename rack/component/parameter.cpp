@@ -33,6 +33,21 @@ using VL::ORA::DB::ChunkBlockWrite;
 ParameterBase::ParameterBase(std::string name, std::string id, Component* component)
     : name_(std::move(name)), id_(std::move(id)), component_(component) {}
 
+void ParameterBase::setFlags(uint32_t flags) {
+  uint32_t current = flags_.load(std::memory_order_relaxed);
+  while (!flags_.compare_exchange_weak(current, (flags & ~kOwnershipFlags) | (current & kOwnershipFlags),
+                                       std::memory_order_relaxed)) {
+  }
+}
+
+void ParameterBase::setOwnership(uint32_t bits, bool owns) {
+  bits &= kOwnershipFlags;
+  if (owns)
+    flags_.fetch_or(bits, std::memory_order_relaxed);
+  else
+    flags_.fetch_and(~bits, std::memory_order_relaxed);
+}
+
 uint32_t ParameterBase::allocateObserverBit() {
   assert(!VL::AB::inAudioContext());
   for (uint32_t bit = 1; bit != (1u << 31); bit <<= 1) {
@@ -296,7 +311,7 @@ Parameter<T>::Parameter(std::string name, std::string id, Component* component, 
     converter_ = new CachedValueAdaptor<T>();
     ownsConverter = true;
   }
-  if (ownsConverter) addFlags(kOwnsConverter);
+  setOwnership(kOwnsConverter, ownsConverter);
 }
 
 template <class T>
@@ -309,10 +324,7 @@ template <class T>
 void Parameter<T>::setStreamConverter(StreamValueConverter<T>* converter, bool owns) {
   if (converter != streamConverter_ && hasFlags(kOwnsStreamConverter)) delete streamConverter_;
   streamConverter_ = converter;
-  if (owns && converter != nullptr)
-    addFlags(kOwnsStreamConverter);
-  else
-    clearFlags(kOwnsStreamConverter);
+  setOwnership(kOwnsStreamConverter, owns && converter != nullptr);
 }
 
 template <class T>

@@ -80,7 +80,9 @@ class ParameterBase : public VL::ORA::DB::DatabaseOwner {
     kStored = 0x4,
     // Value changes are not reported to the owner.
     kNoNotify = 0x8,
-    // The parameter deletes its converter, and its stream converter.
+    // The parameter deletes its converter, and its stream converter. Only
+    // the parameter itself sets these (at its creation, setStreamConverter):
+    // the flag setters below leave them as they are.
     kOwnsConverter = 0x10,
     kOwnsStreamConverter = 0x20,
     kAutomatable = 0x40,
@@ -99,6 +101,7 @@ class ParameterBase : public VL::ORA::DB::DatabaseOwner {
     kUndoable = 0x2000,
   };
   static constexpr uint32_t kDefaultFlags = kUndoable | kControllable | kModulatable | kAutomatable;
+  static constexpr uint32_t kOwnershipFlags = kOwnsConverter | kOwnsStreamConverter;
   static constexpr uint32_t kAllChangeFlags = 0xFFFFFFFFu;
 
   ParameterBase(std::string name, std::string id, Component* component);
@@ -111,9 +114,12 @@ class ParameterBase : public VL::ORA::DB::DatabaseOwner {
   // --- Flags -----------------------------------------------------------------
 
   uint32_t flags() const { return flags_.load(std::memory_order_relaxed); }
-  void setFlags(uint32_t flags) { flags_.store(flags, std::memory_order_relaxed); }
-  void addFlags(uint32_t bits) { flags_.fetch_or(bits, std::memory_order_relaxed); }
-  void clearFlags(uint32_t bits) { flags_.fetch_and(~bits, std::memory_order_relaxed); }
+  // The setters change every bit but the ownership bits (kOwnershipFlags):
+  // a flag word copied from elsewhere neither leaks a converter nor hands a
+  // member adaptor to the parameter's destructor.
+  void setFlags(uint32_t flags);
+  void addFlags(uint32_t bits) { flags_.fetch_or(bits & ~kOwnershipFlags, std::memory_order_relaxed); }
+  void clearFlags(uint32_t bits) { flags_.fetch_and(~(bits & ~kOwnershipFlags), std::memory_order_relaxed); }
   bool hasFlags(uint32_t bits) const { return (flags() & bits) == bits; }
   bool isStored() const { return hasFlags(kStored); }
   bool isBinary() const { return hasFlags(kBinary); }
@@ -311,6 +317,10 @@ class ParameterBase : public VL::ORA::DB::DatabaseOwner {
   ParameterUndoRecorder* undoRecorder() const { return undoRecorder_; }
 
  private:
+  template <class T>
+  friend class Parameter;
+  // Sets or clears ownership bits: the typed parameter's own business.
+  void setOwnership(uint32_t bits, bool owns);
   // readChunk (apply) or checkChunk (not) of the range block.
   bool readRangeChunk(VL::GP::Stream& stream, bool apply);
 

@@ -1,6 +1,6 @@
 #include "rack/component/rack_lock.h"
 
-#include <thread>
+#include <cstddef>
 
 #include "host/core/audio_worker.h"
 #include "rack/component/component_audio_base.h"
@@ -8,14 +8,61 @@
 
 namespace VL::ORA::DB {
 
+namespace {
+
+// The shared holds this thread keeps, per lock. Initial-exec: the module is
+// loaded with dlopen, and the audio thread tries shared holds; a
+// dynamically allocated thread-local block would be allocated by the C
+// library on that thread's first access.
+struct SharedHolds {
+  const RackLock* lock;
+  uint32_t count;
+};
+constexpr size_t kSharedHoldSlots = 8;
+thread_local SharedHolds tSharedHolds[kSharedHoldSlots] __attribute__((tls_model("initial-exec"))) = {};
+// Holds that found every slot taken by other locks. While there are any,
+// the thread counts as a reader of every lock: a waiting writer then may
+// have to wait longer, but never for a reader that itself waits for it.
+thread_local uint32_t tUntrackedSharedHolds __attribute__((tls_model("initial-exec"))) = 0;
+
+bool threadReads(const RackLock* lock) noexcept {
+  if (tUntrackedSharedHolds != 0) return true;
+  for (const SharedHolds& h : tSharedHolds)
+    if (h.lock == lock && h.count != 0) return true;
+  return false;
+}
+
+void noteSharedHold(const RackLock* lock) noexcept {
+  for (SharedHolds& h : tSharedHolds)
+    if (h.lock == lock && h.count != 0) {
+      ++h.count;
+      return;
+    }
+  for (SharedHolds& h : tSharedHolds)
+    if (h.count == 0) {
+      h.lock = lock;
+      h.count = 1;
+      return;
+    }
+  ++tUntrackedSharedHolds;
+}
+
+void forgetSharedHold(const RackLock* lock) noexcept {
+  for (SharedHolds& h : tSharedHolds)
+    if (h.lock == lock && h.count != 0) {
+      --h.count;
+      return;
+    }
+  if (tUntrackedSharedHolds != 0) --tUntrackedSharedHolds;
+}
+
+}  // namespace
+
 void RackLock::lockShared() {
   std::unique_lock<std::recursive_mutex> state(stateMutex_);
-  // A writer that the last reader let go runs first.
-  while (released_) {
-    state.unlock();
-    std::this_thread::yield();
-    state.lock();
-  }
+  // A writer that waits, or that the last reader let go, runs first; a
+  // thread that already reads goes on, since the writer waits for it.
+  if (!threadReads(this)) writerIn_.wait(state, [this] { return !exclusiveWaiting_ && !released_; });
   bool tookWriter = false;
   if (exclusiveCount_ != 0) {
     state.unlock();
@@ -24,21 +71,25 @@ void RackLock::lockShared() {
     tookWriter = true;
   }
   ++sharedCount_;
+  noteSharedHold(this);
   state.unlock();
   if (tookWriter) writerMutex_.unlock();
 }
 
 bool RackLock::tryLockShared() {
   std::unique_lock<std::recursive_mutex> state(stateMutex_, std::try_to_lock);
-  if (!state.owns_lock() || released_) return false;
+  if (!state.owns_lock()) return false;
+  if ((exclusiveWaiting_ || released_) && !threadReads(this)) return false;
   if (exclusiveCount_ != 0) {
     // Free only for the exclusive holder's own thread.
     if (!writerMutex_.try_lock()) return false;
     ++sharedCount_;
+    noteSharedHold(this);
     writerMutex_.unlock();
     return true;
   }
   ++sharedCount_;
+  noteSharedHold(this);
   return true;
 }
 
@@ -48,10 +99,12 @@ void RackLock::lockExclusive() {
   if (sharedCount_ > 0 && exclusiveCount_ == 0) {
     exclusiveWaiting_ = true;
     drained_.wait(state, [this] { return sharedCount_ == 0; });
-    // Cleared under the state mutex, before any reader can look again.
+    // Cleared under the state mutex, before any reader can look again; the
+    // readers held back now queue for the writer's mutex.
     ++exclusiveCount_;
     exclusiveWaiting_ = false;
     released_ = false;
+    writerIn_.notify_all();
     return;
   }
   ++exclusiveCount_;
@@ -74,6 +127,7 @@ void RackLock::release(int32_t mode) {
     std::lock_guard<std::recursive_mutex> state(stateMutex_);
     if (sharedCount_ == 0) return;
     --sharedCount_;
+    forgetSharedHold(this);
     if (exclusiveWaiting_ && sharedCount_ == 0) {
       released_ = true;
       drained_.notify_all();

@@ -7,13 +7,15 @@
 // RackLock is a reader/writer lock: shared holds coexist, an exclusive hold
 // has the rack alone; both mutexes are recursive, so the exclusive holder's
 // own thread may take shared holds inside. A writer that finds readers
-// waits for the last one to leave and then runs before new readers: the
-// last reader's release marks the lock released, and shared requests wait
-// (yielding) until the writer has its hold. Readers arriving while the
-// writer still waits for earlier readers are let in, so a thread that holds
-// a shared hold can always take another (nested edits do). A thread must
-// not ask for an exclusive hold while it holds only a shared hold of the
-// same lock: it would wait for itself.
+// waits for the last one to leave and then runs before new readers: from
+// the moment it waits, a thread that holds no shared hold of the lock waits
+// (tryLockShared fails) until the writer has had its turn, so readers that
+// come and go can never keep a writer out. A thread that already holds a
+// shared hold can always take another at once (nested edits do; the writer
+// waits for that thread anyway). Each thread counts its own shared holds
+// per lock; a thread must release a shared hold on the thread that took it.
+// A thread must not ask for an exclusive hold while it holds only a shared
+// hold of the same lock: it would wait for itself.
 //
 // The counters and flags are only touched under the lock's own state mutex.
 //
@@ -90,6 +92,8 @@ class RackLock {
   mutable std::recursive_mutex stateMutex_;
   std::recursive_mutex writerMutex_;
   std::condition_variable_any drained_;
+  // Signalled when a waiting writer has taken its hold.
+  std::condition_variable_any writerIn_;
   uint32_t sharedCount_ = 0;
   uint32_t exclusiveCount_ = 0;
   bool released_ = false;

@@ -1,5 +1,10 @@
 #include "rack/components/global_fx.h"
 
+#include "platform/xml.h"
+#include "rack/component/component_registries.h"
+#include "rack/database/database.h"
+#include "rack/database/realtime_control_database.h"
+
 namespace VL::ORA::COMP {
 
 // ---------------------------------------------------------------------------
@@ -36,6 +41,30 @@ void GlobalFxAudio::applyPower(bool fade) {
 std::unique_ptr<ComponentAudioBase> GlobalFx::createAudio(VL::ORA::DB::Rack* rack) {
   (void)rack;
   return std::make_unique<GlobalFxAudio>();
+}
+
+namespace {
+
+// Through the registry interface: a virtual call, so this library links
+// without the database's.
+HostAutomationRegistry* hostAutomationOf(VL::ORA::DB::Database* database) {
+  VL::ORA::DB::RealTimeControlDatabase* realTime = database != nullptr ? database->realTimeControlDatabase() : nullptr;
+  return realTime != nullptr ? &realTime->hostAutomation() : nullptr;
+}
+
+}  // namespace
+
+VL::GP::XmlNode GlobalFx::writeXml(VL::GP::XmlNode& parent) const {
+  VL::GP::XmlNode element = ComponentContainer::writeXml(parent);
+  if (element.isNull()) return element;
+  if (HostAutomationRegistry* automation = hostAutomationOf(database_)) automation->writeGlobalPart(element);
+  return element;
+}
+
+void GlobalFx::readXml(const VL::GP::XmlNode& element) {
+  ComponentContainer::readXml(element);
+  if (!element.hasName("component")) return;
+  if (HostAutomationRegistry* automation = hostAutomationOf(database_)) automation->readGlobalPart(element);
 }
 
 bool GlobalFx::isOff() const { return first() == nullptr || ComponentContainer::isOff(); }

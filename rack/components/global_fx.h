@@ -79,6 +79,14 @@ class GlobalFx : public ComponentContainer {
   bool hasMidView() const override { return true; }
   bool hasBigView() const override { return true; }
   std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack* rack) override;
+  // The container's state, then the host-automation numbers of the
+  // components inside it (384 and above, "host-automationdb"): they are
+  // the Global FX's, so they come back with its state, while the rack's
+  // own document keeps the numbers below (383, its own switch, among
+  // them). Reading restores them after the content; a state without them
+  // changes no number.
+  VL::GP::XmlNode writeXml(VL::GP::XmlNode& parent) const override;
+  void readXml(const VL::GP::XmlNode& element) override;
 
   // It has "Pwr" (the container's answer would wait for an audio half that
   // already has one, so none would be made).

@@ -94,6 +94,11 @@ std::unique_ptr<ComponentAudioBase> Macros::createAudio(VL::ORA::DB::Rack* rack)
   return std::make_unique<MacrosAU>();
 }
 
+bool Macros::isOff() const {
+  const ComponentAudioBase* half = audio();
+  return half == nullptr || half->isSuspended() || !half->powerParameterOn();
+}
+
 ParameterBase* Macros::macroParameter(uint32_t index) const {
   if (audio() == nullptr || index >= uint32_t(MacrosAU::kMacroCount)) return nullptr;
   return audio()->findParameter("MCR" + std::to_string(index + 1));

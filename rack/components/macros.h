@@ -95,6 +95,11 @@ class Macros : public Component {
   bool hasMidView() const override { return true; }
   bool hasBigView() const override { return true; }
   std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack* rack) override;
+  // The DSP object never runs, so its run state says nothing: the macros
+  // are off while their power switch is off or they are suspended. The
+  // logical controller events they own as modulation sources follow this.
+  // Any thread (the modulation pass asks on the audio thread).
+  bool isOff() const override;
 
   // The knob "MCR<index + 1>", or null.
   ParameterBase* macroParameter(uint32_t index) const;

@@ -7,6 +7,7 @@
 #include <exception>
 #include <thread>
 
+#include "dsp/base/convolution/partition_schemes.h"
 #include "dsp/base/exp2_table.h"
 #include "host/core/thread_helpers.h"
 #include "media/audiofiles/audio_stream.h"
@@ -46,18 +47,28 @@ void copyPair(const VL::AB::ConstAudioBlock& source, VL::AB::AudioBlock& target)
 }
 
 bool usable(const VL::AB::ConstAudioBlock& block, float rate) {
-  return block.channelCount > 0 && block.channels != nullptr && block.frames > 0 && std::isfinite(rate) && rate > 0.0f;
+  return block.channelCount > 0 && block.channels != nullptr && block.frames > 0 &&
+         int64_t(block.frames) <= kMaxImpulseLength && std::isfinite(rate) && rate > 0.0f;
+}
+
+// Whether a response of `frames` at `rate` converts to `target` within the
+// engine's longest impulse (always, while the target is not known yet).
+bool convertible(uint32_t frames, float rate, float target) {
+  if (!(target > 0.0f)) return true;
+  return VL::AB::SampleRateConverter::acceptsRates(rate, target) &&
+         double(frames) * double(target) / double(rate) <= double(kMaxImpulseLength);
 }
 
 // Converts a two-channel slot block into `out` at `target`, with the gain
 // that keeps its energy per unit of time. Copies at equal rates (the
 // converter's copy mode writes into the output's own buffers). False when
-// the converter refuses the rates.
+// the converter refuses the rates or the result would be longer than the
+// engine takes (nothing allocated then).
 bool convertResponse(VL::AB::SampleRateConverter& converter, const VL::AB::AudioBlock& in, float rate, float target,
                      VL::AB::AudioBlock& out) {
   if (!converter.configure(rate, target, 2, 2)) return false;
   const int32_t n = converter.outputFrameCount(in.frames);
-  if (n <= 0) return false;
+  if (n <= 0 || int64_t(n) > kMaxImpulseLength) return false;
   out.setSize(2, uint32_t(n));
   out.clearSilenceMask();
   out.allSilent = false;
@@ -77,8 +88,10 @@ RurudozAzaruzuRurResources::RurudozAzaruzuRurResources() {
     slot.cabinet.allocate(2, 1);
     slot.room.allocate(2, 1);
   }
-  cabinetResponse.allocate(2, 1);
-  roomResponse.allocate(2, 1);
+  cabinetResponse = std::make_unique<VL::AB::AudioBlock>();
+  roomResponse = std::make_unique<VL::AB::AudioBlock>();
+  cabinetResponse->allocate(2, 1);
+  roomResponse->allocate(2, 1);
 }
 
 RurudozAzaruzuRur::RurudozAzaruzuRur() noexcept : ConvolutionCabBase(-21.0f, 9.0f, false) {}
@@ -104,16 +117,27 @@ bool RurudozAzaruzuRur::setImpulseResponses(const VL::AB::ConstAudioBlock& cabin
                                             const VL::AB::ConstAudioBlock& room, float roomRate) {
   Resources* r = resources_;
   if (r == nullptr || !usable(cabinet, cabinetRate) || !usable(room, roomRate)) return false;
+  // Checked against the processing rate before anything is copied: a pair
+  // that cannot play never takes the place of the one that plays. (Taken
+  // before a prepare, a pair is checked by its conversion there.)
+  const float target = r->processingRate.load();
+  if (!convertible(cabinet.frames, cabinetRate, target) || !convertible(room.frames, roomRate, target)) {
+    VL::GP::debugLog(kChannel, "the responses cannot be converted to the processing rate; the previous responses stay");
+    return false;
+  }
   // A slot is busy only for a copy or a conversion: wait for one rather
-  // than lose the responses.
+  // than lose the responses. The slot of the newest pair is taken only
+  // when the other stays busy.
   Resources::Slot* slot = nullptr;
   int32_t index = 0;
   for (int attempt = 0; slot == nullptr; ++attempt) {
-    for (int32_t i = 0; i < 2 && slot == nullptr; ++i) {
+    const int32_t latest = r->latestSlot.load();
+    for (int32_t i : {1 - latest, latest}) {
       bool expected = false;
       if (r->slots[i].busy.compare_exchange_strong(expected, true)) {
         slot = &r->slots[i];
         index = i;
+        break;
       }
     }
     if (slot != nullptr) break;
@@ -123,35 +147,45 @@ bool RurudozAzaruzuRur::setImpulseResponses(const VL::AB::ConstAudioBlock& cabin
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
+  slot->pending.store(false);
   try {
     copyPair(cabinet, slot->cabinet);
     copyPair(room, slot->room);
   } catch (...) {
     // No memory for the copies: the slot holds nothing new.
+    {
+      std::lock_guard<std::mutex> lock(r->responseMutex);
+      slot->serial = 0;
+    }
     slot->busy.store(false);
     VL::GP::debugLog(kChannel, "no memory for the responses; the previous ones stay");
     return false;
   }
-  slot->cabinetRate = cabinetRate;
-  slot->roomRate = roomRate;
-  slot->pending.store(true);
-  slot->busy.store(false);
 
   bool prepared = false;
+  bool converted = false;
   {
     // One step for an impulse build: the old pair or the new one, never a
     // pair half taken.
     std::lock_guard<std::mutex> lock(r->responseMutex);
+    slot->cabinetRate = cabinetRate;
+    slot->roomRate = roomRate;
+    slot->serial = ++r->takenPairs;
+    slot->pending.store(true);
+    slot->busy.store(false);
     r->latestSlot.store(index);
     r->cabinetLevel.store(exp2Lookup(decibelIndex(kCabinetLevelDb)));
     r->roomLevel.store(exp2Lookup(decibelIndex(kRoomLevelDb)));
     r->resampled.store(false);
     r->responsesAvailable.store(true);
     prepared = r->processingRate.load() > 0.0f;
-    if (prepared) convertLocked(*r);
+    if (prepared) {
+      convertLocked(*r);
+      converted = r->convertedSerial == slot->serial;
+    }
   }
   if (prepared) requestRebuild();
-  return true;
+  return !prepared || converted;
 }
 
 void RurudozAzaruzuRur::resampleResponses() {
@@ -162,46 +196,55 @@ void RurudozAzaruzuRur::resampleResponses() {
 }
 
 void RurudozAzaruzuRur::convertLocked(Resources& r) {
-  if (!r.responsesAvailable.load()) return;
-  if (r.resampled.load()) {
-    r.responseLength = std::max(r.cabinetResponse.frames, r.roomResponse.frames);
-    return;
-  }
+  if (!r.responsesAvailable.load() || r.resampled.load()) return;
   const float target = r.processingRate.load();
   if (!(target > 0.0f)) return;
   const int32_t latest = r.latestSlot.load();
-  int32_t index = -1;
-  for (int32_t i : {latest, 1 - latest}) {
-    Resources::Slot& slot = r.slots[i];
+  bool tried = false;
+  for (int32_t index : {latest, 1 - latest}) {
+    Resources::Slot& slot = r.slots[index];
+    // Nothing waiting, or a writer still copying (it converts itself).
     if (!slot.pending.load()) continue;
     bool expected = false;
-    if (slot.busy.compare_exchange_strong(expected, true)) {
-      index = i;
-      break;
+    if (!slot.busy.compare_exchange_strong(expected, true)) continue;
+    tried = true;
+    // Into new blocks: the converted pair stays whole until both converted.
+    std::unique_ptr<VL::AB::AudioBlock> cabinet, room;
+    bool done = false;
+    try {
+      cabinet = std::make_unique<VL::AB::AudioBlock>();
+      room = std::make_unique<VL::AB::AudioBlock>();
+      done = convertResponse(r.responseConverter, slot.cabinet, slot.cabinetRate, target, *cabinet) &&
+             convertResponse(r.responseConverter, slot.room, slot.roomRate, target, *room);
+    } catch (...) {
+      done = false;
     }
-  }
-  // Nothing waiting (or a writer is still copying: it converts itself).
-  if (index < 0) return;
-  Resources::Slot& slot = r.slots[index];
-  bool done = false;
-  try {
-    done = convertResponse(r.responseConverter, slot.cabinet, slot.cabinetRate, target, r.cabinetResponse) &&
-           convertResponse(r.responseConverter, slot.room, slot.roomRate, target, r.roomResponse);
-  } catch (...) {
-    done = false;
-  }
-  if (done) {
-    r.responseLength = std::max(r.cabinetResponse.frames, r.roomResponse.frames);
+    slot.pending.store(false);
+    slot.busy.store(false);
+    if (!done) {
+      VL::GP::debugLog(kChannel, "a pair of responses could not be converted to the processing rate");
+      continue;
+    }
+    r.cabinetResponse.swap(cabinet);
+    r.roomResponse.swap(room);
+    r.responseLength = std::max(r.cabinetResponse->frames, r.roomResponse->frames);
     r.responseRate = target;
+    r.convertedSerial = slot.serial;
+    r.latestSlot.store(index);
     r.resampled.store(true);
     r.conversions.fetch_add(1);
-  } else {
-    // The converted responses are not used until a pair converts.
-    r.responseLength = 0;
-    VL::GP::debugLog(kChannel, "the responses could not be converted to the processing rate");
+    // A pair taken before the one converted never converts after it.
+    Resources::Slot& other = r.slots[1 - index];
+    if (other.serial < slot.serial) other.pending.store(false);
+    return;
   }
-  slot.pending.store(false);
-  slot.busy.store(false);
+  if (!tried) return;
+  // Nothing converted: the converted pair plays on, and its slot (when it
+  // still holds it) is the newest again, for the next rate.
+  for (int32_t index : {0, 1})
+    if (r.convertedSerial != 0 && r.slots[index].serial == r.convertedSerial && !r.slots[index].busy.load())
+      r.latestSlot.store(index);
+  VL::GP::debugLog(kChannel, "the responses that play stay");
 }
 
 bool RurudozAzaruzuRur::buildImpulse(VL::AB::AudioBlock& block, double& rate, bool& stereo) {
@@ -209,7 +252,7 @@ bool RurudozAzaruzuRur::buildImpulse(VL::AB::AudioBlock& block, double& rate, bo
   if (r != nullptr) {
     std::lock_guard<std::mutex> lock(r->responseMutex);
     const uint32_t length = r->responseLength;
-    if (r->resampled.load() && length > 0) {
+    if (length > 0) {
       const float c = r->crossfader.load();
       const float cabinetGain = (c > 0.5f ? 2.0f * (1.0f - c) : 1.0f) * r->cabinetLevel.load();
       const float roomGain = c * r->roomLevel.load();
@@ -221,8 +264,8 @@ bool RurudozAzaruzuRur::buildImpulse(VL::AB::AudioBlock& block, double& rate, bo
         block.levels[ch].level = 0.0f;
         block.levels[ch].valid = true;
       }
-      block.addScaled(r->cabinetResponse, cabinetGain);
-      block.addScaled(r->roomResponse, roomGain);
+      block.addScaled(*r->cabinetResponse, cabinetGain);
+      block.addScaled(*r->roomResponse, roomGain);
       rate = double(r->responseRate);
       stereo = true;
       return true;
@@ -310,6 +353,11 @@ bool readResponse(const fs::path& path, VL::AB::AudioBlock& block, float& rate) 
     return false;
   }
   rate = float(reader->format().sampleRate);
+  if (int64_t(reader->format().frames) > VL::DSP::kMaxImpulseLength) {
+    VL::GP::debugLog(kChannel, "the response file " + path.string() +
+                                   " is longer than the engine takes; the previous responses stay");
+    return false;
+  }
   const uint32_t frames = VL::MEDIA::readWholeStream(*reader, block);
   reader->close();
   if (frames == 0) {
@@ -456,22 +504,30 @@ bool RurudozAzaruzuRurAU::setParamCabinet(int32_t cabinet) {
     }
     return false;
   }
-  if (cabinet == cabinet_.load()) return true;
-  cabinet_.store(cabinet);
-  return loadImpulseResponses();
+  if (cabinet == cabinet_.load() && pairLoaded_.load()) return true;
+  return choosePair(cabinet, variationB_.load());
 }
 
 bool RurudozAzaruzuRurAU::setParamCabinetVariation(bool variationB) {
   std::lock_guard<std::recursive_mutex> lock(loadMutex_);
-  if (variationB == variationB_.load()) return true;
-  variationB_.store(variationB);
-  return loadImpulseResponses();
+  if (variationB == variationB_.load() && pairLoaded_.load()) return true;
+  return choosePair(cabinet_.load(), variationB);
 }
 
-bool RurudozAzaruzuRurAU::impulseResponsePaths(fs::path& cabinetPath, fs::path& roomPath) const {
-  const int32_t cabinet = cabinet_.load();
+bool RurudozAzaruzuRurAU::choosePair(int32_t cabinet, bool variationB) {
+  const bool loaded = loadPair(cabinet, variationB);
+  // Until a first pair loaded, nothing plays whose number could be kept:
+  // the chosen number is shown, and choosing it again still loads.
+  if (loaded || !pairLoaded_.load()) {
+    cabinet_.store(cabinet);
+    variationB_.store(variationB);
+  }
+  if (loaded) pairLoaded_.store(true);
+  return loaded;
+}
+
+bool RurudozAzaruzuRurAU::pathsOf(int32_t cabinet, bool variationB, fs::path& cabinetPath, fs::path& roomPath) {
   if (!VL::ORA::isAmpIndex(cabinet)) return false;
-  const bool variationB = variationB_.load();
   // The content folder follows the install prefix of the moment (the
   // environment of a test or a relocated installation).
   const fs::path folder = contentFolderPath() / VL::ORA::kCabinetImpulseFolderName;
@@ -480,11 +536,21 @@ bool RurudozAzaruzuRurAU::impulseResponsePaths(fs::path& cabinetPath, fs::path& 
   return true;
 }
 
+bool RurudozAzaruzuRurAU::impulseResponsePaths(fs::path& cabinetPath, fs::path& roomPath) const {
+  return pathsOf(cabinet_.load(), variationB_.load(), cabinetPath, roomPath);
+}
+
 bool RurudozAzaruzuRurAU::loadImpulseResponses() {
   std::lock_guard<std::recursive_mutex> lock(loadMutex_);
+  if (!loadPair(cabinet_.load(), variationB_.load())) return false;
+  pairLoaded_.store(true);
+  return true;
+}
+
+bool RurudozAzaruzuRurAU::loadPair(int32_t cabinetNumber, bool variationB) {
   try {
     fs::path cabinetPath, roomPath;
-    if (!impulseResponsePaths(cabinetPath, roomPath)) return false;
+    if (!pathsOf(cabinetNumber, variationB, cabinetPath, roomPath)) return false;
     VL::AB::AudioBlock cabinet, room;
     float cabinetRate = 0.0f, roomRate = 0.0f;
     // Both are tried, so the log names every missing file.
@@ -553,11 +619,14 @@ void cabinetVolumeValueText(float normalizedValue, std::string& out, Component* 
   out = text;
 }
 
+// The cabinet's and the room's shares, short enough for a host's display
+// field of 16 bytes whole ("100% Cab, 0% Rm" at the longest): the host shows
+// the same text as the panel, never a cut one.
 void cabinetCrossfaderValueText(float normalizedValue, std::string& out, Component* owner) {
   (void)owner;
   const long room = std::lround(normalizedValue * 100.0f);
   char text[64];
-  std::snprintf(text, sizeof text, "%ld%% Cabinet / %ld%% Room", 100 - room, room);
+  std::snprintf(text, sizeof text, "%ld%% Cab, %ld%% Rm", 100 - room, room);
   out = text;
 }
 

@@ -14,6 +14,13 @@
 // X-Fade moves is settled by the audio half's 20 ms timer: one more rebuild
 // two ticks after the last move.
 //
+// A pair that cannot be used never costs the cabinet the pair it plays: a
+// file that cannot be read, a rate the converter refuses and a response
+// longer than the engine takes once converted are refused before anything
+// changes, and a conversion that fails leaves the converted pair as it was.
+// The cabinet number and variation shown and saved are those of the pair
+// that plays, so choosing a refused number again tries it again.
+//
 // Everything the worker reads (the slots, the converted responses, the X-Fade
 // and the two levels) lives in the model's resources, shared by its images:
 // the model itself stays image-copyable, and the worker reads the values the
@@ -47,7 +54,9 @@ namespace VL::DSP {
 // by the thread that reads the files and converted by the thread that
 // prepares the model; the converted responses are written under
 // `responseMutex` and read under it by the worker's impulse build, so a
-// prepare never resizes them while an impulse is mixed from them.
+// prepare never resizes them while an impulse is mixed from them. A
+// conversion writes new blocks and swaps them in whole, once both responses
+// converted.
 class RurudozAzaruzuRurResources : public ConvolutionResources {
  public:
   struct Slot {
@@ -57,14 +66,19 @@ class RurudozAzaruzuRurResources : public ConvolutionResources {
     float roomRate = 0.0f;
     // Claimed (compare-exchange) by the writer and by the converter.
     std::atomic<bool> busy{false};
-    // Holds responses not yet converted to the processing rate.
+    // Holds a pair taken but not yet converted to the processing rate.
     std::atomic<bool> pending{false};
+    // Which pair it holds: taken pairs are numbered from 1 in the order
+    // they were taken; 0 none. Under responseMutex.
+    uint64_t serial = 0;
   };
 
   RurudozAzaruzuRurResources();
 
   Slot slots[2];
-  // The slot written last: the one a new rate converts again.
+  // The slot of the newest pair taken: the one a new rate converts again.
+  // A new pair is written into the other slot, so the pair before it stays
+  // until the new one converted.
   std::atomic<int32_t> latestSlot{0};
   std::atomic<bool> responsesAvailable{false};
   // The converted responses match the newest pair and the processing rate.
@@ -81,11 +95,14 @@ class RurudozAzaruzuRurResources : public ConvolutionResources {
   std::atomic<uint64_t> conversions{0};
 
   std::mutex responseMutex;
-  VL::AB::SampleRateConverter responseConverter;  // under responseMutex
-  VL::AB::AudioBlock cabinetResponse;             // under responseMutex
-  VL::AB::AudioBlock roomResponse;                // under responseMutex
-  uint32_t responseLength = 0;                    // under responseMutex
-  float responseRate = 0.0f;                      // under responseMutex
+  VL::AB::SampleRateConverter responseConverter;        // under responseMutex
+  std::unique_ptr<VL::AB::AudioBlock> cabinetResponse;  // under responseMutex
+  std::unique_ptr<VL::AB::AudioBlock> roomResponse;     // under responseMutex
+  uint32_t responseLength = 0;                          // under responseMutex; 0: nothing converted yet
+  float responseRate = 0.0f;                            // under responseMutex
+  uint64_t takenPairs = 0;                              // under responseMutex
+  // The serial of the pair the converted responses were made from.
+  uint64_t convertedSerial = 0;  // under responseMutex
 };
 
 class alignas(64) RurudozAzaruzuRur : public ConvolutionCabBase {
@@ -117,9 +134,12 @@ class alignas(64) RurudozAzaruzuRur : public ConvolutionCabBase {
   // more keep the first two) with their rates into a free input slot, sets
   // the two levels and, once the model has been prepared, converts them and
   // asks for a rebuild. Waits while both slots are busy (they are only ever
-  // busy for a copy or a conversion); false when they stay busy, or for an
-  // empty response or a rate that is not positive and finite (nothing
-  // changes then). Not the audio thread.
+  // busy for a copy or a conversion). False, and the pair that plays stays,
+  // when they stay busy, for an empty response, a rate that is not positive
+  // and finite, a response longer than the engine takes, and, once
+  // prepared, a rate the converter refuses, a response longer than the
+  // engine takes at the processing rate or a conversion that failed. Not
+  // the audio thread.
   bool setImpulseResponses(const VL::AB::ConstAudioBlock& cabinet, float cabinetRate,
                            const VL::AB::ConstAudioBlock& room, float roomRate);
   // Converts the newest responses to the processing rate unless they stand
@@ -127,10 +147,11 @@ class alignas(64) RurudozAzaruzuRur : public ConvolutionCabBase {
   void resampleResponses();
   // The impulse to play: the converted cabinet and room responses mixed by
   // the X-Fade, at the rate they were converted to, as a two-channel (true
-  // stereo) impulse. False, the block untouched, while no responses stand
-  // converted at the processing rate (none read yet, or their conversion
-  // failed): the cabinet keeps what it plays, muted before its first
-  // responses. The worker thread (tests and benchmarks call it directly).
+  // stereo) impulse. A pair that could not be converted to a new rate plays
+  // at the rate it was converted to before. False, the block untouched,
+  // while no pair was ever converted: the cabinet keeps what it plays,
+  // muted before its first responses. The worker thread (tests and
+  // benchmarks call it directly).
   bool buildImpulse(VL::AB::AudioBlock& block, double& rate, bool& stereo);
 
  protected:
@@ -140,7 +161,9 @@ class alignas(64) RurudozAzaruzuRur : public ConvolutionCabBase {
   void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;
 
  private:
-  // The conversion itself; the caller holds the responses' lock.
+  // The conversion itself; the caller holds the responses' lock. The
+  // newest pending pair converts, else the pending pair before it; when
+  // none does, the converted pair and its slot stay the newest.
   void convertLocked(Resources& r);
 
   Resources* resources_ = nullptr;
@@ -204,25 +227,34 @@ class RurudozAzaruzuRurAU : public ComponentAudioConvolutionCab<RurudozAzaruzuRu
   void parameterValueChanged(ParameterBase& parameter) override;
   bool handleEvent(int id, void* data, int extra) override;
 
-  // A new number reads its files. A number outside 0..22 changes nothing:
-  // "Unknown cabinet {n}" goes to the user and the call answers false.
+  // A new number reads its files; the number is taken once the model took
+  // its pair (until a first pair loaded, a number that did not load is
+  // taken too). A number outside 0..22 changes nothing: "Unknown cabinet
+  // {n}" goes to the user and the call answers false.
   bool setParamCabinet(int32_t cabinet);
   int32_t getParamCabinet() const { return cabinet_.load(); }
+  // The same for the variation.
   bool setParamCabinetVariation(bool variationB);
   bool getParamCabinetVariation() const { return variationB_.load(); }
   // The two files of the current cabinet and variation; false (paths
   // unchanged) for a number outside the table.
   bool impulseResponsePaths(std::filesystem::path& cabinetPath, std::filesystem::path& roomPath) const;
-  // Reads both files and hands them to the model. A missing, unreadable,
-  // empty or refused file keeps the previous responses (logged with the
-  // file's name); false then.
+  // Reads both files of the current cabinet and variation and hands them to
+  // the model. A missing, unreadable, empty or too long file, or a pair the
+  // model refuses, keeps the previous responses (logged with the file's
+  // name or the reason); false then.
   bool loadImpulseResponses();
 
   // Pairs of files read and handed over so far (a test read-out).
   uint64_t loadedPairs() const { return loadedPairs_.load(); }
 
  private:
-  bool setCabinetLocked(int32_t cabinet, bool variationB);
+  static bool pathsOf(int32_t cabinet, bool variationB, std::filesystem::path& cabinetPath,
+                      std::filesystem::path& roomPath);
+  bool loadPair(int32_t cabinet, bool variationB);
+  // Loads the pair and, when the model took it, shows its number and
+  // variation.
+  bool choosePair(int32_t cabinet, bool variationB);
   void applyDeferredCabinet();
 
   using VolumeAdaptor =
@@ -252,8 +284,11 @@ class RurudozAzaruzuRurAU : public ComponentAudioConvolutionCab<RurudozAzaruzuRu
 
   // Serialises loads (the panel, presets, undo and the timer).
   std::recursive_mutex loadMutex_;
+  // The pair that plays (or, before a first pair loaded, the one chosen).
   std::atomic<int32_t> cabinet_{kNoCabinet};
   std::atomic<bool> variationB_{false};
+  // The model took the pair of cabinet_ and variationB_.
+  std::atomic<bool> pairLoaded_{false};
   std::atomic<bool> deferredChange_{false};
   std::atomic<uint64_t> loadedPairs_{0};
   VL::UIA::EventTimer* timer_ = nullptr;

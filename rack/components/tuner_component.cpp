@@ -253,4 +253,9 @@ bool TunerComponent::readChunk(VL::GP::Stream& stream) {
   return ok;
 }
 
+bool TunerComponent::checkChunk(VL::GP::Stream& stream) {
+  VL::ORA::DB::ChunkBlockRead block(stream);
+  return block.valid() && block.takeNested() && Component::checkChunk(stream);
+}
+
 }  // namespace VL::ORA::COMP

@@ -138,6 +138,7 @@ class TunerComponent : public Component {
   void readXml(const VL::GP::XmlNode& element) override;
   bool writeChunk(VL::GP::Stream& stream) const override;
   bool readChunk(VL::GP::Stream& stream) override;
+  bool checkChunk(VL::GP::Stream& stream) override;
 
  private:
   TunerComponentAU* tunerAudio() const { return static_cast<TunerComponentAU*>(audio()); }

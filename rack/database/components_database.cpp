@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -256,6 +257,11 @@ void ComponentsDatabase::deleteComponent(Component* component, bool undoable, bo
     return;
   }
   VL::PM::UndoBuffer* buffer = undoBuffer();
+  // The recording switch belongs to the whole buffer: it is flipped and put
+  // back only under the buffer's lock, so another thread's edit (which runs
+  // under that lock) never has its commands recorded or dropped by this one.
+  std::unique_lock<VL::PM::UndoBuffer> bufferLock;
+  if (buffer != nullptr) bufferLock = std::unique_lock<VL::PM::UndoBuffer>(*buffer);
   const bool wasRecording = buffer != nullptr && buffer->isRecording();
   if (buffer != nullptr) buffer->setRecording(record);
   struct RestoreRecording {

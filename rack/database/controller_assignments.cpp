@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "rack/component/component.h"
@@ -15,6 +16,7 @@
 #include "rack/database/rack.h"
 #include "rack/database/rack_owner.h"
 #include "rack/database/sound_database.h"
+#include "rack/database/ui_database.h"
 
 namespace VL::ORA::DB {
 
@@ -182,9 +184,17 @@ void ControlAssignment::apply(MacroControlDatabase& database, float value, bool 
         linked->setValueInside(value, binaryEvent, depth + 1);
       break;
     }
+    case kPresetUrl:
+    case kPresetNext:
+    case kPresetPrev:
+    case kTagSet:
+    case kTagSetNext:
+    case kTagSetPrev:
+      // The browser works on the user-interface thread: the next tick of
+      // the controllers' timer takes the press over.
+      if (value > 0.5f) database.browserStep_.store(this, std::memory_order_release);
+      break;
     default:
-      // Preset and tag-set steps belong to the browser, which is not part
-      // of the rack document.
       break;
   }
 }
@@ -920,10 +930,19 @@ void MacroControlDatabase::tick() {
   std::unique_lock<std::recursive_mutex> lock(controlsMutex_, std::try_to_lock);
   if (!lock.owns_lock()) return;
   if (endGesturesRequested_.exchange(false, std::memory_order_relaxed)) endAllGestures();
+  // A pressed step runs only while it is still an assignment here (an edit
+  // may have taken it out since the press).
+  ControlAssignment* const pressed = browserStep_.exchange(nullptr, std::memory_order_acquire);
+  std::optional<BrowserStep> step;
+  bool skipped = false;
   for (MacroControl* c : controls_) {
     std::unique_lock<std::recursive_mutex> l(c->mutex_, std::try_to_lock);
-    if (!l.owns_lock()) continue;
+    if (!l.owns_lock()) {
+      skipped = true;
+      continue;
+    }
     for (ControlAssignment* a : c->assignments_) {
+      if (a == pressed && !step) step = BrowserStep{a->mode_, a->presetIndex, a->presetUrl, a->tagSet, a->tagLevels};
       int32_t left = a->gestureCountdown_.load(std::memory_order_relaxed);
       // The audio thread may raise it again meanwhile: then the gesture
       // goes on.
@@ -936,6 +955,91 @@ void MacroControlDatabase::tick() {
       }
     }
   }
+  if (pressed != nullptr && !step && skipped) {
+    // Its controller was busy: the next tick looks again, unless the audio
+    // thread saw another press meanwhile.
+    ControlAssignment* none = nullptr;
+    browserStep_.compare_exchange_strong(none, pressed, std::memory_order_release);
+  }
+  lock.unlock();
+  // The browser may load a preset: no lock of the controllers is held.
+  if (step) runBrowserStep(*step);
+}
+
+namespace {
+
+std::string browserStepName(int32_t mode) {
+  switch (mode) {
+    case ControlAssignment::kPresetUrl:
+      return "Preset";
+    case ControlAssignment::kPresetNext:
+      return "Preset Next";
+    case ControlAssignment::kPresetPrev:
+      return "Preset Prev";
+    case ControlAssignment::kTagSet:
+      return "Tag Set";
+    case ControlAssignment::kTagSetNext:
+      return "Tag Set Next";
+    case ControlAssignment::kTagSetPrev:
+      return "Tag Set Prev";
+    default:
+      return std::string();
+  }
+}
+
+}  // namespace
+
+void MacroControlDatabase::runBrowserStep(const BrowserStep& step) {
+  RackOwner* owner = database_ != nullptr ? database_->instrument() : nullptr;
+  ControllerBrowser* browser = owner != nullptr ? owner->controllerBrowser() : nullptr;
+  if (browser == nullptr) {
+    reportBrowserMissing(step.mode);
+    return;
+  }
+  switch (step.mode) {
+    case ControlAssignment::kPresetUrl:
+      browser->loadPreset(step.presetIndex, step.presetUrl);
+      break;
+    case ControlAssignment::kPresetNext:
+    case ControlAssignment::kPresetPrev:
+      browser->stepPreset(step.mode == ControlAssignment::kPresetNext ? 1 : -1);
+      break;
+    case ControlAssignment::kTagSet:
+      browser->selectTagSet(step.tagSet, step.tagLevels);
+      break;
+    case ControlAssignment::kTagSetNext:
+    case ControlAssignment::kTagSetPrev:
+      browser->stepTagSet(step.mode == ControlAssignment::kTagSetNext ? 1 : -1);
+      break;
+    default:
+      break;
+  }
+}
+
+void MacroControlDatabase::reportBrowserMissing(int32_t mode) {
+  UIDatabase* ui = database_ != nullptr ? database_->uiDatabase() : nullptr;
+  if (ui == nullptr) return;
+  ui->postMessage(fmt::format("{} is not available: there is no preset browser.", browserStepName(mode)), "Error");
+}
+
+void MacroControlDatabase::runTimer(std::chrono::steady_clock::time_point now) {
+  int32_t due = 1;
+  if (!timerTicked_) {
+    timerTicked_ = now;
+  } else {
+    const int64_t periods = (now - *timerTicked_) / kControllerTickPeriod;
+    if (periods <= 0) return;
+    if (periods > kGestureTicks) {
+      due = kGestureTicks + 1;
+      timerTicked_ = now;
+    } else {
+      // The timer keeps its phase: what is left of a period counts towards
+      // the next tick.
+      due = int32_t(periods);
+      *timerTicked_ += periods * kControllerTickPeriod;
+    }
+  }
+  for (; due > 0; --due) tick();
 }
 
 void MacroControlDatabase::endAllGestures() {

@@ -28,11 +28,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -61,13 +63,36 @@ class Rack;
 
 // Assignments a controller takes at most.
 constexpr int32_t kMaxAssignments = 8;
-// Timer ticks (20 ms each) after the last controller move before the host
-// is told that the edit ended.
+// The period of the controllers' timer (MacroControlDatabase::runTimer).
+constexpr std::chrono::milliseconds kControllerTickPeriod{20};
+// Timer ticks after the last controller move before the host is told that
+// the edit ended (200 ms).
 constexpr int32_t kGestureTicks = 10;
 // The types of the components every rack has (fixed components).
 bool isFixedComponentType(uint32_t typeId);
 // "Control {}" filled with slot + 1: a controller's default name.
 std::string controlNameFormat(int32_t slot);
+
+// What controllers ask of the rack-preset browser when a controller with a
+// preset or tag-set step is pressed. The browser implements it; the owner of
+// the rack document hands it out (RackOwner::controllerBrowser). Called by
+// the controllers' timer on the user-interface thread, never by the audio
+// thread.
+class ControllerBrowser {
+ public:
+  // The preset at `index` of the browser's list; `url` names it when the
+  // index is unknown (-1).
+  virtual void loadPreset(int32_t index, const std::string& url) = 0;
+  // +1: the next preset, -1: the previous one.
+  virtual void stepPreset(int32_t step) = 0;
+  // The tag set of the first `levels` of the stored tags.
+  virtual void selectTagSet(const std::array<std::string, 4>& tags, int32_t levels) = 0;
+  // +1: the next tag set, -1: the previous one.
+  virtual void stepTagSet(int32_t step) = 0;
+
+ protected:
+  ~ControllerBrowser() = default;
+};
 
 // One target of a controller.
 class ControlAssignment {
@@ -352,10 +377,19 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   // Audio thread: the controller bound to the code takes the value. False
   // when none is bound. Never allocates, blocks or waits.
   bool dispatch(uint32_t code, float value, bool binaryEvent) noexcept;
-  // The timer work (user-interface thread, from the document's tick):
-  // reports the last MIDI event to the listeners, ends the gestures a
-  // switch asked to end and counts host gestures down.
+  // One tick of the controllers' timer (user-interface thread): reports
+  // the last MIDI event to the listeners, ends the gestures a switch asked
+  // to end and counts host gestures down.
   virtual void tick();
+  // The controllers' timer, driven by a caller that runs at a rate of its
+  // own (the document's tick, as often as the host lets the instrument
+  // idle): ticks once for every kControllerTickPeriod that has passed
+  // since the timer last ticked, so gestures end and learns commit on the
+  // timer's time, not after a count of the caller's calls. The first call
+  // ticks once; a gap of more than kGestureTicks periods ticks
+  // kGestureTicks + 1 times (every countdown has ended then) and restarts
+  // the timer's phase at `now`. User-interface thread.
+  void runTimer(std::chrono::steady_clock::time_point now);
   // User-interface thread: tells the host that every open gesture ends.
   void endAllGestures();
   void requestEventReport(VL::ORA::COMP::ParameterBase* parameter);
@@ -368,6 +402,9 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
 
   // --- Editing transactions and messages (user-interface thread) ---------------
 
+  // `targetKind` 8: the parameter; 2 or 3: the next or previous preset,
+  // refused (and reported as not available) while the owner has no
+  // preset browser.
   bool addMidiControl(int32_t code, VL::ORA::COMP::ParameterBase* parameter, int32_t targetKind);
   bool assignToMidiControl(int32_t slot, VL::ORA::COMP::ParameterBase* parameter, int32_t targetKind);
   BindingCheck checkMidiBinding(int32_t code, const VL::ORA::COMP::ParameterBase* parameter) const;
@@ -453,6 +490,22 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   bool liveAssignments(const LiveSet* set, const MacroControl* control, ControlAssignment* const*& first,
                        size_t& count) const noexcept;
   ControlAssignment* makePresetStep(int32_t slot, int32_t mode);
+  // What a press of a step assignment asks for, copied under the locks.
+  struct BrowserStep {
+    int32_t mode = ControlAssignment::kUnset;
+    int32_t presetIndex = -1;
+    std::string presetUrl;
+    std::array<std::string, 4> tagSet;
+    int32_t tagLevels = 0;
+  };
+  // The browser's part of a pressed step, or the message that it is not
+  // available (user-interface thread, no lock held).
+  void runBrowserStep(const BrowserStep& step);
+  // Posts that the step cannot be carried out for want of a browser.
+  void reportBrowserMissing(int32_t mode);
+  // A preset step asked for while the owner has no browser: reported, and
+  // the edit is refused before anything changes (true).
+  bool refusesBrowserStep(int32_t targetKind);
   void deleteAssignmentsWhere(MacroControl* control, const std::function<bool(const ControlAssignment&)>& pick);
   void readAssignment(const VL::GP::XmlNode& element, MacroControl& control, bool keepAll);
 
@@ -464,6 +517,11 @@ class MacroControlDatabase : public DatabaseOwner, public BlockingUndoSubscriber
   // Raised by the audio thread when a switch moved; the next tick ends the
   // open gestures.
   std::atomic<bool> endGesturesRequested_{false};
+  // The preset or tag-set step the audio thread saw pressed last; the next
+  // tick hands it to the browser (when it is still an assignment here).
+  std::atomic<ControlAssignment*> browserStep_{nullptr};
+  // When the timer last ticked (runTimer); unset before its first call.
+  std::optional<std::chrono::steady_clock::time_point> timerTicked_;
 };
 
 }  // namespace VL::ORA::DB

@@ -34,7 +34,16 @@ bool MacroControlDatabase::learn(MacroControl* control, int32_t code) {
 // ---------------------------------------------------------------------------
 // Binding MIDI controls
 
+bool MacroControlDatabase::refusesBrowserStep(int32_t targetKind) {
+  if (targetKind != ControlAssignment::kPresetNext && targetKind != ControlAssignment::kPresetPrev) return false;
+  const RackOwner* owner = database_ != nullptr ? database_->instrument() : nullptr;
+  if (owner != nullptr && owner->controllerBrowser() != nullptr) return false;
+  reportBrowserMissing(targetKind);
+  return true;
+}
+
 bool MacroControlDatabase::addMidiControl(int32_t code, ParameterBase* parameter, int32_t targetKind) {
+  if (refusesBrowserStep(targetKind)) return false;
   ScopedUndoTransaction transaction(this, "Add MIDI Control");
   if (controlForCode(code) == nullptr) run(std::make_unique<AddController>(*this, code));
   MacroControl* control = controlForCode(code);
@@ -45,6 +54,7 @@ bool MacroControlDatabase::addMidiControl(int32_t code, ParameterBase* parameter
 bool MacroControlDatabase::assignToMidiControl(int32_t slot, ParameterBase* parameter, int32_t targetKind) {
   MacroControl* control = usedControlAt(slot);
   if (control == nullptr) return false;
+  if (refusesBrowserStep(targetKind)) return false;
   ScopedUndoTransaction transaction(this, "Add MIDI Control");
   if (control->isMidiControl() && control->assignmentCount() > 0) {
     // A MIDI control has one target at a time.

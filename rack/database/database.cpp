@@ -210,7 +210,24 @@ void Database::setRateAndBlockSize(float rate, int32_t blockSize) {
 // ---------------------------------------------------------------------------
 // State
 
+namespace {
+
+// Counts a state read for its duration (see Database::loadingState).
+class StateRead {
+ public:
+  explicit StateRead(std::atomic<int32_t>& reads) : reads_(reads) { reads_.fetch_add(1); }
+  ~StateRead() { reads_.fetch_sub(1); }
+  StateRead(const StateRead&) = delete;
+  StateRead& operator=(const StateRead&) = delete;
+
+ private:
+  std::atomic<int32_t>& reads_;
+};
+
+}  // namespace
+
 void Database::readXml(const VL::GP::XmlNode& root, bool fullLoad) {
+  const StateRead reading(stateReads_);
   // All or nothing: a reader that throws leaves the rack as it was (the
   // "Load" step recorded so far is run back and dropped).
   VL::PM::UndoBuffer* buffer = undoBuffer_.get();
@@ -251,6 +268,7 @@ void Database::writeXml(VL::GP::XmlNode& root) const {
 }
 
 bool Database::readChunk(VL::GP::Stream& stream, bool skipRemoteControl) {
+  const StateRead reading(stateReads_);
   VL::PM::ScopedUndoTransaction transaction(this, "Load");
   bool ok = true;
   if (soundDatabase_) ok = soundDatabase_->readChunk(stream);

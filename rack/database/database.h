@@ -121,6 +121,11 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber, public VL:
   // Set while the instrument restores a host state.
   bool chunkLoading() const { return chunkLoading_.load(); }
   void setChunkLoading(bool loading) { chunkLoading_.store(loading); }
+  // While a host state is restored or the rack's state is read (readXml,
+  // readChunk): the values that change then are the stored state's, which
+  // the host reads again afterwards (its display refresh); they reach it
+  // neither as automation nor as gestures. Any thread.
+  bool loadingState() const { return chunkLoading_.load() || stateReads_.load() > 0; }
 
   // The thread that last dispatched events into the rack (diagnostics; the
   // audio thread is the one inside the host's process call, never "the last
@@ -167,6 +172,7 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber, public VL:
   std::atomic<float> sampleRate_{-1.0f};
   VL::DSP::TimeInfoDistributor timeInfoDistributor_;
   std::atomic<bool> chunkLoading_{false};
+  std::atomic<int32_t> stateReads_{0};
   std::atomic<bool> initialised_{false};
   int32_t stompdeck1Setting_ = 2;
   std::unique_ptr<VL::ORA::COMP::Stompdeck2Interface> stompdeck2Interface_;

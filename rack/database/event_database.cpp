@@ -160,13 +160,17 @@ void AbstractEventDatabase::loadDefaultGlobalControls() {
   modified_ = false;
 }
 
-void AbstractEventDatabase::pruneSnapshots(const std::set<VL::ORA::COMP::Uuid>& rackUuids) {
-  for (auto it = snapshots_.begin(); it != snapshots_.end();) {
+void pruneSnapshotTable(std::map<uint32_t, Snapshot>& snapshots, const std::set<VL::ORA::COMP::Uuid>& rackUuids) {
+  for (auto it = snapshots.begin(); it != snapshots.end();) {
     auto& components = it->second.components;
     for (auto c = components.begin(); c != components.end();)
       c = rackUuids.count(c->first) != 0 ? std::next(c) : components.erase(c);
-    it = components.empty() ? snapshots_.erase(it) : std::next(it);
+    it = components.empty() ? snapshots.erase(it) : std::next(it);
   }
+}
+
+void AbstractEventDatabase::pruneSnapshots(const std::set<VL::ORA::COMP::Uuid>& rackUuids) {
+  pruneSnapshotTable(snapshots_, rackUuids);
 }
 
 // ---------------------------------------------------------------------------

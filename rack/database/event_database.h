@@ -40,6 +40,10 @@ struct Snapshot {
   std::map<VL::ORA::COMP::Uuid, std::map<std::string, float>, UuidLess> components;
 };
 
+// Drops from each snapshot the components whose uuid is not among the
+// rack's, then the snapshots left without components.
+void pruneSnapshotTable(std::map<uint32_t, Snapshot>& snapshots, const std::set<VL::ORA::COMP::Uuid>& rackUuids);
+
 // A logical event that is also a modulation source (its four target slots
 // are those of any source): its display name and short name. The record
 // stays in the database until the database is destroyed, so the audio
@@ -139,8 +143,8 @@ class AbstractEventDatabase : public MacroControlDatabase, public ControllerName
 
   std::map<uint32_t, Snapshot>& snapshots() { return snapshots_; }
   const std::map<uint32_t, Snapshot>& snapshots() const { return snapshots_; }
-  // Drops component entries whose uuid the rack no longer has, then
-  // snapshots left without components.
+  // pruneSnapshotTable on the table (user-interface thread, under the
+  // remote-control database's mutex).
   void pruneSnapshots(const std::set<VL::ORA::COMP::Uuid>& rackUuids);
   // --- Abstractions (user-interface thread) ----------------------------------
 

@@ -30,6 +30,10 @@ using VL::ORA::VLS::PresetModule;
 namespace {
 
 constexpr const char* kLoadStepName = "Load Component Preset";
+constexpr const char* kDamagedPreset = "The preset \"{}\" of the bank \"{}\" is damaged and was not loaded.";
+constexpr const char* kNotSaved = "The preset \"{}\" was not saved: {} {}.";
+constexpr const char* kNotDeleted = "The preset \"{}\" was not deleted: {} could not be written.";
+constexpr const char* kNotMoved = "The preset \"{}\" was not moved: {} could not be written.";
 constexpr const char* kLoadContainerStepName = "Load Container Preset";
 constexpr const char* kLegacyMarker = "VL Ampora Component Template";
 constexpr uint32_t kSwappedVersion2 = 0x02000000u;
@@ -283,7 +287,18 @@ void LocalPresetsDB::setPresetIndex(uint32_t typeId, const std::string& presetNa
   ensureRepositories(typeId);
   ComponentRepository* repository = findRepository(typeId, bankName);
   if (repository != nullptr && index >= 0 && repository->movePreset(bankName, presetName, size_t(index)))
-    repository->save();
+    saveOrRestore(*repository, typeId, kNotMoved, presetName);
+}
+
+bool LocalPresetsDB::saveOrRestore(Repository& repository, uint32_t typeId, const char* message,
+                                   const std::string& presetName) {
+  if (repository.save()) return true;
+  // The file stays as it was (saves replace it whole or not at all); the
+  // banks are read from the files again, so none holds the change that was
+  // not saved.
+  reportError(fmt::format(message, presetName, repository.path().string()));
+  loadRepositories(typeId);
+  return false;
 }
 
 bool LocalPresetsDB::presetExists(const Component& component, const std::string& name, const std::string& bankName) {
@@ -301,13 +316,21 @@ bool LocalPresetsDB::presetExists(const Component& component, const std::string&
 // ---------------------------------------------------------------------------
 // Loading
 
-bool LocalPresetsDB::loadModule(Component& component, const PresetModule& module, const std::string& bankName,
-                                uint32_t pack) {
+namespace {
+
+VL::ORA::COMP::ComponentStateRecord stateRecordOf(const PresetModule& module) {
   VL::ORA::COMP::ComponentStateRecord record;
   record.name = module.name;
   record.format = module.format;
   record.data = module.data;
-  if (!component.loadState(record)) return false;
+  return record;
+}
+
+}  // namespace
+
+bool LocalPresetsDB::loadModule(Component& component, const PresetModule& module, const std::string& bankName,
+                                uint32_t pack) {
+  if (!component.loadState(stateRecordOf(module))) return false;
   component.setTemplateNames(module.name, bankName, pack);
   return true;
 }
@@ -319,8 +342,18 @@ bool LocalPresetsDB::loadPreset(Component& component, const std::string& presetN
   return location && recordPresetLoad(component, location);
 }
 
-bool LocalPresetsDB::recordPresetLoad(Component& component, const PresetModuleRef& location) {
+bool LocalPresetsDB::acceptsPreset(Component& component, const PresetModuleRef& location) {
   if (!location) return false;
+  if (component.checkState(stateRecordOf(*location.module))) return true;
+  reportError(fmt::format(kDamagedPreset, location.module->name, location.bank->name));
+  return false;
+}
+
+bool LocalPresetsDB::recordPresetLoad(Component& component, const PresetModuleRef& location) {
+  // A preset the component cannot read is refused before the step opens:
+  // the histories, the container's assignments and the component stay as
+  // they were.
+  if (!acceptsPreset(component, location)) return false;
   if (auto* container = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(&component)) {
     VL::PM::ScopedUndoTransaction transaction(this, kLoadContainerStepName);
     // One compilation after the load, also when a step throws.
@@ -370,24 +403,30 @@ bool LoadComponentPresetUndoCommand::prepare() {
   return true;
 }
 
-void LoadComponentPresetUndoCommand::readPresetOrSavedState(bool forward) {
+bool LoadComponentPresetUndoCommand::readPresetOrSavedState(bool forward) {
   if (forward) {
-    LocalPresetsDB::loadModule(*component_, preset_, bank_, pack_);
-    return;
+    presetRefused_ = !LocalPresetsDB::loadModule(*component_, preset_, bank_, pack_);
+    return !presetRefused_;
+  }
+  // A refused read changed nothing: there is nothing to take back.
+  if (presetRefused_) {
+    presetRefused_ = false;
+    return true;
   }
   VL::ORA::COMP::ComponentStateRecord record;
   record.name = savedState_.presetName;
   record.format = savedState_.format;
   record.data = savedState_.data;
-  component_->loadState(record);
+  const bool read = component_->loadState(record);
   component_->setTemplateNames(savedState_.presetName, savedState_.bankName, kPackUndefined);
+  return read;
 }
 
 bool LoadComponentPresetUndoCommand::perform(bool forward, int mode) {
   (void)mode;
-  readPresetOrSavedState(forward);
+  const bool read = readPresetOrSavedState(forward);
   if (Rack* rack = component_->rack()) rack->markChanged();
-  return true;
+  return read;
 }
 
 LoadComponentContainerPresetUndoCommand::LoadComponentContainerPresetUndoCommand(
@@ -420,7 +459,7 @@ bool LoadComponentContainerPresetUndoCommand::perform(bool forward, int mode) {
   std::vector<Component*> pool = std::move(outside_);
   outside_.clear();
   container_->setReuseList(pool);
-  readPresetOrSavedState(forward);
+  const bool read = readPresetOrSavedState(forward);
   // A read that did not reach the content leaves the pool unused.
   container_->setReuseList({});
   // Everything that was ours or inside and is not inside now stays with
@@ -432,7 +471,7 @@ bool LoadComponentContainerPresetUndoCommand::perform(bool forward, int mode) {
           std::find(outside_.begin(), outside_.end(), c) == outside_.end())
         outside_.push_back(c);
   if (Rack* rack = container_->rack()) rack->markChanged();
-  return true;
+  return read;
 }
 
 // ---------------------------------------------------------------------------
@@ -461,20 +500,32 @@ bool LocalPresetsDB::storeRecord(uint32_t typeId, const std::string& bankName, c
   ComponentRepository* repository = findRepository(typeId, bankName);
   if (repository == nullptr) {
     repository = createUserBank(typeId, bankName, pack);
-    if (repository == nullptr) return false;
+    if (repository == nullptr) {
+      // The folder could not be made, or a file of the bank's name is there
+      // and does not open (it is never written over).
+      const fs::path folder = typeFolder(pack, typeId);
+      const fs::path path = folder / bankFileName(typeName(typeId), bankName);
+      std::error_code ec;
+      const bool unreadable = fs::is_directory(folder, ec) && fs::exists(path, ec);
+      reportError(fmt::format(kNotSaved, record.presetName, path.string(),
+                              unreadable ? "could not be read and is kept as it is" : "could not be written"));
+      return false;
+    }
     repository->addPreset(bankName, std::move(module));
-    return repository->save();
-  }
-  if (repository->packCode() != kPackUser && !allowFactory) {
+  } else if (repository->packCode() != kPackUser && !allowFactory) {
     if (overwrite) reportError(kFactoryBankRefused);
     return false;
-  }
-  if (overwrite) {
+  } else if (overwrite) {
     repository->setPreset(bankName, std::move(module));
   } else if (!repository->addPreset(bankName, std::move(module))) {
     return false;
   }
-  return repository->save();
+  if (repository->save()) return true;
+  // The file stays as it was (saves replace it whole or not at all); the
+  // banks are read from the files again, so none holds the unsaved preset.
+  reportError(fmt::format(kNotSaved, record.presetName, repository->path().string(), "could not be written"));
+  loadRepositories(typeId);
+  return false;
 }
 
 bool LocalPresetsDB::savePreset(Component& component, bool allowFactory) {
@@ -510,7 +561,8 @@ void LocalPresetsDB::deletePreset(const std::string& typeDisplayName, const std:
   if (typeId == 0) return;
   ensureRepositories(typeId);
   ComponentRepository* repository = findRepository(typeId, bankName);
-  if (repository != nullptr && repository->removePreset(bankName, presetName)) repository->save();
+  if (repository != nullptr && repository->removePreset(bankName, presetName))
+    saveOrRestore(*repository, typeId, kNotDeleted, presetName);
 }
 
 // ---------------------------------------------------------------------------

@@ -144,9 +144,13 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   // --- Loading ----------------------------------------------------------------------------
 
   // Undoable, as "Load Component Preset": false, and nothing recorded, when
-  // the preset (or the bank) does not exist.
+  // the preset (or the bank) does not exist or the component cannot read
+  // it (a damaged preset: the user is told, nothing changes).
   bool loadPreset(VL::ORA::COMP::Component& component, const std::string& presetName, const std::string& bankName);
   bool recordPresetLoad(VL::ORA::COMP::Component& component, const PresetModuleRef& location);
+  // Whether the component can read the preset; a damaged one is reported
+  // to the user (false). Reads the preset without changing the component.
+  bool acceptsPreset(VL::ORA::COMP::Component& component, const PresetModuleRef& location);
   // Without undo (while a component is created).
   bool loadPresetDirect(VL::ORA::COMP::Component& component, const std::string& presetName,
                         const std::string& bankName);
@@ -159,7 +163,9 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   // --- Saving and deleting ------------------------------------------------------------------
 
   // Saves under the component's preset name into its bank (see the errors
-  // above).
+  // above). A bank file that cannot be written (or made), or a file of the
+  // bank's name that does not open, is reported by its path; the file and
+  // the bank stay as they were.
   bool savePreset(VL::ORA::COMP::Component& component, bool allowFactory);
   // Saves under the component's preset name into its save bank; an
   // existing preset of that name is not overwritten.
@@ -199,6 +205,10 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   Repository* openRepositoryFile(uint32_t typeId, const std::filesystem::path& path, uint32_t pack);
   bool storeRecord(uint32_t typeId, const std::string& bankName, const ComponentPresetRecord& record, uint32_t pack,
                    bool overwrite, bool allowFactory);
+  // Saves a repository changed in memory; when the file cannot be written,
+  // reports `message` (the preset's name and the file) and reads the type's
+  // banks back from their files.
+  bool saveOrRestore(Repository& repository, uint32_t typeId, const char* message, const std::string& presetName);
 
   std::map<uint32_t, Banks> table_;
   // Every open repository by type (a repository may hold several banks).
@@ -220,8 +230,9 @@ class LoadComponentPresetUndoCommand : public VL::PM::UndoCommand {
 
  protected:
   // Reads the loaded preset (forward) or the captured state back into the
-  // component.
-  void readPresetOrSavedState(bool forward);
+  // component; false when the component refused it (and then nothing
+  // changed).
+  bool readPresetOrSavedState(bool forward);
 
  private:
   VL::ORA::COMP::Component* component_;
@@ -229,6 +240,8 @@ class LoadComponentPresetUndoCommand : public VL::PM::UndoCommand {
   std::string bank_;
   uint32_t pack_;
   ComponentPresetRecord savedState_;
+  // The last forward read was refused.
+  bool presetRefused_ = false;
 };
 
 // Loads a component preset into a container as one undo step, keeping the

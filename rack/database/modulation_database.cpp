@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <thread>
 #include <utility>
 
-#include "dsp/base/effect_base.h"
+#include "host/core/thread_helpers.h"
 #include "platform/xml.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/parameter.h"
@@ -22,21 +23,29 @@ using VL::ORA::COMP::Component;
 using VL::ORA::COMP::ModulationSource;
 using VL::ORA::COMP::ParameterBase;
 
-// What the audio thread reads: never changed once published. Each target
-// owns the run [first, first + count) of links.
+// What the audio thread reads: never changed once published, but for the
+// pass's own scratch of source values. Each target owns the run
+// [first, first + count) of links; a link names its source by its place in
+// `sources` (each source once).
 struct ModulationDatabase::Published {
   struct Link {
-    ModulationSource* source;
+    uint32_t source;
     float amount;
     bool enabled;
   };
   struct Target {
     ParameterBase* parameter;
+    // The audio half of the parameter's component (null without one).
+    VL::ORA::COMP::ComponentAudioBase* audio;
     uint32_t first;
     uint32_t count;
   };
   std::vector<Target> targets;
   std::vector<Link> links;
+  std::vector<ModulationSource*> sources;
+  // Each source's value in the running pass, read once per period however
+  // many targets it feeds. Written by the pass alone (one pass at a time).
+  mutable std::vector<float> values;
   std::vector<ModulationDatabase*> children;
 };
 
@@ -46,13 +55,35 @@ namespace {
 // pass does not wait for itself).
 thread_local int32_t tPassDepth = 0;
 
-// A source's value as the pass uses it: 0 while its component is inactive
-// (no live DSP object, or one that is neither fading out nor active).
+// A reader of a database's published copy: counted before the copy is
+// loaded, so a publish frees a replaced copy only once the count has
+// fallen to its own thread's depth; left also when a reset throws.
+class PublishedReader {
+ public:
+  explicit PublishedReader(std::atomic<int32_t>& readers) noexcept : readers_(readers) {
+    readers_.fetch_add(1, std::memory_order_seq_cst);
+    ++tPassDepth;
+  }
+  ~PublishedReader() {
+    --tPassDepth;
+    readers_.fetch_sub(1, std::memory_order_seq_cst);
+  }
+  PublishedReader(const PublishedReader&) = delete;
+  PublishedReader& operator=(const PublishedReader&) = delete;
+
+ private:
+  std::atomic<int32_t>& readers_;
+};
+
+// A source's value as the pass uses it: 0 while its component reports
+// itself off (Component::isOff: its DSP object, the live copy while it is
+// processed, neither fading out nor active). A component that offers
+// sources without processing audio in a list (the amplitude analyser, the
+// macros with the logical controller events) is judged by its own object,
+// not by a live copy it never has.
 float sourceValue(const ModulationSource& source) noexcept {
   const Component* owner = source.owner();
-  const VL::ORA::COMP::ComponentAudioBase* audio = owner != nullptr ? owner->audio() : nullptr;
-  const VL::DSP::EffectBase* live = audio != nullptr ? audio->liveDsp() : nullptr;
-  if (live == nullptr || live->state() == VL::DSP::EffectBase::Off) return 0.0f;
+  if (owner == nullptr || owner->isOff()) return 0.0f;
   return source.value();
 }
 
@@ -164,11 +195,18 @@ void ModulationDatabase::publish() const {
   // loads the copy, so a count of 0 seen after the exchange means every
   // later pass reads the new copy and the old one can go.
   auto fresh = std::make_unique<Published>();
+  std::map<const ModulationSource*, uint32_t> places;
   for (const Row& row : rows_) {
-    fresh->targets.push_back({row.target, uint32_t(fresh->links.size()), uint32_t(row.connections.size())});
-    for (const Connection& c : row.connections)
-      fresh->links.push_back({c.source, c.amount, c.source->targetEnabledFor(row.target)});
+    Component* component = row.target->component();
+    fresh->targets.push_back({row.target, component != nullptr ? component->audio() : nullptr,
+                              uint32_t(fresh->links.size()), uint32_t(row.connections.size())});
+    for (const Connection& c : row.connections) {
+      const auto place = places.emplace(c.source, uint32_t(fresh->sources.size()));
+      if (place.second) fresh->sources.push_back(c.source);
+      fresh->links.push_back({place.first->second, c.amount, c.source->targetEnabledFor(row.target)});
+    }
   }
+  fresh->values.assign(fresh->sources.size(), 0.0f);
   for (const auto& child : children_) fresh->children.push_back(child.second);
   const Published* old = published_.exchange(fresh.release(), std::memory_order_seq_cst);
   while (audioReaders_.load(std::memory_order_seq_cst) > tPassDepth) std::this_thread::yield();
@@ -446,6 +484,24 @@ void ModulationDatabase::clearTargetsOf(VL::ORA::COMP::ComponentAudioBase& audio
 
 void ModulationDatabase::componentAttached(VL::ORA::COMP::ComponentAudioBase& audio) { (void)audio; }
 
+void ModulationDatabase::resetSourceModulation(ModulationSource& source) {
+  PublishedReader reader(audioReaders_);
+  const Published* p = published_.load(std::memory_order_seq_cst);
+  if (p == nullptr) return;
+  const auto found = std::find(p->sources.begin(), p->sources.end(), &source);
+  if (found != p->sources.end()) {
+    const uint32_t place = uint32_t(found - p->sources.begin());
+    for (const Published::Target& t : p->targets) {
+      for (uint32_t i = t.first, end = t.first + t.count; i < end; ++i) {
+        if (p->links[i].source != place) continue;
+        t.parameter->resetModulation();
+        break;
+      }
+    }
+  }
+  for (ModulationDatabase* child : p->children) child->resetSourceModulation(source);
+}
+
 // ---------------------------------------------------------------------------
 // Recorded changes
 
@@ -538,22 +594,29 @@ void ModulationDatabase::applyModulation() noexcept {
     skipped_.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  audioReaders_.fetch_add(1, std::memory_order_seq_cst);
-  ++tPassDepth;
+  PublishedReader reader(audioReaders_);
   if (const Published* p = published_.load(std::memory_order_seq_cst)) {
     const Published::Link* links = p->links.data();
-    for (const Published::Target& t : p->targets) {
-      float offset = 0.0f;
-      for (uint32_t i = t.first, end = t.first + t.count; i < end; ++i) {
-        const Published::Link& link = links[i];
-        if (link.enabled) offset += sourceValue(*link.source) * link.amount;
+    float* values = p->values.data();
+    for (size_t i = 0; i < p->sources.size(); ++i) values[i] = sourceValue(*p->sources[i]);
+    {
+      // Several targets of one component: their new values are marked
+      // first and reach its DSP object in one entry below.
+      VL::ORA::COMP::ComponentAudioBase::HandOffBatch batch;
+      for (const Published::Target& t : p->targets) {
+        float offset = 0.0f;
+        for (uint32_t i = t.first, end = t.first + t.count; i < end; ++i) {
+          const Published::Link& link = links[i];
+          if (link.enabled) offset += values[link.source] * link.amount;
+        }
+        t.parameter->setModulationOffset(offset);
       }
-      t.parameter->setModulationOffset(offset);
     }
+    if (VL::AB::inAudioContext())
+      for (const Published::Target& t : p->targets)
+        if (t.audio != nullptr && t.audio->handOffPending()) t.audio->applyMarkedHandOff();
     for (ModulationDatabase* child : p->children) child->applyModulation();
   }
-  --tPassDepth;
-  audioReaders_.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 // ---------------------------------------------------------------------------

@@ -207,6 +207,8 @@ class ModulationDatabase : public DatabaseOwner,
   void removeSource(ModulationSource& source) override { unregisterSource(source); }
   void clearTargetsOf(VL::ORA::COMP::ComponentAudioBase& audio) override;
   void componentAttached(VL::ORA::COMP::ComponentAudioBase& audio) override;
+  // Through the copy the pass reads (and the child databases it lists).
+  void resetSourceModulation(ModulationSource& source) override;
 
   // --- Audio thread ----------------------------------------------------------------
 

@@ -375,16 +375,7 @@ void Rack::deleteSelectedComponents() {
 void Rack::clearRack() {
   VL::PM::ScopedUndoTransaction transaction(this, "Clear Rack");
   SurpressCompilationScope batch(*this);
-  for (Component* c = first_; c != nullptr;) {
-    if (c->isFix()) {
-      c = c->next;
-      continue;
-    }
-    Component* after = c->next;
-    removeComponent(c, true);
-    // Restart at the first; a component that could not go is stepped over.
-    c = holds(c) ? after : first_;
-  }
+  removeEveryUserComponent();
   if (Component* volume = fixedComponent(kPresetVolume)) {
     if (VL::ORA::COMP::ComponentAudioBase* audio = volume->audio()) {
       for (const auto& p : audio->parameters())
@@ -400,6 +391,10 @@ void Rack::clearRack() {
 void Rack::removeUserComponents() {
   RackAccessLock access;
   lock(access, 1);
+  removeEveryUserComponent();
+}
+
+void Rack::removeEveryUserComponent() {
   for (Component* c = first_; c != nullptr;) {
     if (c->isFix()) {
       c = c->next;
@@ -407,6 +402,7 @@ void Rack::removeUserComponents() {
     }
     Component* after = c->next;
     removeComponent(c, true);
+    // Restart at the first; a component that could not go is stepped over.
     c = holds(c) ? after : first_;
   }
 }
@@ -789,8 +785,9 @@ Component* Rack::findById(const Uuid& uuid) const {
 }
 
 std::set<Uuid> Rack::componentIds() const {
+  // Every component of the rack, containers' children included.
   std::set<Uuid> ids;
-  for (Component* c = first_; c != nullptr; c = c->next) ids.insert(c->uuid());
+  for (ComponentTreeIterator it(first_); it.current() != nullptr; it.next()) ids.insert(it.current()->uuid());
   return ids;
 }
 
@@ -1189,12 +1186,9 @@ bool Rack::applyComponentStatesChunk(VL::GP::Stream& stream, uint32_t count, uin
   try {
     for (uint32_t i = 0; i < count; ++i) {
       starts.push_back(stream.tell());
-      ChunkBlockRead block(stream);
       int32_t typeId = 0;
-      if (!block.valid() || !block.read(typeId) || uint32_t(typeId) != user[i]->typeId()) return false;
-      std::unique_ptr<Component> scratch = createComponent(uint32_t(typeId));
-      if (scratch && scratch->audio() != nullptr && !scratch->audio()->readChunk(stream)) return false;
-      if (!block.skipToEnd()) return false;
+      std::unique_ptr<Component> scratch;
+      if (!readComponentChunkBlock(stream, typeId, scratch) || uint32_t(typeId) != user[i]->typeId()) return false;
     }
   } catch (const ChunkBlockError&) {
     return false;
@@ -1219,6 +1213,15 @@ bool Rack::applyComponentStatesChunk(VL::GP::Stream& stream, uint32_t count, uin
     }
   }
   return true;
+}
+
+bool Rack::readComponentChunkBlock(VL::GP::Stream& stream, int32_t& typeId, std::unique_ptr<Component>& component) {
+  ChunkBlockRead block(stream);
+  if (!block.valid() || !block.read(typeId)) return false;
+  component = createComponent(uint32_t(typeId));
+  if (component && !component->isFix() && component->audio() != nullptr && !component->audio()->readChunk(stream))
+    return false;
+  return block.skipToEnd();
 }
 
 namespace {
@@ -1270,17 +1273,12 @@ bool Rack::readChunk(VL::GP::Stream& stream) {
     // Each block is at least a header long, so the stream's size bounds
     // the loop whatever the count says.
     for (uint32_t i = 0; i < count; ++i) {
-      ChunkBlockRead block(stream);
-      if (!block.valid()) return false;
       int32_t typeId = 0;
-      if (!block.read(typeId)) return false;
-      std::unique_ptr<Component> component = createComponent(uint32_t(typeId));
+      std::unique_ptr<Component> component;
+      if (!readComponentChunkBlock(stream, typeId, component)) return false;
       // A type this product does not know, and fixed types, are passed
       // over.
-      if (!component || component->isFix()) continue;
-      if (component->audio() != nullptr && !component->audio()->readChunk(stream)) return false;
-      if (!block.skipToEnd()) return false;
-      incoming.push_back(std::move(component));
+      if (component && !component->isFix()) incoming.push_back(std::move(component));
     }
     // The fixed components' blocks (they keep their present state).
     if (version > 1) {

@@ -301,6 +301,7 @@ class Rack : public DatabaseOwner,
   VL::ORA::COMP::Component* findNthOfType(uint32_t typeId, int32_t n) const;
   // Depth first: the first component with the identifier.
   VL::ORA::COMP::Component* findById(const std::array<uint8_t, 16>& uuid) const;
+  // The identifiers of every component, depth first (containers' children too).
   std::set<std::array<uint8_t, 16>> componentIds() const;
   // The next (previous) component in its list; with activeOnly the next one
   // whose DSP runs. Null at the end.
@@ -417,6 +418,16 @@ class Rack : public DatabaseOwner,
   // answers false before anything changed.
   bool applyComponentStatesXml(const std::vector<VL::GP::XmlNode>& elements, bool stereoInput);
   bool applyComponentStatesChunk(VL::GP::Stream& stream, uint32_t count, uint32_t version);
+  // One user component's block of the chunk form: its type id, and its
+  // audio chunk read into a new component of that type (null for a type
+  // this product does not make; a fixed type's audio chunk is not read).
+  // False when the block or the audio chunk is damaged; the stream is at
+  // the block's end. May throw ChunkBlockError.
+  bool readComponentChunkBlock(VL::GP::Stream& stream, int32_t& typeId,
+                               std::unique_ptr<VL::ORA::COMP::Component>& component);
+  // The loop of clearRack and removeUserComponents: every user component
+  // removed and deleted; a component that cannot go is stepped over.
+  void removeEveryUserComponent();
 
   // The macros' user interface should refresh (set after a load and when
   // such a step is undone or redone; only while the rack has its macros

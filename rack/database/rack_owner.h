@@ -14,6 +14,8 @@ class CmajorEngineCache;
 
 namespace VL::ORA::DB {
 
+class ControllerBrowser;
+
 class RackOwner {
  public:
   // True while the owner is activated and its host processes audio. Any
@@ -63,6 +65,11 @@ class RackOwner {
   virtual void refreshHostDisplay() {}
   // The host is given parameter names without the component's name.
   virtual bool hostNamesWithoutComponent() const noexcept { return false; }
+  // The rack-preset browser's side of the controllers' preset and tag-set
+  // steps; null while the owner has no browser (the steps are then
+  // refused or reported as not available, never dropped silently).
+  // User-interface thread.
+  virtual ControllerBrowser* controllerBrowser() const { return nullptr; }
 
  protected:
   ~RackOwner() = default;

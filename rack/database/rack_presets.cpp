@@ -17,6 +17,15 @@ Component* Rack::loadComponentPresetFromBrowser(uint32_t typeId, const std::stri
                                                 const std::string& bankName) {
   if (database_ == nullptr || database_->componentsDatabase() == nullptr) return nullptr;
   LocalPresetsDB& presets = database_->componentsDatabase()->localPresets();
+  // A damaged preset is refused before anything is removed, inserted or
+  // recorded: a component of the type that no rack holds reads it first
+  // (the Global FX, loaded in place, refuses it itself).
+  if (typeId != kGlobalFxType && !presetName.empty()) {
+    if (const PresetModuleRef location = presets.findPresetModule(typeId, presetName, bankName)) {
+      const std::unique_ptr<Component> reader = createComponent(typeId);
+      if (reader && !presets.acceptsPreset(*reader, location)) return nullptr;
+    }
+  }
   VL::PM::ScopedUndoTransaction transaction(this, "Insert Component");
   SurpressCompilationScope batch(*this);
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -692,7 +693,7 @@ void HostAutomationDatabase::parameterChanged(ParameterBase& parameter) {
   if (parameter.isStored() && changeBelongsToSound(parameter) && db->soundDatabase() != nullptr)
     db->soundDatabase()->setModified();
   const int32_t index = parameter.automationIndex();
-  if (index < 0 || index >= kParameterCount || !db->isInitialised()) return;
+  if (index < 0 || index >= kParameterCount || !db->isInitialised() || db->loadingState()) return;
   RackOwner* owner = db->instrument();
   if (owner == nullptr) return;
   // A switch's change reaches the host as a whole gesture.
@@ -706,7 +707,8 @@ bool HostAutomationDatabase::beginGesture(ParameterBase& parameter) {
   const int32_t index = parameter.automationIndex();
   if (parameter.isBinary() || index < 0 || index >= kParameterCount) return false;
   RackOwner* owner = database_ != nullptr ? database_->instrument() : nullptr;
-  if (owner == nullptr) return false;
+  if (owner == nullptr || database_->loadingState()) return false;
+  openGestures_[size_t(index)].fetch_add(1, std::memory_order_relaxed);
   owner->hostEditBegin(index);
   return true;
 }
@@ -714,6 +716,13 @@ bool HostAutomationDatabase::beginGesture(ParameterBase& parameter) {
 void HostAutomationDatabase::endGesture(ParameterBase& parameter) {
   const int32_t index = parameter.automationIndex();
   if (parameter.isBinary() || index < 0 || index >= kParameterCount) return;
+  // Only a gesture the host was told of ends (also while a state loads):
+  // one begun while it loaded was never reported.
+  std::atomic<int32_t>& open = openGestures_[size_t(index)];
+  int32_t count = open.load(std::memory_order_relaxed);
+  while (count > 0 && !open.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {
+  }
+  if (count <= 0) return;
   if (RackOwner* owner = database_ != nullptr ? database_->instrument() : nullptr) owner->hostEditEnd(index);
 }
 
@@ -732,6 +741,10 @@ void HostAutomationDatabase::writeXml(XmlNode& parent, AutomationPart part) cons
     entry.setAttribute("automation-number", XmlValue::fromInt(registration.start));
   }
 }
+
+void HostAutomationDatabase::writeGlobalPart(XmlNode& parent) const { writeXml(parent, AutomationPart::kGlobal); }
+
+void HostAutomationDatabase::readGlobalPart(const XmlNode& parent) { readXml(parent, AutomationPart::kGlobal); }
 
 bool HostAutomationDatabase::readXml(const XmlNode& parent, AutomationPart part) {
   XmlNode element = parent;
@@ -886,7 +899,10 @@ void RealTimeControlDatabase::dropComponent(Component& component) {
   }
 }
 
-void RealTimeControlDatabase::tick() { remoteControl_.events().tick(); }
+void RealTimeControlDatabase::tick() {
+  remoteControl_.pruneSnapshotsIfRequested();
+  remoteControl_.events().runTimer(std::chrono::steady_clock::now());
+}
 
 std::vector<ControlTarget> RealTimeControlDatabase::controlTargets() const {
   std::vector<ControlTarget> targets;

@@ -177,6 +177,9 @@ class HostAutomationDatabase : public DatabaseOwner,
   // The slot table again and the host refresh (the components' automation
   // switches call it).
   void resetValueCache() override;
+  // writeXml and readXml of the global effects section's part.
+  void writeGlobalPart(VL::GP::XmlNode& parent) const override;
+  void readGlobalPart(const VL::GP::XmlNode& parent) override;
   bool isRegistered(const VL::ORA::COMP::ComponentAudioBase& audio) const;
   size_t registeredCount() const;
 
@@ -220,10 +223,12 @@ class HostAutomationDatabase : public DatabaseOwner,
 
   // Marks the sound modified (for fixed components only where their
   // changes belong to the sound) and tells the host the new normalised
-  // value of a bound parameter (as a whole gesture for switches).
+  // value of a bound parameter (as a whole gesture for switches), except
+  // while the document loads a state (Database::loadingState).
   void parameterChanged(VL::ORA::COMP::ParameterBase& parameter) override;
   // A gesture of a bound parameter that is not a switch; true when the
-  // host was told.
+  // host was told (never while a state loads). An end reaches the host
+  // only for a begin it was told of on that index.
   bool beginGesture(VL::ORA::COMP::ParameterBase& parameter) override;
   void endGesture(VL::ORA::COMP::ParameterBase& parameter) override;
 
@@ -279,6 +284,8 @@ class HostAutomationDatabase : public DatabaseOwner,
   std::atomic<int32_t> audioReaders_{0};
 
   std::array<std::atomic<float>, kParameterCount> hostValues_{};
+  // The gestures the host was told of and not yet the end, per index.
+  std::array<std::atomic<int32_t>, kParameterCount> openGestures_{};
   const ControllerNameSource* controllerNames_ = nullptr;
 };
 
@@ -320,9 +327,14 @@ class RemoteControlDatabase : public DatabaseOwner, public BlockingUndoSubscribe
   // "remotecontroldb" (version 4) under the real-time control element:
   // the parameter connections of the controllers ("connection-data", by
   // component type and number) and the snapshots (by component uuid).
-  // Snapshot entries of components the rack no longer has are dropped
-  // first.
+  // The snapshots are written without the entries of components the rack
+  // no longer has; the table itself keeps them until the next
+  // pruneSnapshotsIfRequested. Any thread that holds the rack (a host's
+  // save): it changes nothing.
   void writeXml(VL::GP::XmlNode& realTimeControl) const;
+  // After a write: drops those entries from the table, under the mutex.
+  // User-interface thread (the real-time control database's tick).
+  void pruneSnapshotsIfRequested();
   // Reads it inside the load frame: the non-global controllers lose their
   // preset steps, the stored connections are added, the snapshot table is
   // replaced. Missing parts are passed over.
@@ -355,6 +367,7 @@ class RemoteControlDatabase : public DatabaseOwner, public BlockingUndoSubscribe
   std::map<uint32_t, int32_t> codeTableA_;
   std::map<uint32_t, int32_t> codeTableB_;
   std::atomic<bool> loading_{false};
+  mutable std::atomic<bool> pruneRequested_{false};
   int32_t externalSwitchMode_ = 0;
   std::unique_ptr<AbstractEventDatabase> events_;
 };
@@ -373,8 +386,10 @@ class RealTimeControlDatabase : public DatabaseOwner {
   // Audio thread, once per internal block: the modulation pass.
   void endOfBlockUpdate() noexcept;
   // The timer work of the controllers (learn, host gestures, event
-  // reports); user-interface thread, from the document's tick
-  // (`Database::uiTick`).
+  // reports): their 20 ms timer ticks for the time that has passed since
+  // it last ticked (MacroControlDatabase::runTimer); user-interface
+  // thread, from the document's tick (`Database::uiTick`); first the
+  // snapshot prune a save asked for.
   void tick();
 
   // "realtimecontroldb" (version 1) with, in order,

@@ -3,11 +3,14 @@
 // foot-switch snapshots, found again by component uuid. Everything read is
 // outside input: a missing element or attribute skips its part, counts
 // never reach beyond the children that are there, and decoded bytes never
-// beyond their field. User-interface thread.
+// beyond their field. User-interface thread, except the write, which a
+// host's save runs on its own thread while it holds the rack.
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/xml.h"
 #include "rack/component/component.h"
@@ -119,11 +122,18 @@ void RemoteControlDatabase::writeXml(XmlNode& realTimeControl) const {
   listeners.setAttribute("num-event-listeners", XmlValue::fromUInt(count));
 
   XmlNode outer = remote.appendChildElement("snapshots");
-  if (const Rack* rack = events.container()) events.pruneSnapshots(rack->componentIds());
+  // A pruned copy is written: the write may run on a host thread beside
+  // the editor's use of the table, which only the user-interface thread
+  // prunes (the next tick, see pruneSnapshotsIfRequested).
+  std::map<uint32_t, Snapshot> snapshots = events.snapshots();
+  if (const Rack* rack = events.container()) {
+    pruneSnapshotTable(snapshots, rack->componentIds());
+    pruneRequested_.store(true);
+  }
   XmlNode inner = outer.appendChildElement("snapshots");
   inner.setAttribute("version", XmlValue::fromInt(2));
-  inner.setAttribute("num-snapshots", XmlValue::fromUInt(uint32_t(events.snapshots().size())));
-  for (const auto& [code, snapshot] : events.snapshots()) {
+  inner.setAttribute("num-snapshots", XmlValue::fromUInt(uint32_t(snapshots.size())));
+  for (const auto& [code, snapshot] : snapshots) {
     XmlNode s = inner.appendChildElement("snapshot");
     const uint8_t bytes[4] = {uint8_t(code), uint8_t(code >> 8), uint8_t(code >> 16), uint8_t(code >> 24)};
     s.setAttribute("event-bytes", XmlValue::fromBinary(bytes, sizeof bytes));
@@ -142,6 +152,15 @@ void RemoteControlDatabase::writeXml(XmlNode& realTimeControl) const {
       }
     }
   }
+}
+
+void RemoteControlDatabase::pruneSnapshotsIfRequested() {
+  if (!pruneRequested_.exchange(false)) return;
+  const Rack* rack = events_->container();
+  if (rack == nullptr) return;
+  const std::set<Uuid> present = rack->componentIds();
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  events_->pruneSnapshots(present);
 }
 
 void RemoteControlDatabase::readXml(const XmlNode& realTimeControl) {

@@ -107,7 +107,7 @@ std::string relativePath(const fs::path& root, const fs::path& p) {
 // header of a layer above (or of no layer) by a product source file, as
 // "file: message" lines.
 std::vector<std::string> includeViolations(const fs::path& root) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*["<]([^">]+)[">])");
+  static const std::regex kInclude(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
   std::vector<std::string> found;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const std::string relative = relativePath(root, it->path());
@@ -130,10 +130,20 @@ std::vector<std::string> includeViolations(const fs::path& root) {
       ++number;
       std::smatch m;
       if (!std::regex_search(line, m, kInclude)) continue;
-      const std::string header = m[1].str();
-      // Headers beside the file, and system or package headers.
-      if (fs::exists(it->path().parent_path() / header)) continue;
-      if (!fs::exists(root / header)) continue;
+      // A quoted include is looked for beside the including file first, as
+      // the compiler does, then below the source root; a relative path
+      // ("../../rack/x.h") counts as the file it reaches. System and
+      // package headers are neither.
+      std::string header;
+      const fs::path beside = (it->path().parent_path() / m[2].str()).lexically_normal();
+      if (m[1].str() == "\"" && fs::exists(beside))
+        header = relativePath(root, beside);
+      else if (fs::exists(root / m[2].str()))
+        header = (fs::path(m[2].str())).lexically_normal().generic_string();
+      else
+        continue;
+      // Outside the source tree (a path up past the root).
+      if (header.empty() || header.rfind("..", 0) == 0) continue;
       const Layer* used = layerOf(header);
       const std::string where = relative + ":" + std::to_string(number) + ": ";
       if (used == nullptr)
@@ -255,6 +265,10 @@ TEST(Layering, TheChecksFindUpwardIncludesUnplacedFilesAndCycles) {
             "#include \"rack/database/owner.h\"\n#include \"host/core/clock.h\"\n#include \"owner.h\"\n"
             "  #  include \"host/shell/instrument.h\"\n");
   writeFile(root / "host/core/clock.cpp", "#include <rack/database/owner.h>\n");
+  // Relative paths count as the file they reach from the including one.
+  writeFile(root / "host/core/timer.cpp",
+            "#include \"../../rack/database/owner.h\"\n#include \"../core/clock.h\"\n"
+            "#include \"../../dsp/base/audio_block.h\"\n#include \"./../../host/shell/instrument.h\"\n");
   writeFile(root / "ui/editor/editor.cpp", "#include \"host/shell/instrument.h\"\n");
   writeFile(root / "newthing/x.cpp", "\n");
   // The models use the audio blocks of the DSP layer, never the host core.
@@ -265,6 +279,8 @@ TEST(Layering, TheChecksFindUpwardIncludesUnplacedFilesAndCycles) {
             (std::vector<std::string>{
                 "dsp/models/cabinet.cpp:2: the dsp layer includes host/core/clock.h of the host core layer",
                 "host/core/clock.cpp:1: the host core layer includes rack/database/owner.h of the rack layer",
+                "host/core/timer.cpp:1: the host core layer includes rack/database/owner.h of the rack layer",
+                "host/core/timer.cpp:4: the host core layer includes host/shell/instrument.h of the shell layer",
                 "newthing/x.cpp: in no layer of the table",
                 "rack/database/database.cpp:4: the rack layer includes host/shell/instrument.h of the shell layer",
             }));

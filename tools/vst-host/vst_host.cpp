@@ -138,6 +138,13 @@ std::shared_ptr<Module> Module::load(const std::string& path, std::string& error
   return module;
 }
 
+std::shared_ptr<Module> Module::linked(const std::string& name, PluginEntryProc entry) {
+  std::shared_ptr<Module> module(new Module());
+  module->path_ = name;
+  module->entry_ = entry;
+  return module;
+}
+
 Module::~Module() {
   if (handle_) ::dlclose(handle_);
 }

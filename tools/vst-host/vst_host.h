@@ -38,6 +38,10 @@ class Module {
   // `error` when the file cannot be loaded or has no entry point. With
   // keepLoaded the library is never unloaded (RTLD_NODELETE).
   static std::shared_ptr<Module> load(const std::string& path, std::string& error, bool keepLoaded = false);
+  // A plug-in linked into this process (a test drives the product's own
+  // entry code in-process, beside its internals): no library is loaded,
+  // `entry` is its entry point; Instance::createWith takes another one.
+  static std::shared_ptr<Module> linked(const std::string& name, VL::VST2::PluginEntryProc entry = nullptr);
   ~Module();
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;

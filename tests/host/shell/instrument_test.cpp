@@ -466,7 +466,12 @@ TEST_F(AmporaInstrumentTest, APopulatedChainSwapsSuspendsAndFollowsTheTransportW
       rack(), 3);
   EXPECT_EQ(allocations, 0u);
   EXPECT_GE(rack().audioRack().swapCount(), swapsBefore + 3);
-  EXPECT_GT(chain.follower->data().calls.load(), 100);
+  // The transport reaches the follower in every block its list runs (a
+  // rebuild holds the output silent and runs no list while it builds, for
+  // as long as the machine takes, so the blocks after the swaps count).
+  const int64_t callsBefore = chain.follower->data().calls.load();
+  for (int block = 0; block < 100; ++block) run(b, notes, 2);
+  EXPECT_GE(chain.follower->data().calls.load() - callsBefore, 100);
   EXPECT_FLOAT_EQ(chain.follower->data().tempo.load(), 120.0f);
   EXPECT_GT(chain.first->data().frames, 0);
   EXPECT_GT(chain.second->data().frames, 0);

@@ -1,17 +1,26 @@
 // What the plug-in tells a host about itself: the descriptor, the identity
-// opcodes, can-do answers, pins, parameter properties, host detection and
-// the preset-metadata properties reached through the vendor-specific
-// opcode. Driven through the descriptor's dispatcher, as a host does.
+// opcodes, can-do answers, pins, parameter properties and value texts, host
+// detection and the preset-metadata properties reached through the
+// vendor-specific opcode. Driven through the descriptor's dispatcher, as a
+// host does.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "host/shell/ampora_instrument.h"
 #include "host/shell/vst/interface_vst.h"
 #include "host/shell/vst/interface_vst_headless.h"
+#include "platform/xml.h"
+#include "rack/component/component.h"
+#include "rack/component/parameter.h"
+#include "rack/database/database.h"
+#include "rack/database/realtime_control_database.h"
 #include "vst_bridge_fixture.h"
 
 using namespace bridge_test;
@@ -458,3 +467,58 @@ TEST_F(PlugInIdentityTest, PresetMetadataDataProperties) {
 }
 
 }  // namespace
+
+// Every host parameter of the M1 rack (the amplifier and its cabinet, the
+// fixed components, the unused numbers) shows a value text in the host: not
+// empty, whole inside the 16 bytes the host's display field takes with its
+// terminating zero, and the very text the parameter itself gives for its
+// value (what the editor shows); an unbound number reads "unused".
+TEST(PlugInParameterTexts, EveryHostParameterOfTheM1RackShowsItsOwnTextWholeInTheHostsField) {
+  if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+  std::vector<uint8_t> m1;
+  {
+    std::ifstream in(std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk", std::ios::binary);
+    m1.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(m1.empty()) << "the build writes the M1 rack's chunk";
+  FakeHost host;
+  auto* plugIn = new AmporaPlugIn(AmporaPlugIn::makeRecord(&FakeHost::callback, VL::ORA::APP::kProductUniqueId, 4, 2));
+  auto* instrument = new VL::ORA::AUDIO::AmporaInstrument(plugIn);
+  plugIn->setInstrument(instrument);
+  ASSERT_TRUE(plugIn->initialise());
+  instrument->applySampleRatePolicy();
+  AEffect* effect = plugIn->getAeffect();
+  const auto dispatch = [effect](int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                                 float opt = 0.0f) {
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+  };
+  dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  dispatch(effSetBlockSize, 0, 256);
+  dispatch(effMainsChanged, 0, 1);
+  ASSERT_GT(dispatch(effSetChunk, 0, intptr_t(m1.size()), m1.data()), 0);
+
+  const VL::ORA::DB::HostAutomationDatabase& automation =
+      instrument->database()->realTimeControlDatabase()->hostAutomation();
+  constexpr size_t kField = VL::AB::InterfaceVSTHeadless::kParameterDisplayBytes;
+  int32_t bound = 0;
+  for (int32_t index = 0; index < effect->numParams; ++index) {
+    std::vector<char> field(kField + 1, '\x7f');
+    dispatch(effGetParamDisplay, index, 0, field.data());
+    ASSERT_EQ(field[kField], '\x7f') << index;
+    const std::string shown(field.data(), strnlen(field.data(), kField));
+    std::string own = "unused";
+    std::string where = "unbound";
+    if (const VL::ORA::COMP::ParameterBase* p = automation.parameterForNumber(index)) {
+      ++bound;
+      where = p->component()->typeName() + " " + p->id();
+      own.clear();
+      p->valueTextFor(p->normalizedValue(), own);
+    }
+    SCOPED_TRACE(std::to_string(index) + " " + where + ": \"" + own + "\"");
+    EXPECT_FALSE(shown.empty());
+    EXPECT_LT(own.size(), kField) << "the text does not fit the host's field";
+    EXPECT_EQ(shown, own);
+  }
+  EXPECT_GT(bound, 64) << "the amplifier, the cabinet and the fixed components";
+  dispatch(effClose);
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/storage.h"
@@ -554,6 +556,146 @@ TEST_F(VstEndToEndTest, AutomatingTheM1AmplifiersNVolumeChangesTheOutputLevel) {
   EXPECT_GT(level[0], 1e-3);
   EXPECT_GT(std::fabs(20.0 * std::log10(level[1] / level[0])), 1.0)
       << "N Volume 0: " << level[0] << ", N Volume 1: " << level[1];
+}
+
+// The first child element of `node` with the name (and the attribute's
+// value when one is given); null when there is none.
+VL::GP::XmlNode childOf(VL::GP::XmlNode node, const char* name, const char* attribute = nullptr,
+                        const std::string& value = std::string()) {
+  if (node.isNull() || !node.firstChildElement()) return VL::GP::XmlNode();
+  do {
+    std::string text;
+    if (node.hasName(name) && (attribute == nullptr || (node.getAttribute(attribute, text) && text == value)))
+      return node;
+  } while (node.nextSiblingElement());
+  return VL::GP::XmlNode();
+}
+
+// The M1 rack with its amplifier moved into the Global FX, whose state
+// gives the amplifier the host numbers from `number` on, as a saved state
+// of that rack holds them (the rack's own numbers leave it out).
+std::vector<uint8_t> m1WithTheAmplifierInTheGlobalFx(const std::vector<uint8_t>& m1, int32_t number) {
+  VL::PM::PRS::PresetFormatPMSD sound;
+  VL::GP::MemoryStorage storage;
+  if (!storage.attach(VL::GP::StorageMode::Read, static_cast<const void*>(m1.data()), m1.size()) ||
+      sound.read(storage) != VL::PM::PRS::LegacySoundOk)
+    return {};
+  const VL::GP::XmlNode root = sound.presetDocument.rootElement();
+  const VL::GP::XmlNode rack = childOf(root, "aq-rack");
+  VL::GP::XmlNode userComponents = childOf(rack, "non-fix-components");
+  VL::GP::XmlNode amplifier = childOf(userComponents, "component", "id", "38000");
+  VL::GP::XmlNode global = childOf(
+      childOf(childOf(childOf(rack, "fix-components"), "fix-component", "id", "99000"), "complete"), "component");
+  VL::GP::XmlNode content = childOf(global, "component-container");
+  VL::GP::XmlNode rackNumbers = childOf(childOf(root, "realtimecontroldb"), "host-automationdb");
+  std::string uuid;
+  if (amplifier.isNull() || content.isNull() || rackNumbers.isNull() || !amplifier.getAttribute("uuid", uuid))
+    return {};
+  VL::GP::XmlNode data = content.appendChildElement("component-data");
+  data.setAttribute("component-id", "38000");
+  data.appendCopyOf(amplifier);
+  content.setAttribute("num-components", "1");
+  userComponents.removeChild(amplifier);
+  VL::GP::XmlNode rackEntry = childOf(rackNumbers, "automatable-parameter", "uuid", uuid);
+  if (!rackEntry.isNull()) rackNumbers.removeChild(rackEntry);
+  VL::GP::XmlNode numbers = childOf(global, "host-automationdb");
+  if (!numbers.isNull()) global.removeChild(numbers);
+  numbers = global.appendChildElement("host-automationdb");
+  numbers.setAttribute("num-parameters", "1");
+  VL::GP::XmlNode entry = numbers.appendChildElement("automatable-parameter");
+  entry.setAttribute("automation-number", VL::GP::XmlValue::fromInt(number));
+  entry.setAttribute("uuid", uuid.c_str());
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
+  if (sound.write(*stream.storage(), 0) != VL::PM::PRS::LegacySoundOk) return {};
+  return stream.writtenBytes();
+}
+
+// The host numbers of the components inside the Global FX (384 and above)
+// are saved with the Global FX's state: an amplifier there whose block
+// starts at 386 (its "N Volume" at 387, not where a new Global FX would put
+// it) keeps those numbers through the module's chunk into a new instance,
+// where 387 names "N Volume" and the host moves it with it.
+TEST_F(VstEndToEndTest, HostNumbersInsideTheGlobalFxComeBackWithTheChunk) {
+  const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
+  ASSERT_FALSE(m1.empty()) << kM1Chunk;
+  const std::vector<uint8_t> stored = m1WithTheAmplifierInTheGlobalFx(m1, 386);
+  ASSERT_FALSE(stored.empty());
+  const auto expectNumbers = [](Instance& plugIn) {
+    EXPECT_EQ(plugIn.parameterName(386), "VE Dor On/Off");
+    EXPECT_EQ(plugIn.parameterName(387), "VE Dor N Volume");
+    EXPECT_EQ(plugIn.parameterName(388), "VE Dor B Volume");
+    EXPECT_EQ(plugIn.parameterName(384), "P385");
+    EXPECT_EQ(plugIn.parameterName(385), "P386");
+    EXPECT_EQ(plugIn.parameterName(383), "Global FX On/Off") << "the Global FX's own switch stays the rack's";
+  };
+  auto first = open(48000.0, 256);
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->setChunk(stored));
+  expectNumbers(*first);
+  first->processPlanar(diGuitar(48000.0, 0.25));
+  const std::vector<uint8_t> saved = chunkOf(*first);
+  first->close();
+
+  auto second = open(48000.0, 256);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(second->setChunk(saved));
+  expectNumbers(*second);
+  expectSameState(chunkOf(*second), saved);
+  // 387 moves the amplifier's "N Volume": the Global FX's chain gets louder.
+  const auto in = diGuitar(48000.0, 1.0);
+  EXPECT_FLOAT_EQ(second->getParameter(387), 0.0f);
+  const auto quiet = second->processPlanar(in);
+  second->setParameter(387, 1.0f);
+  const auto loud = second->processPlanar(in);
+  EXPECT_FLOAT_EQ(second->getParameter(387), 1.0f);
+  const double before = rms(quiet[0], quiet[0].size() / 2, quiet[0].size());
+  const double after = rms(loud[0], loud[0].size() / 2, loud[0].size());
+  EXPECT_GT(before, 1e-4);
+  EXPECT_GT(std::fabs(20.0 * std::log10(after / before)), 1.0) << before << " against " << after;
+  second->close();
+}
+
+// A host that records automation writes whatever the plug-in reports into
+// the song: a state the host sets is its own, and loading it reports no
+// parameter change and no gesture, neither while it loads nor once the
+// queued notifications and the controllers' timer work have run. Loaded
+// over the same rack (the components keep their host numbers) and over
+// another one, with the host's values moved away from the chunk's first.
+TEST_F(VstEndToEndTest, SettingAChunkIntoARunningInstanceTellsTheHostNoParameterChange) {
+  const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
+  ASSERT_FALSE(m1.empty()) << kM1Chunk;
+  auto plugIn = open(48000.0, 256);
+  ASSERT_NE(plugIn, nullptr);
+  const std::vector<uint8_t> empty = chunkOf(*plugIn);
+  const auto in = diGuitar(48000.0, 0.25);
+  ASSERT_TRUE(plugIn->setChunk(m1));
+  plugIn->processPlanar(in);
+  const int32_t kLimiter = 261, kNVolume = 17, kMacro = 3;
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>* chunk;
+  } loads[] = {{"the same rack", &m1}, {"an empty rack", &empty}, {"the M1 rack again", &m1}};
+  for (const auto& load : loads) {
+    SCOPED_TRACE(load.name);
+    for (int32_t index : {kLimiter, kNVolume, kMacro})
+      plugIn->setParameter(index, plugIn->getParameter(index) > 0.5f ? 0.0f : 1.0f);
+    plugIn->processPlanar(in);
+    plugIn->dispatch(effEditIdle);
+    plugIn->clearCalls();
+    ASSERT_TRUE(plugIn->setChunk(*load.chunk));
+    // Blocks, idle calls and time for the controllers' gestures to end.
+    for (int i = 0; i < 6; ++i) {
+      plugIn->processPlanar(in);
+      plugIn->dispatch(effEditIdle);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    plugIn->dispatch(effEditIdle);
+    EXPECT_EQ(plugIn->callCount(audioMasterAutomate), 0u);
+    EXPECT_EQ(plugIn->callCount(audioMasterBeginEdit), 0u);
+    EXPECT_EQ(plugIn->callCount(audioMasterEndEdit), 0u);
+    EXPECT_GE(plugIn->callCount(audioMasterUpdateDisplay), 1u) << "the host reads the new values again";
+  }
+  plugIn->close();
 }
 
 TEST_F(VstEndToEndTest, TheM1ChunkRoundTripsAndReloadsInANewProcess) {

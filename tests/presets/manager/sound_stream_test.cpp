@@ -1,11 +1,14 @@
 #include "presets/manager/sound_stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "platform/compressed_storage.h"
@@ -372,6 +375,106 @@ TEST_F(SoundStreamTest, FilesAreReplacedOnlyByACompleteSound) {
   // file cannot be opened for reading.
   EXPECT_EQ(VL::PM::PRS::writeLegacySoundFile(sound, temp.path() / "none" / "x.pmsd", 0), 1);
   EXPECT_EQ(VL::PM::PRS::readLegacySoundFile(read, temp.path() / "none.pmsd"), 1);
+}
+
+// The disk refuses bytes past `limit` of any file this process writes (the
+// file-size limit holds for root too); the signal the kernel sends then is
+// ignored, so the write fails as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    applied_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, savedSignal_);
+  }
+  bool applied() const { return applied_; }
+
+ private:
+  rlimit saved_{};
+  void (*savedSignal_)(int) = SIG_DFL;
+  bool applied_ = false;
+};
+
+TEST_F(SoundStreamTest, AFailingDiskLeavesTheOldFileAndNoTemporaryFileOrCopy) {
+  ampora_test::TempFolder temp("sound-stream-disk");
+  const fs::path path = temp.path() / "Old.pmsd";
+  auto contents = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  };
+  // Only the target (or what the case puts in its place) may be left.
+  auto leftovers = [&](const fs::path& target) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp.path()))
+      if (entry.path() != target) names.push_back(entry.path().filename().string());
+    return names;
+  };
+  PresetFormatPMSD old;
+  old.soundInfo.name = "Old";
+  ASSERT_TRUE(old.presetDocument.create("aq-instrument-chunk"));
+  ASSERT_EQ(VL::PM::PRS::writeLegacySoundFile(old, path, 0), 0);
+  const std::vector<uint8_t> oldBytes = contents(path);
+  // A new sound far larger than the old one: editor bytes that do not
+  // compress.
+  PresetFormatPMSD next;
+  next.soundInfo.name = "New";
+  ASSERT_TRUE(next.presetDocument.create("aq-instrument-chunk"));
+  std::mt19937 random(7);
+  next.guiState.resize(64 * 1024);
+  for (uint8_t& b : next.guiState) b = uint8_t(random());
+
+  struct Case {
+    const char* what;
+    // The file-size limit, 0 for none.
+    rlim_t limit;
+    int result;
+  };
+  const Case cases[] = {
+      // The copy of the old file fits, the new file does not.
+      {"the temporary file cannot be written whole", rlim_t(oldBytes.size() + 1024), 5},
+      // Neither the copy nor the new file can be written.
+      {"the copy of the old file cannot be written either", rlim_t(oldBytes.size() / 2), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int result = -1;
+    {
+      FileSizeLimit limit(c.limit);
+      ASSERT_TRUE(limit.applied());
+      result = VL::PM::PRS::writeLegacySoundFile(next, path, 0);
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(contents(path), oldBytes) << "the old bytes stay";
+    EXPECT_EQ(leftovers(path), std::vector<std::string>{});
+  }
+  // With the disk back the save goes through.
+  ASSERT_EQ(VL::PM::PRS::writeLegacySoundFile(next, path, 0), 0);
+  PresetFormatPMSD read;
+  ASSERT_EQ(VL::PM::PRS::readLegacySoundFile(read, path), 0);
+  EXPECT_EQ(read.soundInfo.name, "New");
+  EXPECT_EQ(read.guiState, next.guiState);
+  EXPECT_EQ(leftovers(path), std::vector<std::string>{});
+
+  // The rename fails (a folder stands at the path): 5, the folder and what
+  // it holds stay, the temporary file goes.
+  const fs::path folder = temp.path() / "Folder.pmsd";
+  fs::create_directories(folder / "inside");
+  EXPECT_EQ(VL::PM::PRS::writeLegacySoundFile(next, folder, 0), 5);
+  EXPECT_TRUE(fs::is_directory(folder / "inside"));
+  EXPECT_EQ(leftovers(path), std::vector<std::string>{"Folder.pmsd"});
+  fs::remove_all(folder);
+  // No temporary file can be made (the folder is a regular file): 1, and
+  // that file stays as it was.
+  const std::vector<uint8_t> saved = contents(path);
+  EXPECT_EQ(VL::PM::PRS::writeLegacySoundFile(next, path / "Inner.pmsd", 0), 1);
+  EXPECT_EQ(contents(path), saved);
+  EXPECT_EQ(leftovers(path), std::vector<std::string>{});
 }
 
 TEST_F(SoundStreamTest, TheInstrumentVersionStampSetsFiveAttributes) {

@@ -922,6 +922,55 @@ TEST_F(ParameterTest, ConvertersOwnedByTheParameterGoWithItAndStoredFormsPassThe
   EXPECT_EQ(destroyed, 1);
 }
 
+TEST_F(ParameterTest, TheFlagSettersNeitherGiveNorTakeTheConverters) {
+  static int converters = 0;
+  static int streamConverters = 0;
+  struct Converter : CachedValueAdaptor<float> {
+    ~Converter() override { ++converters; }
+  };
+  struct StreamConverter : VL::ORA::COMP::StreamValueConverter<float> {
+    ~StreamConverter() override { ++streamConverters; }
+    float toStored(const float& v) const override { return v; }
+    float fromStored(const float& v) const override { return v; }
+  };
+  using P = ParameterBase;
+  constexpr uint32_t kOwnership = P::kOwnsConverter | P::kOwnsStreamConverter;
+  struct Case {
+    const char* what;
+    bool owned;
+    void (*change)(ParameterBase&);
+    uint32_t otherFlags;
+  };
+  const Case cases[] = {
+      {"a whole flag word without the bits", true, [](P& p) { p.setFlags(P::kStored | P::kBinary); },
+       P::kStored | P::kBinary},
+      {"the bits cleared", true, [](P& p) { p.clearFlags(kOwnership | P::kUndoable); },
+       P::kDefaultFlags & ~P::kUndoable},
+      {"a whole flag word with the bits", false, [](P& p) { p.setFlags(kOwnership | P::kStored); }, P::kStored},
+      {"the bits added", false, [](P& p) { p.addFlags(kOwnership | P::kStored); }, P::kDefaultFlags | P::kStored},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    converters = 0;
+    streamConverters = 0;
+    auto* converter = new Converter;
+    auto* streamConverter = new StreamConverter;
+    {
+      Parameter<float> parameter("A", "A", nullptr, converter, c.owned);
+      parameter.setStreamConverter(streamConverter, c.owned);
+      c.change(parameter);
+      EXPECT_EQ(parameter.flags() & ~kOwnership, c.otherFlags) << "the other bits are taken";
+      EXPECT_EQ(parameter.flags() & kOwnership, c.owned ? kOwnership : 0u) << "the word reports the ownership";
+    }
+    EXPECT_EQ(converters, c.owned ? 1 : 0);
+    EXPECT_EQ(streamConverters, c.owned ? 1 : 0);
+    // What the parameter did not own is its creator's to delete (a member
+    // adaptor deleted by the parameter would be freed twice).
+    if (converters == 0) delete converter;
+    if (streamConverters == 0) delete streamConverter;
+  }
+}
+
 TEST(ComponentAudio, SwitchesOfEarlierVersionsSetTheParameterThatReplacedThem) {
   initXml();
   class Sequencer : public ComponentAudioBase {

@@ -538,6 +538,68 @@ TEST_F(FixedComponentsTest, TheGlobalEffectsAreActiveOnlyWhileTheyHoldAComponent
   EXPECT_TRUE(rack().globalEffectsComponents().empty());
 }
 
+// The host numbers of the components inside the Global FX are stored in
+// the Global FX's own state, the rack's below 384 (the Global FX's switch,
+// 383, among them) in the rack's document: each once, and a state read
+// restores both.
+TEST_F(FixedComponentsTest, TheGlobalEffectsKeepTheHostNumbersOfTheirComponentsWithTheirState) {
+  auto& global = static_cast<VL::ORA::COMP::GlobalFx&>(fixed(Rack::kGlobalFx));
+  Component* amp = global.createComponent(VL::ORA::COMP::AC30::kTypeId).release();
+  ASSERT_NE(amp, nullptr);
+  global.insertComponent(amp, nullptr, true, false);
+  rack().compile();
+  ASSERT_EQ(automation().automationNumber(amp->uuid()), 384) << "the first number of the Global FX's part";
+  automation().unregisterComponent(*amp);
+  automation().registerComponent(*amp, 400);
+  automation().rebuildSlots();
+  ASSERT_EQ(automation().parameterForNumber(400), amp->audio()->powerParameter());
+
+  VL::GP::Document state;
+  ASSERT_TRUE(state.create("state"));
+  XmlNode root = state.rootElement();
+  db->writeXml(root);
+  const auto numbersIn = [](XmlNode element) {
+    std::string numbers;
+    for (bool more = element.firstChildElement(); more; more = element.nextSiblingElement())
+      if (element.hasName("host-automationdb"))
+        for (bool entry = element.firstChildElement(); entry; entry = element.nextSiblingElement())
+          numbers += element.getAttributeText("automation-number").str() + " ";
+    return numbers;
+  };
+  XmlNode globalElement = root;
+  for (const char* name : {"aq-rack", "fix-components"}) {
+    ASSERT_TRUE(globalElement.firstChildElement());
+    while (!globalElement.hasName(name)) ASSERT_TRUE(globalElement.nextSiblingElement()) << name;
+  }
+  ASSERT_TRUE(globalElement.firstChildElement());
+  while (globalElement.getAttributeText("id").str() != "99000") ASSERT_TRUE(globalElement.nextSiblingElement());
+  ASSERT_TRUE(globalElement.firstChildElement());  // "complete"
+  ASSERT_TRUE(globalElement.firstChildElement());  // "component"
+  EXPECT_EQ(numbersIn(globalElement), "400 ");
+  XmlNode realTime = root;
+  ASSERT_TRUE(realTime.firstChildElement());
+  while (!realTime.hasName("realtimecontroldb")) ASSERT_TRUE(realTime.nextSiblingElement());
+  const std::string rackNumbers = numbersIn(realTime);
+  EXPECT_EQ(rackNumbers.find("400"), std::string::npos) << rackNumbers;
+  EXPECT_NE(rackNumbers.find("383 "), std::string::npos) << rackNumbers;
+
+  Owner otherOwner;
+  VL::ORA::DB::Database other;
+  other.setInstrument(&otherOwner);
+  other.initialise();
+  other.setSampleRate(kRate, kBlock);
+  other.soundDatabase()->rack().addFixedComponents();
+  other.readXml(state.rootElement(), true);
+  const VL::ORA::DB::HostAutomationDatabase& restored = other.realTimeControlDatabase()->hostAutomation();
+  Component* readGlobal = other.soundDatabase()->rack().fixedComponent(Rack::kGlobalFx);
+  ASSERT_NE(readGlobal->firstChild(), nullptr);
+  EXPECT_EQ(readGlobal->firstChild()->uuid(), amp->uuid());
+  EXPECT_EQ(restored.automationNumber(amp->uuid()), 400);
+  EXPECT_EQ(restored.parameterForNumber(400), readGlobal->firstChild()->audio()->powerParameter());
+  EXPECT_EQ(restored.parameterForNumber(383), readGlobal->audio()->findParameter("Pwr"));
+  EXPECT_EQ(restored.parameterForNumber(384), nullptr);
+}
+
 TEST_F(FixedComponentsTest, TheGlobalEffectsKeepAutomationOnWhateverTheirStateSays) {
   ComponentAudioBase& audio = audioOf(Rack::kGlobalFx);
   EXPECT_TRUE(audio.automationEnabled());

@@ -37,6 +37,7 @@
 #include "support/rack_audio.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
+#include "tests/media/wav_images.h"
 
 // Last: the cabinet's resources have a member named `slots`, which Qt's
 // keyword macro would hide.
@@ -344,6 +345,153 @@ TEST_F(CabinetTest, FilesThatCannotBeUsedKeepThePreviousResponsesAndTheLogNamesT
   EXPECT_TRUE(audio.setParamCabinet(6));
 }
 
+// A cabinet response file of `frames` frames of a decaying mono response at
+// the rate.
+void writeResponseFile(const fs::path& path, uint32_t rate, uint32_t frames) {
+  std::vector<float> samples(frames);
+  for (uint32_t i = 0; i < frames; ++i) samples[i] = std::pow(0.999f, float(i % 4096)) * (i % 2 == 0 ? 0.5f : -0.25f);
+  const ampora_media_test::Bytes wav =
+      ampora_media_test::simpleWav(3, 1, rate, 32, ampora_media_test::floatSamples(samples));
+  const std::vector<uint8_t> file =
+      VL::MEDIA::encodeImpulseResponseFile(wav, VL::MEDIA::kCabinetImpulseVersion, VL::ORA::kCabinetComponentTypeId);
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+// What the worker would play now: the impulse's rate and samples; no
+// samples while the model has nothing to play.
+struct Played {
+  double rate = 0.0;
+  std::vector<float> samples[2];
+  bool operator==(const Played& o) const {
+    return rate == o.rate && samples[0] == o.samples[0] && samples[1] == o.samples[1];
+  }
+};
+Played played(VL::DSP::RurudozAzaruzuRur& model) {
+  AudioBlock impulse;
+  impulse.allocate(2, 1);
+  Played out;
+  bool stereo = false;
+  if (!model.buildImpulse(impulse, out.rate, stereo)) return out;
+  for (uint32_t c = 0; c < 2; ++c) out.samples[c].assign(impulse.channel(c), impulse.channel(c) + impulse.frames);
+  return out;
+}
+
+// In an 88.2 kHz rack the converter takes rates from 1,378.125 Hz to
+// 5,644,800 Hz; a response it refuses, or a pair that cannot be read, is
+// refused before it reaches the model.
+TEST_F(CabinetTest, ARefusedRateOrAFailedLoadKeepsThePlayingPairAndItsNumberAndAChoiceRetries) {
+  ampora_test::TempFolder prefix("cabinet-refusals");
+  const fs::path folder = fixtureFolder(prefix.path());
+  fs::create_directories(folder.parent_path());
+  fs::copy(fixtureFolder(AMPORA_IR_FIXTURE_PREFIX), folder);
+  environment_.set("VL_INSTALL_PREFIX", prefix.path().string());
+
+  auto cabinet = makeCabinet();
+  RurudozAzaruzuRurAU& audio = audioOf(*cabinet);
+  VL::DSP::RurudozAzaruzuRur& model = audio.ownDsp();
+  auto& resources = audio.resources();
+  model.prepare(88200.0f, 128, 1);
+  audio.findParameter("Cab")->setValue(3);
+  ASSERT_EQ(audio.getParamCabinet(), 3);
+  const Played before = played(model);
+  ASSERT_FALSE(before.samples[0].empty());
+
+  enum class Fault { kMissing, kRate };
+  const struct {
+    const char* what;
+    int32_t number;
+    bool variation;  // the variation switch is chosen in place of the number
+    bool room;       // the room's file in place of the cabinet's
+    Fault fault;
+    uint32_t rate;
+    uint32_t frames;
+  } cases[] = {
+      {"a missing file", 1, false, false, Fault::kMissing, 0, 0},
+      {"a missing room file", 2, false, true, Fault::kMissing, 0, 0},
+      {"a rate too low", 4, false, false, Fault::kRate, 1000, 4096},
+      {"a room rate too low", 5, false, true, Fault::kRate, 1300, 4096},
+      {"a rate too high", 6, false, false, Fault::kRate, 6000000, 4096},
+      {"converted longer than the engine takes", 7, false, false, Fault::kRate, 1400, 1100000},
+      {"a variation that cannot be read", 3, true, false, Fault::kMissing, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool variationB = c.variation;
+    const fs::path file = folder / fs::u8path(c.room ? VL::ORA::roomImpulseFileName(c.number, variationB)
+                                                     : VL::ORA::cabinetImpulseFileName(c.number, variationB));
+    const fs::path kept = file.string() + ".kept";
+    fs::rename(file, kept);
+    if (c.fault == Fault::kRate) writeResponseFile(file, c.rate, c.frames);
+    const uint64_t pairs = audio.loadedPairs();
+    const uint64_t conversions = resources.conversions.load();
+
+    if (c.variation)
+      audio.findParameter("V")->setValue(true);
+    else
+      audio.findParameter("Cab")->setValue(c.number);
+    EXPECT_EQ(audio.loadedPairs(), pairs);
+    EXPECT_EQ(resources.conversions.load(), conversions);
+    EXPECT_TRUE(played(model) == before) << "the previous pair plays on";
+    EXPECT_EQ(audio.getParamCabinet(), 3);
+    EXPECT_EQ(audio.findParameter("Cab")->asInt(), 3) << "shown and saved: the number that plays";
+    EXPECT_FALSE(audio.getParamCabinetVariation());
+    EXPECT_FALSE(audio.findParameter("V")->asBool());
+
+    // The file mended, the same choice loads it.
+    fs::remove(file);
+    fs::rename(kept, file);
+    if (c.variation)
+      audio.findParameter("V")->setValue(true);
+    else
+      audio.findParameter("Cab")->setValue(c.number);
+    EXPECT_EQ(audio.loadedPairs(), pairs + 1);
+    EXPECT_EQ(audio.getParamCabinet(), c.number);
+    EXPECT_EQ(audio.getParamCabinetVariation(), variationB);
+    EXPECT_FALSE(played(model) == before);
+
+    // Back to the pair before.
+    audio.findParameter("V")->setValue(false);
+    audio.findParameter("Cab")->setValue(3);
+    ASSERT_TRUE(played(model) == before);
+  }
+}
+
+// A pair taken before the model knows its rate is converted at the
+// prepare; when that fails, the pair before it is converted in its place,
+// and a pair already playing keeps playing at the rate it was converted to.
+TEST_F(CabinetTest, APairThatCannotBeConvertedLeavesThePairBeforeIt) {
+  auto reference = makeCabinet();
+  VL::DSP::RurudozAzaruzuRur& referenceModel = audioOf(*reference).ownDsp();
+  referenceModel.prepare(88200.0f, 128, 1);
+  const Played first = played(referenceModel);
+  ASSERT_FALSE(first.samples[0].empty());
+
+  auto cabinet = makeCabinet();
+  VL::DSP::RurudozAzaruzuRur& model = audioOf(*cabinet).ownDsp();
+  auto& resources = audioOf(*cabinet).resources();
+  AudioBlock slow;
+  slow.allocate(1, 4096);
+  for (uint32_t i = 0; i < slow.frames; ++i) slow.channel(0)[i] = i == 0 ? 1.0f : 0.0f;
+  // Not prepared: the rate cannot be checked yet.
+  ASSERT_TRUE(model.setImpulseResponses(slow, 1000.0f, slow, 1000.0f));
+  model.prepare(88200.0f, 128, 1);
+  EXPECT_TRUE(played(model) == first) << "the cabinet's own first pair";
+  EXPECT_EQ(resources.conversions.load(), 1u);
+
+  // Playing a 2 kHz pair converted to 88.2 kHz; at 192 kHz it cannot be
+  // converted again: it plays as converted (the engine converts it on).
+  ASSERT_TRUE(model.setImpulseResponses(slow, 2000.0f, slow, 2000.0f));
+  const Played twoKilohertz = played(model);
+  ASSERT_EQ(twoKilohertz.rate, 88200.0);
+  model.prepare(192000.0f, 128, 1);
+  EXPECT_TRUE(played(model) == twoKilohertz);
+  // Prepared, the refused rate is refused at once.
+  EXPECT_FALSE(model.setImpulseResponses(slow, 1000.0f, slow, 1000.0f));
+  model.prepare(88200.0f, 128, 1);
+  EXPECT_TRUE(played(model) == twoKilohertz) << "back at its rate, the pair converts from its slot";
+}
+
 // Prepared at the files' own rate, the converted responses are the files'
 // samples: the impulse is the mix the X-Fade asks for, per channel.
 TEST_F(CabinetTest, TheCrossfaderMixesCabinetAndRoomAtTheirFixedLevels) {
@@ -396,9 +544,10 @@ TEST_F(CabinetTest, ValueTexts) {
   } cases[] = {{"MV", 0.7f, " +0.0dB"},
                {"MV", 0.0f, "-21.0dB"},
                {"MV", 1.0f, " +9.0dB"},
-               {"c", 0.2f, "80% Cabinet / 20% Room"},
-               {"c", 0.555f, "44% Cabinet / 56% Room"},
-               {"c", 1.0f, "0% Cabinet / 100% Room"},
+               {"c", 0.2f, "80% Cab, 20% Rm"},
+               {"c", 0.555f, "44% Cab, 56% Rm"},
+               {"c", 1.0f, "0% Cab, 100% Rm"},
+               {"c", 0.0f, "100% Cab, 0% Rm"},
                {"Cab", 0.0f, "1.00"},
                {"Cab", 22.0f / 1000.0f, "1.20"},
                {"V", 1.0f, "on"},

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -33,8 +35,10 @@
 #include "rack/database/event_database.h"
 #include "rack/database/parameter_change_notifier.h"
 #include "rack/database/rack.h"
+#include "rack/database/rack_owner.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
+#include "rack/database/ui_database.h"
 #include "support/alloc_counter.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
@@ -77,6 +81,32 @@ class GestureRecorder : public VL::ORA::DB::ParameterChangeNotifier {
     if (!parameter.isBinary()) ends.fetch_add(1);
   }
   std::atomic<int> changes{0}, begins{0}, ends{0};
+};
+
+// The rack-preset browser's stand-in: the steps it was asked for.
+class RecordingBrowser : public VL::ORA::DB::ControllerBrowser {
+ public:
+  void loadPreset(int32_t index, const std::string& url) override {
+    calls.push_back("load " + std::to_string(index) + " " + url);
+  }
+  void stepPreset(int32_t step) override { calls.push_back("preset " + std::to_string(step)); }
+  void selectTagSet(const std::array<std::string, 4>& tags, int32_t levels) override {
+    calls.push_back("tags " + tags[0] + "/" + tags[1] + " " + std::to_string(levels));
+  }
+  void stepTagSet(int32_t step) override { calls.push_back("tag set " + std::to_string(step)); }
+  std::vector<std::string> calls;
+};
+
+// The document's owner, with or without a browser.
+class BrowserOwner : public VL::ORA::DB::RackOwner {
+ public:
+  bool processesAudio() const noexcept override { return false; }
+  void suspendHostProcessing() override {}
+  void resumeHostProcessing() override {}
+  void setHostTimeInfoEnabled(bool) noexcept override {}
+  void dispatchQueuedEvents() noexcept override {}
+  VL::ORA::DB::ControllerBrowser* controllerBrowser() const override { return browser; }
+  VL::ORA::DB::ControllerBrowser* browser = nullptr;
 };
 
 struct Knob {
@@ -340,6 +370,124 @@ TEST_F(ControllerTest, TheHostGestureEndsTenTicksAfterTheLastMove) {
   EXPECT_EQ(recorder.ends.load(), 2) << "ended once";
 }
 
+// The controllers' timer keeps its own time whatever the rate of the
+// caller that drives it: the host hears the end of a gesture at the
+// caller's first call from 200 ms after the last move on, and a pause
+// longer than that ends it at the next call.
+TEST_F(ControllerTest, TheHostGestureEndsTwoHundredMillisecondsAfterTheLastMoveAtAnyCallingRate) {
+  using std::chrono::milliseconds;
+  MacroControl* control = events().createControl(ccCode(7));
+  events().assignParameter(control->slot(), param(amp, "G"), 0.0f, 1.0f);
+  struct Case {
+    int32_t everyMs;
+    int32_t endsAtMs;
+  };
+  const Case cases[] = {{40, 200}, {15, 210}, {100, 200}, {70, 210}, {1000, 1000}, {20, 200}};
+  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  int32_t clock = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "a call every " << c.everyMs << " ms");
+    events().runTimer(start + milliseconds(clock));
+    recorder.ends = 0;
+    midi(7, 10 + clock % 100);
+    ASSERT_GT(control->assignments().front()->gestureCountdown(), 0);
+    int32_t ended = -1;
+    for (int32_t t = c.everyMs; t <= 2000 && ended < 0; t += c.everyMs) {
+      events().runTimer(start + milliseconds(clock + t));
+      if (recorder.ends.load() > 0) ended = t;
+    }
+    EXPECT_EQ(ended, c.endsAtMs);
+    clock += 5000;
+  }
+}
+
+// Preset and tag-set steps are the browser's: a press reaches it from the
+// next tick of the controllers' timer (never from the audio thread). Without
+// a browser a MIDI control is not made a step, and a step that a controller
+// file or document brought tells the user at each press that it is not
+// available.
+TEST_F(ControllerTest, PresetAndTagSetStepsReachTheBrowserOrAreReportedNotAvailable) {
+  AbstractEventDatabase& d = events();
+  std::vector<std::string> messages;
+  db->uiDatabase()->addMessageListener(
+      40, [&messages](const std::string& text, const std::string& title) { messages.push_back(title + ": " + text); });
+  auto notAvailable = [](const std::string& name) {
+    return std::vector<std::string>{"Error: " + name + " is not available: there is no preset browser."};
+  };
+  BrowserOwner owner;
+  RecordingBrowser browser;
+
+  // No browser: the MIDI control keeps its target and no step is recorded.
+  MacroControl* cc7 = d.createControl(ccCode(7));
+  ASSERT_TRUE(d.assignToMidiControl(cc7->slot(), param(amp, "G"), 8));
+  undo().clear();
+  EXPECT_FALSE(d.assignToMidiControl(cc7->slot(), nullptr, ControlAssignment::kPresetNext));
+  EXPECT_EQ(messages, notAvailable("Preset Next"));
+  ASSERT_EQ(cc7->assignmentCount(), 1u);
+  EXPECT_EQ(cc7->assignments().front()->target(), param(amp, "G"));
+  const size_t controllers = d.controls().size();
+  EXPECT_FALSE(d.addMidiControl(ccCode(8), nullptr, ControlAssignment::kPresetPrev));
+  EXPECT_EQ(d.controls().size(), controllers) << "no controller made for it";
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(undo().undoCount(), 0u);
+  // With one it becomes the step.
+  owner.browser = &browser;
+  db->setInstrument(&owner);
+  EXPECT_TRUE(d.assignToMidiControl(cc7->slot(), nullptr, ControlAssignment::kPresetNext));
+  ASSERT_EQ(cc7->assignmentCount(), 1u);
+  EXPECT_EQ(cc7->assignments().front()->mode(), ControlAssignment::kPresetNext);
+  db->setInstrument(nullptr);
+
+  struct Case {
+    int32_t mode;
+    const char* name;
+    const char* browserCall;
+  };
+  const Case cases[] = {{ControlAssignment::kPresetUrl, "Preset", "load 4 Factory/Clean"},
+                        {ControlAssignment::kPresetNext, "Preset Next", "preset 1"},
+                        {ControlAssignment::kPresetPrev, "Preset Prev", "preset -1"},
+                        {ControlAssignment::kTagSet, "Tag Set", "tags Amp/Clean 2"},
+                        {ControlAssignment::kTagSetNext, "Tag Set Next", "tag set 1"},
+                        {ControlAssignment::kTagSetPrev, "Tag Set Prev", "tag set -1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d.removeAllControls();
+    MacroControl* cc9 = d.createControl(ccCode(9));
+    ControlAssignment* step = d.addPresetNextAssignment(cc9->slot());
+    ASSERT_NE(step, nullptr);
+    step->setMode(c.mode);
+    step->presetIndex = 4;
+    step->presetUrl = "Factory/Clean";
+    step->tagSet = {"Amp", "Clean", "", ""};
+    step->tagLevels = 2;
+
+    messages.clear();
+    midi(9, 127);
+    EXPECT_TRUE(messages.empty()) << "nothing from the audio thread's call";
+    d.tick();
+    EXPECT_EQ(messages, notAvailable(c.name));
+    midi(9, 0);
+    d.tick();
+    EXPECT_EQ(messages.size(), 1u) << "a release is no press";
+
+    owner.browser = &browser;
+    db->setInstrument(&owner);
+    browser.calls.clear();
+    midi(9, 127);
+    EXPECT_TRUE(browser.calls.empty());
+    d.tick();
+    EXPECT_EQ(browser.calls, std::vector<std::string>{c.browserCall});
+    // A step taken out between the press and the tick is not run.
+    midi(9, 127);
+    d.removeAllControls();
+    d.tick();
+    EXPECT_EQ(browser.calls.size(), 1u);
+    db->setInstrument(nullptr);
+  }
+  EXPECT_EQ(messages.size(), 1u);
+  db->uiDatabase()->removeMessageListener(40);
+}
+
 TEST_F(ControllerTest, LearningMovesTheCodeAndUndoLeavesBothWithout) {
   AbstractEventDatabase& d = events();
   MacroControl* holder = d.createControl(ccCode(7));
@@ -410,7 +558,13 @@ TEST_F(ControllerTest, MessagesAndListsReadAsTheEditorShowsThem) {
   EXPECT_EQ(list.back(), "Global: Tuner / Tuner 1 MIDI: " + VL::ORA::AUDIO::controllerEventName(uint32_t(ccCode(11))));
   EXPECT_LT(list[0], list[1]);
   EXPECT_EQ(d.midiControlTextForMode(2), "");
+  // A preset step needs the browser.
+  RecordingBrowser browser;
+  BrowserOwner owner;
+  owner.browser = &browser;
+  db->setInstrument(&owner);
   ASSERT_TRUE(d.addMidiControl(ccCode(13), nullptr, 2));
+  db->setInstrument(nullptr);
   EXPECT_EQ(d.midiControlTextForMode(2), "MIDI: " + VL::ORA::AUDIO::controllerEventName(uint32_t(ccCode(13))));
   (void)cc9;
 
@@ -542,7 +696,11 @@ TEST_F(ControllerTest, TheStateDocumentKeepsControllersConnectionsAndSnapshots) 
   db->realTimeControlDatabase()->writeXml(root);
   const std::string text = document.toString();
   EXPECT_NE(text.find("target-number=\"2\""), std::string::npos) << "the second delay";
-  EXPECT_EQ(d.snapshots().size(), 1u) << "a snapshot of components that are gone is dropped at the write";
+  EXPECT_NE(text.find("num-snapshots=\"1\""), std::string::npos)
+      << "a snapshot of components that are gone is not written";
+  EXPECT_EQ(d.snapshots().size(), 2u) << "the write changes nothing";
+  db->uiTick();
+  EXPECT_EQ(d.snapshots().size(), 1u) << "the user-interface thread drops it after the write";
 
   d.removeAllControls();
   d.snapshots().clear();

@@ -1304,6 +1304,98 @@ TEST(RackLock, AWriterWaitsOutTheReadersThenRunsBeforeNewReaders) {
   EXPECT_TRUE(secondIn.load());
 }
 
+TEST(RackLock, AWaitingWriterHoldsBackNewReaderThreadsButNotTheNestedHoldsOfAReader) {
+  RackLock lock;
+  std::mutex orderMutex;
+  std::vector<std::string> order;
+  auto note = [&](const std::string& what) {
+    std::lock_guard<std::mutex> guard(orderMutex);
+    order.push_back(what);
+  };
+  auto reader = std::make_unique<RackAccessLock>();
+  lock.acquireShared(*reader);
+  std::thread writer([&] {
+    RackAccessLock record;
+    lock.acquireExclusive(record);
+    note("writer");
+  });
+  while (!lock.writerWaiting()) std::this_thread::yield();
+  std::atomic<bool> newReaderIn{false};
+  std::thread newReader([&] {
+    RackAccessLock record;
+    lock.acquireShared(record);
+    newReaderIn.store(true);
+    note("new reader");
+  });
+  // The audio thread only tries: refused at once while the writer waits.
+  auto audioTry = std::async(std::launch::async, [&] {
+    VL::AB::AudioContextScope audio;
+    RackAccessLock record;
+    return lock.tryAcquireShared(record);
+  });
+  ASSERT_EQ(audioTry.wait_for(2s), std::future_status::ready) << "the audio thread waited";
+  EXPECT_FALSE(audioTry.get());
+  std::this_thread::sleep_for(30ms);
+  EXPECT_FALSE(newReaderIn.load()) << "a thread that holds nothing queues behind the waiting writer";
+  // The reader's own thread nests further holds at once, waiting or trying.
+  {
+    RackAccessLock nested;
+    lock.acquireShared(nested);
+    RackAccessLock tried;
+    EXPECT_TRUE(lock.tryAcquireShared(tried));
+    EXPECT_EQ(lock.sharedCount(), 3u);
+  }
+  EXPECT_TRUE(lock.writerWaiting());
+  reader.reset();
+  writer.join();
+  newReader.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"writer", "new reader"}));
+  EXPECT_EQ(lock.sharedCount() + lock.exclusiveCount(), 0u);
+}
+
+TEST(RackLock, ReadersThatTakeTurnsCannotKeepAWriterOut) {
+  RackLock lock;
+  // A reader leaves only while another one stays inside (or after a pause
+  // no reader that is let in needs), so the readers are never all out at
+  // once unless new ones are held back.
+  std::atomic<bool> stop{false};
+  std::atomic<bool> writerIn{false};
+  std::atomic<int> inside{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.emplace_back([&] {
+      while (!stop.load()) {
+        RackAccessLock record;
+        lock.acquireShared(record);
+        inside.fetch_add(1);
+        const auto until = std::chrono::steady_clock::now() + 50ms;
+        for (;;) {
+          int now = inside.load();
+          if (now >= 2 && inside.compare_exchange_weak(now, now - 1)) break;
+          if (stop.load() || std::chrono::steady_clock::now() >= until) {
+            inside.fetch_sub(1);
+            break;
+          }
+          std::this_thread::yield();
+        }
+      }
+    });
+  }
+  while (inside.load() < 2) std::this_thread::yield();
+  std::thread writer([&] {
+    RackAccessLock record;
+    lock.acquireExclusive(record);
+    writerIn.store(true);
+  });
+  const auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (!writerIn.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(writerIn.load()) << "the writer starved";
+  stop.store(true);
+  writer.join();
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(lock.sharedCount() + lock.exclusiveCount(), 0u);
+}
+
 TEST_F(RackDocumentTest, TheAudioThreadOnlyTriesAndNeverTakesTheUndoBuffer) {
   // Another thread edits the rack alone.
   auto edit = std::make_unique<RackAccessLock>();
@@ -1958,6 +2050,40 @@ TEST_F(RackDocumentTest, AFavouritesFileThatCannotBeReadIsNeverOverwritten) {
   registry.readFavorites();
   EXPECT_TRUE(registry.writeFavorites());
   EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+TEST_F(RackDocumentTest, AnUnrecordedDeletionLeavesTheRecordingOfAnEditUnderWayAlone) {
+  // An edit on this thread holds the buffer's lock while another thread
+  // deletes a component unrecorded: the edit's commands are still recorded.
+  Subscriber editor;
+  editor.buffer = &undo();
+  auto doomed = components().createComponent(kProbeType);
+  ASSERT_TRUE(undo().isRecording());
+  std::atomic<bool> deleting{false};
+  std::thread deleter;
+  {
+    RackAccessLock edit;
+    ASSERT_TRUE(rack().lock(edit, 6));
+    deleter = std::thread([&] {
+      deleting.store(true);
+      components().deleteComponent(doomed.release(), true, false);
+    });
+    while (!deleting.load()) std::this_thread::yield();
+    bool switchedOff = false;
+    for (auto until = std::chrono::steady_clock::now() + 200ms;
+         !switchedOff && std::chrono::steady_clock::now() < until;)
+      switchedOff = !undo().isRecording();
+    EXPECT_FALSE(switchedOff) << "the deletion switched recording off under the edit";
+    bool ran = false;
+    EXPECT_TRUE(editor.submit(std::make_unique<VL::PM::GenericUndoCommand<std::function<void(bool, int)>>>(
+        "Edit", [&ran](bool, int) { ran = true; })));
+    EXPECT_TRUE(ran);
+  }
+  deleter.join();
+  EXPECT_EQ(undo().undoName(), "Edit") << "the deletion itself is not recorded";
+  EXPECT_EQ(components().deletionQueueSize(), 1u);
+  EXPECT_TRUE(undo().isRecording());
+  components().drainDeletionQueue();
 }
 
 TEST_F(RackDocumentTest, DeletedComponentsWaitForTheNextSwapAndAreFreedOnce) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,102 @@ TEST_F(LocalPresets, SavingReportsAMissingBankRefusesFactoryBanksAndMakesANewBan
   EXPECT_EQ(presets().presetCount(kGainType), 2);
 }
 
+// Root cannot be kept out of a folder by its permissions: a bank whose file
+// name takes the whole 255 bytes leaves no room for the temporary file a
+// save writes beside it, and a type folder that is a regular file cannot be
+// made.
+TEST_F(LocalPresets, ASaveThatCannotBeWrittenNamesTheFileAndKeepsTheOldBank) {
+  GainProbe* probe = append();
+  const fs::path folder = typeFolderIn(world.userPresets());
+  const std::string full(255 - std::string("Gain Probe .vaqc").size(), 'F');
+  const fs::path fullFile = folder / LocalPresetsDB::bankFileName("Gain Probe", full);
+  ASSERT_EQ(fullFile.filename().string().size(), 255u);
+  writeRepository(*probe, folder / "short.vaqc", kPackUser, full, {{"Crunch", 0.2f}});
+  fs::rename(folder / "short.vaqc", fullFile);
+  const fs::path damagedFile = folder / "Gain Probe Broken.vaqc";
+  DocumentWorld::writeFile(damagedFile, "not a repository");
+  // The other type's folder is a regular file.
+  const fs::path blocked = world.userPresets() / "Other Probe";
+  DocumentWorld::writeFile(blocked, "a file where the folder would be");
+  const fs::path blockedFile = blocked / "Other Probe Live.vaqc";
+  GainProbe* other = append(ampora_test::kOtherType);
+
+  const std::string notWritten = " could not be written.";
+  const std::string notRead = " could not be read and is kept as it is.";
+  const struct {
+    GainProbe* component;
+    const char* preset;
+    std::string bank;
+    bool saveAs;
+    fs::path file;
+    std::string why;
+  } cases[] = {
+      {probe, "Crunch", full, false, fullFile, notWritten},
+      {probe, "New", full, true, fullFile, notWritten},
+      {probe, "Crunch", "Broken", false, damagedFile, notRead},
+      {other, "Crunch", "Live", false, blockedFile, notWritten},
+      {other, "New", "Live", true, blockedFile, notWritten},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.preset) + (c.saveAs ? " as, " : ", ") + c.file.filename().string().substr(0, 30));
+    const std::string bytes = DocumentWorld::readFile(c.file);
+    c.component->setGain(0.6f);
+    c.component->setTemplateNames(c.preset, c.bank, kPackUser);
+    messages.clear();
+    EXPECT_FALSE(c.saveAs ? presets().savePresetAs(*c.component, c.bank, false)
+                          : presets().savePreset(*c.component, false));
+    EXPECT_EQ(
+        messages,
+        (std::vector<std::pair<std::string, std::string>>{
+            {"Error", std::string("The preset \"") + c.preset + "\" was not saved: " + c.file.string() + c.why}}));
+    EXPECT_EQ(DocumentWorld::readFile(c.file), bytes) << "the file is as it was";
+    // The bank as the presets database holds it is the old one too.
+    std::vector<std::string> names;
+    presets().listBankPresets(c.component->typeId(), c.bank, names);
+    EXPECT_EQ(names, c.bank == full ? std::vector<std::string>{"Crunch"} : std::vector<std::string>{});
+  }
+  GainProbe* reader = append();
+  ASSERT_TRUE(presets().loadPresetDirect(*reader, "Crunch", full));
+  EXPECT_FLOAT_EQ(reader->gain(), 0.2f) << "the saved preset, not the refused one";
+}
+
+// Moving or deleting a preset rewrites its bank: a bank file that cannot
+// be written is named to the user and stays as it was, and so does the bank
+// the presets database holds.
+TEST_F(LocalPresets, AMoveOrDeletionThatCannotBeWrittenNamesTheFileAndKeepsTheBank) {
+  GainProbe* probe = append();
+  const fs::path folder = typeFolderIn(world.userPresets());
+  // A bank file name of 255 bytes leaves no room for the temporary file
+  // beside it.
+  const std::string full(255 - std::string("Gain Probe .vaqc").size(), 'F');
+  const fs::path file = folder / LocalPresetsDB::bankFileName("Gain Probe", full);
+  writeRepository(*probe, folder / "short.vaqc", kPackUser, full, {{"First", 0.1f}, {"Second", 0.2f}});
+  fs::rename(folder / "short.vaqc", file);
+  presets().loadRepositories(kGainType);
+  const std::string bytes = DocumentWorld::readFile(file);
+  const std::vector<std::string> order{"First", "Second"};
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    std::string message;
+  } cases[] = {
+      {"move", [&] { presets().setPresetIndex(kGainType, "Second", full, 0); },
+       "The preset \"Second\" was not moved: " + file.string() + " could not be written."},
+      {"delete", [&] { presets().deletePreset("Gain Probe", "First", full); },
+       "The preset \"First\" was not deleted: " + file.string() + " could not be written."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    c.change();
+    EXPECT_EQ(messages, (std::vector<std::pair<std::string, std::string>>{{"Error", c.message}}));
+    EXPECT_EQ(DocumentWorld::readFile(file), bytes);
+    std::vector<std::string> names;
+    presets().listBankPresets(kGainType, full, names);
+    EXPECT_EQ(names, order);
+  }
+}
+
 TEST_F(LocalPresets, BankAndTypeNamesNeverLeadOutOfTheTypeFolder) {
   struct Case {
     const char* bank;
@@ -275,6 +373,109 @@ TEST_F(LocalPresets, AFileThatDoesNotOpenIsSkippedAndNeverOverwritten) {
   probe->setTemplateNames("X", "Broken", kPackUser);
   EXPECT_FALSE(presets().savePreset(*probe, false));
   EXPECT_EQ(DocumentWorld::readFile(folder / "Gain Probe Broken.vaqc"), "not a repository");
+}
+
+// The chunk with the header of its n-th block (0: the component's own,
+// 1: its audio half's, 2: the audio half's first parameter) made unreadable:
+// a negative value count.
+std::vector<uint8_t> withBlockDamaged(std::vector<uint8_t> chunk, int n) {
+  const uint8_t magic[4] = {0x62, 0x63, 0x51, 0xC1};
+  for (size_t at = 0; at + 4 <= chunk.size(); ++at)
+    if (std::equal(magic, magic + 4, chunk.begin() + std::ptrdiff_t(at)) && n-- == 0) {
+      std::fill(chunk.begin() + std::ptrdiff_t(at), chunk.begin() + std::ptrdiff_t(at) + 4, uint8_t(0xFF));
+      return chunk;
+    }
+  ADD_FAILURE() << "the chunk has too few blocks";
+  return chunk;
+}
+
+// What can be compared of the undo history.
+struct History {
+  size_t undoCount;
+  size_t redoCount;
+  std::string undoName;
+  std::string redoName;
+  bool operator==(const History& o) const {
+    return undoCount == o.undoCount && redoCount == o.redoCount && undoName == o.undoName && redoName == o.redoName;
+  }
+};
+
+TEST_F(LocalPresets, ADamagedPresetIsRefusedWithAMessageAndChangesAndRecordsNothing) {
+  GainProbe* probe = append();
+  const std::vector<uint8_t> chunk = chunkWithGain(*probe, 0.9f);
+  ComponentPresetRecord document;
+  LocalPresetsDB::captureComponentState(*probe, document);
+  std::string text(document.data.begin(), document.data.end());
+  text.resize(text.size() / 2);
+  const struct Case {
+    const char* name;
+    int32_t format;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"Cut", 0, std::vector<uint8_t>(chunk.begin(), chunk.begin() + std::ptrdiff_t(chunk.size() / 2))},
+      {"Component Block", 0, withBlockDamaged(chunk, 0)},
+      {"Audio Half", 0, withBlockDamaged(chunk, 1)},
+      {"Parameter", 0, withBlockDamaged(chunk, 2)},
+      {"Empty", 0, {}},
+      {"Half A Document", 1, std::vector<uint8_t>(text.begin(), text.end())},
+  };
+  {
+    const fs::path path = typeFolderIn(world.userPresets()) / "Gain Probe Damaged.vaqc";
+    fs::create_directories(path.parent_path());
+    ComponentRepository repository(kGainType, path, kPackUser);
+    repository.addPreset("Damaged", PresetModule{"Good", 0, chunk});
+    for (const Case& c : cases) repository.addPreset("Damaged", PresetModule{c.name, c.format, c.data});
+    ASSERT_TRUE(repository.save());
+  }
+  // A redo entry, which a recorded step would drop.
+  ASSERT_TRUE(db->soundDatabase()->loadComponentPreset(*probe, "Good", "Damaged"));
+  ASSERT_TRUE(stepBack());
+  probe->setTemplateNames("Mine", "My Bank", kPackUser);
+  auto history = [&] { return History{undo().undoCount(), undo().redoCount(), undo().undoName(), undo().redoName()}; };
+  auto state = [](const VL::ORA::COMP::Component& component) {
+    ComponentPresetRecord record;
+    LocalPresetsDB::captureComponentState(component, record);
+    return record.data;
+  };
+  const History before = history();
+  ASSERT_EQ(before.redoCount, 1u);
+  const std::vector<uint8_t> was = state(*probe);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    EXPECT_FALSE(db->soundDatabase()->loadComponentPreset(*probe, c.name, "Damaged"));
+    EXPECT_EQ(messages, (std::vector<std::pair<std::string, std::string>>{
+                            {"Error", std::string("The preset \"") + c.name +
+                                          "\" of the bank \"Damaged\" is damaged and was not loaded."}}));
+    EXPECT_EQ(state(*probe), was) << "the component is as it was";
+    EXPECT_EQ(probe->templateName(), "Mine");
+    EXPECT_EQ(probe->templateBank(), "My Bank");
+    EXPECT_TRUE(history() == before) << "no step, and the redo entry stays";
+  }
+
+  // A container is refused before its assignments are cleared.
+  using VL::ORA::COMP::ComponentContainer;
+  auto* box = static_cast<ComponentContainer*>(
+      rack().appendComponent(components().createComponent(ComponentContainer::kContainerType)));
+  ASSERT_NE(box, nullptr);
+  VL::ORA::COMP::Component* child = box->createComponent(kGainType).release();
+  box->insertComponent(child, nullptr, true, true);
+  {
+    const fs::path path = world.userPresets() / "Container" / "Container Damaged.vaqc";
+    fs::create_directories(path.parent_path());
+    ComponentRepository repository(ComponentContainer::kContainerType, path, kPackUser);
+    repository.addPreset("Damaged", PresetModule{"Half", 1, std::vector<uint8_t>(text.begin(), text.end())});
+    ASSERT_TRUE(repository.save());
+  }
+  const History withBox = history();
+  const std::vector<uint8_t> boxWas = state(*box);
+  messages.clear();
+  EXPECT_FALSE(db->soundDatabase()->loadComponentPreset(*box, "Half", "Damaged"));
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(state(*box), boxWas);
+  EXPECT_EQ(box->first(), child);
+  EXPECT_TRUE(history() == withBox);
 }
 
 // ---------------------------------------------------------------------------
@@ -520,6 +721,20 @@ TEST_F(LocalPresets, BrowserLoadsChangeTheSelectedComponentInPlaceOrReplaceItInO
   ASSERT_NE(made, nullptr);
   EXPECT_FLOAT_EQ(static_cast<GainProbe*>(made)->gain(), 0.8f);
   ASSERT_TRUE(stepBack());
+
+  // A damaged preset: nothing is replaced, inserted or recorded.
+  other.addPreset("Mine", PresetModule{"Damaged", 0, {1, 2, 3}});
+  ASSERT_TRUE(other.save());
+  rack().select(selected, false, false);
+  const size_t stepsBefore = undo().undoCount();
+  const Chain chainBefore = userChain();
+  messages.clear();
+  EXPECT_EQ(rack().loadComponentPresetFromBrowser(ampora_test::kOtherType, "Damaged", "Mine"), nullptr);
+  EXPECT_EQ(userChain(), chainBefore);
+  EXPECT_EQ(undo().undoCount(), stepsBefore);
+  EXPECT_EQ(messages, (std::vector<std::pair<std::string, std::string>>{
+                          {"Error", "The preset \"Damaged\" of the bank \"Mine\" is damaged and was not loaded."}}));
+  rack().clearSelection();
 
   // A selection inside a container: the container replaces one child or
   // several with the new component, the preset loaded, in one step.

@@ -21,10 +21,13 @@
 #include "rack/component/component.h"
 #include "rack/component/component_audio.h"
 #include "rack/component/component_audio_base.h"
+#include "rack/component/controller_events.h"
 #include "rack/component/parameter.h"
 #include "rack/component/uuid_translation.h"
+#include "rack/component/value_converter.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
+#include "rack/database/event_database.h"
 #include "rack/database/rack.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
@@ -44,12 +47,18 @@ using VL::ORA::DB::ModulationDatabase;
 
 constexpr uint32_t kLfoType = 906000;
 constexpr uint32_t kTargetType = 906001;
+// The modulator with a power switch.
+constexpr uint32_t kSwitchedLfoType = 906002;
 
 class PlainDsp : public ampora_test::QuietEffect {
  public:
   using CopiedAsImage = PlainDsp;
 
   void process(float* const*, float* const*, int32_t) noexcept {}
+  void setGain(float value) { gain = value; }
+  void setBass(float value) { bass = value; }
+  float gain = 0.0f;
+  float bass = 0.0f;
 };
 
 // A modulator with two sources, "Out" and "Env", whose values the test sets.
@@ -65,26 +74,35 @@ class LfoAudio : public VL::ORA::COMP::ComponentAudio<LfoAudio, PlainDsp> {
   ModulationSource env;
 };
 
-// A component with four knobs to modulate.
+// A component with five knobs to modulate; "Gain" and "Bass" reach its DSP
+// object.
 class TargetAudio : public VL::ORA::COMP::ComponentAudio<TargetAudio, PlainDsp> {
  public:
   void initialize() override {
     ComponentAudio::initialize();
-    for (const char* name : {"Gain", "Bass", "Mid", "Treble", "Presence"})
-      VL::ORA::COMP::createFloatParameter(*this, nullptr, name, name, nullptr, true, false)->setDefaultValue(0.5f);
+    using VL::ORA::COMP::ValueAdaptor;
+    const std::pair<const char*, ValueAdaptor<float>*> knobs[] = {
+        {"Gain", &gainAdaptor}, {"Bass", &bassAdaptor}, {"Mid", nullptr}, {"Treble", nullptr}, {"Presence", nullptr}};
+    for (const auto& [name, adaptor] : knobs)
+      VL::ORA::COMP::createFloatParameter(*this, adaptor, name, name, nullptr, true, false)->setDefaultValue(0.5f);
   }
+  VL::ORA::COMP::EffectValueChangeAdaptor<float, PlainDsp, &PlainDsp::setGain> gainAdaptor;
+  VL::ORA::COMP::EffectValueChangeAdaptor<float, PlainDsp, &PlainDsp::setBass> bassAdaptor;
 };
 
 class Probe : public Component {
  public:
   explicit Probe(uint32_t type) : type_(type) {}
   uint32_t typeId() const override { return type_; }
-  std::string typeName() const override { return type_ == kLfoType ? "LFO" : "Amp"; }
+  std::string typeName() const override { return typeNameOf(type_); }
   bool isFix() const override { return false; }
-  bool hasOnOffSwitch() const override { return false; }
+  bool hasOnOffSwitch() const override { return type_ == kSwitchedLfoType; }
   std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
-    if (type_ == kLfoType) return std::make_unique<LfoAudio>();
-    return std::make_unique<TargetAudio>();
+    if (type_ == kTargetType) return std::make_unique<TargetAudio>();
+    return std::make_unique<LfoAudio>();
+  }
+  static const char* typeNameOf(uint32_t type) {
+    return type == kLfoType ? "LFO" : type == kSwitchedLfoType ? "Switched LFO" : "Amp";
   }
 
  private:
@@ -95,12 +113,12 @@ class ModulationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    for (uint32_t type : {kLfoType, kTargetType})
+    for (uint32_t type : {kLfoType, kTargetType, kSwitchedLfoType})
       VL::ORA::DB::registerComponentType(
-          {type, "Test", type == kLfoType ? "LFO" : "Amp", [type] { return std::make_unique<Probe>(type); }});
+          {type, "Test", Probe::typeNameOf(type), [type] { return std::make_unique<Probe>(type); }});
   }
   static void TearDownTestSuite() {
-    for (uint32_t type : {kLfoType, kTargetType}) VL::ORA::DB::unregisterComponentType(type);
+    for (uint32_t type : {kLfoType, kTargetType, kSwitchedLfoType}) VL::ORA::DB::unregisterComponentType(type);
   }
 
   void SetUp() override {
@@ -203,6 +221,72 @@ TEST_F(ModulationTest, OffsetsAreTheSumOfEnabledActiveSourcesTimesTheirAmounts) 
   EXPECT_EQ(gain.modulationOffset(), 0.0f);
   EXPECT_EQ(out(lfo).indexOf(&gain), -1);
   EXPECT_FALSE(modulation().eraseConnection(env(lfo), gain));
+}
+
+// Sources whose component processes no audio of its own: the logical
+// controller events (owned by the macros) and the amplitude analyser's
+// triggers. They modulate while their component is not switched off.
+TEST_F(ModulationTest, SourcesOfComponentsWithoutProcessingModulateUntilTheirComponentIsOff) {
+  using VL::ORA::AUDIO::makeEventCode;
+  VL::ORA::DB::AbstractEventDatabase& events = db->realTimeControlDatabase()->remoteControl().events();
+  const int32_t logical =
+      int32_t(makeEventCode(VL::ORA::AUDIO::kSourceLogical, VL::ORA::AUDIO::kLogicalController, 0, 0));
+  const uint32_t cc40 = (0xB0u << 16) | (40u << 8);
+  const int32_t hardware = int32_t(VL::ORA::AUDIO::ABMidiEvent(cc40).code());
+  ASSERT_TRUE(events.addPotentialAbstraction(VL::ORA::DB::AbstractEventDatabase::kPotentialFirst, logical, hardware));
+  ASSERT_TRUE(events.addRealAbstraction(hardware, logical));
+  ModulationSource* event = events.realEvent(logical);
+  ASSERT_NE(event, nullptr);
+  Component* macros = rack().fixedComponent(VL::ORA::DB::Rack::kMacros);
+  ASSERT_EQ(event->owner(), macros);
+  Component* analyser = rack().fixedComponent(VL::ORA::DB::Rack::kAmpAnalyser);
+  ASSERT_NE(analyser, nullptr);
+  ASSERT_EQ(analyser->audio()->modulationSources().size(), 2u);
+  ModulationSource& trigger = *analyser->audio()->modulationSources().front();
+
+  ParameterBase& gain = knob(amp, "Gain");
+  ParameterBase& bass = knob(amp, "Bass");
+  ASSERT_TRUE(modulation().addConnection(*event, gain, 0, 0.5f));
+  ASSERT_TRUE(modulation().addConnection(trigger, bass, 0, -0.5f));
+  db->realTimeControlDatabase()->processEvent(VL::ORA::AUDIO::ABMidiEvent(cc40 | 64u));
+  trigger.setValue(0.8f);
+  runBlock();
+  EXPECT_FLOAT_EQ(event->value(), 64.0f / 127.0f);
+  EXPECT_FLOAT_EQ(gain.modulationOffset(), 64.0f / 127.0f * 0.5f) << "controller 40 through its logical event";
+  EXPECT_FLOAT_EQ(bass.modulationOffset(), -0.4f) << "the analyser's trigger";
+
+  // The macros switched off (their power switch), and the analyser
+  // suspended: nothing from either.
+  macros->audio()->powerParameter()->setValue(false);
+  analyser->suspend();
+  runBlock();
+  EXPECT_EQ(gain.modulationOffset(), 0.0f);
+  EXPECT_EQ(bass.modulationOffset(), 0.0f);
+  macros->audio()->powerParameter()->setValue(true);
+  analyser->resume();
+  runBlock();
+  EXPECT_FLOAT_EQ(gain.modulationOffset(), 64.0f / 127.0f * 0.5f);
+  EXPECT_FLOAT_EQ(bass.modulationOffset(), -0.4f);
+}
+
+// The audio thread's pass: every new value reaches its component's live
+// copy within the pass, also when one component takes several.
+TEST_F(ModulationTest, ThePassHandsEveryTargetsValueToItsComponentInTheSamePeriod) {
+  ASSERT_TRUE(modulation().addConnection(out(lfo), knob(amp, "Gain"), 0, 0.5f));
+  ASSERT_TRUE(modulation().addConnection(out(lfo2), knob(amp, "Bass"), 0, -0.5f));
+  for (float value : {0.6f, -0.2f}) {
+    out(lfo).setValue(value);
+    out(lfo2).setValue(value);
+    {
+      VL::AB::AudioContextScope scope;
+      modulation().applyModulation();
+    }
+    const auto* live = static_cast<const PlainDsp*>(amp->audio()->liveDsp());
+    ASSERT_NE(live, nullptr);
+    EXPECT_NEAR(live->gain, 0.5f + 0.5f * value, 1e-6f) << value;
+    EXPECT_NEAR(live->bass, 0.5f - 0.5f * value, 1e-6f) << value;
+    EXPECT_FALSE(amp->audio()->handOffPending()) << "nothing left for the next callback";
+  }
 }
 
 TEST_F(ModulationTest, AmountsSnapAndSlotsBoundWhatASourceFeeds) {
@@ -356,6 +440,62 @@ TEST_F(ModulationTest, TheAudioThreadNeverWritesATargetAfterItsConnectionWasEras
   audio.join();
   EXPECT_EQ(violations, 0);
   EXPECT_FLOAT_EQ(bass.modulationOffset(), 0.2f);
+  EXPECT_EQ(allocations.load(), 0u);
+}
+
+// The audio thread switches a modulator off and on as host automation does
+// (its power switch written on the audio thread reaches the component
+// through the hand-off, and switching off resets what its sources
+// modulate) while the user interface connects and disconnects that source:
+// no data race (run under ThreadSanitizer), no allocation on the audio
+// thread, and the targets end unmodulated.
+TEST_F(ModulationTest, AModulatorSwitchedOnTheAudioThreadWhileItsSourceIsConnected) {
+  Component* switched = append(kSwitchedLfoType);
+  runBlock();
+  ParameterBase* power = switched->audio()->powerParameter();
+  ASSERT_NE(power, nullptr);
+  ParameterBase& gain = knob(amp, "Gain");
+  ParameterBase& bass = knob(amp, "Bass");
+  out(switched).setValue(0.6f);
+  // Switched off by the editing side, the modulator's targets lose their
+  // offsets at once, before the next pass.
+  ASSERT_TRUE(modulation().addConnection(out(switched), gain, 0, 1.0f));
+  runBlock();
+  ASSERT_FLOAT_EQ(gain.modulationOffset(), 0.6f);
+  switched->audio()->switchOff(false);
+  EXPECT_EQ(gain.modulationOffset(), 0.0f);
+  ASSERT_TRUE(modulation().eraseConnection(out(switched), gain));
+
+  std::atomic<bool> stop{false};
+  std::atomic<int64_t> passes{0};
+  std::atomic<uint64_t> allocations{0};
+  std::thread audio([&] {
+    VL::AB::AudioContextScope scope;
+    // The first switch of each kind builds what the host automation path
+    // keeps (its value texts, the notifier's first report).
+    power->setValue(false);
+    power->setValue(true);
+    ampora::test::AllocationCounter::arm();
+    for (bool on = false; !stop.load(); on = !on) {
+      power->setValue(on);
+      modulation().applyModulation();
+      passes.fetch_add(1);
+    }
+    ampora::test::AllocationCounter::disarm();
+    allocations.store(ampora::test::AllocationCounter::allocations());
+  });
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(modulation().addConnection(out(switched), gain, 0, 1.0f));
+    ASSERT_TRUE(modulation().addConnection(out(switched), bass, 1, 0.5f));
+    const int64_t seen = passes.load();
+    while (passes.load() < seen + 2) std::this_thread::yield();
+    ASSERT_TRUE(modulation().eraseConnection(out(switched), gain));
+    ASSERT_TRUE(modulation().eraseConnection(out(switched), bass));
+  }
+  stop.store(true);
+  audio.join();
+  EXPECT_EQ(gain.modulationOffset(), 0.0f);
+  EXPECT_EQ(bass.modulationOffset(), 0.0f);
   EXPECT_EQ(allocations.load(), 0u);
 }
 

@@ -21,10 +21,13 @@
 #include "platform/xml.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
+#include "rack/component/containers/component_container.h"
 #include "rack/component/controller_events.h"
 #include "rack/component/parameter.h"
+#include "rack/component/rack_lock.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
+#include "rack/database/event_database.h"
 #include "rack/database/rack.h"
 #include "rack/database/rack_owner.h"
 #include "rack/database/realtime_control_database.h"
@@ -618,4 +621,133 @@ TEST_F(RealTimeControlTest, UndoingAStateLoadRaisesTheLoadingFlagAroundTheUndone
   }
   EXPECT_FALSE(remote.loading());
   EXPECT_EQ(seen, (std::vector<bool>{true, true, true})) << "read, undone and redone while loading";
+}
+
+// What changes while the document reads a state is the state's own: the host
+// hears no value and no gesture of it (it reads every value again after the
+// load), while a gesture it was told of before still ends, and one begun
+// while it loaded never does.
+TEST_F(RealTimeControlTest, AStateLoadTellsTheHostNoChangeAndLeavesNoGestureOpen) {
+  ParameterBase* gain = parameter(amp, "G");
+  ParameterBase* boost = parameter(amp, "B");
+  ParameterBase* time = parameter(delay, "D1");
+  const float stored = gain->normalizedValue();
+  Document state;
+  ASSERT_TRUE(state.create("state"));
+  XmlNode root = state.rootElement();
+  db->writeXml(root);
+  gain->setValue(0.9f);
+  boost->setValue(true);
+  host.take();
+
+  // A document read in place: every value goes back to the stored one.
+  db->readXml(state.rootElement(), true);
+  EXPECT_FLOAT_EQ(gain->normalizedValue(), stored);
+  EXPECT_EQ(automation().parameterForNumber(16), gain);
+  EXPECT_TRUE(host.take().empty());
+
+  // A host state in progress (the instrument's chunk-loading flag).
+  EXPECT_TRUE(automation().beginGesture(*gain));
+  db->setChunkLoading(true);
+  gain->setValue(0.3f);
+  boost->setValue(false);
+  EXPECT_FALSE(automation().beginGesture(*time)) << "not told while it loads";
+  automation().endGesture(*gain);
+  db->setChunkLoading(false);
+  automation().endGesture(*time);
+  EXPECT_EQ(host.take(), (std::vector<std::string>{"begin 16", "end 16"}));
+
+  // Afterwards edits reach the host again; ends never outnumber begins.
+  gain->setValue(0.25f);
+  EXPECT_TRUE(automation().beginGesture(*time));
+  automation().endGesture(*time);
+  automation().endGesture(*time);
+  EXPECT_EQ(host.take(), (std::vector<std::string>{"automate 16 0.25", "begin 19", "end 19"}));
+}
+
+// A component inside a container belongs to the rack: a save keeps its
+// snapshot entries, and so does the editor's prune after it.
+TEST_F(RealTimeControlTest, SnapshotsOfComponentsInsideAContainerSurviveASave) {
+  auto* box =
+      static_cast<VL::ORA::COMP::ComponentContainer*>(append(VL::ORA::COMP::ComponentContainer::kContainerType));
+  ASSERT_NE(box, nullptr);
+  Component* child = box->createComponent(kDelayType).release();
+  ASSERT_NE(child, nullptr);
+  box->insertComponent(child, nullptr, true, true);
+  rack().compile();
+  VL::ORA::DB::RemoteControlDatabase& remote = db->realTimeControlDatabase()->remoteControl();
+  {
+    std::lock_guard<std::recursive_mutex> lock(remote.mutex());
+    remote.events().snapshots()[1].components[child->uuid()]["G"] = 0.5f;
+  }
+  Document document;
+  ASSERT_TRUE(document.create("state"));
+  XmlNode root = document.rootElement();
+  db->writeXml(root);
+  db->uiTick();
+  EXPECT_NE(document.toString().find(XmlValue::fromBinary(child->uuid().data(), child->uuid().size()).str()),
+            std::string::npos);
+  ASSERT_EQ(remote.events().snapshots().count(1), 1u);
+  EXPECT_EQ(remote.events().snapshots().at(1).components.count(child->uuid()), 1u);
+}
+
+// A host's save runs on its own thread while it holds the rack, beside the
+// editor, which reads the snapshot table and changes it: the save writes the
+// snapshots without those of components that are gone and changes nothing;
+// the table drops them on the editor's tick.
+TEST_F(RealTimeControlTest, AHostsSaveWritesPrunedSnapshotsAndLeavesTheTableToTheEditor) {
+  VL::ORA::DB::RemoteControlDatabase& remote = db->realTimeControlDatabase()->remoteControl();
+  VL::ORA::DB::AbstractEventDatabase& events = remote.events();
+  const auto setSnapshot = [&](uint32_t code, const VL::ORA::COMP::Uuid& uuid) {
+    std::lock_guard<std::recursive_mutex> lock(remote.mutex());
+    events.snapshots()[code].components[uuid]["G"] = 0.5f;
+  };
+  const VL::ORA::COMP::Uuid gone = VL::ORA::COMP::newUuid();
+  setSnapshot(1, amp->uuid());
+  setSnapshot(1, gone);
+  std::atomic<bool> stop{false};
+  std::atomic<int> saves{0};
+  std::atomic<int> goneWritten{0};
+  const std::string goneText = XmlValue::fromBinary(gone.data(), gone.size()).str();
+  std::thread save([&] {
+    while (!stop.load()) {
+      Document document;
+      document.create("state");
+      XmlNode root = document.rootElement();
+      {
+        VL::ORA::DB::RackAccessLock access;
+        rack().lock(access, 0);
+        db->writeXml(root);
+      }
+      if (document.toString().find(goneText) != std::string::npos) goneWritten.fetch_add(1);
+      saves.fetch_add(1);
+    }
+  });
+  for (uint32_t round = 0; round < 30; ++round) {
+    // The editor adds a snapshot of a component that went and keeps
+    // reading the table (the snapshot events follow it) while the host
+    // saves twice: the snapshot stays until the editor's own tick.
+    const uint32_t code = 2 + round % 5;
+    setSnapshot(code, gone);
+    const int before = saves.load();
+    while (saves.load() < before + 2) events.syncSnapshotAbstractions();
+    if (events.snapshots().count(code) != 1u) {
+      ADD_FAILURE() << "a save changed the table";
+      break;
+    }
+    db->uiTick();
+    EXPECT_EQ(events.snapshots().count(code), 0u) << "the tick after a save prunes";
+  }
+  stop.store(true);
+  save.join();
+  EXPECT_EQ(goneWritten.load(), 0);
+  // The last save's prune reaches the table on the editor's tick.
+  Document document;
+  ASSERT_TRUE(document.create("state"));
+  XmlNode root = document.rootElement();
+  db->writeXml(root);
+  db->uiTick();
+  ASSERT_EQ(events.snapshots().size(), 1u);
+  EXPECT_EQ(events.snapshots().begin()->second.components.size(), 1u);
+  EXPECT_EQ(events.snapshots().begin()->second.components.count(amp->uuid()), 1u);
 }

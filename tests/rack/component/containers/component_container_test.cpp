@@ -112,6 +112,7 @@ class RecordingModulation : public VL::ORA::COMP::ContainerModulation, public VL
   void removeSource(VL::ORA::COMP::ModulationSource& s) override { sources.erase(&s); }
   void clearTargetsOf(VL::ORA::COMP::ComponentAudioBase&) override {}
   void componentAttached(VL::ORA::COMP::ComponentAudioBase&) override {}
+  void resetSourceModulation(VL::ORA::COMP::ModulationSource&) override {}
 
   std::set<VL::ORA::COMP::ModulationSource*> sources;
   List connectionsRemoved;
