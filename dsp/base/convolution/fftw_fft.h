@@ -3,7 +3,7 @@
 // The convolution engine's transform on FFTW's single-precision plans
 // (libfftw3f), behind the same stepwise interface as our own split-radix
 // transform (ConvolutionFft), for the partition sizes where FFTW is the
-// faster of the two (docs/decisions.md).
+// faster of the two (docs/decisions/dsp.md).
 //
 // Small sizes (B ≤ directLimit): one forward step is a real-to-complex
 // plan of N = 2B points on the gathered input block, one inverse step the
