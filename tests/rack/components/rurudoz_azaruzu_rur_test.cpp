@@ -183,6 +183,16 @@ class CabinetTest : public ::testing::Test {
     }
   }
 
+  // A writable copy of the fixture content below `prefix`, which the
+  // cabinets read from then on; its cabinet folder is returned.
+  fs::path useCopyOfTheContent(const ampora_test::TempFolder& prefix) {
+    const fs::path folder = fixtureFolder(prefix.path());
+    fs::create_directories(folder.parent_path());
+    fs::copy(fixtureFolder(AMPORA_IR_FIXTURE_PREFIX), folder);
+    environment_.set("VL_INSTALL_PREFIX", prefix.path().string());
+    return folder;
+  }
+
   ampora_test::ScopedEnvironment environment_;
   std::mutex logMutex_;
   std::string log_;
@@ -295,10 +305,7 @@ TEST_F(CabinetTest, ACabinetOutsideTheTableChangesNothingAndTellsTheUser) {
 
 TEST_F(CabinetTest, FilesThatCannotBeUsedKeepThePreviousResponsesAndTheLogNamesThem) {
   ampora_test::TempFolder prefix("cabinet-content");
-  const fs::path folder = fixtureFolder(prefix.path());
-  fs::create_directories(folder.parent_path());
-  fs::copy(fixtureFolder(AMPORA_IR_FIXTURE_PREFIX), folder);
-  environment_.set("VL_INSTALL_PREFIX", prefix.path().string());
+  const fs::path folder = useCopyOfTheContent(prefix);
 
   auto cabinet = makeCabinet();
   RurudozAzaruzuRurAU& audio = audioOf(*cabinet);
@@ -382,10 +389,7 @@ Played played(VL::DSP::RurudozAzaruzuRur& model) {
 // refused before it reaches the model.
 TEST_F(CabinetTest, ARefusedRateOrAFailedLoadKeepsThePlayingPairAndItsNumberAndAChoiceRetries) {
   ampora_test::TempFolder prefix("cabinet-refusals");
-  const fs::path folder = fixtureFolder(prefix.path());
-  fs::create_directories(folder.parent_path());
-  fs::copy(fixtureFolder(AMPORA_IR_FIXTURE_PREFIX), folder);
-  environment_.set("VL_INSTALL_PREFIX", prefix.path().string());
+  const fs::path folder = useCopyOfTheContent(prefix);
 
   auto cabinet = makeCabinet();
   RurudozAzaruzuRurAU& audio = audioOf(*cabinet);
