@@ -30,29 +30,23 @@
 #include <thread>
 #include <vector>
 
+#include "loaded_module_fixture.h"
 #include "plugin_test_environment.h"
 
 namespace {
 
 using namespace vsthost;
 using namespace VL::VST2;
+using ampora_test::kModulePath;
+using ampora_test::LoadedModuleTest;
 using ampora_test::PluginTestEnvironment;
 
-const std::string kModulePath = std::string(AMPORA_BINARY_DIR) + "/plugin/ampora.so";
 constexpr int32_t kUniqueId = 0x566C2441;  // 'Vl$A'
 
-class ModuleTest : public ::testing::Test {
+class ModuleTest : public LoadedModuleTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    // Loaded once for the whole suite, as a host keeps a plug-in library.
-    module_ = Module::load(kModulePath, error, true);
-    loadError_ = error;
-  }
-  static void TearDownTestSuite() { module_.reset(); }
-
   void SetUp() override {
-    ASSERT_NE(module_, nullptr) << loadError_;
+    ASSERT_NO_FATAL_FAILURE(LoadedModuleTest::SetUp());
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
   }
   void TearDown() override { EXPECT_EQ(QCoreApplication::instance(), nullptr) << "a Qt application was left behind"; }
@@ -63,14 +57,7 @@ class ModuleTest : public ::testing::Test {
     EXPECT_NE(instance, nullptr) << error;
     return instance;
   }
-
-  static std::shared_ptr<Module> module_;
-  static std::string loadError_;
-  PluginTestEnvironment environment;
 };
-
-std::shared_ptr<Module> ModuleTest::module_;
-std::string ModuleTest::loadError_;
 
 TEST_F(ModuleTest, ExportsOnlyTheTwoEntryPoints) {
   FILE* pipe = ::popen(("nm -D --defined-only '" + kModulePath + "' 2>/dev/null").c_str(), "r");

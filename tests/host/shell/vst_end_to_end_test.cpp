@@ -22,7 +22,7 @@
 #include "platform/storage.h"
 #include "platform/stream.h"
 #include "platform/xml.h"
-#include "plugin_test_environment.h"
+#include "loaded_module_fixture.h"
 #include "presets/manager/sound_stream.h"
 #include "tools/diguitar/plucked_string.h"
 #include "tools/vst-host/vst_host.h"
@@ -32,9 +32,9 @@ namespace {
 
 using namespace vsthost;
 using namespace VL::VST2;
-using ampora_test::PluginTestEnvironment;
+using ampora_test::kModulePath;
+using ampora_test::LoadedModuleXmlTest;
 
-const std::string kModulePath = std::string(AMPORA_BINARY_DIR) + "/plugin/ampora.so";
 const std::string kTool = std::string(AMPORA_BINARY_DIR) + "/tools/vst-host/vst-host";
 // The M1 rack's chunk that tools/m1-rack-chunk writes at build time.
 const std::string kM1Chunk = std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk";
@@ -133,21 +133,8 @@ void expectSameState(const std::vector<uint8_t>& actual, const std::vector<uint8
   }
 }
 
-class VstEndToEndTest : public testing::Test {
+class VstEndToEndTest : public LoadedModuleXmlTest {
  protected:
-  static void SetUpTestSuite() {
-    VL::GP::initXml();
-    std::string error;
-    module_ = Module::load(kModulePath, error, true);
-    loadError_ = error;
-  }
-  static void TearDownTestSuite() {
-    module_.reset();
-    VL::GP::deinitXml();
-  }
-
-  void SetUp() override { ASSERT_NE(module_, nullptr) << loadError_; }
-
   std::unique_ptr<Instance> open(double rate = 44100.0, int32_t block = 512) {
     HostConfig config;
     config.sampleRate = rate;
@@ -164,14 +151,7 @@ class VstEndToEndTest : public testing::Test {
     EXPECT_TRUE(instance.getChunk(chunk));
     return chunk;
   }
-
-  static std::shared_ptr<Module> module_;
-  static std::string loadError_;
-  PluginTestEnvironment environment;
 };
-
-std::shared_ptr<Module> VstEndToEndTest::module_;
-std::string VstEndToEndTest::loadError_;
 
 TEST_F(VstEndToEndTest, IdentityThroughTheTestHost) {
   auto plugIn = open();

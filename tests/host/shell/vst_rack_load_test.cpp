@@ -17,16 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "plugin_test_environment.h"
+#include "loaded_module_fixture.h"
 #include "tools/vst-host/vst_host.h"
 
 namespace {
 
 using namespace vsthost;
 using namespace VL::VST2;
-using ampora_test::PluginTestEnvironment;
+using ampora_test::LoadedModuleTest;
 
-const std::string kModulePath = std::string(AMPORA_BINARY_DIR) + "/plugin/ampora.so";
 // The M1 rack's chunk that tools/m1-rack-chunk writes at build time.
 const std::string kM1Chunk = std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk";
 constexpr double kPi = 3.14159265358979323846;
@@ -61,23 +60,7 @@ double peakOf(const std::vector<std::vector<float>>& out, size_t from, size_t to
   return double(peak);
 }
 
-class VstRackLoadTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    module_ = Module::load(kModulePath, error, true);
-    loadError_ = error;
-  }
-  static void TearDownTestSuite() { module_.reset(); }
-  void SetUp() override { ASSERT_NE(module_, nullptr) << loadError_; }
-
-  static std::shared_ptr<Module> module_;
-  static std::string loadError_;
-  PluginTestEnvironment environment;
-};
-
-std::shared_ptr<Module> VstRackLoadTest::module_;
-std::string VstRackLoadTest::loadError_;
+class VstRackLoadTest : public LoadedModuleTest {};
 
 TEST_F(VstRackLoadTest, LoadingTheM1RackWhileASinePlaysNeverPassesTheAmplifierWithoutItsCabinet) {
   std::ifstream file(kM1Chunk, std::ios::binary);

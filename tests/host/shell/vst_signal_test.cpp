@@ -14,18 +14,16 @@
 #include <vector>
 
 #include "dsp/coefficients/ora_limiter_coefficients.h"
-#include "platform/xml.h"
-#include "plugin_test_environment.h"
+#include "loaded_module_fixture.h"
 #include "rack/component/in_out_processor.h"
 #include "tools/vst-host/vst_host.h"
 
 namespace {
 
 using namespace vsthost;
-using ampora_test::PluginTestEnvironment;
+using ampora_test::LoadedModuleXmlTest;
 using Signal = std::vector<std::vector<float>>;
 
-const std::string kModulePath = std::string(AMPORA_BINARY_DIR) + "/plugin/ampora.so";
 // The M1 rack's chunk (an amplifier into a cabinet) that tools/m1-rack-chunk
 // writes at build time.
 const std::string kM1Chunk = std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk";
@@ -59,20 +57,8 @@ double rms(const std::vector<float>& x, size_t from, size_t to) {
 
 double decibels(double ratio) { return 20.0 * std::log10(ratio); }
 
-class VstSignalTest : public testing::Test {
+class VstSignalTest : public LoadedModuleXmlTest {
  protected:
-  static void SetUpTestSuite() {
-    VL::GP::initXml();
-    std::string error;
-    module_ = Module::load(kModulePath, error, true);
-    loadError_ = error;
-  }
-  static void TearDownTestSuite() {
-    module_.reset();
-    VL::GP::deinitXml();
-  }
-  void SetUp() override { ASSERT_NE(module_, nullptr) << loadError_; }
-
   // An instance opened, given rate and block size; resumed unless asked
   // not to.
   std::unique_ptr<Instance> open(double rate, int32_t block, bool resume = true) {
@@ -92,14 +78,7 @@ class VstSignalTest : public testing::Test {
     }
     return instance;
   }
-
-  static std::shared_ptr<Module> module_;
-  static std::string loadError_;
-  PluginTestEnvironment environment;
 };
-
-std::shared_ptr<Module> VstSignalTest::module_;
-std::string VstSignalTest::loadError_;
 
 // The host parameter of a header control ("Rac.Gat", "Rac.Lim"), or -1.
 int32_t headerParameter(Instance& plugIn, const std::string& name) {
