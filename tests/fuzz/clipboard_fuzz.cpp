@@ -33,6 +33,7 @@
 #include "rack/database/rack_owner.h"
 #include "rack/database/sound_database.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/support/quiet_rack_owner.h"
 
 using namespace VL::UIA;
 
@@ -52,14 +53,7 @@ int64_t liveToken() {
   return token;
 }
 
-class SilentOwner : public VL::ORA::DB::RackOwner {
- public:
-  bool processesAudio() const noexcept override { return false; }
-  void suspendHostProcessing() override {}
-  void resumeHostProcessing() override {}
-  void setHostTimeInfoEnabled(bool) noexcept override {}
-  void dispatchQueuedEvents() noexcept override {}
-};
+using SilentOwner = ampora_test::QuietRackOwner;
 
 // One rack document for the whole run, its folders in a temporary folder,
 // and a real payload of three of its plain user components and a container

@@ -37,6 +37,7 @@
 #include "rack/database/rack_owner.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
+#include "support/quiet_rack_owner.h"
 #include "support/rack_audio.h"
 
 namespace {
@@ -50,14 +51,7 @@ using VL::ORA::DB::Rack;
 constexpr float kRate = 44100.0f;
 constexpr int32_t kBlock = 128;
 
-class Owner : public VL::ORA::DB::RackOwner {
- public:
-  bool processesAudio() const noexcept override { return false; }
-  void suspendHostProcessing() override {}
-  void resumeHostProcessing() override {}
-  void setHostTimeInfoEnabled(bool) noexcept override {}
-  void dispatchQueuedEvents() noexcept override {}
-};
+using Owner = ampora_test::QuietRackOwner;
 
 // Channel buffers for a component's callback: the chain's pair, then up to
 // two more pairs (side-chain, mix), each one block long.

@@ -32,6 +32,7 @@
 #include "rack/database/rack.h"
 #include "rack/database/rack_owner.h"
 #include "rack/database/sound_database.h"
+#include "support/quiet_rack_owner.h"
 #include "support/rack_audio.h"
 
 namespace {
@@ -50,13 +51,9 @@ constexpr auto kRunTime = 3s;
 constexpr auto kRunTime = 10s;
 #endif
 
-class Owner : public VL::ORA::DB::RackOwner {
+class Owner : public ampora_test::QuietRackOwner {
  public:
-  bool processesAudio() const noexcept override { return true; }
-  void suspendHostProcessing() override {}
-  void resumeHostProcessing() override {}
-  void setHostTimeInfoEnabled(bool enabled) noexcept override { (void)enabled; }
-  void dispatchQueuedEvents() noexcept override {}
+  Owner() : QuietRackOwner(true) {}
 };
 
 // The largest sample-to-sample step of each output since the last restart.

@@ -34,6 +34,7 @@
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
 #include "rack/tables/amp_name_lists.h"
+#include "support/quiet_rack_owner.h"
 #include "support/rack_audio.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
@@ -760,13 +761,9 @@ TEST_F(CabinetTest, AUnitImpulseThroughTheCabinetInARackIsItsMix) {
 
 namespace {
 
-class PlayingOwner : public VL::ORA::DB::RackOwner {
+class PlayingOwner : public ampora_test::QuietRackOwner {
  public:
-  bool processesAudio() const noexcept override { return true; }
-  void suspendHostProcessing() override {}
-  void resumeHostProcessing() override {}
-  void setHostTimeInfoEnabled(bool) noexcept override {}
-  void dispatchQueuedEvents() noexcept override {}
+  PlayingOwner() : QuietRackOwner(true) {}
 };
 
 }  // namespace

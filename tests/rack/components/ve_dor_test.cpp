@@ -27,6 +27,7 @@
 #include "rack/database/component_repository.h"
 #include "tests/rack/database/document_fixture.h"
 #include "tests/support/alloc_counter.h"
+#include "support/quiet_rack_owner.h"
 #include "support/rack_audio.h"
 
 namespace {
@@ -492,13 +493,9 @@ TEST(VeDorBinding, ProcessAndRampCallbacksNeverAllocate) {
 
 namespace {
 
-class Owner : public VL::ORA::DB::RackOwner {
+class Owner : public ampora_test::QuietRackOwner {
  public:
-  bool processesAudio() const noexcept override { return true; }
-  void suspendHostProcessing() override {}
-  void resumeHostProcessing() override {}
-  void setHostTimeInfoEnabled(bool enabled) noexcept override { (void)enabled; }
-  void dispatchQueuedEvents() noexcept override {}
+  Owner() : QuietRackOwner(true) {}
 };
 
 class VeDorRackTest : public ::testing::Test {

@@ -40,6 +40,7 @@
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
 #include "support/alloc_counter.h"
+#include "support/quiet_rack_owner.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
@@ -98,13 +99,8 @@ class RecordingBrowser : public VL::ORA::DB::ControllerBrowser {
 };
 
 // The document's owner, with or without a browser.
-class BrowserOwner : public VL::ORA::DB::RackOwner {
+class BrowserOwner : public ampora_test::QuietRackOwner {
  public:
-  bool processesAudio() const noexcept override { return false; }
-  void suspendHostProcessing() override {}
-  void resumeHostProcessing() override {}
-  void setHostTimeInfoEnabled(bool) noexcept override {}
-  void dispatchQueuedEvents() noexcept override {}
   VL::ORA::DB::ControllerBrowser* controllerBrowser() const override { return browser; }
   VL::ORA::DB::ControllerBrowser* browser = nullptr;
 };

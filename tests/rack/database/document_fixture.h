@@ -34,6 +34,7 @@
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
 #include "support/quiet_effect.h"
+#include "support/quiet_rack_owner.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
@@ -87,14 +88,7 @@ class GainProbe : public VL::ORA::COMP::Component {
   uint32_t type_;
 };
 
-class QuietOwner : public VL::ORA::DB::RackOwner {
- public:
-  bool processesAudio() const noexcept override { return false; }
-  void suspendHostProcessing() override {}
-  void resumeHostProcessing() override {}
-  void setHostTimeInfoEnabled(bool) noexcept override {}
-  void dispatchQueuedEvents() noexcept override {}
-};
+using QuietOwner = ampora_test::QuietRackOwner;
 
 // The environment of one document: folders, settings hives, registrations.
 class DocumentWorld {

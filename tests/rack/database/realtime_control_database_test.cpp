@@ -33,6 +33,7 @@
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
 #include "support/alloc_counter.h"
+#include "support/quiet_rack_owner.h"
 
 namespace {
 
@@ -156,13 +157,8 @@ std::vector<TypeDefinition> standInTypes() {
 }
 
 // An owner that records what the host is told.
-class HostRecorder : public VL::ORA::DB::RackOwner {
+class HostRecorder : public ampora_test::QuietRackOwner {
  public:
-  bool processesAudio() const noexcept override { return false; }
-  void suspendHostProcessing() override {}
-  void resumeHostProcessing() override {}
-  void setHostTimeInfoEnabled(bool) noexcept override {}
-  void dispatchQueuedEvents() noexcept override {}
   void hostEditBegin(int32_t index) noexcept override { record("begin " + std::to_string(index)); }
   void hostAutomate(int32_t index, float value) noexcept override {
     char text[48];

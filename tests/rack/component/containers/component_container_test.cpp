@@ -34,6 +34,7 @@
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
 #include "support/quiet_effect.h"
+#include "support/quiet_rack_owner.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
@@ -118,13 +119,8 @@ class RecordingModulation : public VL::ORA::COMP::ContainerModulation, public VL
   List connectionsRemoved;
 };
 
-class NoOwner : public VL::ORA::DB::RackOwner {
+class NoOwner : public ampora_test::QuietRackOwner {
  public:
-  bool processesAudio() const noexcept override { return false; }
-  void suspendHostProcessing() override {}
-  void resumeHostProcessing() override {}
-  void setHostTimeInfoEnabled(bool) noexcept override {}
-  void dispatchQueuedEvents() noexcept override {}
   float cpuLoad() const noexcept override { return 0.0f; }
   float hostSampleRate() const noexcept override { return 48000.0f; }
   VL::ORA::COMP::CmajorEngineCache* applicationMember() const noexcept override { return nullptr; }
