@@ -6,8 +6,13 @@
 #include "host/shell/app/ampora_app_module.h"
 
 #include <QCoreApplication>
+#include <QColor>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -209,6 +214,76 @@ void expectCompiledDocumentsAndLibraryModules() {
   EXPECT_NE(modules, nullptr) << component.errorString().toStdString();
 }
 
+// Collects the warnings and errors Qt reports while it exists.
+class MessageCatcher {
+ public:
+  MessageCatcher() { previous_ = qInstallMessageHandler(&MessageCatcher::handle); }
+  ~MessageCatcher() { qInstallMessageHandler(previous_); }
+  MessageCatcher(const MessageCatcher&) = delete;
+  MessageCatcher& operator=(const MessageCatcher&) = delete;
+
+  static QStringList& messages() {
+    static QStringList list;
+    return list;
+  }
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) messages() << message;
+  }
+
+  QtMessageHandler previous_ = nullptr;
+};
+
+// A document importing the design system as the editor's documents do,
+// with nothing but the module's own start-up registrations: its controls,
+// its theme and a tool tip displayed from the document's creation, which
+// shows once the owner is in a window. No warning on the way.
+void expectDesignSystemUsable() {
+  MessageCatcher::messages().clear();
+  {
+    const MessageCatcher catcher;
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral(":/imports"));
+    QQmlComponent component(&engine);
+    component.setData(
+        "import QtQuick 2.15\n"
+        "import com.velorine.Glimmar 1.0\n"
+        "Item {\n"
+        "  width: 300; height: 200\n"
+        "  property QtObject theme: GlimmarSettings.theme\n"
+        "  property color surface: Glimmar.theme.surface02\n"
+        "  GlimmarLabel { objectName: 'label'; y: 100; text: 'OK' }\n"
+        "  Item { objectName: 'owner'; width: 60; height: 20\n"
+        "    GlimmarToolTip.text: 'tip'; GlimmarToolTip.display: true }\n"
+        "}\n",
+        QUrl(QStringLiteral("qrc:/app_module_test/DesignSystem.qml")));
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    auto* theme = root->property("theme").value<QObject*>();
+    ASSERT_NE(theme, nullptr);
+    EXPECT_TRUE(QByteArray(theme->metaObject()->className()).startsWith("GlimmarDarkTheme"));
+    EXPECT_EQ(root->property("surface").value<QColor>(), QColor(0x32, 0x32, 0x32));
+    auto* label = root->findChild<QQuickItem*>(QStringLiteral("label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(QByteArray(label->metaObject()->className()).startsWith("GlimmarLabel"));
+
+    // Never shown: the offscreen platform has no OpenGL to draw with.
+    QQuickWindow window;
+    window.resize(300, 200);
+    root->setParentItem(window.contentItem());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QObject* popup = engine.property("_vctsToolTipPopupInstance_").value<QPointer<QObject>>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(QByteArray(popup->metaObject()->className()).startsWith("GlimmarToolTipPopup"));
+    EXPECT_TRUE(popup->property("visible").toBool());
+    EXPECT_EQ(qvariant_cast<QObject*>(popup->property("parent")), root->findChild<QObject*>(QStringLiteral("owner")));
+    EXPECT_EQ(popup->property("text").toString().toStdString(), "tip");
+    root.reset();
+  }
+  EXPECT_TRUE(MessageCatcher::messages().isEmpty()) << MessageCatcher::messages().join('\n').toStdString();
+}
+
 class AppModuleTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(QCoreApplication::instance(), nullptr); }
@@ -249,6 +324,7 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   EXPECT_TRUE(ui.presetDatabaseOpenAtRegistration);
   expectCompiledDocumentsAndLibraryModules();
   expectShapeLibraryUsable();
+  expectDesignSystemUsable();
   EXPECT_TRUE(VL::ORA::COMP::cmajorHostStarted());
   EXPECT_TRUE(usageTrackingStarted());
   EXPECT_TRUE(vl::vadi::isStarted());

@@ -97,7 +97,6 @@ TEST_F(GlimmarSettingsTest, WritesReThemeTheEngineOrChangeNothing) {
   EXPECT_NE(second, first) << "a fresh dark theme";
   EXPECT_TRUE(QByteArray(second->metaObject()->className()).startsWith("GlimmarDarkTheme"));
   EXPECT_EQ(a->property("singletonTheme").value<QObject*>(), second);
-  EXPECT_EQ(first->parent(), global()) << "the replaced theme is kept";
 
   write(a.get(), nullptr);
   EXPECT_EQ(globalChanges.count(), 2);
@@ -113,6 +112,55 @@ TEST_F(GlimmarSettingsTest, WritesReThemeTheEngineOrChangeNothing) {
   EXPECT_EQ(themeOf(a.get()), mine);
   EXPECT_EQ(mine->parent(), global());
   EXPECT_EQ(a->property("surface").value<QColor>(), QColor(0x10, 0x20, 0x30)) << "bindings follow";
+}
+
+// Each write of nothing makes a fresh dark theme; the default theme it
+// replaces was made by the settings object too and goes once the event loop
+// turns, so resets leave one theme however often they run. A theme a
+// document wrote stays (its writer may still hold it), and a default theme
+// written back before it went is kept.
+TEST_F(GlimmarSettingsTest, ReplacedDefaultThemesGo) {
+  auto a = create(kReader);
+  ASSERT_NE(a, nullptr);
+  Settings* settings = global();
+  ASSERT_NE(settings, nullptr);
+  const auto themesHeld = [settings] {
+    int themes = 0;
+    for (QObject* child : settings->children()) themes += Settings::isTheme(child);
+    return themes;
+  };
+  QPointer<QObject> first = themeOf(a.get());
+  for (int i = 0; i < 200; ++i) write(a.get(), nullptr);
+  ampora_test::processEvents();
+  EXPECT_EQ(themesHeld(), 1);
+  EXPECT_TRUE(first.isNull());
+  QObject* current = themeOf(a.get());
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(settings->theme(), current);
+  EXPECT_EQ(a->property("surface").value<QColor>(), QColor(0x32, 0x32, 0x32));
+
+  auto custom = create(
+      "import com.velorine.Glimmar.Themes 1.0\n"
+      "GlimmarDarkTheme { surface02: '#102030' }\n");
+  ASSERT_NE(custom, nullptr);
+  QPointer<QObject> mine = custom.release();
+  QPointer<QObject> replacedDefault = current;
+  write(a.get(), mine);
+  write(a.get(), nullptr);
+  ampora_test::processEvents();
+  EXPECT_TRUE(replacedDefault.isNull());
+  ASSERT_FALSE(mine.isNull()) << "a written theme is not taken from its writer";
+  EXPECT_EQ(mine->parent(), settings);
+
+  // Written back in the same turn as it was replaced.
+  QPointer<QObject> reset = themeOf(a.get());
+  write(a.get(), mine);
+  write(a.get(), reset);
+  ampora_test::processEvents();
+  ASSERT_FALSE(reset.isNull());
+  EXPECT_EQ(themeOf(a.get()), reset.data());
+  EXPECT_EQ(a->property("surface").value<QColor>(), QColor(0x32, 0x32, 0x32));
+  EXPECT_EQ(themesHeld(), 2) << "the current theme and the document's";
 }
 
 TEST_F(GlimmarSettingsTest, AForeignObjectIsNotATheme) {

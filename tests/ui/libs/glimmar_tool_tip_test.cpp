@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <QDesktopServices>
+#include <QHoverEvent>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -155,6 +156,88 @@ TEST_F(GlimmarToolTipTest, AToolTipWithoutAnEngineLogsAndGoesOn) {
   auto root = create("import QtQuick 2.12\nimport com.velorine.Glimmar 1.0\nItem { GlimmarToolTip { } }\n");
   EXPECT_NE(root, nullptr);
   EXPECT_EQ(log.messages(QtCriticalMsg), QStringList({QStringLiteral("glimmar::ToolTip: failed to create popup")}));
+}
+
+// A tool tip displayed from its document's creation: the owner is in no
+// window yet, and the popup refuses to open outside one. It shows once the
+// owner is in a window, with the settings of the finished document, in
+// every order the document writes them and in the declared form too.
+TEST_F(GlimmarToolTipTest, AToolTipDisplayedAtCreationShowsOnceItsOwnerIsInAWindow) {
+  struct Row {
+    const char* name;
+    const char* owner;  // the owner item's body
+  };
+  const Row rows[] = {
+      {"attached, text first", "GlimmarToolTip.text: 'tip'; GlimmarToolTip.display: true"},
+      {"attached, display first", "GlimmarToolTip.display: true; GlimmarToolTip.text: 'tip'"},
+      {"attached with a delay", "GlimmarToolTip.display: true; GlimmarToolTip.delay: 1; GlimmarToolTip.text: 'tip'"},
+      {"declared", "GlimmarToolTip { display: true; text: 'tip' }"},
+      {"declared hover form", "GlimmarHoverToolTip { display: true; text: 'tip' }"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral(":/imports"));
+    QQmlComponent component(&engine);
+    component.setData(QByteArray("import QtQuick 2.12\nimport com.velorine.Glimmar 1.0\n"
+                                 "Item { width: 300; height: 200\n"
+                                 "  Item { objectName: 'owner'; width: 60; height: 20; ") +
+                          row.owner + " } }\n",
+                      QUrl(QStringLiteral("qrc:/test/Displayed.qml")));
+    shape_test::MessageLog log;
+    std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create()));
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    QQuickItem* owner = root->findChild<QQuickItem*>(QStringLiteral("owner"));
+    QQuickWindow window;
+    window.resize(300, 200);
+    root->setParentItem(window.contentItem());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QObject* popup = engine.property(velorine_control_suite::ToolTip::kPopupProperty).value<QPointer<QObject>>();
+    ASSERT_TRUE(isDesignSystemPopup(popup));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->property("visible").toBool(); }, 1000));
+    EXPECT_EQ(qvariant_cast<QObject*>(popup->property("parent")), owner);
+    EXPECT_EQ(popup->property("text").toString().toStdString(), "tip");
+    EXPECT_EQ(log.messages(QtWarningMsg).join('\n').toStdString(), "") << "no popup refused to open";
+    root.reset();
+  }
+}
+
+// Turned off before the owner reaches a window, it never shows; a declared
+// hover tool tip follows its owner's hover.
+TEST_F(GlimmarToolTipTest, ADisplayWithdrawnBeforeTheWindowShowsNothing) {
+  auto root = create<QQuickItem>(
+      "import QtQuick 2.12\n"
+      "import com.velorine.Glimmar 1.0\n"
+      "Item { width: 300; height: 200\n"
+      "  Item { objectName: 'a'; width: 60; height: 20; GlimmarToolTip.display: true; GlimmarToolTip.text: 'a' }\n"
+      "  Item { objectName: 'b'; y: 50; width: 60; height: 20; GlimmarHoverToolTip { text: 'b' } }\n"
+      "}\n");
+  ASSERT_NE(root, nullptr);
+  QQuickItem* a = root->findChild<QQuickItem*>(QStringLiteral("a"));
+  QQuickItem* b = root->findChild<QQuickItem*>(QStringLiteral("b"));
+  auto* tip = qobject_cast<glimmar::ToolTip*>(qmlAttachedPropertiesObject<glimmar::ToolTip>(a, false));
+  ASSERT_NE(tip, nullptr);
+  tip->setDisplay(false);
+  QQuickWindow window;
+  root->setParentItem(window.contentItem());
+  ampora_test::processEvents();
+  QObject* popup = sharedPopup();
+  ASSERT_TRUE(isDesignSystemPopup(popup));
+  EXPECT_FALSE(popup->property("visible").toBool());
+  EXPECT_FALSE(popup->property("display").toBool());
+
+  auto* hover = b->findChild<glimmar::HoverToolTip*>();
+  ASSERT_NE(hover, nullptr);
+  EXPECT_TRUE(b->acceptHoverEvents());
+  QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(-1, -1));
+  QCoreApplication::sendEvent(b, &enter);
+  EXPECT_TRUE(hover->display());
+  EXPECT_EQ(qvariant_cast<QObject*>(popup->property("parent")), b);
+  EXPECT_TRUE(popup->property("visible").toBool());
+  QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(5, 5));
+  QCoreApplication::sendEvent(b, &leave);
+  EXPECT_FALSE(hover->display());
 }
 
 // Records the URLs the desktop would open.

@@ -1,14 +1,21 @@
 // `MouseCursorHelper` with a fake pointer system: the scale rule, the frozen
 // drag (freeze, offsets, warps back, release), the cases that used to leave
-// the pointer hidden for good, and the Qt pointer system on the X server.
+// the pointer hidden for good, and the Qt pointer system on the X server:
+// the override cursors of a host beside ours, and drags on screens scaled by
+// fractional factors (in child processes of this program).
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -222,6 +229,128 @@ TEST(QtPointerSystem, OverrideCursorFollowsTheCounterAndPositionsRoundTrip) {
   system.setPosition(QPoint(123, 45));
   QCoreApplication::processEvents();
   EXPECT_EQ(system.position(), QPoint(123, 45));
+}
+
+// The override-cursor stack from the top down, emptied.
+std::vector<Qt::CursorShape> takeOverrideCursors() {
+  std::vector<Qt::CursorShape> shapes;
+  while (const QCursor* cursor = QGuiApplication::overrideCursor()) {
+    shapes.push_back(cursor->shape());
+    QGuiApplication::restoreOverrideCursor();
+  }
+  return shapes;
+}
+
+// A Qt host pushes, replaces and pops override cursors of its own while our
+// pointer is hidden: showing it again takes away our blank cursor only,
+// wherever it sits, and never a cursor of the host's.
+TEST(QtPointerSystem, ShowingTakesBackOnlyItsOwnOverrideCursor) {
+  using Step = std::function<void()>;
+  const auto push = [](Qt::CursorShape shape) { return [shape] { QGuiApplication::setOverrideCursor(shape); }; };
+  const Step nothing = [] {};
+  struct Row {
+    const char* name;
+    Step before;                            // the host, before our pointer is hidden
+    Step during;                            // the host, while it is hidden
+    std::vector<Qt::CursorShape> expected;  // the stack afterwards, top first
+  };
+  const Row rows[] = {
+      {"no host cursor", nothing, nothing, {}},
+      {"host cursor below ours", push(Qt::WaitCursor), nothing, {Qt::WaitCursor}},
+      {"host cursor pushed on ours", nothing, push(Qt::WaitCursor), {Qt::WaitCursor}},
+      {"two host cursors on ours, one below",
+       push(Qt::ArrowCursor),
+       [push] {
+         push(Qt::WaitCursor)();
+         push(Qt::CrossCursor)();
+       },
+       {Qt::CrossCursor, Qt::WaitCursor, Qt::ArrowCursor}},
+      {"host pushed a blank cursor on ours", nothing, push(Qt::BlankCursor), {Qt::BlankCursor}},
+      {"host replaced ours", nothing, [] { QGuiApplication::changeOverrideCursor(Qt::WaitCursor); }, {Qt::WaitCursor}},
+      {"host popped ours", push(Qt::WaitCursor), [] { QGuiApplication::restoreOverrideCursor(); }, {Qt::WaitCursor}},
+  };
+  vl::quick::support::PointerSystem& system = vl::quick::support::pointerSystem();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    row.before();
+    ASSERT_EQ(system.showPointer(false), -1);
+    ASSERT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    row.during();
+    EXPECT_EQ(system.showPointer(true), 0);
+    EXPECT_EQ(takeOverrideCursors(), row.expected);
+  }
+
+  // A knob drag through the cursor helper: the host's busy cursor stays
+  // visible after the release.
+  QMouseCursorHelper helper;
+  PressItem area;
+  ASSERT_TRUE(helper.freezeAndHideMousePointerWhilePressed(QVariant::fromValue(&area)));
+  QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+  area.setPressed(false);
+  EXPECT_EQ(takeOverrideCursors(), std::vector<Qt::CursorShape>{Qt::BusyCursor});
+}
+
+// The variable that makes this program a child of the scaled-screen test:
+// the factor of its screens.
+constexpr const char* kScaledChild = "AMPORA_TEST_SCALED_SCREEN";
+
+// On screens scaled by 1.25, 1.5, 1.75 and 2 (QT_SCREEN_SCALE_FACTORS,
+// fixed before Qt starts, so each factor runs in a child process on the
+// offscreen platform): a drag is measured in the logical pixels QML sees,
+// and the pointer goes back to exactly where it was frozen.
+TEST(QtPointerSystem, DragsAreMeasuredInLogicalPixelsOnScaledScreens) {
+  if (qEnvironmentVariableIsSet(kScaledChild)) GTEST_SKIP() << "the parent's test";
+  for (const char* factor : {"1.25", "1.5", "1.75", "2"}) {
+    SCOPED_TRACE(factor);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kScaledChild), QString::fromLatin1(factor));
+    environment.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), QString::fromLatin1(factor));
+    environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    environment.remove(QStringLiteral("QT_AUTO_SCREEN_SCALE_FACTOR"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ScaledScreen.*"), QStringLiteral("--gtest_brief=1")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+  }
+}
+
+TEST(ScaledScreen, DragOffsetsAreLogicalPixels) {
+  const QByteArray factor = qgetenv(kScaledChild);
+  if (factor.isEmpty()) GTEST_SKIP() << "runs in the children of DragsAreMeasuredInLogicalPixelsOnScaledScreens";
+  QScreen* screen = QGuiApplication::primaryScreen();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_DOUBLE_EQ(screen->devicePixelRatio(), factor.toDouble());
+  // The monitor factor is read from the focus window's screen.
+  QWindow window;
+  window.resize(300, 300);
+  window.show();
+  window.requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+  QMouseCursorHelper helper;
+  PressItem area;
+  const QPoint frozen(100, 100);
+  QCursor::setPos(screen, frozen);
+  ASSERT_TRUE(helper.freezeAndHideMousePointerWhilePressed(QVariant::fromValue(&area)));
+  // Moves in logical pixels: right, up, and down-left.
+  for (const QPoint move : {QPoint(20, 0), QPoint(0, -20), QPoint(-8, 12)}) {
+    SCOPED_TRACE(testing::Message() << move.x() << ", " << move.y());
+    QCursor::setPos(screen, frozen + move);
+    const QPointF offset = helper.returnMousePointerToFrozenPosition(QVariant());
+    EXPECT_NEAR(offset.x(), -move.x(), 1e-3);
+    EXPECT_NEAR(offset.y(), -move.y(), 1e-3);
+    EXPECT_EQ(QCursor::pos(screen), frozen);
+  }
+  area.setPressed(false);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(MouseCursorHelperType, EveryEngineGetsAnInstanceOfItsOwn) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariant>
 #include <QtDebug>
 
@@ -70,13 +71,28 @@ void ToolTip::setDisplay(bool display) {
 void ToolTip::showPopup() {
   QObject* popup = popupInstance();
   if (!popup) return;
+  auto* item = qobject_cast<QQuickItem*>(owner());
+  if (item && !item->window()) {
+    // The popup would refuse to open and keep its `display` set, so it
+    // would never open later either.
+    connect(item, &QQuickItem::windowChanged, this, &ToolTip::ownerWindowChanged, Qt::UniqueConnection);
+    return;
+  }
   popup->setProperty("text", text_);
-  if (auto* item = qobject_cast<QQuickItem*>(owner())) popup->setProperty("parent", QVariant::fromValue(item));
+  if (item) popup->setProperty("parent", QVariant::fromValue(item));
   popup->setProperty("delay", delay_);
   QMetaObject::invokeMethod(popup, "show", Q_ARG(QVariant, QVariant(text_)), Q_ARG(QVariant, QVariant(timeout_)));
 }
 
+void ToolTip::ownerWindowChanged(QQuickWindow* window) {
+  if (!window) return;
+  disconnect(qobject_cast<QQuickItem*>(owner()), &QQuickItem::windowChanged, this, &ToolTip::ownerWindowChanged);
+  if (display_) showPopup();
+}
+
 void ToolTip::hidePopup() {
+  if (auto* item = qobject_cast<QQuickItem*>(owner()))
+    disconnect(item, &QQuickItem::windowChanged, this, &ToolTip::ownerWindowChanged);
   QObject* popup = popupInstance();
   if (!popup) return;
   // Another owner may have taken the popup meanwhile: leave it to that one.
@@ -84,11 +100,14 @@ void ToolTip::hidePopup() {
   QMetaObject::invokeMethod(popup, "hide");
 }
 
-HoverToolTip::HoverToolTip(QObject* owner) : ToolTip(owner) {
-  if (auto* item = qobject_cast<QQuickItem*>(owner)) {
-    item->installEventFilter(this);
-    item->setAcceptHoverEvents(true);
-  }
+HoverToolTip::HoverToolTip(QObject* owner) : ToolTip(owner) { watchOwnerHover(); }
+
+void HoverToolTip::watchOwnerHover() {
+  auto* item = qobject_cast<QQuickItem*>(owner());
+  if (!item) return;
+  // Installing the same filter again only moves it to the front.
+  item->installEventFilter(this);
+  item->setAcceptHoverEvents(true);
 }
 
 bool HoverToolTip::eventFilter(QObject* watched, QEvent* event) {

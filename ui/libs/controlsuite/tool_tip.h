@@ -7,7 +7,10 @@
 // - `ToolTip` holds `delay`, `display`, `text` and `timeout` for its owner
 //   (its QObject parent). When `display` turns true it moves the shared
 //   popup to the owner and shows it there; when it turns false it hides the
-//   popup, but only while the popup still shows this owner.
+//   popup, but only while the popup still shows this owner. A popup opens
+//   only in a window: an item owner that has none yet (a document still
+//   being created) is shown when it gets one, with the settings it has then,
+//   if `display` is still true.
 // - `HoverToolTip` sets `display` itself from the owner's hover enter and
 //   leave events.
 // The library registers neither as a QML type: the design system derives
@@ -21,6 +24,8 @@
 
 #include <QObject>
 #include <QString>
+
+class QQuickWindow;
 
 namespace velorine_control_suite {
 
@@ -62,9 +67,13 @@ class ToolTip : public QObject {
   void textChanged();
   void timeoutChanged();
 
- private:
+ protected:
+  // Shows the popup at the owner now, or once an item owner is in a window.
   void showPopup();
+
+ private:
   void hidePopup();
+  void ownerWindowChanged(QQuickWindow* window);
   // Passes a changed setting on to the popup while it is visible,
   // whichever owner it shows.
   void forwardToVisiblePopup(const char* name, const QVariant& value);
@@ -84,6 +93,9 @@ class HoverToolTip : public ToolTip {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Follows the owner's hover when it is an item; calling it again changes
+  // nothing.
+  void watchOwnerHover();
 };
 
 }  // namespace velorine_control_suite

@@ -1,6 +1,8 @@
 #include "ui/libs/designsystem/settings.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -11,6 +13,10 @@
 namespace glimmar {
 
 namespace {
+
+// Marks the default themes a settings object made (a dynamic property,
+// unseen by documents).
+constexpr const char* kMadeHereProperty = "_glimmar_default_theme_";
 
 // The global settings object stored on `engine`, or null when none (or a
 // value of another kind) is stored.
@@ -32,12 +38,16 @@ QObject* Settings::createDefaultTheme() const {
   if (!engine) return nullptr;
   QQmlComponent component(engine);
   component.setData(QByteArrayLiteral("import com.velorine.Glimmar.Themes 1.0\nGlimmarDarkTheme{}"), QUrl());
-  return component.create(engine->rootContext());
+  QObject* theme = component.create(engine->rootContext());
+  if (theme) theme->setProperty(kMadeHereProperty, true);
+  return theme;
 }
 
 void Settings::adopt(QObject* theme) {
   theme_ = theme;
   if (!theme) return;
+  // A replaced default theme written back before it went stays.
+  QCoreApplication::removePostedEvents(theme, QEvent::DeferredDelete);
   theme->setParent(this);
   QQmlEngine::setObjectOwnership(theme, QQmlEngine::CppOwnership);
 }
@@ -50,8 +60,12 @@ void Settings::setTheme(QObject* theme) {
     return;
   }
   if (!theme) theme = createDefaultTheme();
+  QObject* replaced = theme_.data();
   adopt(theme);
   emit themeChanged();
+  // Deferred: a script or binding that read the replaced theme during this
+  // write may still be using it.
+  if (replaced && replaced->parent() == this && replaced->property(kMadeHereProperty).toBool()) replaced->deleteLater();
 }
 
 bool Settings::isTheme(const QObject* object) {

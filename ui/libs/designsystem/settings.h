@@ -44,8 +44,11 @@ class Settings : public QObject {
   QObject* theme() const { return theme_.data(); }
   // Writing the current theme does nothing. Null installs a new default
   // theme (when one can be made). The settings object becomes the theme's
-  // parent and the theme is owned by native code; a replaced theme stays a
-  // child of the settings object. An object that is not a `GlimmarTheme` is
+  // parent and the theme is owned by native code. A replaced default theme
+  // that this object made is deleted once the event loop turns (unless it
+  // is written back before), so resets do not pile up themes; a replaced
+  // theme a document wrote stays a child of the settings object, since its
+  // writer may still hold it. An object that is not a `GlimmarTheme` is
   // refused with a warning.
   void setTheme(QObject* theme);
 
@@ -64,7 +67,8 @@ class Settings : public QObject {
   void themeChanged();
 
  private:
-  // A new `GlimmarDarkTheme` made in the parent engine, or null.
+  // A new `GlimmarDarkTheme` made in the parent engine and marked as made
+  // here, or null.
   QObject* createDefaultTheme() const;
   void adopt(QObject* theme);
 

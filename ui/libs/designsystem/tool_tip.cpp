@@ -44,8 +44,19 @@ ToolTip::ToolTip(QObject* owner) : velorine_control_suite::ToolTip(owner) {
   ensureSharedPopup(this, "glimmar::ToolTip: failed to create popup");
 }
 
+void ToolTip::componentComplete() {
+  ensureSharedPopup(this, "glimmar::ToolTip: failed to create popup");
+  if (display()) showPopup();
+}
+
 HoverToolTip::HoverToolTip(QObject* owner) : velorine_control_suite::HoverToolTip(owner) {
   ensureSharedPopup(this, "glimmar::HoverToolTip: failed to create popup");
+}
+
+void HoverToolTip::componentComplete() {
+  ensureSharedPopup(this, "glimmar::HoverToolTip: failed to create popup");
+  watchOwnerHover();
+  if (display()) showPopup();
 }
 
 }  // namespace glimmar

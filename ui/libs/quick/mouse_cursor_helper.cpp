@@ -1,7 +1,5 @@
 #include "ui/libs/quick/mouse_cursor_helper.h"
 
-#include <cmath>
-
 #include "ui/libs/quick/pointer_system.h"
 
 namespace vl::quick::support {
@@ -10,11 +8,6 @@ namespace {
 
 // Written by the editor core on the GUI thread; read there only.
 bool g_hidingEnabled = true;
-
-QPointF toLogical(const QPoint& physical, float scale) {
-  const float inverse = 1.0f / scale;
-  return QPointF(double(float(physical.x()) * inverse), double(float(physical.y()) * inverse));
-}
 
 QObject* objectOf(const QVariant& value) {
   if (value.canConvert<QObject*>()) return value.value<QObject*>();
@@ -49,7 +42,7 @@ bool QMouseCursorHelper::freezeAndHideMousePointerWhilePressed(const QVariant& m
   disconnect(pressedConnection_);
   disconnect(destroyedConnection_);
   mouseArea_ = item;
-  frozenPosition_ = toLogical(pointerSystem().position(), pointerScale());
+  frozenPosition_ = pointerSystem().logicalPosition();
   if (!hiddenByFreeze_) {
     pointerSystem().showPointer(false);
     hiddenByFreeze_ = true;
@@ -62,23 +55,15 @@ bool QMouseCursorHelper::freezeAndHideMousePointerWhilePressed(const QVariant& m
 
 QPointF QMouseCursorHelper::returnMousePointerToFrozenPosition(const QVariant&) {
   if (!g_hidingEnabled) return QPointF(0, 0);
-  const QPointF current = toLogical(pointerSystem().position(), pointerScale());
+  const QPointF current = pointerSystem().logicalPosition();
   const QPointF offset = frozenPosition_ - current;
   setMouseCursorPosition(frozenPosition_);
   return offset;
 }
 
-QPointF QMouseCursorHelper::getMouseCursorPosition() { return toLogical(pointerSystem().position(), pointerScale()); }
+QPointF QMouseCursorHelper::getMouseCursorPosition() { return pointerSystem().logicalPosition(); }
 
-void QMouseCursorHelper::setMouseCursorPosition(const QPointF& point) {
-  const float scale = pointerScale();
-  const double x = point.x() * double(scale);
-  const double y = point.y() * double(scale);
-  // Truncated toward zero; positions that do not fit a pixel coordinate are
-  // not passed on.
-  if (!(std::abs(x) < 1e9 && std::abs(y) < 1e9)) return;
-  pointerSystem().setPosition(QPoint(int(x), int(y)));
-}
+void QMouseCursorHelper::setMouseCursorPosition(const QPointF& point) { pointerSystem().setLogicalPosition(point); }
 
 void QMouseCursorHelper::hideCursor() { pointerSystem().showPointer(false); }
 
