@@ -105,6 +105,8 @@ Item {
     }
 
     component Mark: Item {
+        id: mark
+
         property real angle: 0
         property real length: 0
 
@@ -112,7 +114,7 @@ Item {
         transform: Rotation {
             origin.x: root.width / 2 - 0.5
             origin.y: root.height / 2 - 0.5
-            angle: parent.angle
+            angle: mark.angle
         }
 
         GradientRectangle {
@@ -120,7 +122,7 @@ Item {
             x: root.width / 2 - width / 2
             y: root.height / 2 - root.height / 2 - root.offset - height
             width: root.lineWidth
-            height: parent.length
+            height: mark.length
             color: root.scaleColor
         }
 
@@ -128,8 +130,8 @@ Item {
             visible: root.dots
             x: root.width / 2 - width / 2
             y: root.height / 2 - root.height / 2 - root.offset - height
-            width: parent.length
-            height: parent.length
+            width: mark.length
+            height: mark.length
             radius: width / 2
             color: root.scaleColor
         }
