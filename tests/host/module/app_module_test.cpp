@@ -5,6 +5,7 @@
 
 #include "host/shell/app/ampora_app_module.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -209,6 +210,26 @@ void expectCompiledDocumentsAndLibraryModules() {
   EXPECT_NE(modules, nullptr) << component.errorString().toStdString();
 }
 
+// The panels' control library after the start-up: its documents by folder,
+// its native value menu and the colour schemes (through the import path the
+// editor adds) load.
+void expectControlLibraryUsable() {
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral(":/ColorSchemes"));
+  QQmlComponent component(&engine);
+  component.setData(
+      "import QtQuick 2.15\n"
+      "import \"qrc:/AudioComponentsCommon\"\n"
+      "import AudioComponentsCommon 1.0\n"
+      "import ColorSchemes 1.0\n"
+      "Item { property color label: knob.labelColor\n"
+      "  Knob { id: knob; colorScheme: \"black\" } ControlMenu {} MenuSelector {} }\n",
+      QUrl(QStringLiteral("qrc:/app_module_test/Controls.qml")));
+  std::unique_ptr<QObject> controls(component.create());
+  ASSERT_NE(controls, nullptr) << component.errorString().toStdString();
+  EXPECT_EQ(controls->property("label").value<QColor>(), QColor("#eeeeee"));
+}
+
 class AppModuleTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(QCoreApplication::instance(), nullptr); }
@@ -248,6 +269,7 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   EXPECT_EQ(ui.qmlRegistrations, 1);
   EXPECT_TRUE(ui.presetDatabaseOpenAtRegistration);
   expectCompiledDocumentsAndLibraryModules();
+  expectControlLibraryUsable();
   expectShapeLibraryUsable();
   EXPECT_TRUE(VL::ORA::COMP::cmajorHostStarted());
   EXPECT_TRUE(usageTrackingStarted());
