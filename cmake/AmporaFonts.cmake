@@ -78,3 +78,42 @@ function(ampora_glimmar_fonts folder generated_var)
        glimmar_qml imports/com/velorine/Glimmar/Themes/Constants/GlimmarIcons.qml ${qml})
   set(${generated_var} ${generated} PARENT_SCOPE)
 endfunction()
+
+# ampora_audio_components_fonts(<folder> <generated var>)
+# Copies the control library's five faces into <folder> under the file names
+# its documents load, and sets <generated var> to the GENERATED triples of
+# ampora_qml_registry that put them (and the faces' licence notice) into the
+# bundle audio_components_common_qml under
+# "AudioComponentsCommon/resources/fonts/". The condensed faces come from the
+# same Debian package, one folder up from the Roboto faces. The light
+# display face of the numbers has no Debian package: Roboto Condensed Light
+# is stored under its file name, and the documents take the family name from
+# the font loader, so they show whatever face the file holds.
+set(AMPORA_ROBOTO_CONDENSED_DIR /usr/share/fonts/truetype/roboto/unhinted
+    CACHE PATH "Folder of the TrueType Roboto Condensed faces (Debian package fonts-roboto-unhinted)")
+function(ampora_audio_components_fonts folder generated_var)
+  if(NOT EXISTS ${AMPORA_ROBOTO_CONDENSED_DIR}/RobotoCondensed-Light.ttf)
+    message(FATAL_ERROR "The Roboto Condensed faces are missing (${AMPORA_ROBOTO_CONDENSED_DIR}): install the "
+                        "Debian package fonts-roboto-unhinted (tools/install-deps.sh)")
+  endif()
+  # <stored name> <source file> pairs.
+  set(pairs
+      Roboto-Medium_4.ttf ${AMPORA_ROBOTO_DIR}/Roboto-Medium.ttf
+      Roboto-Regular.ttf ${AMPORA_ROBOTO_DIR}/Roboto-Regular.ttf
+      RobotoCondensed-Light_6.ttf ${AMPORA_ROBOTO_CONDENSED_DIR}/RobotoCondensed-Light.ttf
+      RobotoCondensed-Regular_4.ttf ${AMPORA_ROBOTO_CONDENSED_DIR}/RobotoCondensed-Regular.ttf
+      Oswald-ExtraLight.ttf ${AMPORA_ROBOTO_CONDENSED_DIR}/RobotoCondensed-Light.ttf
+      Roboto-LICENSE.txt ${AMPORA_ROBOTO_LICENCE})
+  set(generated "")
+  while(pairs)
+    list(POP_FRONT pairs name source)
+    add_custom_command(
+      OUTPUT ${folder}/${name}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${folder}/${name}
+      DEPENDS ${source}
+      COMMENT "Copying the control library's font file ${name}"
+      VERBATIM)
+    list(APPEND generated audio_components_common_qml AudioComponentsCommon/resources/fonts/${name} ${folder}/${name})
+  endwhile()
+  set(${generated_var} ${generated} PARENT_SCOPE)
+endfunction()

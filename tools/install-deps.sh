@@ -25,6 +25,8 @@ PACKAGES=(
   qml-module-qtquick-controls2 qml-module-qtquick-layouts qml-module-qtqml-models2
   qml-module-qtgraphicaleffects qml-module-qtquick-shapes qml-module-qtquick-dialogs
   qml-module-qtquick-templates2
+  # the control library's level meters (Gauge of Qt Quick Extras)
+  qml-module-qtquick-extras
   # QML cache compiler: the compiled units of the QML documents
   qtdeclarative5-dev-tools
   # Qt Quick Test cases of the QML libraries

@@ -1,5 +1,6 @@
 #include "host/module/product_user_interface.h"
 
+#include "ui/controls/audio_components_common.h"
 #include "ui/editor/editor_factory.h"
 #include "ui/editor/product_qml_modules.h"
 #include "ui/editor/rodedor_effect_loader.h"
@@ -13,6 +14,10 @@ ProductUserInterface productUserInterface() {
   ui.registerQmlTypes = [] {
     vl::ampora::qml::initAmporaQmlResources();
     vl::ampora::gui::registerProductQmlModules();
+    // The panels' control library: its bundles and registry, then its
+    // native value menu type.
+    vl::halvex::audiocomponentscommon::initAudioComponentsCommonResources();
+    vl::halvex::audiocomponentscommon::registerControlMenuQmlType();
     vl::quick::registerShapeItemTypes();
     vl::quick::registerMouseCursorHelper();
   };

@@ -5,8 +5,8 @@
 
 #include "host/shell/app/ampora_app_module.h"
 
-#include <QCoreApplication>
 #include <QColor>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -284,6 +284,26 @@ void expectDesignSystemUsable() {
   EXPECT_TRUE(MessageCatcher::messages().isEmpty()) << MessageCatcher::messages().join('\n').toStdString();
 }
 
+// The panels' control library after the start-up: its documents by folder,
+// its native value menu and the colour schemes (through the import path the
+// editor adds) load.
+void expectControlLibraryUsable() {
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral(":/ColorSchemes"));
+  QQmlComponent component(&engine);
+  component.setData(
+      "import QtQuick 2.15\n"
+      "import \"qrc:/AudioComponentsCommon\"\n"
+      "import AudioComponentsCommon 1.0\n"
+      "import ColorSchemes 1.0\n"
+      "Item { property color label: knob.labelColor\n"
+      "  Knob { id: knob; colorScheme: \"black\" } ControlMenu {} MenuSelector {} }\n",
+      QUrl(QStringLiteral("qrc:/app_module_test/Controls.qml")));
+  std::unique_ptr<QObject> controls(component.create());
+  ASSERT_NE(controls, nullptr) << component.errorString().toStdString();
+  EXPECT_EQ(controls->property("label").value<QColor>(), QColor("#eeeeee"));
+}
+
 class AppModuleTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(QCoreApplication::instance(), nullptr); }
@@ -323,6 +343,7 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   EXPECT_EQ(ui.qmlRegistrations, 1);
   EXPECT_TRUE(ui.presetDatabaseOpenAtRegistration);
   expectCompiledDocumentsAndLibraryModules();
+  expectControlLibraryUsable();
   expectShapeLibraryUsable();
   expectDesignSystemUsable();
   EXPECT_TRUE(VL::ORA::COMP::cmajorHostStarted());
