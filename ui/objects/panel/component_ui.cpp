@@ -13,6 +13,7 @@
 #include "rack/database/local_presets_db.h"
 #include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
+#include "ui/objects/panel/component_preset_load_data.h"
 
 namespace vl::ampora::qt {
 
@@ -56,10 +57,33 @@ std::string countedUp(const std::string& name) {
   return name.substr(0, stem) + " " + number;
 }
 
+// The types the panel's and its objects' invokables, signals and
+// `parameters` hand to QML, under the names written in their declarations.
+void registerMetaTypes() {
+  static const bool registered = [] {
+    qRegisterMetaType<QComponentUI*>("vl::ampora::qt::QComponentUI*");
+    qRegisterMetaType<QComponentUI::SaveComponentPresetError>(
+        "vl::ampora::qt::QComponentUI::SaveComponentPresetError");
+    qRegisterMetaType<QComponentUI::AcceptsInsertedComponents>(
+        "vl::ampora::qt::QComponentUI::AcceptsInsertedComponents");
+    qRegisterMetaType<QFloatParameterUI*>();
+    qRegisterMetaType<QFloatReadOnlyParameterUI*>();
+    qRegisterMetaType<QFloatLatchParameterUI*>();
+    qRegisterMetaType<QBoolParameterUI*>();
+    qRegisterMetaType<QBoolFloatParameterUI*>();
+    qRegisterMetaType<QIntParameterUI*>();
+    qRegisterMetaType<QIntLatchParameterUI*>();
+    qRegisterMetaType<QComponentPresetLoadData>();
+    return true;
+  }();
+  (void)registered;
+}
+
 }  // namespace
 
 QComponentUI::QComponentUI(Component* component, QObject* parent)
     : QObject(parent), component_(component), presetMenu_(std::make_unique<QComponentPresetMenu>(*this)) {
+  registerMetaTypes();
   if (component_ == nullptr) return;
   if (component_->hasOnOffSwitch()) addBoolParameter("Pwr");
   component_->setViewMode(Component::kViewUnchosen);
