@@ -18,12 +18,12 @@
 namespace {
 
 using ampora_test::PanelTest;
-using VL::ORA::COMP::AC30;
-using VL::ORA::COMP::Component;
-using VL::ORA::COMP::ParameterBase;
 using vl::ampora::qt::QBoolParameterUI;
 using vl::ampora::qt::QComponentUI;
 using vl::ampora::qt::QFloatParameterUI;
+using VL::ORA::COMP::AC30;
+using VL::ORA::COMP::Component;
+using VL::ORA::COMP::ParameterBase;
 
 const char* const kVeDorIds[] = {"CASSt", "Vol", "Br", "Tb", "Bs", "Tc", "TSp", "TDt", "Hz", "Vr", "Sg", "Rsp", "Bia"};
 
@@ -55,9 +55,9 @@ TEST_F(PanelTest, FactoriesOwnEveryObjectAndPublishTheNewestPerId) {
   EXPECT_EQ(panel.parameterObjects().size(), 3u);
   EXPECT_EQ(panel.parameters().size(), 2);
   EXPECT_EQ(published.count(), 2);
-  EXPECT_EQ(log, (QStringList{"Overload this function: no parameter Nope",
-                              "Overload this function: no int parameter Tb",
-                              "Overload this function: no parameter Zz"}));
+  EXPECT_EQ(log,
+            (QStringList{"Overload this function: no parameter Nope", "Overload this function: no int parameter Tb",
+                         "Overload this function: no parameter Zz"}));
 
   // A component without an on/off switch has no "Pwr".
   QComponentUI probePanel(addStepProbe());
@@ -290,7 +290,10 @@ TEST_F(PanelTest, FixedComponentsAcceptInsertionsAtTheEdgesOfAnEmptyRack) {
       {"after the volume, volume shown", false, {}, afterVolume, QComponentUI::AcceptsNone},
       {"after the hidden volume", false, {presetVolume}, afterVolume, QComponentUI::AcceptsInsertedComponentsBefore},
       {"before the metronome, metronome shown", false, {}, beforeMetronome, QComponentUI::AcceptsNone},
-      {"before the hidden metronome", false, {metronome}, beforeMetronome,
+      {"before the hidden metronome",
+       false,
+       {metronome},
+       beforeMetronome,
        QComponentUI::AcceptsInsertedComponentsAfter},
       {"volume, user component", true, {}, presetVolume, QComponentUI::AcceptsNone},
       {"metronome, user component", true, {}, metronome, QComponentUI::AcceptsNone},

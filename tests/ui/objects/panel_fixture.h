@@ -76,8 +76,7 @@ class StepProbe : public VL::ORA::COMP::Component {
 class PanelTest : public DocumentTest {
  protected:
   void SetUp() override {
-    VL::ORA::DB::registerComponentType(
-        {kStepType, "Test", "Step Probe", [] { return std::make_unique<StepProbe>(); }});
+    VL::ORA::DB::registerComponentType({kStepType, "Test", "Step Probe", [] { return std::make_unique<StepProbe>(); }});
     DocumentTest::SetUp();
     current = this;
     previousHandler = qInstallMessageHandler(&PanelTest::collect);

@@ -17,8 +17,6 @@ namespace {
 
 using ampora_test::PanelTest;
 using ampora_test::StepProbe;
-using VL::ORA::COMP::AC30;
-using VL::ORA::COMP::ParameterBase;
 using vl::ampora::qt::QBoolFloatParameterUI;
 using vl::ampora::qt::QBoolParameterUI;
 using vl::ampora::qt::QComponentUI;
@@ -27,6 +25,8 @@ using vl::ampora::qt::QFloatParameterUI;
 using vl::ampora::qt::QFloatReadOnlyParameterUI;
 using vl::ampora::qt::QIntLatchParameterUI;
 using vl::ampora::qt::QIntParameterUI;
+using VL::ORA::COMP::AC30;
+using VL::ORA::COMP::ParameterBase;
 
 TEST_F(PanelTest, AWholeDragIsOneStepAndAWriteOfTheSameValueNone) {
   AC30* amp = addVeDor();
@@ -278,8 +278,9 @@ TEST_F(PanelTest, BadValuesAreLimitedOrIgnoredAndNeverShownAsNaN) {
     latch->setNormalizedValue(c.written);
     latch->setTouched(false);
     panel.updateFromEngine();
-    for (float shown : {gain->value(), gain->normalizedValue(), gain->normalizedModulatedValue(), latch->value(),
-                        latch->normalizedValue(), readOnly->value(), readOnly->normalizedValue(), sw->normalizedValue()})
+    for (float shown :
+         {gain->value(), gain->normalizedValue(), gain->normalizedModulatedValue(), latch->value(),
+          latch->normalizedValue(), readOnly->value(), readOnly->normalizedValue(), sw->normalizedValue()})
       EXPECT_TRUE(std::isfinite(shown));
   }
   for (int written : {-1, 2, 7, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {

@@ -44,8 +44,7 @@ class QBoolParameterUI : public QObject, public QParameterUIBase<QBoolParameterU
   Q_PROPERTY(bool controllable READ controllable CONSTANT)
 
  public:
-  QBoolParameterUI(QComponentUI* owner, VL::ORA::COMP::ParameterBase& parameter)
-      : QParameterUIBase(owner, parameter) {}
+  QBoolParameterUI(QComponentUI* owner, VL::ORA::COMP::ParameterBase& parameter) : QParameterUIBase(owner, parameter) {}
 
   int numSteps() const { return 2; }
   void publishValue(bool value) {

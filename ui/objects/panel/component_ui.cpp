@@ -62,8 +62,7 @@ std::string countedUp(const std::string& name) {
 void registerMetaTypes() {
   static const bool registered = [] {
     qRegisterMetaType<QComponentUI*>("vl::ampora::qt::QComponentUI*");
-    qRegisterMetaType<QComponentUI::SaveComponentPresetError>(
-        "vl::ampora::qt::QComponentUI::SaveComponentPresetError");
+    qRegisterMetaType<QComponentUI::SaveComponentPresetError>("vl::ampora::qt::QComponentUI::SaveComponentPresetError");
     qRegisterMetaType<QComponentUI::AcceptsInsertedComponents>(
         "vl::ampora::qt::QComponentUI::AcceptsInsertedComponents");
     qRegisterMetaType<QFloatParameterUI*>();
