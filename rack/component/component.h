@@ -159,6 +159,10 @@ class Component : public VL::ORA::DB::DatabaseOwner {
     (void)depth;
     (void)ordinal;
   }
+  // A start part: the nesting depth it was last given (0 before).
+  virtual int32_t splitDepth() const { return 0; }
+  // Any part of a splitter or crossover: its start part.
+  virtual Component* splitStart() const { return nullptr; }
   // The loop machine's placement in the rack: 1 after the metronome, 2
   // before the preset volume; 0 for other components.
   virtual int32_t loopPlacement() const { return 0; }

@@ -50,18 +50,18 @@ void ParameterBase::setOwnership(uint32_t bits, bool owns) {
 
 uint32_t ParameterBase::allocateObserverBit() {
   assert(!VL::AB::inAudioContext());
-  for (uint32_t bit = 1; bit != (1u << 31); bit <<= 1) {
-    if ((observerBits_ & bit) == 0) {
-      observerBits_ |= bit;
-      return bit;
-    }
+  uint32_t taken = observerBits_.load(std::memory_order_relaxed);
+  for (;;) {
+    const uint32_t free = ~taken & 0x7FFFFFFFu;
+    if (free == 0) return 0;
+    const uint32_t bit = free & (~free + 1u);
+    if (observerBits_.compare_exchange_weak(taken, taken | bit, std::memory_order_relaxed)) return bit;
   }
-  return 0;
 }
 
 void ParameterBase::releaseObserverBits(uint32_t bits) {
   assert(!VL::AB::inAudioContext());
-  observerBits_ &= ~bits;
+  observerBits_.fetch_and(~bits, std::memory_order_relaxed);
 }
 
 void ParameterBase::setModulationOffset(float offset) {

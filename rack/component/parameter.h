@@ -140,11 +140,12 @@ class ParameterBase : public VL::ORA::DB::DatabaseOwner {
   // modulated mark; each consumer clears only its own bits.
   uint32_t changeFlags() const { return changeFlags_.load(std::memory_order_relaxed); }
   void clearChangeFlags(uint32_t bits) { changeFlags_.fetch_and(~bits, std::memory_order_relaxed); }
-  // User-interface thread: the lowest free bit of bits 0 to 30, now taken;
-  // 0 when all 31 are taken.
+  // The lowest free bit of bits 0 to 30, now taken; 0 when all 31 are
+  // taken. Taking and releasing are atomic, so a panel may be destroyed
+  // (and give its bits back) on another thread than the one that polls.
   uint32_t allocateObserverBit();
   void releaseObserverBits(uint32_t bits);
-  uint32_t observerBits() const { return observerBits_; }
+  uint32_t observerBits() const { return observerBits_.load(std::memory_order_relaxed); }
 
   // Set by the panel poll around its syncFromEngine, so changes found by
   // polling are not reported to the owner.
@@ -325,7 +326,7 @@ class ParameterBase : public VL::ORA::DB::DatabaseOwner {
   bool readRangeChunk(VL::GP::Stream& stream, bool apply);
 
   std::atomic<uint32_t> changeFlags_{kAllChangeFlags};
-  uint32_t observerBits_ = 0;
+  std::atomic<uint32_t> observerBits_{0};
   std::atomic<float> modulationOffset_{0.0f};
   std::atomic<uint32_t> flags_{kDefaultFlags};
   std::atomic<bool> engineSyncGuard_{false};

@@ -9,4 +9,10 @@ ParameterUndoRecordBase::ParameterUndoRecordBase(VL::ORA::COMP::ParameterBase& p
   setName((component != nullptr ? component->typeName() : std::string()) + " " + parameter.name());
 }
 
+bool ParameterUndoRecordBase::canMergeWith(const VL::PM::UndoCommand& next) const {
+  if (next.mergeKind() != kMergeKind || next.name() != name()) return false;
+  const auto* record = dynamic_cast<const ParameterUndoRecordBase*>(&next);
+  return record != nullptr && &record->parameter_ == &parameter_;
+}
+
 }  // namespace VL::ORA::GUI

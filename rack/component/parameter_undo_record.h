@@ -11,6 +11,15 @@
 // wanted value); ParameterUndoRecordNoDo does nothing then, because a
 // gesture has already put the new value in place.
 //
+// Merging: every parameter record is of one merge kind, and a record
+// continues the merge group of an earlier one when both carry the same name
+// and belong to the same parameter object, so repeated changes of one
+// parameter inside one transaction keep the first and the latest record
+// (undo restores the value before the first). The buffer ends a merge group
+// whenever a transaction opens or closes, so two gestures (each recorded in
+// a transaction of its own) stay two steps, and equally named parameters of
+// two components of one type never merge.
+//
 // The parameter must outlive the record: the undo history is emptied
 // before components are destroyed.
 
@@ -23,8 +32,17 @@ namespace VL::ORA::GUI {
 
 class ParameterUndoRecordBase : public VL::PM::UndoCommand {
  public:
+  // The merge kind of every parameter record, whatever its value type.
+  static constexpr int kMergeKind = 17268;
+
   explicit ParameterUndoRecordBase(VL::ORA::COMP::ParameterBase& parameter);
   VL::ORA::COMP::ParameterBase& parameter() const { return parameter_; }
+
+  bool isMergeable() const override { return true; }
+  int mergeKind() const override { return kMergeKind; }
+  // The next command is a parameter record of the same name (same bytes)
+  // and the same parameter object.
+  bool canMergeWith(const VL::PM::UndoCommand& next) const override;
 
  protected:
   VL::ORA::COMP::ParameterBase& parameter_;

@@ -402,6 +402,29 @@ TEST_F(ParameterTest, ModulationIsAddedInTheFloatFormAndTakenOffOnReading) {
   EXPECT_TRUE(level.isModulated());
 }
 
+// Panels take bits on the user-interface thread and may give them back from
+// another one (a panel destroyed with its component): no bit is ever handed
+// to two observers at once, and none is lost.
+TEST_F(ParameterTest, ObserverBitsAreTakenAndGivenBackAtomically) {
+  Parameter<float>& level = *audio().level;
+  std::atomic<uint32_t> held{0};
+  std::atomic<int> doubled{0};
+  auto churn = [&] {
+    for (int i = 0; i < 100000; ++i) {
+      const uint32_t bit = level.allocateObserverBit();
+      if (bit == 0) continue;
+      if ((held.fetch_or(bit) & bit) != 0) doubled.fetch_add(1);
+      held.fetch_and(~bit);
+      level.releaseObserverBits(bit);
+    }
+  };
+  std::thread other(churn);
+  churn();
+  other.join();
+  EXPECT_EQ(doubled.load(), 0);
+  EXPECT_EQ(level.observerBits(), 0u);
+}
+
 TEST_F(ParameterTest, ObserverBitsAndFlagsAsThePanelsAndTheHostReadThem) {
   Parameter<float>& level = *audio().level;
   EXPECT_EQ(level.allocateObserverBit(), 1u);

@@ -22,6 +22,7 @@
 #include "rack/component/parameter.h"
 #include "rack/component/stompdeck_interface.h"
 #include "rack/component/undo.h"
+#include "rack/component/parameter_undo_record.h"
 #include "rack/database/audio_rack.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
@@ -358,6 +359,43 @@ TEST_F(RackDocumentTest, ParametersReportChangesUnlessQuietAndGesturesBecomeName
   gain.endEdit();
   EXPECT_EQ(undo().undoCount(), 0u);
   db->realTimeControlDatabase()->setParameterChangeNotifier(nullptr);
+}
+
+// Parameter records of one merge kind continue each other only for the same
+// name and the same parameter object: equally named parameters of two
+// components of one type stay apart, and so does a command of another kind.
+TEST_F(RackDocumentTest, ParameterRecordsMergeOnlyForTheSameParameterObject) {
+  VL::ORA::COMP::Parameter<float> first("Treble", "Tb", nullptr, nullptr);
+  VL::ORA::COMP::Parameter<float> second("Treble", "Tb", nullptr, nullptr);
+  db->attachChild(first);
+  db->attachChild(second);
+  using Record = VL::ORA::GUI::ParameterUndoRecord<float>;
+  Record a(first, 0.1f), b(first, 0.2f), c(second, 0.3f);
+  VL::PM::GenericUndoCommand other(a.name(), [](bool, int) {});
+  EXPECT_EQ(a.mergeKind(), 17268);
+  EXPECT_TRUE(a.isMergeable());
+  EXPECT_TRUE(a.canMergeWith(b));
+  EXPECT_FALSE(a.canMergeWith(c)) << "same name, another parameter object";
+  EXPECT_FALSE(a.canMergeWith(other)) << "same name, another kind";
+
+  // Four records of one parameter in one transaction keep the first and the
+  // latest (the two in between are dropped and charged off); undo restores
+  // the value before the first.
+  undo().clear();
+  const int32_t before = undo().memoryTotal();
+  {
+    VL::PM::ScopedUndoTransaction transaction(db.get(), "Edit");
+    for (float v : {0.2f, 0.4f, 0.6f, 0.8f}) db->execute(std::make_unique<Record>(first, v), 6);
+  }
+  EXPECT_EQ(undo().undoCount(), 1u);
+  EXPECT_FLOAT_EQ(first.asFloat(), 0.8f);
+  EXPECT_EQ(undo().memoryTotal() - before, 4 * VL::PM::UndoCommand::kDefaultMemorySize)
+      << "the transaction, its merge group and two records";
+  {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+    ASSERT_TRUE(undo().undo());
+  }
+  EXPECT_FLOAT_EQ(first.asFloat(), 0.0f);
 }
 
 TEST_F(RackDocumentTest, StepNamesKeepEighteenCharactersAndElideLongerNames) {
