@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/core/thread_helpers.h"
+#include "bench/support/knobs_component.h"
 #include "platform/xml.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
@@ -33,24 +34,7 @@ constexpr uint32_t kKnobsType = 907000;
 constexpr int kControls = 16;
 constexpr int kEvents = 1000;
 
-class KnobsAudio : public VL::ORA::COMP::ComponentAudioBase {
- public:
-  void initialize() override {
-    for (int i = 0; i < kControls; ++i)
-      VL::ORA::COMP::createFloatParameter(*this, nullptr, "Knob " + std::to_string(i), "K" + std::to_string(i), nullptr,
-                                          true, false);
-  }
-};
-
-class Knobs : public VL::ORA::COMP::Component {
- public:
-  uint32_t typeId() const override { return kKnobsType; }
-  std::string typeName() const override { return "Knobs"; }
-  bool hasOnOffSwitch() const override { return false; }
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
-    return std::make_unique<KnobsAudio>();
-  }
-};
+using Knobs = ampora_bench::KnobsComponent<kKnobsType, kControls>;
 
 uint32_t ccWord(int cc, int value) { return (0xB0u << 16) | (uint32_t(cc) << 8) | uint32_t(value); }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/knobs_component.h"
 #include "platform/xml.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
@@ -36,24 +37,7 @@ constexpr uint32_t kKnobsType = 906000;
 constexpr int kKnobs = 25;
 constexpr int kPanels = 40;
 
-class KnobsAudio : public VL::ORA::COMP::ComponentAudioBase {
- public:
-  void initialize() override {
-    for (int i = 0; i < kKnobs; ++i)
-      VL::ORA::COMP::createFloatParameter(*this, nullptr, "Knob " + std::to_string(i), "K" + std::to_string(i), nullptr,
-                                          true, false);
-  }
-};
-
-class Knobs : public VL::ORA::COMP::Component {
- public:
-  uint32_t typeId() const override { return kKnobsType; }
-  std::string typeName() const override { return "Knobs"; }
-  bool hasOnOffSwitch() const override { return false; }
-  std::unique_ptr<VL::ORA::COMP::ComponentAudioBase> createAudio(VL::ORA::DB::Rack*) override {
-    return std::make_unique<KnobsAudio>();
-  }
-};
+using Knobs = ampora_bench::KnobsComponent<kKnobsType, kKnobs>;
 
 // A rack document holding `count` Knobs, each with its panel binding all 25
 // parameters.

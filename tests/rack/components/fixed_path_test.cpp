@@ -30,6 +30,7 @@
 #include "rack/database/sound_database.h"
 #include "support/rack_audio.h"
 #include "support/alloc_counter.h"
+#include "support/private_folders.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
@@ -63,17 +64,6 @@ class Owner : public VL::ORA::DB::RackOwner {
 class FixedPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* sub : {"home", "user", "machine", "data", "documents", "install/share"})
-      fs::create_directories(root / sub);
-    environment.set("HOME", (root / "home").string());
-    environment.set("XDG_CONFIG_HOME", (root / "user").string());
-    environment.set("XDG_CONFIG_DIRS", (root / "machine").string());
-    environment.set("XDG_DATA_HOME", (root / "data").string());
-    environment.set("XDG_DOCUMENTS_DIR", (root / "documents").string());
-    environment.set("VL_INSTALL_PREFIX", (root / "install").string());
-    VL::GP::setRegistryHiveFolders(root / "user", root / "machine");
-    VL::GP::registryInit("Ampora 6");
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
     db = std::make_unique<VL::ORA::DB::Database>();
     db->setInstrument(&owner);
     db->initialise();
@@ -141,9 +131,8 @@ class FixedPathTest : public ::testing::Test {
     return worst;
   }
 
-  ampora_test::TempFolder folder{"ampora-fixed-path"};
-  const fs::path root = folder.path();
-  ampora_test::ScopedEnvironment environment;
+  ampora_test::PrivateFolders folders{"ampora-fixed-path"};
+  const fs::path root = folders.root();
   Owner owner;
   std::unique_ptr<VL::ORA::DB::Database> db;
   int64_t next = 0;

@@ -45,6 +45,7 @@
 #include "rack/database/ui_database.h"
 #include "support/quiet_effect.h"
 #include "support/rack_audio.h"
+#include "support/private_folders.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
@@ -222,17 +223,6 @@ class RunProbe : public VL::ORA::COMP::Component {
 class RackWorld {
  public:
   RackWorld() {
-    for (const char* sub : {"home", "user", "machine", "data", "documents", "install/share"})
-      fs::create_directories(root / sub);
-    environment.set("HOME", (root / "home").string());
-    environment.set("XDG_CONFIG_HOME", (root / "user").string());
-    environment.set("XDG_CONFIG_DIRS", (root / "machine").string());
-    environment.set("XDG_DATA_HOME", (root / "data").string());
-    environment.set("XDG_DOCUMENTS_DIR", (root / "documents").string());
-    environment.set("VL_INSTALL_PREFIX", (root / "install").string());
-    VL::GP::setRegistryHiveFolders(root / "user", root / "machine");
-    VL::GP::registryInit("Ampora 6");
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
     VL::ORA::DB::registerComponentType({kProbeType, "Test", "Probe", [] { return std::make_unique<Probe>(); }});
     VL::ORA::DB::registerComponentType(
         {kFixedProbeType, "Hidden", "Fixed Probe", [] { return std::make_unique<FixedProbe>(); }});
@@ -260,9 +250,8 @@ class RackWorld {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  ampora_test::TempFolder folder{"ampora-rack-document"};
-  const fs::path root = folder.path();
-  ampora_test::ScopedEnvironment environment;
+  ampora_test::PrivateFolders folders{"ampora-rack-document"};
+  const fs::path root = folders.root();
 };
 
 // An initialised rack document with its fixed components.

@@ -35,6 +35,7 @@
 #include "rack/database/ui_database.h"
 #include "support/quiet_effect.h"
 #include "support/quiet_rack_owner.h"
+#include "support/private_folders.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
@@ -94,18 +95,6 @@ using QuietOwner = ampora_test::QuietRackOwner;
 class DocumentWorld {
  public:
   DocumentWorld() {
-    namespace fs = std::filesystem;
-    for (const char* sub : {"home", "user", "machine", "data", "documents", "install/share"})
-      fs::create_directories(root / sub);
-    environment.set("HOME", (root / "home").string());
-    environment.set("XDG_CONFIG_HOME", (root / "user").string());
-    environment.set("XDG_CONFIG_DIRS", (root / "machine").string());
-    environment.set("XDG_DATA_HOME", (root / "data").string());
-    environment.set("XDG_DOCUMENTS_DIR", (root / "documents").string());
-    environment.set("VL_INSTALL_PREFIX", (root / "install").string());
-    VL::GP::setRegistryHiveFolders(root / "user", root / "machine");
-    VL::GP::registryInit("Ampora 6");
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
     VL::ORA::DB::registerComponentType(
         {kGainType, "Test", "Gain Probe", [] { return std::make_unique<GainProbe>(kGainType); }});
     VL::ORA::DB::registerComponentType(
@@ -132,9 +121,8 @@ class DocumentWorld {
     std::ofstream(path, std::ios::binary) << bytes;
   }
 
-  TempFolder folder{"ampora-presets-document"};
-  const std::filesystem::path root = folder.path();
-  ScopedEnvironment environment;
+  PrivateFolders folders{"ampora-presets-document"};
+  const std::filesystem::path root = folders.root();
 };
 
 class DocumentTest : public ::testing::Test {

@@ -302,7 +302,9 @@ TEST_F(RackDocumentTest, ComponentsComeAttachedAndTheRackHoldsItsFixedComponents
   EXPECT_EQ(rack().userComponentCount(), 0);
   EXPECT_FALSE(undo().canUndo()) << "the fixed components can never be undone";
   for (size_t slot = 0; slot < VL::ORA::DB::Rack::kFixedSlotCount; ++slot)
-    if (slot != VL::ORA::DB::Rack::kLoopMachine) EXPECT_NE(rack().fixedComponent(slot), nullptr) << slot;
+    if (slot != VL::ORA::DB::Rack::kLoopMachine) {
+      EXPECT_NE(rack().fixedComponent(slot), nullptr) << slot;
+    }
 }
 
 TEST_F(RackDocumentTest, ParametersReportChangesUnlessQuietAndGesturesBecomeNamedUndoSteps) {

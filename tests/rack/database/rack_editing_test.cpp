@@ -417,7 +417,9 @@ TEST_F(RackClipboard, UnreadablePartsPasteNothingAndUnknownTypesAreSkippedAlone)
     EXPECT_EQ(pasted, k.pasted);
     const Chain after = userChain();
     EXPECT_EQ(after.size(), before.size() + size_t(pasted));
-    if (pasted == 1) EXPECT_FLOAT_EQ(static_cast<GainProbe*>(after.back())->gain(), 0.3f);
+    if (pasted == 1) {
+      EXPECT_FLOAT_EQ(static_cast<GainProbe*>(after.back())->gain(), 0.3f);
+    }
     ASSERT_TRUE(stepBack());
     EXPECT_EQ(userChain(), before);
   }

@@ -107,7 +107,9 @@ TEST_F(RackDocumentTest, LockKindsTakeWhatTheirTableNamesAndReleaseTheBufferFirs
     EXPECT_EQ(engine.sharedCount() + engine.exclusiveCount(), 0u);
     EXPECT_EQ(undo().nestingCount(), 0);
     EXPECT_EQ(observer.seen.load(), c.undo);
-    if (c.undo) EXPECT_EQ(observer.holds.load(), c.shared + c.exclusive) << "the hold outlives the buffer lock";
+    if (c.undo) {
+      EXPECT_EQ(observer.holds.load(), c.shared + c.exclusive) << "the hold outlives the buffer lock";
+    }
   }
   undo().removeObserver(&observer);
 

@@ -375,7 +375,9 @@ TEST_F(RackDocumentTest, WhatAStateChangesDependsOnWhetherTheHostRestoresItOrAPr
     EXPECT_EQ(chain[0]->typeId(), kStereoRunType);
     EXPECT_EQ(stereo(chain[0]), c.stereoAmp);
     EXPECT_EQ(stereo(chain[1]), c.monoAmp);
-    if (c.chainBefore.size() == 2) EXPECT_EQ(chain, before) << "in place: nothing is created";
+    if (c.chainBefore.size() == 2) {
+      EXPECT_EQ(chain, before) << "in place: nothing is created";
+    }
     EXPECT_EQ(undo().undoCount(), steps + 1);
     EXPECT_EQ(undo().undoName(), "Load");
   }

@@ -35,6 +35,7 @@
 #include "rack/database/sound_database.h"
 #include "support/quiet_effect.h"
 #include "support/quiet_rack_owner.h"
+#include "support/private_folders.h"
 #include "support/scoped_environment.h"
 #include "support/temp_folder.h"
 
@@ -131,17 +132,6 @@ class NoOwner : public ampora_test::QuietRackOwner {
 class ContainerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* sub : {"home", "user", "machine", "data", "documents", "install/share"})
-      fs::create_directories(root / sub);
-    environment.set("HOME", (root / "home").string());
-    environment.set("XDG_CONFIG_HOME", (root / "user").string());
-    environment.set("XDG_CONFIG_DIRS", (root / "machine").string());
-    environment.set("XDG_DATA_HOME", (root / "data").string());
-    environment.set("XDG_DOCUMENTS_DIR", (root / "documents").string());
-    environment.set("VL_INSTALL_PREFIX", (root / "install").string());
-    VL::GP::setRegistryHiveFolders(root / "user", root / "machine");
-    VL::GP::registryInit("Ampora 6");
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
     for (uint32_t type : {kPartType, kOtherType, kFixedPartType, kLoopMachineType})
       VL::ORA::DB::registerComponentType(
           {type, "Test", "Part " + std::to_string(type), [type] { return std::make_unique<Part>(type); }});
@@ -216,9 +206,8 @@ class ContainerTest : public ::testing::Test {
                                    1);
   }
 
-  ampora_test::TempFolder folder{"ampora-containers"};
-  const fs::path root = folder.path();
-  ampora_test::ScopedEnvironment environment;
+  ampora_test::PrivateFolders folders{"ampora-containers"};
+  const fs::path root = folders.root();
   NoOwner owner;
   std::unique_ptr<VL::ORA::DB::Database> db;
   ComponentContainer* box = nullptr;
