@@ -7,20 +7,20 @@ namespace vl::ampora::qt {
 namespace {
 
 constexpr Binding kAC30Bindings[] = {
-    {BindingKind::Float, "Vol"},   // N Volume
-    {BindingKind::Float, "Br"},    // B Volume
-    {BindingKind::Float, "Tb"},    // Treble
-    {BindingKind::Float, "Bs"},    // Bass
-    {BindingKind::Float, "Tc"},    // Tone Cut
-    {BindingKind::Float, "TSp"},   // Speed
-    {BindingKind::Float, "TDt"},   // Depth
+    {BindingKind::Float, "Vol"},     // N Volume
+    {BindingKind::Float, "Br"},      // B Volume
+    {BindingKind::Float, "Tb"},      // Treble
+    {BindingKind::Float, "Bs"},      // Bass
+    {BindingKind::Float, "Tc"},      // Tone Cut
+    {BindingKind::Float, "TSp"},     // Speed
+    {BindingKind::Float, "TDt"},     // Depth
     {BindingKind::Stereo, "CASSt"},  // Stereo
-    {BindingKind::Bool, "Hz"},     // Power (mains frequency)
-    {BindingKind::Float, "Vr"},    // VAC
-    {BindingKind::Float, "Sg"},    // Sag
-    {BindingKind::Float, "Rsp"},   // Response
-    {BindingKind::Float, "Bia"},   // Bias
-    {BindingKind::Bool, "A5M"},    // AQ5 Mode
+    {BindingKind::Bool, "Hz"},       // Power (mains frequency)
+    {BindingKind::Float, "Vr"},      // VAC
+    {BindingKind::Float, "Sg"},      // Sag
+    {BindingKind::Float, "Rsp"},     // Response
+    {BindingKind::Float, "Bia"},     // Bias
+    {BindingKind::Bool, "A5M"},      // AQ5 Mode
 };
 
 }  // namespace

@@ -179,7 +179,8 @@ TEST_F(PanelTest, SaveAsChecksTheBankItSavesInto) {
   EXPECT_EQ(panel.saveComponentPresetAs("A/B"), QComponentUI::SaveComponentPresetError::NoError);
   EXPECT_EQ(panel.presetName(), "A_B");
   EXPECT_EQ(panel.saveComponentPresetAs("A\\B"), QComponentUI::SaveComponentPresetError::PresetExists);
-  EXPECT_EQ(panel.saveComponentPresetAs(QString::fromUtf8("\xff\xfe..")), QComponentUI::SaveComponentPresetError::NoError);
+  EXPECT_EQ(panel.saveComponentPresetAs(QString::fromUtf8("\xff\xfe..")),
+            QComponentUI::SaveComponentPresetError::NoError);
   EXPECT_EQ(panel.saveComponentPresetAs("X", ""), QComponentUI::SaveComponentPresetError::UnknownError);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(world.root))
     EXPECT_EQ(entry.path().string().find(".."), std::string::npos) << entry.path();
@@ -230,7 +231,8 @@ TEST_F(PanelTest, SuggestedNamesCountUpTheTrailingNumberAsText) {
     AC30* amp = addVeDor();
     components().localPresets().closeRepositories();
     QComponentUI panel(amp);
-    for (const char* name : c.taken) ASSERT_EQ(panel.saveComponentPresetAs(name), QComponentUI::SaveComponentPresetError::NoError);
+    for (const char* name : c.taken)
+      ASSERT_EQ(panel.saveComponentPresetAs(name), QComponentUI::SaveComponentPresetError::NoError);
     panel.setPresetName(c.name);
     EXPECT_EQ(panel.suggestedPresetName().toStdString(), c.suggested);
   }
@@ -248,7 +250,8 @@ TEST_F(PanelTest, WithoutARackDocumentPresetsFailCleanly) {
   panel.selectNextPreset();
   panel.selectPreviousPreset();
   EXPECT_EQ(panel.presetName(), "");
-  EXPECT_EQ(panel.acceptsInsertedComponents(), QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsBeforeAndAfter);
+  EXPECT_EQ(panel.acceptsInsertedComponents(),
+            QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsBeforeAndAfter);
   EXPECT_EQ(panel.getParentQComponentUI(), nullptr);
   EXPECT_EQ(panel.displayName(), "VE Dor");
   EXPECT_EQ(panel.qmlPath(), "qrc:///Ampora/rack/components/Overload this function.qml");
@@ -285,11 +288,27 @@ TEST_F(PanelTest, FixedComponentsAcceptInsertionsAtTheEdgesOfAnEmptyRack) {
     QComponentUI::AcceptsInsertedComponents expected;
   };
   const std::vector<Case> cases = {
-      {"volume, empty rack", false, {}, presetVolume, QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsBefore},
-      {"metronome, empty rack", false, {}, metronome, QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsAfter},
+      {"volume, empty rack",
+       false,
+       {},
+       presetVolume,
+       QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsBefore},
+      {"metronome, empty rack",
+       false,
+       {},
+       metronome,
+       QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsAfter},
       {"after the volume, volume shown", false, {}, afterVolume, QComponentUI::AcceptsInsertedComponents::AcceptsNone},
-      {"after the hidden volume", false, {presetVolume}, afterVolume, QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsBefore},
-      {"before the metronome, metronome shown", false, {}, beforeMetronome, QComponentUI::AcceptsInsertedComponents::AcceptsNone},
+      {"after the hidden volume",
+       false,
+       {presetVolume},
+       afterVolume,
+       QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsBefore},
+      {"before the metronome, metronome shown",
+       false,
+       {},
+       beforeMetronome,
+       QComponentUI::AcceptsInsertedComponents::AcceptsNone},
       {"before the hidden metronome",
        false,
        {metronome},
@@ -307,7 +326,8 @@ TEST_F(PanelTest, FixedComponentsAcceptInsertionsAtTheEdgesOfAnEmptyRack) {
     for (Component* h : c.hidden) h->setVisible(true);
   }
   QComponentUI amp(addVeDor());
-  EXPECT_EQ(amp.acceptsInsertedComponents(), QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsBeforeAndAfter);
+  EXPECT_EQ(amp.acceptsInsertedComponents(),
+            QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsBeforeAndAfter);
   EXPECT_EQ(amp.getParentQComponentUI(), nullptr) << "the rack's own list has no parent panel";
   EXPECT_FALSE(amp.isInsideContainerComponent());
   EXPECT_FALSE(amp.isInsideGlobalFx());

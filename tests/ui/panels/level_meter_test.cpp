@@ -37,7 +37,7 @@ TEST(LevelMeter, ShowsTheRootOfTheLevelOnceAndIgnoresNaN) {
     float shown;
     int valueSignals;
   } cases[] = {
-      {0.0f, 0.0f, 0},  {1e-23f, 0.0f, 0}, {4.0f, 1.0f, 1},       {0.25f, 0.5f, 1}, {1.0f, 1.0f, 1},
+      {0.0f, 0.0f, 0},  {1e-23f, 0.0f, 0},     {4.0f, 1.0f, 1},      {0.25f, 0.5f, 1},         {1.0f, 1.0f, 1},
       {-1.0f, 0.0f, 0}, {-kInfinity, 0.0f, 0}, {kInfinity, 1.0f, 1}, {std::nanf(""), 0.0f, 0},
   };
   for (const auto& c : cases) {
@@ -115,9 +115,9 @@ TEST(LevelIndicators, OneLampPerRangeInOrderLowOkHigh) {
     float db;
     bool low, ok, high;
   } cases[] = {
-      {-70.5f, false, false, false}, {-70.0f, true, false, false},  {-23.01f, true, false, false},
-      {-23.0f, false, true, false},  {-15.01f, false, true, false}, {-15.0f, false, false, true},
-      {6.0f, false, false, true},    {kInfinity, false, false, true}, {-100.0f, false, false, false},
+      {-70.5f, false, false, false},     {-70.0f, true, false, false},         {-23.01f, true, false, false},
+      {-23.0f, false, true, false},      {-15.01f, false, true, false},        {-15.0f, false, false, true},
+      {6.0f, false, false, true},        {kInfinity, false, false, true},      {-100.0f, false, false, false},
       {-kInfinity, false, false, false}, {std::nanf(""), false, false, false},
   };
   float level = 0.0f;

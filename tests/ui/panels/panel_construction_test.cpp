@@ -63,8 +63,8 @@ std::vector<std::string> ownedIds(const QComponentUI& panel) {
 
 uint32_t observerBitsOf(Component& component) {
   uint32_t bits = 0;
-  for (const char* id : {"Pwr", "Vol", "Br", "Tb", "Bs", "Tc", "TSp", "TDt", "CASSt", "Hz", "Vr", "Sg", "Rsp", "Bia",
-                         "A5M"})
+  for (const char* id :
+       {"Pwr", "Vol", "Br", "Tb", "Bs", "Tc", "TSp", "TDt", "CASSt", "Hz", "Vr", "Sg", "Rsp", "Bia", "A5M"})
     bits |= component.audio()->findParameter(id)->observerBits();
   return bits;
 }
@@ -80,7 +80,7 @@ TEST_F(M1RackTest, TheVeDorMakesItsAC30PanelOnceAndTheCabinetNoneYet) {
   EXPECT_EQ(g_asked.load(), 1) << "made once";
 
   EXPECT_EQ(ownedIds(*panel), (std::vector<std::string>{"Pwr", "Vol", "Br", "Tb", "Bs", "Tc", "TSp", "TDt", "CASSt",
-                                                         "Hz", "Vr", "Sg", "Rsp", "Bia", "A5M"}));
+                                                        "Hz", "Vr", "Sg", "Rsp", "Bia", "A5M"}));
   EXPECT_EQ(panel->parameters().size(), 15);
   EXPECT_EQ(panel->parameters().keys().first(), "A5M") << "the map lists its keys in order";
   EXPECT_NE(panel->parameters().value("Vol").value<QFloatParameterUI*>(), nullptr);

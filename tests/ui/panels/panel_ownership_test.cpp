@@ -39,8 +39,8 @@ using vl::ampora::qt::QComponentUI;
 using vl::ampora::qt::QFloatParameterUI;
 using VL::ORA::COMP::AC30;
 
-const char* const kVeDorIds[] = {"Pwr", "Vol", "Br", "Tb", "Bs", "Tc", "TSp", "TDt",
-                                 "CASSt", "Hz", "Vr", "Sg", "Rsp", "Bia", "A5M"};
+const char* const kVeDorIds[] = {"Pwr",   "Vol", "Br", "Tb", "Bs",  "Tc",  "TSp", "TDt",
+                                 "CASSt", "Hz",  "Vr", "Sg", "Rsp", "Bia", "A5M"};
 
 uint32_t observerBitsOf(VL::ORA::COMP::Component& component) {
   uint32_t bits = 0;
@@ -53,7 +53,8 @@ uint32_t observerBitsOf(VL::ORA::COMP::Component& component) {
 struct Deaths {
   explicit Deaths(QComponentUI& panel) {
     watch(&panel, "panel");
-    for (const auto& object : panel.parameterObjects()) watch(dynamic_cast<QObject*>(object.get()), object->parameter().id());
+    for (const auto& object : panel.parameterObjects())
+      watch(dynamic_cast<QObject*>(object.get()), object->parameter().id());
   }
   void watch(QObject* object, const std::string& name) {
     counts[name] = 0;

@@ -257,7 +257,8 @@ void QComponentUI::setViewMode(int mode) {
     emit viewModeChanged();
     return;
   }
-  if ((mode == int(ViewMode::Mid) && !component_->hasMidUI()) || (mode == int(ViewMode::Big) && !component_->hasBigUI())) {
+  if ((mode == int(ViewMode::Mid) && !component_->hasMidUI()) ||
+      (mode == int(ViewMode::Big) && !component_->hasBigUI())) {
     component_->changeViewMode(int(ViewMode::Small), true);
     mode = int(ViewMode::Small);
   }
@@ -340,7 +341,8 @@ QComponentUI* QComponentUI::getParentQComponentUI() const {
 }
 
 QComponentUI::AcceptsInsertedComponents QComponentUI::acceptsInsertedComponents() const {
-  if (component_ == nullptr || !component_->isFix()) return AcceptsInsertedComponents::AcceptsInsertedComponentsBeforeAndAfter;
+  if (component_ == nullptr || !component_->isFix())
+    return AcceptsInsertedComponents::AcceptsInsertedComponentsBeforeAndAfter;
   VL::ORA::DB::Database* database = component_->database();
   VL::ORA::DB::SoundDatabase* sound = database != nullptr ? database->soundDatabase() : nullptr;
   if (sound == nullptr) return AcceptsInsertedComponents::AcceptsNone;

@@ -19,7 +19,7 @@
 //
 // The component owns its panel (Component::panel creates it through
 // createPanel on first request); the panel never changes its component.
-// A panel without a component (made by QML through its registered type)
+// A panel without a component (a base made by itself, or detached)
 // answers every component question with "no" and stores what is written.
 // Objects handed to QML keep the program's ownership.
 //
