@@ -4,10 +4,10 @@
 // level, as the component's DSP holds it, is shown as its square root
 // limited to 1 (applied once: by the panel's meter, or by takePanelMeter
 // for a reader that shows the value itself); and the read of the two
-// levels of a component's DSP object (the impulse-response components clear
-// them as they read, the loop station leaves them). The law is pure and callable
-// from any thread; the operation runs on the user-interface thread and
-// never keeps the audio thread out.
+// levels of a component's DSP object (the impulse-response components
+// clear them as they read, the loop station leaves them). The law is pure
+// and callable from any thread; the read runs on the user-interface thread
+// and never keeps the audio thread out.
 
 #include <algorithm>
 #include <cmath>
