@@ -86,9 +86,19 @@ Uuid newUuid() {
   return id;
 }
 
+namespace {
+std::atomic<PanelMaker> g_panelMaker{nullptr};
+}  // namespace
+
+void setPanelMaker(PanelMaker maker) { g_panelMaker.store(maker, std::memory_order_release); }
+
+PanelMaker panelMaker() { return g_panelMaker.load(std::memory_order_acquire); }
+
 Component::Component() : uuid_(newUuid()) {}
 
 Component::~Component() {
+  destroying_ = true;
+  if (panel_ && panel_->componentDestroyed()) (void)panel_.release();
   panel_.reset();
   if (audio_ != nullptr && audio_->isDspInitialized()) audio_->releaseDsp();
   audio_.reset();
@@ -302,8 +312,14 @@ void Component::restoreStoredViewMode() {
 }
 
 ComponentPanel* Component::panel() {
+  if (destroying_) return nullptr;
   if (!panel_) panel_ = createPanel();
   return panel_.get();
+}
+
+std::unique_ptr<ComponentPanel> Component::createPanel() {
+  const PanelMaker maker = panelMaker();
+  return maker != nullptr ? maker(*this) : nullptr;
 }
 
 void Component::tellPanelView() {

@@ -70,7 +70,19 @@ class ComponentPanel {
   virtual ~ComponentPanel() = default;
   // The component's view changed (0 small, 1 mid, 2 big).
   virtual void viewModeChanged(int32_t mode) { (void)mode; }
+  // The component is being destroyed, its audio half still exists. False:
+  // the component deletes the panel now. True: the panel has let go of the
+  // component and everything in it and deletes itself later, on its own
+  // thread (a component may die on another thread than its panel's).
+  virtual bool componentDestroyed() { return false; }
 };
+
+// The process-wide panel maker: the user-interface layer, which the rack
+// cannot name, installs it once; Component::createPanel asks it. Null
+// (nothing installed) makes no panels. Any thread may read it.
+using PanelMaker = std::unique_ptr<ComponentPanel> (*)(Component& component);
+void setPanelMaker(PanelMaker maker);
+PanelMaker panelMaker();
 
 // A stored component preset as the sound container hands it over: its
 // name, its data and the data's form (0 a component chunk, 1 an XML
@@ -94,8 +106,9 @@ class Component : public VL::ORA::DB::DatabaseOwner {
   static constexpr uint32_t kPresetFormat = 4;
 
   Component();
-  // Deletes the panel, releases the audio half's DSP object when it was
-  // initialised, deletes the audio half.
+  // Deletes the panel (or, when the panel takes care of itself, lets it
+  // go: see ComponentPanel::componentDestroyed), releases the audio half's
+  // DSP object when it was initialised, deletes the audio half.
   ~Component() override;
 
   // --- Identity ---------------------------------------------------------------
@@ -292,10 +305,14 @@ class Component : public VL::ORA::DB::DatabaseOwner {
   virtual bool hasBigUI() const { return hasBigView(); }
   virtual bool isVisible() const { return visible_; }
   virtual void setVisible(bool visible) { visible_ = visible; }
-  // The panel, created through createPanel on first use.
+  // The panel: the first one createPanel made, kept from then on. While
+  // there is none (the type has no panel yet), each call asks again; an
+  // exception of createPanel leaves no panel and passes on. Null while the
+  // component is being destroyed.
   ComponentPanel* panel();
   bool hasPanel() const { return panel_ != nullptr; }
-  virtual std::unique_ptr<ComponentPanel> createPanel() { return nullptr; }
+  // Asks the process-wide panel maker (null without one).
+  virtual std::unique_ptr<ComponentPanel> createPanel();
 
   // --- Component preset names ---------------------------------------------------------
 
@@ -379,6 +396,7 @@ class Component : public VL::ORA::DB::DatabaseOwner {
   Uuid uuid_{};
   std::unique_ptr<ComponentAudioBase> audio_;
   std::unique_ptr<ComponentPanel> panel_;
+  bool destroying_ = false;
   bool audioInitialized_ = false;
   int32_t serial_ = -1;
   int32_t viewMode_ = kViewUnchosen;

@@ -12,6 +12,7 @@
 #include "host/shell/standalone/standalone_audio_host.h"
 #include "platform/registry.h"
 #include "ui/editor/editor_settings.h"
+#include "ui/glue/ui_types.h"
 #include "ui/objects/audio_settings.h"
 #include "ui/objects/audio_settings_qml.h"
 #include "ui/qml/ampora_qml_resources.h"
@@ -35,6 +36,11 @@ AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument) : VL::AB::EditorQML(
   // load; repeating the registration here changes nothing.
   vl::ampora::qml::initAmporaQmlResources();
   vl::ampora::qml::initAmporaColorSchemesQmlResources();
+  // The interface types; the product's start-up registered them already
+  // (each registers once per process).
+  vl::ampora::qt::registerUiMetaTypes();
+  vl::ampora::qt::registerUiQmlTypes();
+  vl::ampora::qt::registerUiUncreatableTypes();
   addDevelopmentSourceOverrides();
 }
 

@@ -25,4 +25,14 @@ void QmlRegistrations::addSingleton(int id) {
   if (id >= 0) singletons_.push_back(id);
 }
 
+size_t QmlRegistrations::typeCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return types_.size();
+}
+
+size_t QmlRegistrations::singletonCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return singletons_.size();
+}
+
 }  // namespace vl::quick

@@ -8,6 +8,7 @@
 // first registration, after Qt's table, so it is destroyed before it.
 // Thread-safe.
 
+#include <cstddef>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +23,9 @@ class QmlRegistrations {
   // registration (a negative id) is not recorded.
   void addType(int id);
   void addSingleton(int id);
+  // How many are recorded.
+  size_t typeCount();
+  size_t singletonCount();
 
  private:
   QmlRegistrations() = default;

@@ -57,7 +57,9 @@
 #include "rack/component/cmajor_host.h"
 #include "rack/database/temp_folder.h"
 #include "tracking/vadi.h"
+#include "rack/components/ve_dor.h"
 #include "ui/libs/quick_shapes.h"
+#include "ui/objects/panel/component_ui.h"
 #include "ui/qml/compiled_qml_registry.h"
 
 namespace {
@@ -194,6 +196,26 @@ void expectShapeLibraryUsable() {
   QObject* helper = circle->property("helper").value<QObject*>();
   ASSERT_NE(helper, nullptr);
   EXPECT_TRUE(helper->inherits("vl::quick::support::QMouseCursorHelper"));
+}
+
+// The interface types and the components' panels, after the start-up:
+// a document names the panel's enumerations, and a VE Dor makes its panel
+// through the panel maker the start-up installed.
+void expectInterfaceTypesAndPanels() {
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(
+      "import QtQml 2.15\nimport com.velorine.ampora.Types 1.0\n"
+      "QtObject { property int mode: QComponentUI.ViewMode.Big }\n",
+      QUrl());
+  std::unique_ptr<QObject> document(component.create());
+  ASSERT_NE(document, nullptr) << component.errorString().toStdString();
+  EXPECT_EQ(document->property("mode").toInt(), 2);
+  ASSERT_NE(VL::ORA::COMP::panelMaker(), nullptr);
+  VL::ORA::COMP::AC30 amp;
+  auto* panel = dynamic_cast<vl::ampora::qt::QComponentUI*>(amp.panel());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->name(), "AC30");
 }
 
 // The compiled-unit hook answers the main document, and a document
@@ -346,6 +368,7 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   expectControlLibraryUsable();
   expectShapeLibraryUsable();
   expectDesignSystemUsable();
+  expectInterfaceTypesAndPanels();
   EXPECT_TRUE(VL::ORA::COMP::cmajorHostStarted());
   EXPECT_TRUE(usageTrackingStarted());
   EXPECT_TRUE(vl::vadi::isStarted());

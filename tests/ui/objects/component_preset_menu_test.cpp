@@ -53,7 +53,7 @@ class PresetMenuTest : public PanelTest {
     PanelTest::TearDown();
   }
   void save(const char* name, const char* bank) {
-    ASSERT_EQ(panel->saveComponentPresetAs(name, bank), QComponentUI::NoError) << name;
+    ASSERT_EQ(panel->saveComponentPresetAs(name, bank), QComponentUI::SaveComponentPresetError::NoError) << name;
   }
   QComponentPresetMenu& menu() { return panel->presetMenu(); }
 

@@ -112,29 +112,29 @@ TEST_F(PanelTest, ThirtyOneObservePerParameterAndTheirBitsGoBackWithThePanel) {
 
 TEST_F(PanelTest, ViewModeSelectionAndTransitions) {
   QComponentUI panel(addStepProbe());
-  EXPECT_EQ(panel.viewMode(), QComponentUI::Small);
+  EXPECT_EQ(panel.viewMode(), int(QComponentUI::ViewMode::Small));
   QSignalSpy view(&panel, qOverload<>(&QComponentUI::viewModeChanged));
 
-  panel.setViewMode(QComponentUI::Big);
-  EXPECT_EQ(panel.viewMode(), QComponentUI::Small) << "a view the component lacks becomes small";
-  EXPECT_EQ(panel.component()->viewMode(), QComponentUI::Small);
-  panel.setViewMode(QComponentUI::Mid);
-  panel.setViewMode(QComponentUI::Small);
+  panel.setViewMode(int(QComponentUI::ViewMode::Big));
+  EXPECT_EQ(panel.viewMode(), int(QComponentUI::ViewMode::Small)) << "a view the component lacks becomes small";
+  EXPECT_EQ(panel.component()->viewMode(), int(QComponentUI::ViewMode::Small));
+  panel.setViewMode(int(QComponentUI::ViewMode::Mid));
+  panel.setViewMode(int(QComponentUI::ViewMode::Small));
   for (int bad : {7, -1, 4}) panel.setViewMode(bad);
-  EXPECT_EQ(panel.viewMode(), QComponentUI::Small);
+  EXPECT_EQ(panel.viewMode(), int(QComponentUI::ViewMode::Small));
   EXPECT_EQ(view.count(), 0) << "the mode it already has emits nothing";
 
   AC30* amp = addVeDor();
   QComponentUI ampPanel(amp);
-  EXPECT_EQ(ampPanel.viewMode(), QComponentUI::Mid);
+  EXPECT_EQ(ampPanel.viewMode(), int(QComponentUI::ViewMode::Mid));
   QSignalSpy ampView(&ampPanel, qOverload<>(&QComponentUI::viewModeChanged));
-  ampPanel.setViewMode(QComponentUI::Big);
-  ampPanel.setViewMode(QComponentUI::Big);
+  ampPanel.setViewMode(int(QComponentUI::ViewMode::Big));
+  ampPanel.setViewMode(int(QComponentUI::ViewMode::Big));
   EXPECT_EQ(ampView.count(), 1);
-  EXPECT_EQ(amp->viewMode(), QComponentUI::Big);
-  ampPanel.setViewMode(QComponentUI::Small);
+  EXPECT_EQ(amp->viewMode(), int(QComponentUI::ViewMode::Big));
+  ampPanel.setViewMode(int(QComponentUI::ViewMode::Small));
   ampPanel.restoreMidBigViewMode();
-  EXPECT_EQ(ampPanel.viewMode(), QComponentUI::Big) << "the view before small comes back";
+  EXPECT_EQ(ampPanel.viewMode(), int(QComponentUI::ViewMode::Big)) << "the view before small comes back";
 
   QSignalSpy selected(&panel, &QComponentUI::selectedChanged);
   QSignalSpy transitions(&panel, &QComponentUI::transitionsEnabledChanged);
@@ -156,31 +156,32 @@ TEST_F(PanelTest, ViewModeSelectionAndTransitions) {
 TEST_F(PanelTest, SaveAsChecksTheBankItSavesInto) {
   QComponentUI panel(addVeDor());
   QSignalSpy overlay(&panel, &QComponentUI::showComponentPresetSaveAsOverlay);
-  EXPECT_EQ(panel.saveComponentPresetAs(""), QComponentUI::NoError);
+  EXPECT_EQ(panel.saveComponentPresetAs(""), QComponentUI::SaveComponentPresetError::NoError);
   ASSERT_EQ(overlay.count(), 1);
   EXPECT_EQ(overlay.at(0).at(0).value<QComponentUI*>(), &panel);
   EXPECT_FALSE(std::filesystem::exists(world.userPresets())) << "an empty name touches no preset";
   EXPECT_EQ(panel.numberOfPresets(), 0);
 
-  EXPECT_EQ(panel.saveComponentPresetAs("Clean"), QComponentUI::NoError);
+  EXPECT_EQ(panel.saveComponentPresetAs("Clean"), QComponentUI::SaveComponentPresetError::NoError);
   EXPECT_EQ(panel.presetName(), "Clean");
   EXPECT_FALSE(panel.isFactoryPreset());
   EXPECT_EQ(panel.presetBankName(), "User");
   EXPECT_EQ(panel.numberOfPresets(), 1);
-  EXPECT_EQ(panel.saveComponentPresetAs("Clean"), QComponentUI::PresetExists);
+  EXPECT_EQ(panel.saveComponentPresetAs("Clean"), QComponentUI::SaveComponentPresetError::PresetExists);
 
   // A name taken in another user bank: that bank is where the save goes.
-  EXPECT_EQ(panel.saveComponentPresetAs("Lead", "Live"), QComponentUI::NoError);
-  EXPECT_EQ(panel.saveComponentPresetAs("Lead", "Live"), QComponentUI::PresetExists);
-  EXPECT_EQ(panel.saveComponentPresetAs("Lead", "User"), QComponentUI::NoError);
+  EXPECT_EQ(panel.saveComponentPresetAs("Lead", "Live"), QComponentUI::SaveComponentPresetError::NoError);
+  EXPECT_EQ(panel.saveComponentPresetAs("Lead", "Live"), QComponentUI::SaveComponentPresetError::PresetExists);
+  EXPECT_EQ(panel.saveComponentPresetAs("Lead", "User"), QComponentUI::SaveComponentPresetError::NoError);
   EXPECT_EQ(panel.numberOfPresets(), 3);
 
   // Separators stand for '_', and are stored so; odd text saves too.
-  EXPECT_EQ(panel.saveComponentPresetAs("A/B"), QComponentUI::NoError);
+  EXPECT_EQ(panel.saveComponentPresetAs("A/B"), QComponentUI::SaveComponentPresetError::NoError);
   EXPECT_EQ(panel.presetName(), "A_B");
-  EXPECT_EQ(panel.saveComponentPresetAs("A\\B"), QComponentUI::PresetExists);
-  EXPECT_EQ(panel.saveComponentPresetAs(QString::fromUtf8("\xff\xfe..")), QComponentUI::NoError);
-  EXPECT_EQ(panel.saveComponentPresetAs("X", ""), QComponentUI::UnknownError);
+  EXPECT_EQ(panel.saveComponentPresetAs("A\\B"), QComponentUI::SaveComponentPresetError::PresetExists);
+  EXPECT_EQ(panel.saveComponentPresetAs(QString::fromUtf8("\xff\xfe..")),
+            QComponentUI::SaveComponentPresetError::NoError);
+  EXPECT_EQ(panel.saveComponentPresetAs("X", ""), QComponentUI::SaveComponentPresetError::UnknownError);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(world.root))
     EXPECT_EQ(entry.path().string().find(".."), std::string::npos) << entry.path();
 }
@@ -189,7 +190,7 @@ TEST_F(PanelTest, LoadingAPresetIsOneStepAndNamesThePanel) {
   AC30* amp = addVeDor();
   QComponentUI panel(amp);
   parameter(amp, "Tb").setValue(0.25f);
-  ASSERT_EQ(panel.saveComponentPresetAs("Warm"), QComponentUI::NoError);
+  ASSERT_EQ(panel.saveComponentPresetAs("Warm"), QComponentUI::SaveComponentPresetError::NoError);
   parameter(amp, "Tb").setValue(0.75f);
   panel.setPresetName("Other");
   undo().clear();
@@ -230,7 +231,8 @@ TEST_F(PanelTest, SuggestedNamesCountUpTheTrailingNumberAsText) {
     AC30* amp = addVeDor();
     components().localPresets().closeRepositories();
     QComponentUI panel(amp);
-    for (const char* name : c.taken) ASSERT_EQ(panel.saveComponentPresetAs(name), QComponentUI::NoError);
+    for (const char* name : c.taken)
+      ASSERT_EQ(panel.saveComponentPresetAs(name), QComponentUI::SaveComponentPresetError::NoError);
     panel.setPresetName(c.name);
     EXPECT_EQ(panel.suggestedPresetName().toStdString(), c.suggested);
   }
@@ -243,12 +245,13 @@ TEST_F(PanelTest, WithoutARackDocumentPresetsFailCleanly) {
   QComponentUI panel(&amp);
   EXPECT_EQ(panel.numberOfPresets(), 0);
   EXPECT_EQ(panel.suggestedPresetName(), "New Preset");
-  EXPECT_EQ(panel.saveComponentPresetAs("Clean"), QComponentUI::UnknownError);
+  EXPECT_EQ(panel.saveComponentPresetAs("Clean"), QComponentUI::SaveComponentPresetError::UnknownError);
   panel.loadComponentPreset("Clean", "User");
   panel.selectNextPreset();
   panel.selectPreviousPreset();
   EXPECT_EQ(panel.presetName(), "");
-  EXPECT_EQ(panel.acceptsInsertedComponents(), QComponentUI::AcceptsInsertedComponentsBeforeAndAfter);
+  EXPECT_EQ(panel.acceptsInsertedComponents(),
+            QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsBeforeAndAfter);
   EXPECT_EQ(panel.getParentQComponentUI(), nullptr);
   EXPECT_EQ(panel.displayName(), "VE Dor");
   EXPECT_EQ(panel.qmlPath(), "qrc:///Ampora/rack/components/Overload this function.qml");
@@ -258,7 +261,7 @@ TEST_F(PanelTest, WithoutARackDocumentPresetsFailCleanly) {
   EXPECT_TRUE(bare.parameters().isEmpty());
   EXPECT_EQ(bare.numberOfPresets(), 0);
   EXPECT_TRUE(bare.isFactoryPreset());
-  EXPECT_EQ(bare.saveComponentPresetAs("X"), QComponentUI::UnknownError);
+  EXPECT_EQ(bare.saveComponentPresetAs("X"), QComponentUI::SaveComponentPresetError::UnknownError);
   bare.updateFromEngine();
   bare.updateContainerNesting();
 }
@@ -285,18 +288,34 @@ TEST_F(PanelTest, FixedComponentsAcceptInsertionsAtTheEdgesOfAnEmptyRack) {
     QComponentUI::AcceptsInsertedComponents expected;
   };
   const std::vector<Case> cases = {
-      {"volume, empty rack", false, {}, presetVolume, QComponentUI::AcceptsInsertedComponentsBefore},
-      {"metronome, empty rack", false, {}, metronome, QComponentUI::AcceptsInsertedComponentsAfter},
-      {"after the volume, volume shown", false, {}, afterVolume, QComponentUI::AcceptsNone},
-      {"after the hidden volume", false, {presetVolume}, afterVolume, QComponentUI::AcceptsInsertedComponentsBefore},
-      {"before the metronome, metronome shown", false, {}, beforeMetronome, QComponentUI::AcceptsNone},
+      {"volume, empty rack",
+       false,
+       {},
+       presetVolume,
+       QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsBefore},
+      {"metronome, empty rack",
+       false,
+       {},
+       metronome,
+       QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsAfter},
+      {"after the volume, volume shown", false, {}, afterVolume, QComponentUI::AcceptsInsertedComponents::AcceptsNone},
+      {"after the hidden volume",
+       false,
+       {presetVolume},
+       afterVolume,
+       QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsBefore},
+      {"before the metronome, metronome shown",
+       false,
+       {},
+       beforeMetronome,
+       QComponentUI::AcceptsInsertedComponents::AcceptsNone},
       {"before the hidden metronome",
        false,
        {metronome},
        beforeMetronome,
-       QComponentUI::AcceptsInsertedComponentsAfter},
-      {"volume, user component", true, {}, presetVolume, QComponentUI::AcceptsNone},
-      {"metronome, user component", true, {}, metronome, QComponentUI::AcceptsNone},
+       QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsAfter},
+      {"volume, user component", true, {}, presetVolume, QComponentUI::AcceptsInsertedComponents::AcceptsNone},
+      {"metronome, user component", true, {}, metronome, QComponentUI::AcceptsInsertedComponents::AcceptsNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,7 +326,8 @@ TEST_F(PanelTest, FixedComponentsAcceptInsertionsAtTheEdgesOfAnEmptyRack) {
     for (Component* h : c.hidden) h->setVisible(true);
   }
   QComponentUI amp(addVeDor());
-  EXPECT_EQ(amp.acceptsInsertedComponents(), QComponentUI::AcceptsInsertedComponentsBeforeAndAfter);
+  EXPECT_EQ(amp.acceptsInsertedComponents(),
+            QComponentUI::AcceptsInsertedComponents::AcceptsInsertedComponentsBeforeAndAfter);
   EXPECT_EQ(amp.getParentQComponentUI(), nullptr) << "the rack's own list has no parent panel";
   EXPECT_FALSE(amp.isInsideContainerComponent());
   EXPECT_FALSE(amp.isInsideGlobalFx());

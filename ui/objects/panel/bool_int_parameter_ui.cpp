@@ -74,10 +74,14 @@ QIntLatchParameterUI::QIntLatchParameterUI(QComponentUI* owner, Parameter<int32_
     : QIntParameterUI(owner, parameter), latched_(positionOf(cachedValue_)) {}
 
 float QIntLatchParameterUI::positionOf(int32_t value) const {
-  return clampUnit(typedParameter_.converter().toNormalized(value));
+  const Parameter<int32_t>* typed = typedParameter();
+  return typed != nullptr ? clampUnit(typed->converter().toNormalized(value)) : latched_;
 }
 
-int32_t QIntLatchParameterUI::value() const { return typedParameter_.converter().fromNormalized(latched_); }
+int32_t QIntLatchParameterUI::value() const {
+  const Parameter<int32_t>* typed = typedParameter();
+  return typed != nullptr ? typed->converter().fromNormalized(latched_) : cachedValue_;
+}
 
 void QIntLatchParameterUI::publishValue(int32_t value) {
   latched_ = positionOf(value);
@@ -85,19 +89,21 @@ void QIntLatchParameterUI::publishValue(int32_t value) {
 }
 
 void QIntLatchParameterUI::setValue(int value) {
+  if (!attached()) return;
   latched_ = positionOf(limitValue(value));
   QIntParameterUI::publishValue(value);
 }
 
 void QIntLatchParameterUI::setNormalizedValue(float position) {
-  if (std::isnan(position)) return;
+  const Parameter<int32_t>* typed = typedParameter();
+  if (std::isnan(position) || typed == nullptr) return;
   // The position of the step the converter picks, never the one given.
-  latched_ = positionOf(typedParameter_.converter().fromNormalized(clampUnit(position)));
+  latched_ = positionOf(typed->converter().fromNormalized(clampUnit(position)));
   QIntParameterUI::publishValue(value());
 }
 
 void QIntLatchParameterUI::setTouched(bool touched) {
-  if (touched == latchTouched_) return;
+  if (touched == latchTouched_ || !attached()) return;
   latchTouched_ = touched;
   if (!touched) {
     // The release: the latched position is written as one gesture.

@@ -76,7 +76,10 @@ class QBoolFloatParameterUI : public QBoolParameterUI {
       : QBoolParameterUI(owner, parameter) {}
 
  protected:
-  bool readEngine() const override { return parameter().asFloat() > 0.5f; }
+  bool readEngine() const override {
+    const VL::ORA::COMP::ParameterBase* p = engineParameter();
+    return p != nullptr && p->asFloat() > 0.5f;
+  }
 };
 
 // Only for an int parameter (the factories refuse others).
@@ -103,7 +106,10 @@ class QIntParameterUI : public QObject, public QParameterUIBase<QIntParameterUI,
  public:
   QIntParameterUI(QComponentUI* owner, VL::ORA::COMP::Parameter<int32_t>& parameter);
 
-  int numSteps() const { return parameter().stepCount(); }
+  int numSteps() const {
+    const VL::ORA::COMP::ParameterBase* p = engineParameter();
+    return p != nullptr ? p->stepCount() : 0;
+  }
   int minimumValue() const { return minimumValue_; }
   int maximumValue() const { return maximumValue_; }
   virtual void publishValue(int32_t value) {
@@ -132,10 +138,14 @@ class QIntParameterUI : public QObject, public QParameterUIBase<QIntParameterUI,
 
  protected:
   int32_t limitValue(int32_t value) const;
+  // The typed parameter; null once detached.
+  VL::ORA::COMP::Parameter<int32_t>* typedParameter() const { return attached() ? &typedParameter_ : nullptr; }
 
-  VL::ORA::COMP::Parameter<int32_t>& typedParameter_;
   int32_t minimumValue_ = 0;
   int32_t maximumValue_ = 0;
+
+ private:
+  VL::ORA::COMP::Parameter<int32_t>& typedParameter_;
 };
 
 class QIntLatchParameterUI : public QIntParameterUI {

@@ -1,10 +1,12 @@
 #include "ui/objects/panel/component_ui.h"
 
 #include <QQmlEngine>
+#include <QThread>
 #include <QtDebug>
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <set>
 
 #include "rack/component/component_audio_base.h"
@@ -93,6 +95,18 @@ QComponentUI::QComponentUI(Component* component, QObject* parent)
 QComponentUI::~QComponentUI() {
   owned_.clear();
   presetMenu_.reset();
+}
+
+bool QComponentUI::componentDestroyed() {
+  if (QThread::currentThread() == thread()) return false;
+  detachFromComponent();
+  deleteLater();
+  return true;
+}
+
+void QComponentUI::detachFromComponent() {
+  for (const auto& object : owned_) object->detach();
+  component_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -236,16 +250,17 @@ void QComponentUI::setPresetName(const QString& name) {
 }
 
 void QComponentUI::setViewMode(int mode) {
-  if (mode < Small || mode > Live) return;
+  if (mode < int(ViewMode::Small) || mode > int(ViewMode::Live)) return;
   if (component_ == nullptr) {
     if (mode == viewMode_) return;
     viewMode_ = mode;
     emit viewModeChanged();
     return;
   }
-  if ((mode == Mid && !component_->hasMidUI()) || (mode == Big && !component_->hasBigUI())) {
-    component_->changeViewMode(Small, true);
-    mode = Small;
+  if ((mode == int(ViewMode::Mid) && !component_->hasMidUI()) ||
+      (mode == int(ViewMode::Big) && !component_->hasBigUI())) {
+    component_->changeViewMode(int(ViewMode::Small), true);
+    mode = int(ViewMode::Small);
   }
   if (mode == component_->viewMode() && mode == viewMode_) return;
   component_->changeViewMode(mode, true);
@@ -313,33 +328,41 @@ void QComponentUI::enableTransitions() {
 QComponentUI* QComponentUI::getParentQComponentUI() const {
   Component* holder = component_ != nullptr ? component_->containerComponent() : nullptr;
   if (holder == nullptr) return nullptr;
-  auto* panel = dynamic_cast<QComponentUI*>(holder->panel());
+  QComponentUI* panel = nullptr;
+  try {
+    panel = dynamic_cast<QComponentUI*>(holder->panel());
+  } catch (const std::exception& e) {
+    qWarning("%s: no panel of the container: %s", name().toUtf8().constData(), e.what());
+  } catch (...) {
+    qWarning("%s: no panel of the container", name().toUtf8().constData());
+  }
   if (panel != nullptr) QQmlEngine::setObjectOwnership(panel, QQmlEngine::CppOwnership);
   return panel;
 }
 
 QComponentUI::AcceptsInsertedComponents QComponentUI::acceptsInsertedComponents() const {
-  if (component_ == nullptr || !component_->isFix()) return AcceptsInsertedComponentsBeforeAndAfter;
+  if (component_ == nullptr || !component_->isFix())
+    return AcceptsInsertedComponents::AcceptsInsertedComponentsBeforeAndAfter;
   VL::ORA::DB::Database* database = component_->database();
   VL::ORA::DB::SoundDatabase* sound = database != nullptr ? database->soundDatabase() : nullptr;
-  if (sound == nullptr) return AcceptsNone;
+  if (sound == nullptr) return AcceptsInsertedComponents::AcceptsNone;
   const VL::ORA::DB::Rack& rack = sound->rack();
-  if (rack.userComponentCount() > 0) return AcceptsNone;
+  if (rack.userComponentCount() > 0) return AcceptsInsertedComponents::AcceptsNone;
   // The first visible fixed component after the user area takes
   // insertions before it.
   for (const Component* c = rack.fixedComponent(VL::ORA::DB::Rack::kPresetVolume); c != nullptr; c = c->next) {
-    if (c == component_) return AcceptsInsertedComponentsBefore;
+    if (c == component_) return AcceptsInsertedComponents::AcceptsInsertedComponentsBefore;
     if (c->isVisible()) break;
   }
   // The last visible one before it takes them after it.
   const int32_t own = rack.indexOf(component_, false);
   const Component* c = rack.fixedComponent(VL::ORA::DB::Rack::kMetronome);
   while (c != nullptr) {
-    if (c == component_) return AcceptsInsertedComponentsAfter;
+    if (c == component_) return AcceptsInsertedComponents::AcceptsInsertedComponentsAfter;
     if (rack.indexOf(c, false) < own || c->isVisible()) break;
     c = rack.precedingComponent(c, true);
   }
-  return AcceptsNone;
+  return AcceptsInsertedComponents::AcceptsNone;
 }
 
 // ---------------------------------------------------------------------------
@@ -367,14 +390,14 @@ QComponentUI::SaveComponentPresetError QComponentUI::saveComponentPresetAs(const
                                                                            bool saveAsFactory) {
   if (presetName.isEmpty()) {
     emit showComponentPresetSaveAsOverlay(this);
-    return NoError;
+    return SaveComponentPresetError::NoError;
   }
   VL::ORA::DB::LocalPresetsDB* presets = presetLibrary();
   const std::string bank = utf8(bankName);
-  if (presets == nullptr || bank.empty()) return UnknownError;
+  if (presets == nullptr || bank.empty()) return SaveComponentPresetError::UnknownError;
   const std::string name = storedPresetName(presetName);
   // The bank the preset goes to decides whether the name is taken.
-  if (presets->presetExists(*component_, name, bank)) return PresetExists;
+  if (presets->presetExists(*component_, name, bank)) return SaveComponentPresetError::PresetExists;
 
   const std::string oldSaveBank = component_->saveBank();
   const std::string oldName = component_->templateName();
@@ -385,11 +408,11 @@ QComponentUI::SaveComponentPresetError QComponentUI::saveComponentPresetAs(const
   if (!presets->savePresetAs(*component_, bank, saveAsFactory)) {
     component_->setSaveBank(oldSaveBank);
     component_->setTemplateNames(oldName, oldBank, oldPack);
-    return UnknownError;
+    return SaveComponentPresetError::UnknownError;
   }
   presetMenu_->clearCache();
   setPresetName(QString::fromUtf8(name.c_str()));
-  return NoError;
+  return SaveComponentPresetError::NoError;
 }
 
 QString QComponentUI::suggestedPresetName() const {

@@ -19,9 +19,18 @@
 //
 // The component owns its panel (Component::panel creates it through
 // createPanel on first request); the panel never changes its component.
-// A panel without a component (made by QML through its registered type)
+// A panel without a component (a base made by itself, or detached)
 // answers every component question with "no" and stores what is written.
 // Objects handed to QML keep the program's ownership.
+//
+// Destruction: the component deletes its panel before its audio half when
+// it is destroyed on the panel's thread. Destroyed on another thread (a
+// dropped undo entry, a state load on a host thread), it detaches the
+// panel instead: the parameter objects give their change bits back and
+// forget their parameters at once, the panel forgets the component (and
+// from then on answers as a panel without one), and the panel is deleted
+// later on its own thread (deleteLater). Deleting a QObject off its thread
+// is unsafe, and nothing may touch the engine once the component is gone.
 //
 // Component presets come from the rack document's preset library
 // (LocalPresetsDB, through the component's database); without a document
@@ -81,16 +90,18 @@ class QComponentUI : public QObject, public VL::ORA::COMP::ComponentPanel {
   Q_PROPERTY(int splitBaseDepth READ splitBaseDepth NOTIFY splitBaseDepthChanged)
 
  public:
-  enum AcceptsInsertedComponents {
+  // Scoped, so that documents name the values both as
+  // QComponentUI.<value> and QComponentUI.<enumeration>.<value>.
+  enum class AcceptsInsertedComponents {
     AcceptsNone = 0,
     AcceptsInsertedComponentsBeforeAndAfter = 1,
     AcceptsInsertedComponentsBefore = 2,
     AcceptsInsertedComponentsAfter = 3,
   };
   Q_ENUM(AcceptsInsertedComponents)
-  enum ViewMode { Small = 0, Mid = 1, Big = 2, Live = 3, Invalid = 4 };
+  enum class ViewMode { Small = 0, Mid = 1, Big = 2, Live = 3, Invalid = 4 };
   Q_ENUM(ViewMode)
-  enum SaveComponentPresetError { NoError = 0, PresetExists = 1, UnknownError = 2 };
+  enum class SaveComponentPresetError { NoError = 0, PresetExists = 1, UnknownError = 2 };
   Q_ENUM(SaveComponentPresetError)
 
   // Binds "Pwr" when the component has an on/off switch, settles the
@@ -101,6 +112,12 @@ class QComponentUI : public QObject, public VL::ORA::COMP::ComponentPanel {
   ~QComponentUI() override;
 
   VL::ORA::COMP::Component* component() const { return component_; }
+  // The component is going: see the destruction rule above.
+  bool componentDestroyed() override;
+  // Lets go of the component at once: every parameter object gives its
+  // change bit back and forgets its parameter, the panel forgets the
+  // component. The parameter objects stay owned until the panel goes.
+  void detachFromComponent();
 
   // --- Parameter factories ------------------------------------------------------
   //
@@ -231,13 +248,13 @@ class QComponentUI : public QObject, public VL::ORA::COMP::ComponentPanel {
   template <class Object, class Param>
   void bind(Object* object, Param& parameter);
 
-  VL::ORA::COMP::Component* const component_;
+  VL::ORA::COMP::Component* component_;
   QVariantMap parameters_;
   QString presetName_;
   bool transitionsEnabled_ = false;
   bool selected_ = false;
   int32_t splitBaseDepth_ = 0;
-  int32_t viewMode_ = Invalid;
+  int32_t viewMode_ = int32_t(ViewMode::Invalid);
   std::vector<std::unique_ptr<ParameterBridgeQt>> owned_;
   std::unique_ptr<QComponentPresetMenu> presetMenu_;
 };

@@ -77,11 +77,13 @@ QFloatLatchParameterUI::QFloatLatchParameterUI(QComponentUI* owner, Parameter<fl
     : QFloatParameterUI(owner, parameter), latched_(positionOf(cachedValue_)) {}
 
 float QFloatLatchParameterUI::positionOf(float value) const {
-  return clampUnit(typedParameter_->converter().toNormalized(value));
+  const Parameter<float>* typed = typedParameter();
+  return typed != nullptr ? clampUnit(typed->converter().toNormalized(value)) : latched_;
 }
 
 float QFloatLatchParameterUI::value() const {
-  return finiteOrZero(typedParameter_->converter().fromNormalized(latched_));
+  const Parameter<float>* typed = typedParameter();
+  return typed != nullptr ? finiteOrZero(typed->converter().fromNormalized(latched_)) : cachedValue_;
 }
 
 void QFloatLatchParameterUI::publishValue(float value) {
@@ -90,19 +92,19 @@ void QFloatLatchParameterUI::publishValue(float value) {
 }
 
 void QFloatLatchParameterUI::setValue(float value) {
-  if (std::isnan(value)) return;
+  if (std::isnan(value) || !attached()) return;
   latched_ = positionOf(limitValue(value));
   QFloatParameterUI::publishValue(value);
 }
 
 void QFloatLatchParameterUI::setNormalizedValue(float position) {
-  if (std::isnan(position)) return;
+  if (std::isnan(position) || !attached()) return;
   latched_ = clampUnit(position);
   QFloatParameterUI::publishValue(position);
 }
 
 void QFloatLatchParameterUI::setTouched(bool touched) {
-  if (touched == latchTouched_) return;
+  if (touched == latchTouched_ || !attached()) return;
   latchTouched_ = touched;
   if (!touched) {
     // The release: the latched position is written as one gesture.

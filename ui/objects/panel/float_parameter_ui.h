@@ -61,10 +61,12 @@ class QFloatParameterUIBase : public QObject, public QParameterUIBase<QFloatPara
   // A value limited to the converter's range (that of positions 0 and 1)
   // when the parameter is a float one with a finite range.
   float limitValue(float value) const;
-  // The typed parameter; null when the parameter is not a float one.
-  VL::ORA::COMP::Parameter<float>* typedParameter_ = nullptr;
+  // The typed parameter; null when the parameter is not a float one, and
+  // once detached.
+  VL::ORA::COMP::Parameter<float>* typedParameter() const { return attached() ? typedParameter_ : nullptr; }
 
  private:
+  VL::ORA::COMP::Parameter<float>* typedParameter_ = nullptr;
   float lowest_ = -std::numeric_limits<float>::infinity();
   float highest_ = std::numeric_limits<float>::infinity();
 };

@@ -29,12 +29,21 @@
 // value or position read from the engine that is not a number is shown
 // as 0.
 //
-// Threads: the user-interface thread only. The engine parameter takes what
-// it needs of the rack itself; nothing here locks.
+// Detached (the component went on another thread, QComponentUI::
+// componentDestroyed): the object has given its change bit back and forgotten
+// its parameter; from then on it never reaches the engine: the poll and
+// every write do nothing, reads give empty texts and zeros, the value shown
+// last stays.
+//
+// Threads: the user-interface thread only, except `detach`, which the
+// thread destroying the component calls while the user interface no longer
+// uses the panel. The engine parameter takes what it needs of the rack
+// itself; nothing here locks.
 
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -53,13 +62,11 @@ class ParameterBridgeQt {
   // host automation number.
   ParameterBridgeQt(QComponentUI* owner, VL::ORA::COMP::ParameterBase& parameter)
       : owner_(owner),
-        parameter_(parameter),
+        parameter_(&parameter),
         changeBit_(parameter.allocateObserverBit()),
         automationId_(parameter.automationIndex()) {}
-  // Gives the change bit back.
-  virtual ~ParameterBridgeQt() {
-    if (changeBit_ != 0) parameter_.releaseObserverBits(changeBit_);
-  }
+  // Gives the change bit back (unless detached).
+  virtual ~ParameterBridgeQt() { detach(); }
   ParameterBridgeQt(const ParameterBridgeQt&) = delete;
   ParameterBridgeQt& operator=(const ParameterBridgeQt&) = delete;
 
@@ -71,30 +78,48 @@ class ParameterBridgeQt {
   // One refresh: the parameter adopts what its engine holds (without
   // reporting it to the document), this object's change bit is consumed,
   // and a new automation number is taken.
+  // Nothing once detached.
   void poll() {
-    parameter_.setEngineSyncGuard(true);
-    parameter_.syncFromEngine();
-    parameter_.setEngineSyncGuard(false);
-    if (changeBit_ != 0 && (parameter_.changeFlags() & changeBit_) != 0) {
-      parameter_.clearChangeFlags(changeBit_);
+    VL::ORA::COMP::ParameterBase* p = engineParameter();
+    if (p == nullptr) return;
+    p->setEngineSyncGuard(true);
+    p->syncFromEngine();
+    p->setEngineSyncGuard(false);
+    const uint32_t bit = changeBit();
+    if (bit != 0 && (p->changeFlags() & bit) != 0) {
+      p->clearChangeFlags(bit);
       parameterChanged();
     }
-    const int32_t index = parameter_.automationIndex();
+    const int32_t index = p->automationIndex();
     if (index != automationId_) {
       automationId_ = index;
       parameterAutomationChanged();
     }
   }
 
+  // Gives the change bit back and forgets the parameter, at once and for
+  // good; a second call does nothing.
+  void detach() {
+    VL::ORA::COMP::ParameterBase* p = parameter_.load(std::memory_order_acquire);
+    if (p == nullptr) return;
+    const uint32_t bit = changeBit_.exchange(0);
+    if (bit != 0) p->releaseObserverBits(bit);
+    parameter_.store(nullptr, std::memory_order_release);
+  }
+  bool attached() const { return engineParameter() != nullptr; }
+
   QComponentUI* owner() const { return owner_; }
-  VL::ORA::COMP::ParameterBase& parameter() const { return parameter_; }
-  uint32_t changeBit() const { return changeBit_; }
+  // The parameter; only while attached.
+  VL::ORA::COMP::ParameterBase& parameter() const { return *engineParameter(); }
+  // The parameter, null once detached.
+  VL::ORA::COMP::ParameterBase* engineParameter() const { return parameter_.load(std::memory_order_acquire); }
+  uint32_t changeBit() const { return changeBit_.load(std::memory_order_relaxed); }
   int32_t automationId() const { return automationId_; }
 
  private:
   QComponentUI* owner_;
-  VL::ORA::COMP::ParameterBase& parameter_;
-  uint32_t changeBit_;
+  std::atomic<VL::ORA::COMP::ParameterBase*> parameter_;
+  std::atomic<uint32_t> changeBit_;
   int32_t automationId_;
 };
 
@@ -116,7 +141,10 @@ class QParameterUIBase : public ParameterBridgeQt {
   virtual bool isTouched() const { return touched_; }
   // The text of the shown position; empty without a text function.
   virtual QString valueString() const { return textOf(normalizedValue()); }
-  virtual float normalizedValue() const { return finiteOrZero(parameter().normalizedValue()); }
+  virtual float normalizedValue() const {
+    const VL::ORA::COMP::ParameterBase* p = engineParameter();
+    return p != nullptr ? finiteOrZero(p->normalizedValue()) : 0.0f;
+  }
   // Reads the engine and publishes a value that differs from the cached
   // one.
   virtual void parameterValueChanged() {
@@ -126,6 +154,7 @@ class QParameterUIBase : public ParameterBridgeQt {
     ui().publishValue(v);
   }
 
+  // From the poll, which runs only while attached.
   void parameterChanged() override {
     const bool modulated = parameter().isModulated();
     if (modulated != modulated_) {
@@ -137,18 +166,27 @@ class QParameterUIBase : public ParameterBridgeQt {
   }
   void parameterAutomationChanged() override { emit ui().onAutomationIDChanged(); }
 
-  QString name() const { return QString::fromUtf8(parameter().name().c_str()); }
-  QString identifier() const { return QString::fromUtf8(parameter().id().c_str()); }
+  QString name() const {
+    const VL::ORA::COMP::ParameterBase* p = engineParameter();
+    return p != nullptr ? QString::fromUtf8(p->name().c_str()) : QString();
+  }
+  QString identifier() const {
+    const VL::ORA::COMP::ParameterBase* p = engineParameter();
+    return p != nullptr ? QString::fromUtf8(p->id().c_str()) : QString();
+  }
   int automationID() const { return automationId(); }
   bool modulated() const { return modulated_; }
-  float normalizedModulatedValue() const { return clampUnit(normalizedValue() + parameter().modulationOffset()); }
+  float normalizedModulatedValue() const {
+    const VL::ORA::COMP::ParameterBase* p = engineParameter();
+    return clampUnit(normalizedValue() + (p != nullptr ? p->modulationOffset() : 0.0f));
+  }
   // Automatable and modulatable, and not a meta parameter.
-  bool modulatable() const { return (parameter().flags() & 0x1C0u) == 0x140u; }
-  bool automatable() const { return (parameter().flags() & 0x40u) != 0; }
-  bool controllable() const { return (parameter().flags() & 0x800u) != 0; }
+  bool modulatable() const { return (flags() & 0x1C0u) == 0x140u; }
+  bool automatable() const { return (flags() & 0x40u) != 0; }
+  bool controllable() const { return (flags() & 0x800u) != 0; }
   T defaultValue() const {
     T v{};
-    parameter().getDefaultValue(v);
+    if (const VL::ORA::COMP::ParameterBase* p = engineParameter()) p->getDefaultValue(v);
     return v;
   }
 
@@ -159,26 +197,32 @@ class QParameterUIBase : public ParameterBridgeQt {
 
   T typedRead() const {
     T v{};
-    parameter().getValue(v);
+    if (const VL::ORA::COMP::ParameterBase* p = engineParameter()) p->getValue(v);
     return v;
+  }
+  uint32_t flags() const {
+    const VL::ORA::COMP::ParameterBase* p = engineParameter();
+    return p != nullptr ? p->flags() : 0u;
   }
 
   // The gesture itself: a change of state begins or ends the engine's
-  // gesture and is announced.
+  // gesture and is announced. Nothing once detached.
   void setGesture(bool touched) {
-    if (touched == touched_) return;
+    VL::ORA::COMP::ParameterBase* p = engineParameter();
+    if (touched == touched_ || p == nullptr) return;
     if (touched)
-      parameter().beginEdit();
+      p->beginEdit();
     else
-      parameter().endEdit();
+      p->endEdit();
     touched_ = touched;
     emit ui().onTouchedChanged();
   }
 
   // One edit from QML: a gesture of its own unless one is open, the write,
-  // and the new value published.
+  // and the new value published. Nothing once detached.
   template <class Write>
   void edit(Write write) {
+    if (!attached()) return;
     const bool wasTouched = touched_;
     setGesture(true);
     write();
@@ -187,8 +231,9 @@ class QParameterUIBase : public ParameterBridgeQt {
   }
 
   QString textOf(float normalized) const {
+    const VL::ORA::COMP::ParameterBase* p = engineParameter();
     std::string text;
-    if (!parameter().valueTextFor(finiteOrZero(normalized), text)) return QString();
+    if (p == nullptr || !p->valueTextFor(finiteOrZero(normalized), text)) return QString();
     return QString::fromUtf8(text.c_str());
   }
 

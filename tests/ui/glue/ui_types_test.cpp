@@ -1,0 +1,124 @@
+// The interface types as the editor's documents use them: the enumerations
+// of QComponentUI by both of their names, a property of type QComponentUI
+// holding the VE Dor's panel, QComponentUI refused as a creatable type, the
+// plotter base in its own module, the short meta-type names as second
+// names of the full ones, and a second registration that records nothing.
+
+#include <gtest/gtest.h>
+
+#include <QMetaType>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include <memory>
+
+#include "support/qt_test_main.h"
+#include "tests/ui/objects/panel_fixture.h"
+#include "ui/glue/ui_types.h"
+#include "ui/libs/qml_registrations.h"
+#include "ui/objects/panel/component_preset_load_data.h"
+#include "ui/objects/panel/level_meter.h"
+#include "ui/panels/panel_maker.h"
+
+namespace {
+
+using ampora_test::PanelTest;
+using vl::ampora::qt::QComponentUI;
+
+void registerAll() {
+  vl::ampora::qt::registerUiMetaTypes();
+  vl::ampora::qt::registerUiQmlTypes();
+  vl::ampora::qt::registerUiUncreatableTypes();
+}
+
+TEST(UiTypes, ShortMetaTypeNamesShareTheFullNamesIdsAndASecondRunRecordsNothing) {
+  registerAll();
+  const size_t records = vl::quick::QmlRegistrations::instance().typeCount();
+  EXPECT_EQ(records, 3u) << "the item-model interface, the plotter base, QComponentUI";
+  const int last = vl::ampora::qt::registerUiQmlTypes();
+  registerAll();
+  EXPECT_EQ(vl::quick::QmlRegistrations::instance().typeCount(), records);
+  EXPECT_GE(last, 0);
+  EXPECT_EQ(vl::ampora::qt::registerUiQmlTypes(), last);
+
+  const struct {
+    const char* shortName;
+    const char* fullName;
+    int id;
+  } names[] = {
+      {"QComponentUI*", "vl::ampora::qt::QComponentUI*", qMetaTypeId<QComponentUI*>()},
+      {"qt::QComponentUI*", "vl::ampora::qt::QComponentUI*", qMetaTypeId<QComponentUI*>()},
+      {"QComponentUI::ViewMode", "vl::ampora::qt::QComponentUI::ViewMode", qMetaTypeId<QComponentUI::ViewMode>()},
+      {"QComponentPresetLoadData", "vl::ampora::qt::QComponentPresetLoadData",
+       qMetaTypeId<vl::ampora::qt::QComponentPresetLoadData>()},
+      {"QLevelMeter*", "vl::ampora::qt::QLevelMeter*", qMetaTypeId<vl::ampora::qt::QLevelMeter*>()},
+      {"QLevelIndicators*", "vl::ampora::qt::QLevelIndicators*", qMetaTypeId<vl::ampora::qt::QLevelIndicators*>()},
+  };
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.shortName);
+    EXPECT_NE(n.id, QMetaType::UnknownType);
+    EXPECT_EQ(QMetaType::type(n.shortName), n.id);
+    EXPECT_EQ(QMetaType::type(n.fullName), n.id);
+  }
+}
+
+constexpr const char* kPanelDocument = R"(
+import QtQml 2.15
+import com.velorine.ampora.Types 1.0
+QtObject {
+    property int small: QComponentUI.ViewMode.Small
+    property int plainSmall: QComponentUI.Small
+    property int after: QComponentUI.AcceptsInsertedComponentsAfter
+    property int big: QComponentUI.ViewMode.Big
+    property QComponentUI panel: thePanel
+    property string volume: panel ? panel.parameters.Vol.valueStr : "none"
+    property string document: panel ? panel.qmlPath : ""
+}
+)";
+
+TEST_F(PanelTest, DocumentsNameThePanelEnumsAndHoldTheVeDorPanel) {
+  registerAll();
+  vl::ampora::qt::installComponentPanelMaker();
+  VL::ORA::COMP::AC30* amp = addVeDor();
+  auto* panel = dynamic_cast<QComponentUI*>(amp->panel());
+  ASSERT_NE(panel, nullptr);
+
+  QQmlEngine engine;
+  engine.rootContext()->setContextProperty("thePanel", panel);
+  QQmlComponent component(&engine);
+  component.setData(kPanelDocument, QUrl());
+  std::unique_ptr<QObject> root(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  EXPECT_EQ(root->property("small").toInt(), 0);
+  EXPECT_EQ(root->property("plainSmall").toInt(), 0);
+  EXPECT_EQ(root->property("after").toInt(), 3);
+  EXPECT_EQ(root->property("big").toInt(), 2);
+  EXPECT_EQ(root->property("panel").value<QObject*>(), panel);
+  EXPECT_EQ(root->property("volume").toString(), "0.00");
+  EXPECT_EQ(root->property("document").toString(), "qrc:///Ampora/rack/components/AC30.qml");
+}
+
+TEST(UiTypes, QComponentUiCannotBeCreatedAndThePlotterBaseCan) {
+  registerAll();
+  QQmlEngine engine;
+  QQmlComponent refused(&engine);
+  refused.setData("import com.velorine.ampora.Types 1.0\nQComponentUI {}\n", QUrl());
+  std::unique_ptr<QObject> none(refused.create());
+  EXPECT_EQ(none, nullptr);
+  EXPECT_TRUE(refused.errorString().contains("Provides the AcceptsInsertedComponents and ViewMode enums"))
+      << refused.errorString().toStdString();
+
+  QQmlComponent plotter(&engine);
+  plotter.setData("import VLQuick.QAbstractPlotter 0.1\nQAbstractPlotter { width: 10 }\n", QUrl());
+  std::unique_ptr<QObject> made(plotter.create());
+  ASSERT_NE(made, nullptr) << plotter.errorString().toStdString();
+  EXPECT_STREQ(made->metaObject()->className(), "vl::quick::QAbstractPlotter");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::Offscreen,
+                                 ampora_test::QuickRendering::Software);
+}

@@ -1,0 +1,60 @@
+#include "ui/glue/ui_types.h"
+
+#include <QAbstractItemModel>
+#include <QMetaType>
+#include <QQmlEngine>
+#include <QString>
+
+#include <mutex>
+
+#include "ui/libs/qml_registrations.h"
+#include "ui/libs/quick/abstract_plotter.h"
+#include "ui/objects/panel/component_preset_load_data.h"
+#include "ui/objects/panel/component_ui.h"
+#include "ui/objects/panel/level_meter.h"
+
+namespace vl::ampora::qt {
+
+namespace {
+
+std::once_flag g_metaTypesOnce;
+std::once_flag g_qmlTypesOnce;
+std::once_flag g_uncreatableTypesOnce;
+int g_lastQmlTypeId = -1;
+
+int recorded(int id) {
+  vl::quick::QmlRegistrations::instance().addType(id);
+  return id;
+}
+
+}  // namespace
+
+void registerUiMetaTypes() {
+  std::call_once(g_metaTypesOnce, [] {
+    qRegisterMetaType<QComponentUI*>("QComponentUI*");
+    qRegisterMetaType<QComponentUI*>("qt::QComponentUI*");
+    qRegisterMetaType<QComponentUI::ViewMode>("QComponentUI::ViewMode");
+    qRegisterMetaType<QComponentPresetLoadData>("QComponentPresetLoadData");
+    qRegisterMetaType<QLevelMeter*>("QLevelMeter*");
+    qRegisterMetaType<QLevelIndicators*>("QLevelIndicators*");
+  });
+}
+
+int registerUiQmlTypes() {
+  std::call_once(g_qmlTypesOnce, [] {
+    recorded(qmlRegisterInterface<QAbstractItemModel>("QAbstractItemModel", 1));
+    g_lastQmlTypeId =
+        recorded(qmlRegisterType<vl::quick::QAbstractPlotter>("VLQuick.QAbstractPlotter", 0, 1, "QAbstractPlotter"));
+  });
+  return g_lastQmlTypeId;
+}
+
+void registerUiUncreatableTypes() {
+  std::call_once(g_uncreatableTypesOnce, [] {
+    recorded(qmlRegisterUncreatableType<QComponentUI>(
+        kUiTypesModule, kUiTypesMajor, kUiTypesMinor, "QComponentUI",
+        QStringLiteral("Provides the AcceptsInsertedComponents and ViewMode enums")));
+  });
+}
+
+}  // namespace vl::ampora::qt
