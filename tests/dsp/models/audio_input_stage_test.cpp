@@ -209,7 +209,9 @@ TEST_F(InputStageTest, ALearnLastsItsCountdownAndTheNextReadGivesTheLearntThresh
     stage.process(p.left.data(), p.right.data(), kBlock);
     stage.advanceBlock();
     ++blocks;
-    if (stage.getLearnButtonState()) ASSERT_EQ(stage.getThreshold(), 0.1f) << blocks;
+    if (stage.getLearnButtonState()) {
+      ASSERT_EQ(stage.getThreshold(), 0.1f) << blocks;
+    }
   }
   EXPECT_EQ(blocks, 346);
   // The loudest |sample| of the noise, times 4, is at 90 T - 80 dB.

@@ -245,7 +245,7 @@ TEST_F(NoiseReductionTest, WithoutDeHissTheOutputIsTheGatedInputUnfiltered) {
   for (size_t i = 4096; i < l.size(); ++i) l[i] = r[i] = l[i] * 1e-3f;
   for (size_t i = 0; i < l.size(); ++i) {
     float fl = l[i], fr = r[i];
-    const float g = nr.processFrame(fl, fr);
+    nr.processFrame(fl, fr);
     ASSERT_EQ(fl, l[i]) << i;
     ASSERT_EQ(fr, r[i]) << i;
   }

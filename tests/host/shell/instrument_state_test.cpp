@@ -488,8 +488,9 @@ TEST_F(InstrumentStateTest, WritesFuzzSeedsOnRequest) {
   ampora_test::Probe* modulator = addProbe();
   auto& modulation = database()->realTimeControlDatabase()->modulation();
   for (VL::ORA::COMP::Component* c : rack().components())
-    if (c != modulator && c->typeId() == ampora_test::kProbeType)
+    if (c != modulator && c->typeId() == ampora_test::kProbeType) {
       ASSERT_TRUE(modulation.addConnection(modulator->out(), *c->audio()->findParameter("Gn"), 1, -0.5f));
+    }
   ASSERT_TRUE(modulation.addConnection(modulator->out(), *modulator->audio()->findParameter("Gn"), 3, 0.25f));
   save("probes-with-modulation", chunkOf(*instrument));
 }

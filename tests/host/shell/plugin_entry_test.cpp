@@ -288,8 +288,9 @@ TEST_F(PluginEntryTest, AHostThatSendsNoIdleCallsIsPumpedByItsOtherCalls) {
   const auto lastPass = std::chrono::steady_clock::now();
   application->invokeAsync([&ran] { ++ran; });
   dispatch(effect, effGetParamName);
-  if (std::chrono::steady_clock::now() - lastPass < interval - std::chrono::milliseconds(10))
+  if (std::chrono::steady_clock::now() - lastPass < interval - std::chrono::milliseconds(10)) {
     EXPECT_EQ(ran, 1) << "a pass ended within the interval";
+  }
   std::this_thread::sleep_for(interval);
   dispatch(effect, effGetParamName);
   EXPECT_EQ(ran, 2);

@@ -530,7 +530,9 @@ TEST_F(VstEndToEndTest, AutomatingTheM1AmplifiersNVolumeChangesTheOutputLevel) {
     }
     const auto out = plugIn->processPlanar(in);
     level[k] = rms(out[0], out[0].size() / 10, out[0].size());
-    if (k == 1) EXPECT_FLOAT_EQ(plugIn->getParameter(kNVolume), 1.0f);
+    if (k == 1) {
+      EXPECT_FLOAT_EQ(plugIn->getParameter(kNVolume), 1.0f);
+    }
     plugIn->close();
   }
   EXPECT_GT(level[0], 1e-3);

@@ -317,7 +317,9 @@ void readXmlInto(Component& c, const std::string& text) {
   VL::GP::Document doc;
   ASSERT_TRUE(doc.readFromString(text));
   XmlNode element = doc.rootElement();
-  if (!element.hasName("component")) ASSERT_TRUE(element.firstChildElement());
+  if (!element.hasName("component")) {
+    ASSERT_TRUE(element.firstChildElement());
+  }
   c.readXml(element);
 }
 

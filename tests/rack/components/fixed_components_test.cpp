@@ -710,7 +710,9 @@ TEST_F(FixedComponentsTest, ANewRackNumbersTheFixedComponentsParametersForTheHos
   // the decks and the preset volume take no number.
   EXPECT_EQ(parameter(Rack::kRackHeader, "VBP").automationIndex(), -1);
   for (auto slot : {Rack::kTapeDeck1, Rack::kTapeDeck2, Rack::kPresetVolume})
-    if (ParameterBase* power = audioOf(slot).findParameter("Pwr")) EXPECT_EQ(power->automationIndex(), -1) << slot;
+    if (ParameterBase* power = audioOf(slot).findParameter("Pwr")) {
+      EXPECT_EQ(power->automationIndex(), -1) << slot;
+    }
   // No fixed parameter lands anywhere else below 384.
   for (int32_t i = 0; i < 384; ++i) {
     if (automation().parameterForNumber(i) == nullptr) continue;

@@ -991,8 +991,9 @@ TEST_F(AudioRackTest, TheSystemComponentRunsTheOutputStageFromItsListCopyOrItsOw
     EXPECT_EQ(ends[16], 0.25f * target);
     rack->setSystemComponent(nullptr);
     rack->rebuildProcessLists(std::vector<Component*>{}, 0ms);
-    if (listed)
+    if (listed) {
       EXPECT_EQ(header.inOutAudio()->processor().masterGainTarget(), target) << "the live copy was copied back";
+    }
   }
 }
 

@@ -899,9 +899,12 @@ TEST_F(ControllerTest, TheOlderBinaryStateIsCheckedAndRestoresConnections) {
     }
     EXPECT_TRUE(db->realTimeControlDatabase()->readChunk(*stream, k.skipRemoteControl));
     ASSERT_EQ(c->assignmentCount(), k.assignments);
-    if (k.assignments > 0) EXPECT_EQ(c->assignments().front()->target(), param(delay, "D"));
-    if (k.layout.remoteVersion <= 4)
+    if (k.assignments > 0) {
+      EXPECT_EQ(c->assignments().front()->target(), param(delay, "D"));
+    }
+    if (k.layout.remoteVersion <= 4) {
       EXPECT_EQ(automation.automationNumber(delay->uuid()), 100) << "the part after the remote control";
+    }
     float amount = 0.0f;
     EXPECT_TRUE(db->realTimeControlDatabase()->modulation().connectionAmount(
         static_cast<StandInAudio*>(delay->audio())->envelope, *param(amp, "G"), amount));

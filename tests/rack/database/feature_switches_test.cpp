@@ -38,7 +38,9 @@ TEST_F(FeatureSwitchesTest, SwitchZeroIsOnOnlyWhenItsValueIsTrue) {
     SCOPED_TRACE(c.what);
     VL::GP::DETAIL::resetFeatureSwitches();
     VL::GP::registryDeleteValue(kFeatureSwitch0Name);
-    if (c.stored) ASSERT_TRUE(VL::GP::registryWriteBool(kFeatureSwitch0Name, *c.stored));
+    if (c.stored) {
+      ASSERT_TRUE(VL::GP::registryWriteBool(kFeatureSwitch0Name, *c.stored));
+    }
     EXPECT_FALSE(featureFlag0Set()) << "not read yet";
     registerFeatureSwitches();
     EXPECT_EQ(featureFlag0Set(), c.on);

@@ -554,7 +554,9 @@ TEST_F(ModulationTest, TheDocumentKeepsConnectionsAndReadsOlderForms) {
     const bool connected = modulation().connectionAmount(out(c.source), knob(amp, "Mid"), amount) ||
                            modulation().connectionAmount(env(c.source), knob(amp, "Mid"), amount);
     EXPECT_EQ(connected, !std::isnan(c.amount));
-    if (connected) EXPECT_EQ(amount, c.amount);
+    if (connected) {
+      EXPECT_EQ(amount, c.amount);
+    }
     EXPECT_EQ(undo().undoName(), c.undoName);
   }
 

@@ -89,7 +89,9 @@ TEST_F(ControlGeometry, UnitAndDivisionMarksAndCustomAngles) {
   const QVariantList divisions = scene.read("plain", "divisionAngles").toList();
   ASSERT_EQ(divisions.size(), 8);
   for (int i = 1; i < divisions.size(); ++i)
-    if (i != 4) EXPECT_NEAR(divisions[i].toDouble() - divisions[i - 1].toDouble(), 27, 1e-9) << i;
+    if (i != 4) {
+      EXPECT_NEAR(divisions[i].toDouble() - divisions[i - 1].toDouble(), 27, 1e-9) << i;
+    }
   EXPECT_DOUBLE_EQ(divisions[0].toDouble(), -108);
   EXPECT_EQ(scene.read("plain", "segments").toInt(), 11);
 

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QThread>
 #include <QWheelEvent>
@@ -88,10 +89,12 @@ void MessageLog::handle(QtMsgType type, const QMessageLogContext& context, const
   if (log->previous_ && type != QtDebugMsg) log->previous_(type, context, text);
 }
 
-Scene::Scene(const QByteArray& body, int width, int height) {
+Scene::Scene(const QByteArray& body, int width, int height, const QVariantMap& context) {
   view_.setResizeMode(QQuickView::SizeRootObjectToView);
   view_.setColor(QColor(0x30, 0x30, 0x30));
   view_.engine()->addImportPath(QStringLiteral(":/ColorSchemes"));
+  for (auto it = context.begin(); it != context.end(); ++it)
+    view_.rootContext()->setContextProperty(it.key(), it.value());
   QQmlComponent component(view_.engine());
   component.setData(QByteArray(kImports) + "Item {\n" + body + "\n}\n",
                     QUrl(QStringLiteral("qrc:/controls_test/Scene.qml")));

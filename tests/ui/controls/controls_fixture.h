@@ -50,10 +50,11 @@ class MessageLog {
 };
 
 // A window showing one scene: `body` (QML object declarations) inside an
-// `Item` filling the window, after kImports.
+// `Item` filling the window, after kImports, with `context` as context
+// properties of the view's engine.
 class Scene {
  public:
-  Scene(const QByteArray& body, int width = 300, int height = 200);
+  Scene(const QByteArray& body, int width = 300, int height = 200, const QVariantMap& context = QVariantMap());
 
   bool ok() const { return root_ != nullptr && view_.isExposed(); }
   QString error() const { return error_; }

@@ -79,8 +79,12 @@ TEST_F(AudioSettingsTest, ControllersArePublishedOnlyInTheStandaloneApplicationW
       ASSERT_TRUE(properties.contains(key)) << key;
       EXPECT_EQ(properties.value(key) != nullptr, c.controllers) << key;
     }
-    if (!c.standalone) EXPECT_TRUE(settings.statusText().isEmpty());
-    if (c.standalone && !c.controllers) EXPECT_EQ(settings.statusText(), "Audio engine disabled");
+    if (!c.standalone) {
+      EXPECT_TRUE(settings.statusText().isEmpty());
+    }
+    if (c.standalone && !c.controllers) {
+      EXPECT_EQ(settings.statusText(), "Audio engine disabled");
+    }
     EXPECT_FALSE(settings.hasControlPanel());
   }
 }

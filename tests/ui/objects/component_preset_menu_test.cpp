@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -114,7 +115,8 @@ TEST_F(PresetMenuTest, ItemsRunTheirActionsAndOnlyOnePopupIsKept) {
 
   std::vector<QPointer<QObject>> popups;
   QObject* editor = nullptr;
-  menu().setPopupFactory([&](QObject* parent, const std::vector<PresetMenuItem>& items) {
+  menu().setPopupFactory([&](QComponentPresetMenu& shown, QObject* parent, const std::vector<PresetMenuItem>& items) {
+    EXPECT_EQ(&shown, &menu());
     editor = parent;
     EXPECT_FALSE(items.empty());
     auto popup = std::make_unique<QObject>();
@@ -125,6 +127,7 @@ TEST_F(PresetMenuTest, ItemsRunTheirActionsAndOnlyOnePopupIsKept) {
   panel->showMenu(&window);
   panel->showMenu(&window);
   ASSERT_EQ(popups.size(), 2u);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(popups[0].isNull()) << "a showing deletes the popup before it";
   EXPECT_EQ(menu().popup(), popups[1].data());
   EXPECT_EQ(editor, &window);
@@ -157,7 +160,7 @@ TEST_F(PanelTest, WithoutPresetsTheMenuOffersOnlySaveAsAndSteppingLoadsNothing) 
   panel.selectNextPreset();
   EXPECT_TRUE(panel.presetMenu().entries().empty());
   panel.showMenu(nullptr);
-  EXPECT_EQ(panel.presetMenu().popup(), nullptr) << "no popup without a factory";
+  EXPECT_EQ(panel.presetMenu().popup(), nullptr) << "no popup without an editor window";
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 #include "ui/objects/panel/component_preset_menu.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QPointer>
+
 #include <algorithm>
 
+#include "host/shell/editor_qml.h"
 #include "rack/component/component.h"
 #include "rack/database/local_presets_db.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/objects/panel/component_ui.h"
 
 namespace vl::ampora::qt {
@@ -26,9 +33,35 @@ PresetMenuItem separator() {
   return item;
 }
 
+// Adds `items` to `target`; a chosen action runs the preset menu's trigger
+// with its item (unless the preset menu went meanwhile).
+void addItems(QMenu& target, const std::vector<PresetMenuItem>& items, const QPointer<QComponentPresetMenu>& menu) {
+  for (const PresetMenuItem& item : items) {
+    switch (item.kind) {
+      case PresetMenuItem::kSeparator:
+        target.addSeparator();
+        break;
+      case PresetMenuItem::kSubmenu:
+        addItems(*target.addMenu(item.text), item.children, menu);
+        break;
+      case PresetMenuItem::kAction: {
+        QAction* action = target.addAction(item.text);
+        if (item.action == PresetMenuItem::kLoad) {
+          action->setCheckable(true);
+          action->setChecked(item.checked);
+        }
+        QObject::connect(action, &QAction::triggered, &target, [menu, item] {
+          if (menu) menu->trigger(item);
+        });
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
-QComponentPresetMenu::QComponentPresetMenu(QComponentUI& panel) : panel_(panel) {}
+QComponentPresetMenu::QComponentPresetMenu(QComponentUI& panel) : panel_(panel), popupFactory_(&widgetPopup) {}
 
 QComponentPresetMenu::~QComponentPresetMenu() = default;
 
@@ -103,11 +136,30 @@ std::vector<PresetMenuItem> QComponentPresetMenu::buildMenu() {
   return menu;
 }
 
+std::unique_ptr<QObject> QComponentPresetMenu::widgetPopup(QComponentPresetMenu& menu, QObject* editor,
+                                                           const std::vector<PresetMenuItem>& items) {
+  // Widgets need a widget application; a menu that has no window to open
+  // in is not made at all.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+  auto* qmlEditor = qobject_cast<VL::AB::EditorQML*>(editor);
+  if (qmlEditor == nullptr || qmlEditor->window() == nullptr) return nullptr;
+  auto popup = std::make_unique<vl::halvex::audiocomponentscommon::QPopupMenu>(qmlEditor);
+  addItems(*popup, items, QPointer<QComponentPresetMenu>(&menu));
+  popup->popup(QCursor::pos());
+  return popup;
+}
+
 void QComponentPresetMenu::showMenu(QObject* editor) {
-  // The popup of the previous showing goes first.
-  popup_.reset();
+  // The popup of the previous showing goes first. The showing may run
+  // inside one of that popup's own actions: it is hidden now and deleted
+  // from the event loop.
+  if (popup_) {
+    QObject* old = popup_.release();
+    if (auto* widget = qobject_cast<QWidget*>(old)) widget->hide();
+    old->deleteLater();
+  }
   shownMenu_ = buildMenu();
-  if (popupFactory_) popup_ = popupFactory_(editor, shownMenu_);
+  if (popupFactory_) popup_ = popupFactory_(*this, editor, shownMenu_);
 }
 
 void QComponentPresetMenu::trigger(const PresetMenuItem& item) {

@@ -14,10 +14,17 @@
 // A showing builds the menu's content as a PresetMenuItem tree (texts with
 // every "&" doubled so that names show their ampersands, submenus per bank
 // when there is more than one, the current preset checked) and hands it to
-// the popup factory, which makes the popup object that shows it (a widget
-// popup menu of the editor, parented to the editor's window); the menu
-// owns that object and deletes it at the next showing, so a panel never
-// keeps more than one popup. Choosing an item runs `trigger` with it.
+// the popup factory, which makes the popup object that shows it. The menu
+// owns that object; the next showing hides it and deletes it once control
+// is back in the event loop (the showing may come from one of its own
+// items), so a panel never keeps more than one popup. Choosing an item runs
+// `trigger` with it.
+//
+// The factory every menu starts with is `widgetPopup`: the editor's widget
+// popup menu (QPopupMenu of the control library), opened at the mouse
+// cursor without blocking. It makes nothing when the editor passed in is
+// not a QML editor with a window (the menu could not be placed) or when the
+// process runs no widget application.
 //
 // Threads: the user-interface thread.
 
@@ -60,9 +67,15 @@ class QComponentPresetMenu : public QObject {
  public:
   // A cached entry: bank name and preset name, as stored (UTF-8).
   using Entry = std::pair<std::string, std::string>;
-  // Makes the popup that shows the menu; its parent is the editor's window
-  // object (the editor passed to showMenu).
-  using PopupFactory = std::function<std::unique_ptr<QObject>(QObject* editor, const std::vector<PresetMenuItem>&)>;
+  // Makes the popup that shows `items` for the editor passed to showMenu
+  // (null for no popup); choosing an item of it calls `menu.trigger`.
+  using PopupFactory = std::function<std::unique_ptr<QObject>(QComponentPresetMenu& menu, QObject* editor,
+                                                              const std::vector<PresetMenuItem>& items)>;
+  // The default factory: a QPopupMenu of the editor's window, with one
+  // action per item (checkable for presets, the current one checked), a
+  // submenu per submenu item and the separators, opened at the cursor.
+  static std::unique_ptr<QObject> widgetPopup(QComponentPresetMenu& menu, QObject* editor,
+                                              const std::vector<PresetMenuItem>& items);
 
   explicit QComponentPresetMenu(QComponentUI& panel);
   ~QComponentPresetMenu() override;
