@@ -56,10 +56,11 @@ TEST_F(DimensionsTest, TheScaleFactorAndItsText) {
     SCOPED_TRACE(c.percent);
     const auto dimensions = make();
     dimensions->setViewScale(c.percent);
-    if (c.percent == 0 || c.percent == 100 || c.percent == 200)
+    if (c.percent == 0 || c.percent == 100 || c.percent == 200) {
       EXPECT_EQ(dimensions->viewScaleFactor(), c.factor) << "exact";
-    else
+    } else {
       EXPECT_NEAR(dimensions->viewScaleFactor(), c.factor, 1e-6f);
+    }
     EXPECT_EQ(dimensions->viewScaleString(), c.text);
   }
 }

@@ -69,10 +69,16 @@ class MenuTest : public ampora_test::DocumentTest {
 TEST_F(MenuTest, ThePlugInShowsAndRegistersNoShortcutTheStandaloneItsOwnAndTheStandardKeys) {
   const auto plugin = makeMenu(false);
   const auto pluginItems = items(*plugin->menu());
-  for (const auto& item : pluginItems) EXPECT_TRUE(item.second.isEmpty()) << item.first.toStdString();
-  for (QAction* top : plugin->menu()->actions())
-    for (QAction* item : top->menu()->actions())
-      if (!item->isSeparator()) EXPECT_FALSE(item->isShortcutVisibleInContextMenu());
+  for (const auto& item : pluginItems) {
+    EXPECT_TRUE(item.second.isEmpty()) << item.first.toStdString();
+  }
+  for (QAction* top : plugin->menu()->actions()) {
+    for (QAction* item : top->menu()->actions()) {
+      if (!item->isSeparator()) {
+        EXPECT_FALSE(item->isShortcutVisibleInContextMenu());
+      }
+    }
+  }
   EXPECT_EQ(handler.shortcutCount(), 0u);
   EXPECT_EQ(help.toolTip()[QContextHelp::MenuSave], "") << "nothing registered, no help text";
 
@@ -104,7 +110,9 @@ TEST_F(MenuTest, ThePlugInShowsAndRegistersNoShortcutTheStandaloneItsOwnAndTheSt
   };
   EXPECT_EQ(standaloneItems, expected);
   ASSERT_EQ(pluginItems.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(pluginItems[i].first, expected[i].first) << "same items";
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(pluginItems[i].first, expected[i].first) << "same items";
+  }
 
   // Eleven items carry keys; each is registered and described.
   EXPECT_EQ(handler.shortcutCount(), 11u);

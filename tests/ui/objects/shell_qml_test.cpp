@@ -62,7 +62,9 @@ TEST_F(ShellQmlTest, TheEnumerationsResolve) {
   const std::pair<const char*, int> expected[] = {
       {"preferences", 2}, {"scopedPreferences", 2}, {"about", 1},  {"messageBox", 1}, {"stereo", 3},
       {"left", 1},        {"clearRack", 28},        {"manual", 15}};
-  for (const auto& [name, value] : expected) EXPECT_EQ(root->property(name).toInt(), value) << name;
+  for (const auto& [name, value] : expected) {
+    EXPECT_EQ(root->property(name).toInt(), value) << name;
+  }
 }
 
 TEST_F(ShellQmlTest, TheViewModelsCannotBeCreated) {
