@@ -13,6 +13,7 @@
 #include "host/shell/app/product_identity.h"
 #include "host/shell/app/usage_providers.h"
 #include "platform/known_folders.h"
+#include "platform/registry.h"
 #include "tracking/vadi.h"
 
 namespace VL::ORA::APP {
@@ -102,5 +103,19 @@ void stopUsageTracking() {
 }
 
 bool usageTrackingStarted() { return g_started; }
+
+bool usageStatisticsConsent() {
+  int32_t stored = 0;
+  if (VL::GP::registryReadInt(kUsageConsentValue, 0, stored)) return stored == 1;
+  // The client's mode 2 starts without consent.
+  return vl::vadi::startMode() != 2;
+}
+
+bool setUsageStatisticsConsent(bool on) {
+  const bool stored = VL::GP::registryWriteBool(kUsageConsentValue, on);
+  // A refusal always holds; a consent only once it is stored.
+  if (stored || !on) vl::vadi::setTransferAllowed(on);
+  return stored;
+}
 
 }  // namespace VL::ORA::APP

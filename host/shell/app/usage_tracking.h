@@ -28,4 +28,15 @@ void startUsageTracking(VL::UIA::Application& application);
 void stopUsageTracking();
 bool usageTrackingStarted();
 
+// The user's consent to usage statistics (the preferences' switch): a
+// stored choice ("vadi-allow-transfer" of the product's key) of 1 means yes
+// and any other stored value no; without a stored choice it is yes, unless
+// the client was started in mode 2.
+constexpr const char* kUsageConsentValue = "vadi-allow-transfer";
+bool usageStatisticsConsent();
+// Stores the choice and hands it to the client (switching off drops what
+// it has queued). False when the settings could not be written: a refusal
+// then still reaches the client, a consent does not.
+bool setUsageStatisticsConsent(bool on);
+
 }  // namespace VL::ORA::APP

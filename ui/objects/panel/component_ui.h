@@ -40,6 +40,7 @@
 // Threads: the user-interface thread.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -53,6 +54,7 @@
 #include "ui/objects/panel/component_preset_menu.h"
 #include "ui/objects/panel/float_parameter_ui.h"
 #include "ui/objects/panel/parameter_bridge_qt.h"
+#include "ui/objects/shell/message_box.h"
 
 namespace VL::ORA::DB {
 class LocalPresetsDB;
@@ -73,6 +75,8 @@ class QComponentUI : public QObject, public VL::ORA::COMP::ComponentPanel {
   Q_PROPERTY(QString qmlPath READ qmlPath CONSTANT)
   Q_PROPERTY(QString name READ name CONSTANT)
   Q_PROPERTY(QString displayName READ displayName CONSTANT)
+  Q_PROPERTY(
+      vl::ampora::qt::QMessageBoxViewModel* messageBoxViewModel READ messageBoxViewModel WRITE setMessageBoxViewModel)
   Q_PROPERTY(QString presetName READ presetName WRITE setPresetName NOTIFY presetNameChanged)
   Q_PROPERTY(int viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
   Q_PROPERTY(bool selected READ selected WRITE setSelected NOTIFY selectedChanged)
@@ -150,6 +154,7 @@ class QComponentUI : public QObject, public VL::ORA::COMP::ComponentPanel {
   // its own.
   virtual QString name() const { return QStringLiteral("Overload this function"); }
   QString displayName() const;
+  QMessageBoxViewModel* messageBoxViewModel() const { return messageBoxViewModel_.data(); }
   QString presetName() const { return presetName_; }
   void setPresetName(const QString& name);
   int viewMode() const { return viewMode_; }
@@ -222,6 +227,9 @@ class QComponentUI : public QObject, public VL::ORA::COMP::ComponentPanel {
   // Recomputes the split nesting depth (the rack model calls it whenever
   // it rebuilds its rows).
   virtual void updateContainerNesting();
+  // The editor's message box, for the panel's questions (the panel view
+  // sets it; not owned, null until set and once the editor is gone).
+  virtual void setMessageBoxViewModel(vl::ampora::qt::QMessageBoxViewModel* model) { messageBoxViewModel_ = model; }
   // Just before a component preset is applied.
   virtual void prepareForPresetLoad() {}
   // After a component preset was applied.
@@ -241,6 +249,9 @@ class QComponentUI : public QObject, public VL::ORA::COMP::ComponentPanel {
   void splitBaseDepthChanged();
   void isFactoryPresetChanged();
   void presetBankNameChanged();
+
+ private:
+  QPointer<QMessageBoxViewModel> messageBoxViewModel_;
 
  private:
   VL::ORA::COMP::ParameterBase* findParameter(const std::string& id) const;

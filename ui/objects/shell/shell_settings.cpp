@@ -1,4 +1,4 @@
-#include "ui/editor/editor_settings.h"
+#include "ui/objects/shell/shell_settings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,13 +11,22 @@
 #include "platform/registry.h"
 #include "platform/registry_key.h"
 
-namespace vl::ampora::gui {
+namespace vl::ampora::qt {
 
 namespace {
 
 constexpr const char* kNameSeparator = ", ";
+// The plug-in format code of the standalone application.
+constexpr uint32_t kStandaloneFormat = 1;
 
 }  // namespace
+
+bool isStandaloneApplication() { return VL::UIA::pluginFormat() == kStandaloneFormat; }
+
+std::vector<int32_t> viewSizes(bool standalone) {
+  if (standalone) return {kStandaloneViewSizes.begin(), kStandaloneViewSizes.end()};
+  return {kPluginViewSizes.begin(), kPluginViewSizes.end()};
+}
 
 int32_t startupViewSize(int32_t savedViewSize) {
   if (savedViewSize != 0) return savedViewSize;
@@ -27,7 +36,8 @@ int32_t startupViewSize(int32_t savedViewSize) {
   if (VL::ORA::APP::openMakerRegistryKey(key, VL::ORA::APP::kProductName,
                                          VL::GP::RegistryKey::Read | VL::GP::RegistryKey::User))
     key.readUInt(kDefaultViewSizeValue, stored);
-  return static_cast<int32_t>(stored);
+  // A value no int holds is no size.
+  return stored > uint32_t(INT32_MAX) ? kFallbackViewSize : static_cast<int32_t>(stored);
 }
 
 bool saveDefaultViewSize(int32_t viewSize) {
@@ -39,9 +49,9 @@ bool saveDefaultViewSize(int32_t viewSize) {
   return key.writeUInt(kDefaultViewSizeValue, static_cast<uint32_t>(viewSize));
 }
 
-QStringList viewSizeMenuTexts() {
+QStringList viewSizeMenuTexts(bool standalone) {
   QStringList texts;
-  for (int32_t size : viewSizes) texts.append(QString::number(size) + QLatin1Char('%'));
+  for (int32_t size : viewSizes(standalone)) texts.append(QString::number(size) + QLatin1Char('%'));
   return texts;
 }
 
@@ -54,11 +64,11 @@ bool requestLibraryReset() {
 QString userImpulseResponseFolder() {
   std::string folder;
   VL::GP::registryReadString(kUserContentSetting, "", folder);
-  return QString::fromStdString(folder);
+  return QString::fromUtf8(folder.c_str());
 }
 
 bool setUserImpulseResponseFolder(const QString& folder) {
-  return VL::GP::registryWriteString(kUserContentSetting, folder.toStdString());
+  return VL::GP::registryWriteString(kUserContentSetting, folder.toUtf8().toStdString());
 }
 
 const CreditsGroups& creditsGroups() {
@@ -90,6 +100,8 @@ std::string buildCreditsText(const CreditsGroups& groups, const std::function<ui
   std::string text;
   for (std::vector<std::string> group : groups) {
     if (group.size() < 2) {
+      // Only a separator is taken away: a heading after a heading (or at
+      // the start) keeps the text before it whole.
       if (text.size() >= separator.size() &&
           text.compare(text.size() - separator.size(), separator.size(), separator) == 0)
         text.resize(text.size() - separator.size());
@@ -114,7 +126,7 @@ QString creditsText() {
     // order.
     drawSeed = [] { return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()); };
   }
-  return QString::fromStdString(buildCreditsText(creditsGroups(), drawSeed));
+  return QString::fromUtf8(buildCreditsText(creditsGroups(), drawSeed).c_str());
 }
 
 QString aboutVersionText() {
@@ -122,4 +134,4 @@ QString aboutVersionText() {
          QString::fromStdString(VL::UIA::pluginFormatName(VL::UIA::pluginFormat()));
 }
 
-}  // namespace vl::ampora::gui
+}  // namespace vl::ampora::qt
