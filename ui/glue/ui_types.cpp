@@ -12,6 +12,7 @@
 #include "ui/objects/panel/component_preset_load_data.h"
 #include "ui/objects/panel/component_ui.h"
 #include "ui/objects/panel/level_meter.h"
+#include "ui/objects/shell/shell_types.h"
 
 namespace vl::ampora::qt {
 
@@ -54,6 +55,9 @@ void registerUiUncreatableTypes() {
     recorded(qmlRegisterUncreatableType<QComponentUI>(
         kUiTypesModule, kUiTypesMajor, kUiTypesMinor, "QComponentUI",
         QStringLiteral("Provides the AcceptsInsertedComponents and ViewMode enums")));
+    // The application shell's view models: their enumerations and the
+    // message box's type, with the meta-type names their declarations use.
+    registerShellQmlTypes();
   });
 }
 

@@ -16,7 +16,8 @@
 //   0.1); answers the id of the last registration;
 // - registerUiUncreatableTypes: the types QML uses for their enumerations
 //   and properties but never creates: `QComponentUI` ("Provides the
-//   AcceptsInsertedComponents and ViewMode enums").
+//   AcceptsInsertedComponents and ViewMode enums") and the application
+//   shell's view models (ui/objects/shell/shell_types.h).
 //
 // `QComponentUI` is registered uncreatable only: made from a document it
 // would have no component. Each operation registers once per process;

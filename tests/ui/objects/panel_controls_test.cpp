@@ -127,11 +127,11 @@ std::vector<QPopupMenu*> popupMenus() {
 TEST_F(PanelTest, ThePresetMenuIsTheEditorsPopupMenuAndItsItemsLoadPresets) {
   VL::ORA::COMP::AC30* amp = addVeDor();
   QComponentUI panel(amp);
-  ASSERT_EQ(panel.saveComponentPresetAs("Warm", "User"), QComponentUI::NoError);
+  ASSERT_EQ(panel.saveComponentPresetAs("Warm", "User"), QComponentUI::SaveComponentPresetError::NoError);
   parameter(amp, "Tb").setValue(0.9f);
-  ASSERT_EQ(panel.saveComponentPresetAs("Rock & Roll", "User"), QComponentUI::NoError);
+  ASSERT_EQ(panel.saveComponentPresetAs("Rock & Roll", "User"), QComponentUI::SaveComponentPresetError::NoError);
   parameter(amp, "Tb").setValue(0.2f);
-  ASSERT_EQ(panel.saveComponentPresetAs("Lead", "Stage & Studio"), QComponentUI::NoError);
+  ASSERT_EQ(panel.saveComponentPresetAs("Lead", "Stage & Studio"), QComponentUI::SaveComponentPresetError::NoError);
   MessageLog messages;
   TestEditor editor;
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QQmlComponent>
@@ -225,15 +226,18 @@ TEST_F(OwnershipTest, APopupShownTwiceLeavesOneAndNoneAfterItsPanel) {
   std::vector<QPointer<QObject>> popups;
   {
     QComponentUI panel(amp);
-    panel.presetMenu().setPopupFactory([&](QObject*, const std::vector<vl::ampora::qt::PresetMenuItem>&) {
-      auto popup = std::make_unique<QObject>();
-      popups.emplace_back(popup.get());
-      return popup;
-    });
+    panel.presetMenu().setPopupFactory(
+        [&](vl::ampora::qt::QComponentPresetMenu&, QObject*, const std::vector<vl::ampora::qt::PresetMenuItem>&) {
+          auto popup = std::make_unique<QObject>();
+          popups.emplace_back(popup.get());
+          return popup;
+        });
     QObject window;
     panel.showMenu(&window);
     panel.showMenu(&window);
     ASSERT_EQ(popups.size(), 2u);
+    // The popup shown before goes once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(popups[0].isNull());
     EXPECT_FALSE(popups[1].isNull());
   }
