@@ -37,7 +37,8 @@ std::atomic<bool> g_fileHandlerInstalled{false};
 std::atomic<bool> g_renderFilterInstalled{false};
 std::atomic<QtMessageHandler> g_renderFilterPrevious{nullptr};
 
-// A message that finds the queue full is not worth a longer wait at exit.
+// How long the end of the process, or a fatal message, waits for the
+// writer to write what is queued.
 constexpr std::chrono::milliseconds kExitFlushTimeout{500};
 
 // Tagged node indices: the index in the low 32 bits, a modification count
@@ -308,8 +309,8 @@ struct FileLoggerImpl::Impl {
   }
 
   // Takes a node, lets `fill` write the text (it returns the length), and
-  // queues it; false (counted) when no node is free. Never waits: the
-  // writer is woken only when it sleeps, and then with one post.
+  // queues it; when no node is free the message is dropped and counted.
+  // Never waits.
   template <class Fill>
   void push(Fill&& fill) {
     const uint32_t index = takeFreeNode();
@@ -434,12 +435,13 @@ bool FileLoggerImpl::openFiles(const QString& folder, const QString& baseName, u
   impl_->currentName = dir.filePath(QStringLiteral("%1_1.log").arg(baseName));
   impl_->previousName = dir.filePath(QStringLiteral("%1_2.log").arg(baseName));
   impl_->maxSizePerFile = qint64(limit / 2);
-  if (!impl_->openCurrentLocked()) return false;
+  // Started also when the file does not open: then the writer takes the
+  // messages and loses them, as it does whenever the file is closed.
   if (!impl_->writerStarted) {
     impl_->writerStarted = true;
     std::thread([impl = impl_.get()] { impl->writerLoop(); }).detach();
   }
-  return true;
+  return impl_->openCurrentLocked();
 }
 
 void FileLoggerImpl::setPreviousHandler(QtMessageHandler handler) { impl_->previous.store(handler); }

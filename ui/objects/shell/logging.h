@@ -16,12 +16,13 @@
 // Threads: any thread may log. A logging thread formats its message
 // straight into a node of a fixed pool (33 nodes of 4 KiB, allocated once)
 // that a lock-free queue hands to the logger's one writer thread (started
-// by the first successful openFiles); it never waits for the writer or the
-// file, and the logger itself allocates nothing per message. When all 32 nodes wait, the message is
-// dropped from the file (counted) and still reaches the previous handler.
-// On the audio thread (`VL::AB::inAudioContext`) a message is counted and
-// dropped before anything is formatted: the audio thread never allocates,
-// blocks or writes to a stream.
+// by the first openFiles that finds its folder); it never waits for the
+// writer or the file, and the logger itself allocates nothing per message.
+// When all 32 nodes wait, the message is dropped from the file (counted)
+// and still reaches the previous handler. On the audio thread
+// (`VL::AB::inAudioContext`) a message is counted and dropped before
+// anything is formatted: the audio thread never allocates, blocks or
+// writes to a stream.
 
 #include <QString>
 #include <QtGlobal>
@@ -98,9 +99,10 @@ class FileLoggerImpl {
   FileLoggerImpl& operator=(const FileLoggerImpl&) = delete;
 
   // Opens "<base>_1.log" in `folder` for appending (closing the file open
-  // before) and starts the writer thread on the first success. False when
-  // the folder does not exist, or, with "Could not open log file: <path>"
-  // on standard error, when the file does not open.
+  // before); the first call that finds its folder starts the writer
+  // thread. False when the folder does not exist, or, with "Could not open
+  // log file: <path>" on standard error, when the file does not open (the
+  // messages are then lost until a file opens).
   bool openFiles(const QString& folder, const QString& baseName, unsigned limit);
   // The handler logMessageHandler passes messages on to.
   void setPreviousHandler(QtMessageHandler handler);
