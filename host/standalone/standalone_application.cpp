@@ -178,6 +178,7 @@ void StandaloneApplication::reportDevice() const {
 void StandaloneApplication::openEditor() {
   auto* application = dynamic_cast<VL::ORA::APP::AmporaApp*>(VL::UIA::runningApplication());
   if (application == nullptr) return;
+  vl::ampora::qt::logging::setupLogging(logging_);
   VL::VST2::CreateEditorRequest request;
   request.instrument = host_->instrument();
   editor_.reset(application->createEditor(request));

@@ -6,6 +6,10 @@
 // instrument behind the host, and shows the product's editor in a top-level
 // window of its own (not embedded in anybody's window).
 //
+// When it makes its editor it sets up logging: the message format, and
+// with "AQ6_ENABLE_FILE_LOGGING" and "AQ6_LOG_FILE_LOCATION" set the log
+// files in that folder (the plug-in never logs to files).
+//
 // Start-up picks the device named on the command line, else the stored
 // one, else (nothing stored) the first JACK device, else the first ALSA
 // card, and says on standard error which one plays, or clearly that there
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "host/standalone/standalone_options.h"
+#include "ui/objects/shell/logging.h"
 
 class QWindow;
 
@@ -84,6 +89,9 @@ class StandaloneApplication {
   std::unique_ptr<VL::AB::StandaloneAudioHost> host_;
   std::unique_ptr<SoundCardWatch> soundCardWatch_;
   std::unique_ptr<VL::AB::Editor> editor_;
+  // File logging is the standalone application's, set up as its editor is
+  // made (the environment switches it on).
+  vl::ampora::qt::logging::LoggingSetupState logging_;
 };
 
 // The program: parses the command line, makes the Qt application (the

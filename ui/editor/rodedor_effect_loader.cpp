@@ -30,7 +30,7 @@ RodedorEffectLoader::RodedorEffectLoader() {
   entries_.reserve(kRodedorEffectCount);
   for (int index = 0; index < kRodedorEffectCount; ++index) {
     RodedorEffectEntry entry{};
-    if (!load(0, index, &entry)) {
+    if (load(0, index, &entry) == 0) {
       entries_.clear();
       VL::UIA::unloadPluginLibrary(library_);
       library_ = nullptr;

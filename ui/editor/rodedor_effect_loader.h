@@ -44,8 +44,10 @@ constexpr const char* kRodedorLibraryName = "FX";
 constexpr int kRodedorEffectCount = 8;
 
 // Signature of the library's export "load": a reserved argument (always 0),
-// the effect index and the table to fill; true when the table was filled.
-using RodedorLoadFunction = bool (*)(intptr_t reserved, int32_t index, RodedorEffectEntry* table);
+// the effect index and the table to fill; its one-byte result is non-zero
+// when the table was filled. Read as a byte, not as a C++ bool: a library
+// may answer any byte, and a bool holding neither 0 nor 1 is undefined.
+using RodedorLoadFunction = uint8_t (*)(intptr_t reserved, int32_t index, RodedorEffectEntry* table);
 
 class RodedorEffectLoader {
  public:

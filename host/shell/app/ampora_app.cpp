@@ -15,6 +15,7 @@
 #include "rack/component/cmajor_host.h"
 #include "rack/database/database.h"
 #include "rack/database/feature_switches.h"
+#include "rack/tables/control_room_setups.h"
 
 namespace VL::ORA::APP {
 
@@ -63,6 +64,9 @@ bool AmporaApp::initialise() {
     VL::GP::debugLog(kLogChannel, "The effects library is not available (" + effectLoaderError_ +
                                       "); the wrapped effects cannot be used.");
   }
+  // The Vezezar Azov's cabinet setups this system offers (ids 0, 1, 5, 2,
+  // 3, 4 and 10); the first is the default setup.
+  VL::ORA::registerStandardControlRoomSetups();
   // 9. The built-in Cmajor patch.
   if (!VL::ORA::COMP::prepareBuiltInCmajorPatch(kProductName) && VL::GP::debugChannelEnabled(kLogChannel))
     VL::GP::debugLog(kLogChannel, "Failed to initialize DirArud.");
@@ -80,6 +84,7 @@ void AmporaApp::deinitialise(bool created) {
   } catch (...) {
     // Shut-down goes on whatever a service reports.
   }
+  VL::ORA::clearControlRoomSetups();
 }
 
 bool AmporaApp::handleEvent(int id, void* data, int extra) {

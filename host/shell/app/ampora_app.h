@@ -30,11 +30,13 @@ class AmporaApp : public VL::VST2::App<VL::QT::App, VL::ORA::AUDIO::AmporaInstru
   // Releases the effects library, then the base application.
   ~AmporaApp() override;
 
-  // The start-up steps in their fixed order; false only when the base
+  // The start-up steps in their fixed order (the Vezezar Azov's setups are
+  // registered after the effects library); false only when the base
   // application's initialisation fails.
   bool initialise() override;
   // Base de-initialisation, then usage tracking and the preset database
-  // are stopped (their errors are swallowed).
+  // are stopped (their errors are swallowed) and the setup registry is
+  // cleared.
   void deinitialise(bool created) override;
 
   // 110001: plug-in and instrument with the sample-rate policy; 101001:

@@ -56,6 +56,7 @@
 #include "presets/manager/preset_manager_start.h"
 #include "rack/component/cmajor_host.h"
 #include "rack/database/temp_folder.h"
+#include "rack/tables/control_room_setups.h"
 #include "tracking/vadi.h"
 #include "rack/components/ve_dor.h"
 #include "ui/libs/quick_shapes.h"
@@ -379,6 +380,11 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   // No effects library: the application runs without it and says why.
   EXPECT_EQ(app()->effectLoader(), nullptr);
   EXPECT_EQ(app()->effectLoaderError(), "Cannot resolve plugin FX");
+  // The Vezezar Azov's setups, in the start-up's order; 7 is not offered.
+  std::vector<int32_t> setupIds;
+  for (size_t i = 0; i < VL::ORA::controlRoomSetupCount(); ++i) setupIds.push_back(VL::ORA::controlRoomSetupAt(i)->id);
+  EXPECT_EQ(setupIds, (std::vector<int32_t>{0, 1, 5, 2, 3, 4, 10}));
+  EXPECT_EQ(VL::ORA::findControlRoomSetup(7), nullptr);
   const VL::SOUND::SoundLibraryIdentity identity = VL::SOUND::soundLibraryIdentity();
   EXPECT_EQ(identity.applicationCode, 1);
   EXPECT_EQ(identity.version.major, 6u);
@@ -399,6 +405,8 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   EXPECT_FALSE(VL::PM::MGR::presetDatabaseOpen());
   EXPECT_FALSE(vl::vadi::isStarted());
   EXPECT_FALSE(VL::ORA::DB::tempFolderUsable());
+  EXPECT_EQ(VL::ORA::controlRoomSetupCount(), 0u);
+  EXPECT_EQ(VL::ORA::findControlRoomSetup(0), nullptr);
 }
 
 TEST_F(AppModuleTest, SecondInitialiseAnswersFalseAndChangesNothing) {
@@ -421,8 +429,9 @@ TEST_F(AppModuleTest, ModuleStartsAgainAfterShutdownInTheSameProcess) {
   EXPECT_TRUE(module.isInitialised());
   EXPECT_TRUE(app()->isInitialised());
   EXPECT_EQ(VL::GP::fileTypeCount(), types);
-  // The codec lists do not grow with each start.
+  // The codec lists do not grow with each start, nor do the setups.
   EXPECT_EQ(VL::MEDIA::AudioFormatRegistry::entries(true).size(), extensionEntries);
+  EXPECT_EQ(VL::ORA::controlRoomSetupCount(), 7u);
 }
 
 // An application whose initialisation fails: the module de-initialises it
