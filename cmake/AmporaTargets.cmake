@@ -147,6 +147,15 @@ function(ampora_test_suite folder)
         "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${tname};stress\")\nendif()\n")
       set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
     endif()
+    # Programs that hold deadlines against outside processes they start (a
+    # JACK server that comes late) run alone: beside the other tests on a
+    # loaded two-core machine they would miss them for want of a core.
+    if(target IN_LIST AMPORA_SERIAL_TEST_PROGRAMS)
+      set(serial_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_serial.cmake)
+      file(WRITE ${serial_script}
+        "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES RUN_SERIAL TRUE)\nendif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${serial_script})
+    endif()
     list(APPEND suite_targets ${target})
   endforeach()
   # One target that builds the whole folder's programs.
