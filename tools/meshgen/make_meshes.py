@@ -308,10 +308,10 @@ def layout_lines(ratio, lines, left=0.0, right=1.0):
     return placed
 
 
-def parse_lines(spec):
+def parse_lines(layout):
     """"A/B" is two lines; "3:A" gives a line the weight 3 (default 1)."""
     out = []
-    for line in spec.split("/"):
+    for line in layout.split("/"):
         weight = 1.0
         m = re.match(r"^(\d+(?:\.\d+)?):(.*)$", line)
         if m:
@@ -320,13 +320,13 @@ def parse_lines(spec):
     return out
 
 
-def draw_text(canvas, spec, segment=None, left=0.0, right=1.0):
-    """Draws the text `spec` (lines as in parse_lines; "|" splits a line into
+def draw_text(canvas, layout, segment=None, left=0.0, right=1.0):
+    """Draws the text `layout` (lines as in parse_lines; "|" splits a line into
     segments, numbered through all lines in reading order, and a line break
     also starts a segment). With `segment` set, only that segment is drawn:
     the parts of a logo that split one text between colours lay out the whole
     text, so their pieces fit together."""
-    lines = parse_lines(spec)
+    lines = parse_lines(layout)
     plain = [(text.replace("|", ""), weight) for text, weight in lines]
     placed = layout_lines(canvas.ratio, plain, left, right)
     index = 0
@@ -346,12 +346,12 @@ def draw_text(canvas, spec, segment=None, left=0.0, right=1.0):
         index += 1
 
 
-def word(spec, left=0.0, right=1.0):
-    return lambda canvas: draw_text(canvas, spec, None, left, right)
+def word(layout, left=0.0, right=1.0):
+    return lambda canvas: draw_text(canvas, layout, None, left, right)
 
 
-def piece(spec, segment):
-    return lambda canvas: draw_text(canvas, spec, segment)
+def piece(layout, segment):
+    return lambda canvas: draw_text(canvas, layout, segment)
 
 
 def plate(chamfer=0.18):
