@@ -15,6 +15,7 @@
 #include "ui/glue/ui_types.h"
 #include "ui/objects/audio_settings.h"
 #include "ui/objects/audio_settings_qml.h"
+#include "ui/objects/quick/drawing_qml.h"
 #include "ui/qml/ampora_qml_resources.h"
 
 namespace vl::ampora::gui {
@@ -68,6 +69,7 @@ void AmporaEditor::setupQml() {
   addImportPath(QStringLiteral(":/imports"));
 
   vl::ampora::qt::registerAudioSettingsQmlTypes();
+  vl::ampora::qt::registerColorSchemeSingletons();
 
   ObjectContextProperties properties;
   properties.insert(QStringLiteral("editor"), this);
