@@ -12,6 +12,7 @@
 #include "ui/objects/panel/component_preset_load_data.h"
 #include "ui/objects/panel/component_ui.h"
 #include "ui/objects/panel/level_meter.h"
+#include "ui/objects/quick/drawing_qml.h"
 #include "ui/objects/shell/shell_types.h"
 
 namespace vl::ampora::qt {
@@ -46,6 +47,9 @@ int registerUiQmlTypes() {
     recorded(qmlRegisterInterface<QAbstractItemModel>("QAbstractItemModel", 1));
     g_lastQmlTypeId =
         recorded(qmlRegisterType<vl::quick::QAbstractPlotter>("VLQuick.QAbstractPlotter", 0, 1, "QAbstractPlotter"));
+    // The panels' drawing items: the horizontal meter, the line items and
+    // the item slot, with the vector meta-types their properties take.
+    registerDrawingQmlTypes();
   });
   return g_lastQmlTypeId;
 }

@@ -13,7 +13,8 @@
 // - registerUiQmlTypes: the creatable types and the interface type: the
 //   item-model interface (`QAbstractItemModel`, URI "QAbstractItemModel" 1)
 //   and the plotter base `QAbstractPlotter` ("VLQuick.QAbstractPlotter"
-//   0.1); answers the id of the last registration;
+//   0.1), and the panels' drawing items (ui/objects/quick/drawing_qml.h);
+//   answers the id of the plotter base's registration;
 // - registerUiUncreatableTypes: the types QML uses for their enumerations
 //   and properties but never creates: `QComponentUI` ("Provides the
 //   AcceptsInsertedComponents and ViewMode enums") and the application

@@ -35,8 +35,8 @@ void registerAll() {
 TEST(UiTypes, ShortMetaTypeNamesShareTheFullNamesIdsAndASecondRunRecordsNothing) {
   registerAll();
   const size_t records = vl::quick::QmlRegistrations::instance().typeCount();
-  EXPECT_EQ(records, 7u) << "the item-model interface, the plotter base, QComponentUI and the shell's four "
-                            "view models";
+  EXPECT_EQ(records, 11u) << "the item-model interface, the plotter base, the four drawing items, QComponentUI and "
+                             "the shell's four view models";
   const int last = vl::ampora::qt::registerUiQmlTypes();
   registerAll();
   EXPECT_EQ(vl::quick::QmlRegistrations::instance().typeCount(), records);
