@@ -26,25 +26,15 @@
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "tools/diguitar/plucked_string.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
 constexpr int32_t kFrames = 128;
 
-std::vector<uint8_t> m1Chunk() {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen(AMPORA_M1_RACK_CHUNK, "rb");
-  if (f == nullptr) return bytes;
-  uint8_t buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
-
 void BM_M1Rack(benchmark::State& state) {
   const double rate = double(state.range(0));
-  const std::vector<uint8_t> chunk = m1Chunk();
+  const std::vector<uint8_t> chunk = ampora_test::readFileBytes(AMPORA_M1_RACK_CHUNK);
   if (chunk.empty()) {
     state.SkipWithError("the M1 rack's chunk is not built");
     return;

@@ -130,6 +130,7 @@ TEST(IInstrument, CountsLiveInstruments) {
 // Last: the cabinet's resources have a member named `slots`, which Qt's
 // keyword macro would hide.
 #include "support/running_application.h"
+#include "support/file_bytes.h"
 
 using ampora_test::HostBuffers;
 using ampora_test::InstrumentFixture;
@@ -601,15 +602,8 @@ TEST_F(AmporaInstrumentTest, TenMinutesThroughTheM1RackUseNoHeapBesideEdits) {
   // rack worker builds and hands over the cabinet's impulses.
   VL::MEDIA::registerImpulseResponseCodecs();
   ampora_test::RunningApplication application;
-  std::vector<uint8_t> m1;
-  {
-    std::FILE* f = std::fopen((std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk").c_str(), "rb");
-    ASSERT_NE(f, nullptr) << "the build writes the M1 rack's chunk";
-    uint8_t buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) m1.insert(m1.end(), buffer, buffer + n);
-    std::fclose(f);
-  }
+  const std::vector<uint8_t> m1 = ampora_test::readM1Chunk();
+  ASSERT_FALSE(m1.empty()) << "the build writes the M1 rack's chunk";
   {
     VL::GP::MemoryStream stream;
     stream.attach(VL::GP::StorageMode::Read, static_cast<const void*>(m1.data()), m1.size());

@@ -22,6 +22,7 @@
 #include "rack/database/database.h"
 #include "rack/database/realtime_control_database.h"
 #include "vst_bridge_fixture.h"
+#include "support/file_bytes.h"
 
 using namespace bridge_test;
 using VL::AB::HostInfo;
@@ -475,11 +476,7 @@ TEST_F(PlugInIdentityTest, PresetMetadataDataProperties) {
 // value (what the editor shows); an unbound number reads "unused".
 TEST(PlugInParameterTexts, EveryHostParameterOfTheM1RackShowsItsOwnTextWholeInTheHostsField) {
   if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-  std::vector<uint8_t> m1;
-  {
-    std::ifstream in(std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk", std::ios::binary);
-    m1.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::vector<uint8_t> m1 = ampora_test::readM1Chunk();
   ASSERT_FALSE(m1.empty()) << "the build writes the M1 rack's chunk";
   FakeHost host;
   auto* plugIn = new AmporaPlugIn(AmporaPlugIn::makeRecord(&FakeHost::callback, VL::ORA::APP::kProductUniqueId, 4, 2));

@@ -27,6 +27,7 @@
 #include "tools/diguitar/plucked_string.h"
 #include "tools/vst-host/vst_host.h"
 #include "tools/vst-host/wav_file.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -450,17 +451,6 @@ TEST_F(VstEndToEndTest, BadChunksFailCleanlyAndChangeNothing) {
 
 namespace {
 
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  uint8_t buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
-
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
@@ -496,7 +486,7 @@ void expectPlayable(const std::vector<std::vector<float>>& out) {
 }  // namespace
 
 TEST_F(VstEndToEndTest, TheM1RackPlaysTheDiGuitarAtTheHostsRatesAndBlockSizes) {
-  const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
+  const std::vector<uint8_t> m1 = ampora_test::readFileBytes(kM1Chunk);
   ASSERT_FALSE(m1.empty()) << kM1Chunk;
   for (const double rate : {44100.0, 48000.0, 96000.0}) {
     const auto in = diGuitar(rate, 1.5);
@@ -515,7 +505,7 @@ TEST_F(VstEndToEndTest, TheM1RackPlaysTheDiGuitarAtTheHostsRatesAndBlockSizes) {
 // block starts at 16 with its power switch); the host turning it up from its
 // default 0 makes the rack louder.
 TEST_F(VstEndToEndTest, AutomatingTheM1AmplifiersNVolumeChangesTheOutputLevel) {
-  const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
+  const std::vector<uint8_t> m1 = ampora_test::readFileBytes(kM1Chunk);
   ASSERT_FALSE(m1.empty()) << kM1Chunk;
   constexpr int32_t kNVolume = 17;
   const auto in = diGuitar(48000.0, 1.0);
@@ -598,7 +588,7 @@ std::vector<uint8_t> m1WithTheAmplifierInTheGlobalFx(const std::vector<uint8_t>&
 // it) keeps those numbers through the module's chunk into a new instance,
 // where 387 names "N Volume" and the host moves it with it.
 TEST_F(VstEndToEndTest, HostNumbersInsideTheGlobalFxComeBackWithTheChunk) {
-  const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
+  const std::vector<uint8_t> m1 = ampora_test::readFileBytes(kM1Chunk);
   ASSERT_FALSE(m1.empty()) << kM1Chunk;
   const std::vector<uint8_t> stored = m1WithTheAmplifierInTheGlobalFx(m1, 386);
   ASSERT_FALSE(stored.empty());
@@ -644,7 +634,7 @@ TEST_F(VstEndToEndTest, HostNumbersInsideTheGlobalFxComeBackWithTheChunk) {
 // over the same rack (the components keep their host numbers) and over
 // another one, with the host's values moved away from the chunk's first.
 TEST_F(VstEndToEndTest, SettingAChunkIntoARunningInstanceTellsTheHostNoParameterChange) {
-  const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
+  const std::vector<uint8_t> m1 = ampora_test::readFileBytes(kM1Chunk);
   ASSERT_FALSE(m1.empty()) << kM1Chunk;
   auto plugIn = open(48000.0, 256);
   ASSERT_NE(plugIn, nullptr);
@@ -681,7 +671,7 @@ TEST_F(VstEndToEndTest, SettingAChunkIntoARunningInstanceTellsTheHostNoParameter
 }
 
 TEST_F(VstEndToEndTest, TheM1ChunkRoundTripsAndReloadsInANewProcess) {
-  const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
+  const std::vector<uint8_t> m1 = ampora_test::readFileBytes(kM1Chunk);
   ASSERT_FALSE(m1.empty()) << kM1Chunk;
   auto first = open(48000.0, 256);
   ASSERT_NE(first, nullptr);
@@ -713,7 +703,7 @@ TEST_F(VstEndToEndTest, TheM1ChunkRoundTripsAndReloadsInANewProcess) {
   const std::string command = "'" + kTool + "' '" + kModulePath + "' --quiet --block 37 --set-chunk '" + chunkPath +
                               "' --get-chunk '" + againPath + "' --in '" + inPath + "' --out '" + outPath + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  expectSameState(readBytes(againPath), saved);
+  expectSameState(ampora_test::readFileBytes(againPath), saved);
   WavAudio result;
   ASSERT_TRUE(readWavFile(outPath, result, error)) << error;
   expectPlayable(result.channels);

@@ -17,6 +17,7 @@
 #include "loaded_module_fixture.h"
 #include "rack/component/in_out_processor.h"
 #include "tools/vst-host/vst_host.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ using Signal = std::vector<std::vector<float>>;
 // writes at build time.
 const std::string kM1Chunk = std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk";
 constexpr double kPi = 3.14159265358979323846;
-
-std::vector<uint8_t> readBytes(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  uint8_t buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
 
 // A sine of `amplitude` on both channels, starting at phase 1 rad (so the
 // first frame is not 0).
@@ -93,7 +83,7 @@ int32_t headerParameter(Instance& plugIn, const std::string& name) {
 // level of a run without the bad block). One bad sample used to leave the
 // input gate's state NaN, and every later sample NaN.
 TEST_F(VstSignalTest, ABlockWithNaNAndInfinityCostsOneBlockAtMost) {
-  const std::vector<uint8_t> m1 = readBytes(kM1Chunk);
+  const std::vector<uint8_t> m1 = ampora_test::readFileBytes(kM1Chunk);
   ASSERT_FALSE(m1.empty()) << kM1Chunk;
   const struct {
     const char* rack;

@@ -24,6 +24,7 @@
 #include "support/qt_test_main.h"
 #include "tests/host/shell/ampora_instrument_fixture.h"
 #include "ui/objects/shell/title_bar.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -31,16 +32,7 @@ using vl::ampora::qt::QBoolParameterUI;
 using vl::ampora::qt::QTitleBar;
 using Channels = QTitleBar::InputChannels;
 
-std::vector<uint8_t> readM1Chunk() {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen((std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk").c_str(), "rb");
-  if (f == nullptr) return bytes;
-  uint8_t buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
+using ampora_test::readM1Chunk;
 
 class TitleBarTest : public ::testing::Test, public ampora_test::InstrumentRig {
  protected:

@@ -22,19 +22,9 @@
 #include "rack/tables/amp_name_lists.h"
 #include "tests/host/shell/ampora_instrument_fixture.h"
 #include "ui/panels/panel_maker.h"
+#include "support/file_bytes.h"
 
 namespace ampora_test {
-
-inline std::vector<uint8_t> readM1Chunk() {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen((std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk").c_str(), "rb");
-  if (f == nullptr) return bytes;
-  uint8_t buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
 
 class M1RackTest : public ::testing::Test, public InstrumentRig {
  protected:
