@@ -106,7 +106,8 @@ bool parseEditorParameter(const std::string& text, Options::EditorParameter& out
   const size_t at = text.find('@', eq == std::string::npos ? 0 : eq);
   if (eq == std::string::npos || at == std::string::npos || eq == 0) return false;
   double index = 0.0, value = 0.0, seconds = 0.0;
-  if (!parseNumber(text.substr(0, eq).c_str(), index) || !parseNumber(text.substr(eq + 1, at - eq - 1).c_str(), value) ||
+  if (!parseNumber(text.substr(0, eq).c_str(), index) ||
+      !parseNumber(text.substr(eq + 1, at - eq - 1).c_str(), value) ||
       !parseNumber(text.substr(at + 1).c_str(), seconds))
     return false;
   if (index < 0 || index > 1e6 || index != std::floor(index) || value < 0.0 || value > 1.0 || seconds < 0.0 ||
@@ -454,8 +455,8 @@ int run(const Options& o) {
         const size_t length = haveInput ? input.frameCount() : 0;
         const size_t at = length > size_t(o.block) ? played % (length - size_t(o.block)) : 0;
         for (uint32_t i = 0; i < inCount; ++i)
-          in[i] = (length > size_t(o.block) && map[i] >= 0) ? input.channels[size_t(map[i])].data() + at
-                                                              : silence.data();
+          in[i] =
+              (length > size_t(o.block) && map[i] >= 0) ? input.channels[size_t(map[i])].data() + at : silence.data();
         for (uint32_t c = 0; c < outCount; ++c) out[c] = scratch[c].data();
         instance->process(in.data(), out.data(), o.block);
         played += size_t(o.block);

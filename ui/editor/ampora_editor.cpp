@@ -118,8 +118,7 @@ AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument)
   dimensions_ = new vl::ampora::qt::QDimensionsViewModel(document, this, standalone_);
   visibleOverlay_ = new QVisibleOverlay(this);
   VL::AB::StandaloneAudioHost* audioHost = nullptr;
-  if (standalone_ && instrument != nullptr)
-    audioHost = dynamic_cast<VL::AB::StandaloneAudioHost*>(instrument->host());
+  if (standalone_ && instrument != nullptr) audioHost = dynamic_cast<VL::AB::StandaloneAudioHost*>(instrument->host());
   audioSettings_ = new vl::ampora::qt::QAudioSettings(audioHost, this);
 
   // The audio-set-up flag is the standalone host's: the plug-in's host
@@ -146,8 +145,7 @@ AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument)
 
   // The title bar's view follows the dimensions: the editor's window takes
   // the scaled size the model asks for.
-  connect(dimensions_, &vl::ampora::qt::QDimensionsViewModel::sizeChanged, this,
-          [this](QSize size) { setSize(size); });
+  connect(dimensions_, &vl::ampora::qt::QDimensionsViewModel::sizeChanged, this, [this](QSize size) { setSize(size); });
   connect(dimensions_, &vl::ampora::qt::QDimensionsViewModel::viewScaleFactorChanged, this, [this] {
     if (engine() != nullptr)
       engine()->rootContext()->setContextProperty(QStringLiteral("viewScaleFactor"), dimensions_->viewScaleFactor());
@@ -244,7 +242,8 @@ void AmporaEditor::setupQml() {
 
   // The remote-automation server ("--robotrpc") does not exist yet: the
   // switch starts nothing.
-  if (standalone_ && showAudioSettingsTab_) visibleOverlay_->setDialogOverlay(QVisibleOverlay::DialogOverlay::PreferencesScreen);
+  if (standalone_ && showAudioSettingsTab_)
+    visibleOverlay_->setDialogOverlay(QVisibleOverlay::DialogOverlay::PreferencesScreen);
 }
 
 void AmporaEditor::logView(const ObjectContextProperties& properties) const {
@@ -341,7 +340,9 @@ void AmporaEditor::setWheelForControlsEnabled(bool enabled) {
 
 // --- Calls of the documents ----------------------------------------------------
 
-void AmporaEditor::showPreferences() { visibleOverlay_->setDialogOverlay(QVisibleOverlay::DialogOverlay::PreferencesScreen); }
+void AmporaEditor::showPreferences() {
+  visibleOverlay_->setDialogOverlay(QVisibleOverlay::DialogOverlay::PreferencesScreen);
+}
 
 void AmporaEditor::openAudioSettings() {
   showAudioSettingsTab_ = true;

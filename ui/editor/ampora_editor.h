@@ -80,8 +80,7 @@ class AmporaEditor : public VL::AB::EditorQML {
   Q_PROPERTY(vl::ampora::qt::QDimensionsViewModel* dimensions READ dimensions CONSTANT FINAL)
   Q_PROPERTY(bool staticItemEnabled READ staticItemEnabled NOTIFY staticItemEnabledChanged FINAL)
   Q_PROPERTY(bool isComponentDragging READ isComponentDragging NOTIFY isComponentDraggingChanged FINAL)
-  Q_PROPERTY(
-      bool wheelForControlsEnabled READ wheelForControlsEnabled NOTIFY wheelForControlsEnabledChanged FINAL)
+  Q_PROPERTY(bool wheelForControlsEnabled READ wheelForControlsEnabled NOTIFY wheelForControlsEnabledChanged FINAL)
   Q_PROPERTY(QString currentTheme READ currentTheme CONSTANT FINAL)
 
  public:

@@ -180,15 +180,15 @@ TEST(EditorScreenshot, TheTitleBarStripShowsLiveMetersAndHostAutomation) {
 
   std::string output;
   if (const char* keep = std::getenv("AMPORA_KEEP_SCREENSHOT")) std::filesystem::remove(keep);
-  const int status = runProgram(
-      testHost({"--in", take, "--set-chunk", chunkPath, "--editor", "--editor-seconds", "4", "--editor-parameter",
-                std::to_string(masterVolume) + "=0.25@1", "--screenshot", png}),
-      output);
+  const int status =
+      runProgram(testHost({"--in", take, "--set-chunk", chunkPath, "--editor", "--editor-seconds", "4",
+                           "--editor-parameter", std::to_string(masterVolume) + "=0.25@1", "--screenshot", png}),
+                 output);
   ASSERT_EQ(status, 0) << output;
-  for (const char* text : {"ORA.Editor: view: properties", "qRack(null)", "qRackHeader(null)", "qBrowserModel(null)",
-                           "qTitleBar ", "editor ", "viewScaleFactor", "ComponentColorSchemes", "LogoColorSchemes",
-                           "BrowserStyle", "ComponentLogos", "Dimensions", "DragHelper", "Fonts",
-                           "ORA.Editor: panel: Rack, TitleBar, 8 parameters"})
+  for (const char* text :
+       {"ORA.Editor: view: properties", "qRack(null)", "qRackHeader(null)", "qBrowserModel(null)", "qTitleBar ",
+        "editor ", "viewScaleFactor", "ComponentColorSchemes", "LogoColorSchemes", "BrowserStyle", "ComponentLogos",
+        "Dimensions", "DragHelper", "Fonts", "ORA.Editor: panel: Rack, TitleBar, 8 parameters"})
     EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
 
   if (const char* keep = std::getenv("AMPORA_KEEP_SCREENSHOT")) {

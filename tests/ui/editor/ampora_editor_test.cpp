@@ -133,5 +133,5 @@ TEST(AmporaEditor, ASecondViewReplacesTheWindow) {
 
 int main(int argc, char** argv) {
   return ampora_test::runQtTests<QApplication>(argc, argv, ampora_test::QtTestScreen::Offscreen,
-                                 ampora_test::QuickRendering::Software);
+                                               ampora_test::QuickRendering::Software);
 }

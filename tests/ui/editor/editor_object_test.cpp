@@ -118,8 +118,8 @@ class EditorOverM1 : public ::testing::Test, public ampora_test::InstrumentRig {
 TEST_F(EditorOverM1, OpeningPublishesTheContextTheSingletonsAndTheWindowAtTheDimensionsSize) {
   editor->setupQml();
   ASSERT_NE(editor->rootItem(), nullptr);
-  for (const char* name : {"editor", "qTitleBar", "qPreferences", "qKeyboardHandler", "qContextHelp",
-                           "qVisibleOverlay", "qAudioSettings"}) {
+  for (const char* name : {"editor", "qTitleBar", "qPreferences", "qKeyboardHandler", "qContextHelp", "qVisibleOverlay",
+                           "qAudioSettings"}) {
     const QVariant value = contextProperty(name);
     EXPECT_TRUE(value.isValid()) << name;
     EXPECT_NE(value.value<QObject*>(), nullptr) << name;
@@ -364,5 +364,5 @@ TEST(AmporaEditorWithoutInstrument, OpensAndTicks) {
 
 int main(int argc, char** argv) {
   return ampora_test::runQtTests<QApplication>(argc, argv, ampora_test::QtTestScreen::Offscreen,
-                                 ampora_test::QuickRendering::Software);
+                                               ampora_test::QuickRendering::Software);
 }
