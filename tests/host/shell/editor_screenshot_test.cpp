@@ -136,6 +136,18 @@ TEST(EditorScreenshot, AHostThatSendsNoIdleCallsStillGetsAPaintedEditor) {
   expectPaintedEditor(png);
 }
 
+// A parameter change the test host cannot make is refused before anything
+// loads.
+TEST(EditorScreenshot, TheTestHostRefusesBadEditorParameters) {
+  for (const char* bad : {"", "5", "5=0.5", "=0.5@1", "-1=0.5@1", "1.5=0.5@1", "5=1.5@1", "5=-0.1@1", "5=0.5@-1",
+                          "5=0.5@x", "x=0.5@1", "5=nan@1", "5=0.5@1e9"}) {
+    std::string output;
+    const int status = runProgram({kHostPath, kModulePath, "--editor", "--editor-parameter", std::string(bad)}, output);
+    EXPECT_NE(status, 0) << bad;
+    EXPECT_NE(output.find("--editor-parameter: bad value"), std::string::npos) << bad << "\n" << output;
+  }
+}
+
 // The M1 rack with the DI take playing while the editor is open; after one
 // second the host sets the master volume to a quarter. The plug-in's
 // editor lines name what it published and the title bar's panel, and the

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -235,6 +239,33 @@ TEST_F(EditorOverM1, TheTickFollowsPowerMetersMidiChannelAndHostAutomation) {
   editor->tick();
   editor->tick();
   EXPECT_NEAR(shown->property("normalizedValue").toFloat(), 0.25f, 1e-4f);
+}
+
+// Audio on its own thread beside a ticking editor: the tick takes the
+// meters' peaks without a lock the audio thread would have to try, so no
+// block is lost to it (a build with ThreadSanitizer checks the sharing).
+TEST_F(EditorOverM1, AudioBesideTheTickLosesNoBlockAndLightsTheMeters) {
+  std::atomic<bool> stop{false};
+  const uint64_t busyBefore = instrument->busyBlocks();
+  std::thread audio([&] {
+    ampora_test::HostBuffers b(4, 2, 128);
+    for (int i = 0; !stop.load(); ++i) {
+      for (int f = 0; f < 128; ++f)
+        b.in[0][size_t(f)] = b.in[1][size_t(f)] = 0.3f * std::sin(0.05f * float(i * 128 + f));
+      run(b);
+    }
+  });
+  float highest = 0.0f;
+  for (int i = 0; i < 200; ++i) {
+    editor->tick();
+    highest = std::max(highest, titleBar().leftOutputLevelMeter()->value());
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  stop.store(true);
+  audio.join();
+  EXPECT_GT(highest, 0.0f);
+  EXPECT_GT(titleBar().leftInputLevelMeter()->value(), 0.0f);
+  EXPECT_EQ(instrument->busyBlocks(), busyBefore) << "no block found the rack held by the tick";
 }
 
 // The output meter keeps the highest section peak until the editor takes
