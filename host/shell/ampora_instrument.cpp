@@ -347,7 +347,7 @@ bool AmporaInstrument::getParameterDisplay(int32_t index, float value, std::stri
 
 int32_t AmporaInstrument::hostEditMode() const noexcept {
   const std::thread::id self = std::this_thread::get_id();
-  if (self == uiThread_) return 1;
+  if (self == uiThread_.load(std::memory_order_acquire)) return 1;
   if (VL::AB::inAudioContext()) return 2;
   if (database_ != nullptr && database_->eventThread() == self) return 3;
   return 0;

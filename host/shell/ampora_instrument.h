@@ -225,6 +225,10 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   // --- Queries -----------------------------------------------------------------------
 
   bool isActivated() const { return activated_.load(); }
+  // The thread edit notifications count as the user-interface thread's
+  // (the editor sets it to its tick's thread before the tick starts).
+  void setUiThread(std::thread::id thread) { uiThread_.store(thread, std::memory_order_release); }
+  std::thread::id uiThread() const { return uiThread_.load(std::memory_order_acquire); }
   VL::ORA::DB::SoundDatabase* soundDatabase() const;
   Rack* audioRack() const;
   void setTimeInfoEnabled(bool on) { timeInfoEnabled_.store(on); }
@@ -315,9 +319,10 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   std::atomic<bool> loading_{false};
   std::atomic<bool> componentsSuspended_{false};
   std::atomic<bool> namesWithoutComponent_{false};
-  // The thread the host created the instrument on: its user-interface
-  // thread.
-  std::thread::id uiThread_{std::this_thread::get_id()};
+  // The user-interface thread: the thread the host created the instrument
+  // on until the editor names the one its tick runs on (the audio thread
+  // reads it for every edit notification).
+  std::atomic<std::thread::id> uiThread_{std::this_thread::get_id()};
   std::atomic<int32_t> passThroughMode_{3};
   // Program changes and list selections that arrived as MIDI on the audio
   // thread, performed on the next user-interface tick (-1: none).

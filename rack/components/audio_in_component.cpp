@@ -1,4 +1,5 @@
 #include "rack/components/audio_in_component.h"
+#include "rack/components/input_meter.h"
 
 #include "rack/component/in_out_processor.h"
 #include "rack/database/database.h"
@@ -47,6 +48,20 @@ AudioInComponent::AudioInComponent() { setViewMode(kViewMid); }
 std::unique_ptr<ComponentAudioBase> AudioInComponent::createAudio(VL::ORA::DB::Rack* rack) {
   (void)rack;
   return std::make_unique<AudioInComponentAU>();
+}
+
+}  // namespace VL::ORA::COMP
+
+namespace VL::ORA::COMP {
+
+bool takeInputStagePeaks(Component* audioIn, float& left, float& right) {
+  left = right = 0.0f;
+  auto* stage = dynamic_cast<AudioInComponent*>(audioIn);
+  AudioInComponentAU* audio = stage != nullptr ? stage->audioIn() : nullptr;
+  if (audio == nullptr) return false;
+  left = audio->takeLeftPeak(true);
+  right = audio->takeRightPeak(true);
+  return true;
 }
 
 }  // namespace VL::ORA::COMP

@@ -68,11 +68,17 @@ class UIDatabase : public DatabaseOwner, public VL::ORA::COMP::UserMessageSink {
   // below it; made when the first such element arrives (empty before).
   const VL::GP::Document& pendingFormManagerData() const { return pendingFormManagerData_; }
 
-  // The output peaks of the last processed section (audio thread writes,
-  // the title bar reads).
+  // The output meter: the highest peak of the processed sections since the
+  // last take (audio thread raises, the editor's tick takes), so a click in
+  // one section between two reads is still shown.
   void setMeters(float left, float right) noexcept {
-    meterLeft_.store(left, std::memory_order_relaxed);
-    meterRight_.store(right, std::memory_order_relaxed);
+    raise(meterLeft_, left);
+    raise(meterRight_, right);
+  }
+  // The peaks since the last take, each reset to 0 (any thread).
+  void takeMeters(float& left, float& right) noexcept {
+    left = meterLeft_.exchange(0.0f, std::memory_order_relaxed);
+    right = meterRight_.exchange(0.0f, std::memory_order_relaxed);
   }
   float meterLeft() const { return meterLeft_.load(std::memory_order_relaxed); }
   float meterRight() const { return meterRight_.load(std::memory_order_relaxed); }
@@ -96,6 +102,13 @@ class UIDatabase : public DatabaseOwner, public VL::ORA::COMP::UserMessageSink {
   int32_t editorHeight_ = 0;
   bool browserVisible_ = true;
   int32_t preferencesHeight_ = 0;
+  static void raise(std::atomic<float>& held, float value) noexcept {
+    float now = held.load(std::memory_order_relaxed);
+    // Not-a-number never compares greater, so it is never kept.
+    while (value > now && !held.compare_exchange_weak(now, value, std::memory_order_relaxed)) {
+    }
+  }
+
   std::atomic<float> meterLeft_{0.0f};
   std::atomic<float> meterRight_{0.0f};
 };

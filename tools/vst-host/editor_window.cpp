@@ -188,9 +188,12 @@ bool runEditor(Instance& instance, const EditorRunOptions& options, EditorRunRes
   // The host's user-interface thread: editor-idle calls, window events and
   // the plug-in's size requests.
   size_t seenCalls = callsBefore;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.seconds);
+  const auto opened = std::chrono::steady_clock::now();
+  const auto until = opened + std::chrono::duration<double>(options.seconds);
   char programName[kVstMaxProgNameLen + 1] = {};
   do {
+    if (options.whileOpen)
+      options.whileOpen(std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count());
     if (options.sendIdle) {
       instance.dispatch(effEditIdle);
       ++result.idleCalls;

@@ -8,6 +8,7 @@
 // Needs an X server (DISPLAY); under CI that is Xvfb.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct EditorRunOptions {
   bool sendIdle = true;
   // Where to save the screenshot (PNG); empty for none.
   std::string screenshot;
+  // Called before every idle call with the seconds the editor has been
+  // open, so the host keeps processing while the editor is open (none:
+  // nothing is processed).
+  std::function<void(double)> whileOpen;
 };
 
 struct EditorRunResult {

@@ -55,6 +55,10 @@ const char* kUsage =
     "                      after processing, driven by editor-idle calls\n"
     "  --editor-seconds S  how long the editor stays open (default 1)\n"
     "  --screenshot FILE   with --editor: save the editor window as a PNG file\n"
+    "  --editor-parameter INDEX=VALUE@SECONDS\n"
+    "                      with --editor: set parameter INDEX to VALUE (0..1) once the editor has been\n"
+    "                      open SECONDS (repeatable); while the editor is open the input (or silence)\n"
+    "                      keeps playing in real time, from its start and looping\n"
     "\n"
     "tone options (--generate):\n"
     "  --seconds S (1), --frequency HZ (440), --amplitude A (0.5), --rate HZ (44100),\n"
@@ -84,7 +88,36 @@ struct Options {
   bool editor = false;
   double editorSeconds = 1.0;
   std::string screenshot;
+  // Parameter changes while the editor is open, in the order given.
+  struct EditorParameter {
+    int32_t index = 0;
+    float value = 0.0f;
+    double seconds = 0.0;
+  };
+  std::vector<EditorParameter> editorParameters;
 };
+
+bool parseNumber(const char* text, double& out);
+
+// "INDEX=VALUE@SECONDS": an index of 0 or more, a value from 0 to 1 and a
+// time of 0 to 3600 seconds; anything else is refused.
+bool parseEditorParameter(const std::string& text, Options::EditorParameter& out) {
+  const size_t eq = text.find('=');
+  const size_t at = text.find('@', eq == std::string::npos ? 0 : eq);
+  if (eq == std::string::npos || at == std::string::npos || eq == 0) return false;
+  double index = 0.0, value = 0.0, seconds = 0.0;
+  if (!parseNumber(text.substr(0, eq).c_str(), index) ||
+      !parseNumber(text.substr(eq + 1, at - eq - 1).c_str(), value) ||
+      !parseNumber(text.substr(at + 1).c_str(), seconds))
+    return false;
+  if (index < 0 || index > 1e6 || index != std::floor(index) || value < 0.0 || value > 1.0 || seconds < 0.0 ||
+      seconds > 3600.0)
+    return false;
+  out.index = int32_t(index);
+  out.value = float(value);
+  out.seconds = seconds;
+  return true;
+}
 
 bool parseNumber(const char* text, double& out) {
   if (!text || !*text) return false;
@@ -161,6 +194,15 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
       if (!number(o.editorSeconds, 0.0, 3600.0)) return false;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return false;
+    } else if (a == "--editor-parameter") {
+      std::string text;
+      if (!value(text)) return false;
+      Options::EditorParameter change;
+      if (!parseEditorParameter(text, change)) {
+        error = a + ": bad value \"" + text + "\" (INDEX=VALUE@SECONDS)";
+        return false;
+      }
+      o.editorParameters.push_back(change);
     } else if (a == "--quiet") {
       o.quiet = true;
     } else if (a == "--frequency") {
@@ -397,6 +439,29 @@ int run(const Options& o) {
     editorOptions.seconds = o.editorSeconds;
     editorOptions.screenshot = o.screenshot;
     editorOptions.sendIdle = !o.noIdle;
+    // The host goes on playing while the editor is open: the input from its
+    // start (looping) or silence, in real time, and the parameter changes
+    // at their times.
+    size_t played = 0;
+    size_t nextChange = 0;
+    std::vector<std::vector<float>> scratch(outCount, std::vector<float>(size_t(o.block), 0.0f));
+    std::vector<float> silence(size_t(o.block), 0.0f);
+    editorOptions.whileOpen = [&](double secondsOpen) {
+      for (; nextChange < o.editorParameters.size() && o.editorParameters[nextChange].seconds <= secondsOpen;
+           ++nextChange)
+        instance->setParameter(o.editorParameters[nextChange].index, o.editorParameters[nextChange].value);
+      const size_t due = size_t(secondsOpen * rate);
+      while (played + size_t(o.block) <= due) {
+        const size_t length = haveInput ? input.frameCount() : 0;
+        const size_t at = length > size_t(o.block) ? played % (length - size_t(o.block)) : 0;
+        for (uint32_t i = 0; i < inCount; ++i)
+          in[i] =
+              (length > size_t(o.block) && map[i] >= 0) ? input.channels[size_t(map[i])].data() + at : silence.data();
+        for (uint32_t c = 0; c < outCount; ++c) out[c] = scratch[c].data();
+        instance->process(in.data(), out.data(), o.block);
+        played += size_t(o.block);
+      }
+    };
     EditorRunResult editorResult;
     if (!runEditor(*instance, editorOptions, editorResult, error)) {
       std::fprintf(stderr, "vst-host: editor: %s\n", error.c_str());

@@ -1,24 +1,54 @@
 #include "ui/editor/ampora_editor.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
-
-#include <QTimerEvent>
-#include <QtDebug>
+#include <utility>
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTimerEvent>
+#include <QtDebug>
+#include <QtQml>
 
 #include "app/app_module.h"
+#include "host/shell/ampora_instrument.h"
 #include "host/shell/instrument.h"
 #include "host/shell/standalone/standalone_audio_host.h"
+#include "platform/debug_log.h"
 #include "platform/registry.h"
+#include "rack/components/input_meter.h"
+#include "rack/component/in_out_processor.h"
+#include "rack/database/database.h"
+#include "rack/database/rack.h"
+#include "rack/database/sound_database.h"
+#include "rack/database/ui_database.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/editor/editor_settings.h"
 #include "ui/glue/ui_types.h"
+#include "ui/libs/qml_registrations.h"
+#include "ui/libs/quick/pointer_system.h"
 #include "ui/objects/audio_settings.h"
 #include "ui/objects/audio_settings_qml.h"
 #include "ui/objects/quick/drawing_qml.h"
+#include "ui/objects/shell/app_info.h"
+#include "ui/objects/shell/application_menu.h"
+#include "ui/objects/shell/command_menu.h"
+#include "ui/objects/shell/context_help.h"
+#include "ui/objects/shell/dimensions.h"
+#include "ui/objects/shell/keyboard_handler.h"
+#include "ui/objects/shell/message_box.h"
+#include "ui/objects/shell/preferences.h"
+#include "ui/objects/shell/title_bar.h"
+#include "ui/objects/shell/visible_overlay.h"
 #include "ui/qml/ampora_qml_resources.h"
 
 namespace vl::ampora::gui {
+
+using vl::ampora::qt::QVisibleOverlay;
 
 const AmporaEditor::SourceOverride AmporaEditor::kSourceOverrides[4] = {
     {kAmporaSourceRootValue, "/qt/qml/", "/Ampora/"},
@@ -27,25 +57,121 @@ const AmporaEditor::SourceOverride AmporaEditor::kSourceOverrides[4] = {
     {kAudioComponentsSourceRootValue, "/common/qml/AudioComponentsCommon/", "/ColorSchemes/"},
 };
 
+const AmporaEditor::Singleton AmporaEditor::kSingletons[7] = {
+    {"ComponentColorSchemes", "qrc:/AmporaColorSchemes/ComponentColorSchemes.qml"},
+    {"LogoColorSchemes", "qrc:/AmporaColorSchemes/LogoColorSchemes.qml"},
+    {"BrowserStyle", "qrc:/Ampora/BrowserStyle.qml"},
+    {"ComponentLogos", "qrc:/Ampora/ComponentLogos.qml"},
+    {"Dimensions", "qrc:/Ampora/Dimensions.qml"},
+    {"DragHelper", "qrc:/Ampora/DragHelper.qml"},
+    {"Fonts", "qrc:/Ampora/Fonts.qml"},
+};
+
+namespace {
+
+// The context properties of objects that other parts of the user interface
+// bring (the rack-editing objects and the preset browser): published as
+// null so the documents can test for them.
+constexpr const char* kPendingProperties[] = {"qRack", "qRackHeader", "qBrowserModel"};
+
+QList<int>& singletonIds() {
+  static QList<int> ids;
+  return ids;
+}
+
+}  // namespace
+
 const QUrl& AmporaEditor::mainDocument() {
   static const QUrl url(QStringLiteral("qrc:///Ampora/main.qml"));
   return url;
 }
 
-AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument) : VL::AB::EditorQML(instrument) {
+QList<int> AmporaEditor::singletonTypeIds() { return singletonIds(); }
+
+AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument)
+    : VL::AB::EditorQML(instrument),
+      instrument_(dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(instrument)),
+      standalone_(isStandalone()) {
+  VL::ORA::DB::Database* document = instrument_ != nullptr ? instrument_->database() : nullptr;
+  VL::ORA::DB::SoundDatabase* sound = document != nullptr ? document->soundDatabase() : nullptr;
+
+  // The rack connector, the rack, its menu and its header come with the
+  // rack-editing objects.
+  preferences_ = new vl::ampora::qt::QPreferences(document, this);
+  titleBar_ = new vl::ampora::qt::QTitleBar(sound != nullptr ? sound->rack().headerComponent() : nullptr, this);
+  contextHelp_ = std::make_unique<vl::ampora::qt::QContextHelp>();
+  keyboardHandler_ = std::make_unique<vl::ampora::qt::QKeyboardHandler>(contextHelp_.get());
+  auto undoName = [this]() -> std::string {
+    VL::ORA::DB::Database* db = instrument_ != nullptr ? instrument_->database() : nullptr;
+    VL::PM::UndoBuffer* undo = db != nullptr ? db->undoBuffer() : nullptr;
+    return undo != nullptr ? undo->undoName() : std::string();
+  };
+  auto redoName = [this]() -> std::string {
+    VL::ORA::DB::Database* db = instrument_ != nullptr ? instrument_->database() : nullptr;
+    VL::PM::UndoBuffer* undo = db != nullptr ? db->undoBuffer() : nullptr;
+    return undo != nullptr ? undo->redoName() : std::string();
+  };
+  // The rack's selection comes with the rack-editing objects: nothing is
+  // selected until then.
+  applicationMenu_ = std::make_unique<vl::ampora::qt::QApplicationMenu>(
+      keyboardHandler_.get(), new vl::halvex::audiocomponentscommon::QPopupMenu(this), undoName, redoName,
+      [] { return false; }, standalone_);
+  messageBoxViewModel_ = new vl::ampora::qt::QMessageBoxViewModel(this);
+  appInfo_ = new vl::ampora::qt::QAppInfoViewModel(this);
+  dimensions_ = new vl::ampora::qt::QDimensionsViewModel(document, this, standalone_);
+  visibleOverlay_ = new QVisibleOverlay(this);
+  VL::AB::StandaloneAudioHost* audioHost = nullptr;
+  if (standalone_ && instrument != nullptr) audioHost = dynamic_cast<VL::AB::StandaloneAudioHost*>(instrument->host());
+  audioSettings_ = new vl::ampora::qt::QAudioSettings(audioHost, this);
+
+  // The audio-set-up flag is the standalone host's: the plug-in's host
+  // always has its audio set up.
+  showAudioSettingsTab_ = false;
+  wheelDisabledByPreference_ = !preferences_->wheelForControlsEnabled();
+  wheelForControlsEnabled_ = !wheelDisabledByPreference_;
+  connect(preferences_, &vl::ampora::qt::QPreferences::wheelForControlsEnabledChanged, this, [this] {
+    wheelDisabledByPreference_ = !preferences_->wheelForControlsEnabled();
+    if (!rackScrolling_) setWheelForControlsEnabled(!wheelDisabledByPreference_);
+  });
+  commandMenu_ = std::make_unique<vl::ampora::qt::QCommandMenu>(this);
+
   // The compiled-unit registry and both trees are in place from the module
   // load; repeating the registration here changes nothing.
   vl::ampora::qml::initAmporaQmlResources();
   vl::ampora::qml::initAmporaColorSchemesQmlResources();
+  addDevelopmentSourceOverrides();
   // The interface types; the product's start-up registered them already
   // (each registers once per process).
   vl::ampora::qt::registerUiMetaTypes();
   vl::ampora::qt::registerUiQmlTypes();
   vl::ampora::qt::registerUiUncreatableTypes();
-  addDevelopmentSourceOverrides();
+
+  // The title bar's view follows the dimensions: the editor's window takes
+  // the scaled size the model asks for.
+  connect(dimensions_, &vl::ampora::qt::QDimensionsViewModel::sizeChanged, this, [this](QSize size) { setSize(size); });
+  connect(dimensions_, &vl::ampora::qt::QDimensionsViewModel::viewScaleFactorChanged, this, [this] {
+    if (engine() != nullptr)
+      engine()->rootContext()->setContextProperty(QStringLiteral("viewScaleFactor"), dimensions_->viewScaleFactor());
+  });
+
+  // The standalone application's file logging is set up by the application
+  // itself; the plug-in restores the stored view size.
+  if (!standalone_) dimensions_->restoreViewSize();
 }
 
-AmporaEditor::~AmporaEditor() = default;
+AmporaEditor::~AmporaEditor() {
+  if (refreshTimerId_ != -1) killTimer(refreshTimerId_);
+  refreshTimerId_ = -1;
+  // A pointer hidden or a drag cursor set by this editor is given back.
+  unhideMouseCursor();
+  setStandardMouseCursor();
+  // The menus and the keyboard handler go before the context help they
+  // refer to.
+  commandMenu_.reset();
+  applicationMenu_.reset();
+  keyboardHandler_.reset();
+  contextHelp_.reset();
+}
 
 void AmporaEditor::addDevelopmentSourceOverrides() {
   for (const SourceOverride& entry : kSourceOverrides) {
@@ -63,43 +189,246 @@ void AmporaEditor::addDevelopmentSourceOverrides() {
   }
 }
 
+void AmporaEditor::registerSingletons() {
+  // Once per process: Qt's type table keeps them, and a second registration
+  // under the same name would add a second type.
+  static const bool done = [] {
+    // The colour-scheme module registers its own two, the first two rows.
+    const std::pair<int, int> schemes = vl::ampora::qt::registerColorSchemeSingletons();
+    singletonIds().append(schemes.first);
+    singletonIds().append(schemes.second);
+    for (size_t i = 2; i < std::size(kSingletons); ++i) {
+      const Singleton& entry = kSingletons[i];
+      const QUrl url(QString::fromLatin1(entry.url));
+      int id = -1;
+      if (url.isRelative())
+        qWarning("qmlRegisterSingletonType requires absolute URLs.");
+      else
+        id = qmlRegisterSingletonType(url, entry.name, 1, 0, entry.name);
+      if (id >= 0) vl::quick::QmlRegistrations::instance().addSingleton(id);
+      singletonIds().append(id);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
 void AmporaEditor::setupQml() {
   addImportPath(QStringLiteral(":/ColorSchemes"));
   addImportPath(QStringLiteral(":/AmporaColorSchemes"));
   addImportPath(QStringLiteral(":/imports"));
-
+  registerSingletons();
   vl::ampora::qt::registerAudioSettingsQmlTypes();
-  vl::ampora::qt::registerColorSchemeSingletons();
 
-  ObjectContextProperties properties;
-  properties.insert(QStringLiteral("editor"), this);
-  // The audio settings of the standalone application (none in the plug-in):
-  // the application's audio host is the host interface of the instrument.
-  const bool standalone = isStandalone();
-  VL::AB::StandaloneAudioHost* audioHost = nullptr;
-  if (standalone && instrument() != nullptr)
-    audioHost = dynamic_cast<VL::AB::StandaloneAudioHost*>(instrument()->host());
-  delete audioSettings_;
-  audioSettings_ = new vl::ampora::qt::QAudioSettings(audioHost, this);
-  audioSettings_->setupQmlContext(standalone, properties, QCoreApplication::arguments());
-  properties.insert(QStringLiteral("qAudioSettings"), audioSettings_);
+  ObjectContextProperties objects;
+  for (const char* name : kPendingProperties) objects.insert(QString::fromLatin1(name), nullptr);
+  objects.insert(QStringLiteral("qTitleBar"), titleBar_);
+  objects.insert(QStringLiteral("qPreferences"), preferences_);
+  objects.insert(QStringLiteral("qKeyboardHandler"), keyboardHandler_.get());
+  objects.insert(QStringLiteral("qContextHelp"), contextHelp_.get());
+  objects.insert(QStringLiteral("qVisibleOverlay"), visibleOverlay_);
+  objects.insert(QStringLiteral("editor"), this);
+  audioSettings_->setupQmlContext(standalone_, objects, QCoreApplication::arguments());
+  objects.insert(QStringLiteral("qAudioSettings"), audioSettings_);
+  for (QObject* object : objects)
+    if (object != nullptr) QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
 
-  createView(mainDocument(), properties, QSize(kInitialWidth, kInitialHeight), QUrl());
+  ContextProperties properties;
+  for (auto it = objects.cbegin(); it != objects.cend(); ++it)
+    properties.insert(it.key(), QVariant::fromValue<QObject*>(it.value()));
+  // The controls size their layer textures by the view scale.
+  properties.insert(QStringLiteral("viewScaleFactor"), dimensions_->viewScaleFactor());
+
+  logView(objects);
+  createView(mainDocument(), properties, QSize(dimensions_->width(), dimensions_->height()), QUrl());
   setSamples(kSamples);
 
-  if (tickTimerId_ != 0) killTimer(tickTimerId_);
-  tickTimerId_ = startTimer(kTickMs, Qt::PreciseTimer);
+  if (refreshTimerId_ != -1) killTimer(refreshTimerId_);
+  refreshTimerId_ = -1;
+  if (instrument_ != nullptr) instrument_->setUiThread(std::this_thread::get_id());
+  refreshTimerId_ = startTimer(kTickMs, Qt::PreciseTimer);
+
+  // The remote-automation server ("--robotrpc") does not exist yet: the
+  // switch starts nothing.
+  if (standalone_ && showAudioSettingsTab_)
+    visibleOverlay_->setDialogOverlay(QVisibleOverlay::DialogOverlay::PreferencesScreen);
+}
+
+void AmporaEditor::logView(const ObjectContextProperties& properties) const {
+  if (!VL::GP::debugChannelEnabled(kLogChannel)) return;
+  std::string line = "view: properties";
+  for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+    line += ' ';
+    line += it.key().toStdString();
+    if (it.value() == nullptr) line += "(null)";
+  }
+  line += " viewScaleFactor; singletons";
+  const QList<int> ids = singletonIds();
+  for (int i = 0; i < 7; ++i) {
+    line += ' ';
+    line += kSingletons[i].name;
+    line += ' ';
+    line += std::to_string(i < ids.size() ? ids.at(i) : -1);
+  }
+  VL::GP::debugLog(kLogChannel, line);
+  // The panels the editor made itself (the rack's come with the rack).
+  const vl::ampora::qt::QComponentUI* panels[] = {titleBar_};
+  for (const vl::ampora::qt::QComponentUI* panel : panels) {
+    const VL::ORA::COMP::Component* component = panel->component();
+    VL::GP::debugLog(kLogChannel, "panel: " + (component != nullptr ? component->typeName() : std::string("none")) +
+                                      ", " + panel->name().toStdString() + ", " +
+                                      std::to_string(panel->parameters().size()) + " parameters");
+  }
 }
 
 bool AmporaEditor::isStandalone() { return VL::UIA::pluginFormat() == kStandaloneFormat; }
 
+void AmporaEditor::setDebugPanelText(const QString& text) {
+  if (text == debugPanelText_) return;
+  debugPanelText_ = text;
+  emit debugPanelTextChanged();
+}
+
+// --- Tick --------------------------------------------------------------------
+
 void AmporaEditor::timerEvent(QTimerEvent* event) {
-  if (event->timerId() != tickTimerId_) {
+  if (event->timerId() != refreshTimerId_) {
     EditorQML::timerEvent(event);
     return;
   }
+  tick();
+}
+
+void AmporaEditor::tick() {
   ++tickCount_;
-  if (VL::AB::IInstrument* target = instrument()) target->idle();
+  if (instrument_ != nullptr) instrument_->idle();
+  // The rack's panels refresh with the rack, and the rack header with the
+  // rack connector, once they exist.
+  titleBar_->updateFromEngine();
+
+  if (rackScrolling_ && ++scrollTickCount_ >= kScrollTicks) {
+    scrollTickCount_ = 0;
+    rackScrolling_ = false;
+    setWheelForControlsEnabled(!wheelDisabledByPreference_);
+  }
+
+  VL::ORA::DB::SoundDatabase* sound = instrument_ != nullptr ? instrument_->soundDatabase() : nullptr;
+  titleBar_->updateCpuUsage(instrument_ != nullptr ? instrument_->cpuLoad() : 0.0f);
+  titleBar_->updatePowerButtonState(sound != nullptr && sound->state() == VL::ORA::DB::SoundDatabase::kRunning);
+  readMeters();
+
+  if (--slowTickCountdown_ <= 0) {
+    slowTickCountdown_ = kSlowTicks;
+    preferences_->syncMidiChannel();
+  }
+}
+
+void AmporaEditor::readMeters() {
+  VL::ORA::DB::Database* document = instrument_ != nullptr ? instrument_->database() : nullptr;
+  VL::ORA::DB::SoundDatabase* sound = document != nullptr ? document->soundDatabase() : nullptr;
+  if (sound == nullptr || sound->state() != VL::ORA::DB::SoundDatabase::kRunning) {
+    // The held peaks stay for when the engine runs again.
+    titleBar_->clearMeters();
+    return;
+  }
+  // Every level is an atomic the audio thread raises and this read takes
+  // back to 0: the peak since the previous tick, without a lock the audio
+  // thread would have to try.
+  float leftIn = 0.0f, rightIn = 0.0f, leftOut = 0.0f, rightOut = 0.0f;
+  VL::ORA::COMP::takeInputStagePeaks(sound->rack().fixedComponent(VL::ORA::DB::Rack::kAudioIn), leftIn, rightIn);
+  if (VL::ORA::DB::UIDatabase* ui = document->uiDatabase()) ui->takeMeters(leftOut, rightOut);
+  titleBar_->setMeterLevels(leftIn, rightIn, leftOut, rightOut);
+}
+
+void AmporaEditor::setWheelForControlsEnabled(bool enabled) {
+  if (enabled == wheelForControlsEnabled_) return;
+  wheelForControlsEnabled_ = enabled;
+  emit wheelForControlsEnabledChanged();
+}
+
+// --- Calls of the documents ----------------------------------------------------
+
+void AmporaEditor::showPreferences() {
+  visibleOverlay_->setDialogOverlay(QVisibleOverlay::DialogOverlay::PreferencesScreen);
+}
+
+void AmporaEditor::openAudioSettings() {
+  showAudioSettingsTab_ = true;
+  showPreferences();
+}
+
+bool AmporaEditor::showAudioSettingsPreferencesTab() { return std::exchange(showAudioSettingsTab_, false); }
+
+void AmporaEditor::showRackPresetSaveCurrentAsOverlay() {
+  visibleOverlay_->setDialogOverlay(QVisibleOverlay::DialogOverlay::RackPresetSaveCurrentAs);
+}
+
+void AmporaEditor::showRackPresetSaveNewAsOverlay() {
+  visibleOverlay_->setDialogOverlay(QVisibleOverlay::DialogOverlay::RackPresetSaveNewAs);
+}
+
+void AmporaEditor::showComponentPresetSaveAsOverlay(vl::ampora::qt::QComponentUI* panel) {
+  emit showComponentPresetSaveAsOverlayRequested(panel);
+}
+
+void AmporaEditor::showMenu() {
+  // Save needs a modified user preset, which the rack header reports once
+  // it exists.
+  applicationMenu_->setSaveEnabled(false);
+  applicationMenu_->showMenu();
+}
+
+void AmporaEditor::setDragMouseCursor(bool componentDragging) {
+  if (componentDragging != isComponentDragging_) {
+    isComponentDragging_ = componentDragging;
+    emit isComponentDraggingChanged();
+  }
+  if (QGuiApplication::instance() == nullptr) return;
+  // Only the editor's own entry: a host's cursors stay as they are.
+  const QCursor* top = QGuiApplication::overrideCursor();
+  if (dragCursorSet_ && top != nullptr && top->shape() == Qt::SizeAllCursor) return;
+  QGuiApplication::setOverrideCursor(QCursor(Qt::SizeAllCursor));
+  dragCursorSet_ = true;
+}
+
+void AmporaEditor::setStandardMouseCursor() {
+  if (isComponentDragging_) {
+    isComponentDragging_ = false;
+    emit isComponentDraggingChanged();
+  }
+  if (!std::exchange(dragCursorSet_, false) || QGuiApplication::instance() == nullptr) return;
+  const QCursor* top = QGuiApplication::overrideCursor();
+  // A host that put its own cursor above ours keeps it.
+  if (top != nullptr && top->shape() == Qt::SizeAllCursor) QGuiApplication::restoreOverrideCursor();
+}
+
+void AmporaEditor::hideMouseCursor() {
+  if (pointerHidden_) return;
+  pointerHidden_ = true;
+  vl::quick::support::pointerSystem().showPointer(false);
+}
+
+void AmporaEditor::unhideMouseCursor() {
+  if (!pointerHidden_) return;
+  pointerHidden_ = false;
+  vl::quick::support::pointerSystem().showPointer(true);
+}
+
+void AmporaEditor::startRackScrolling() {
+  if (rackScrolling_) return;
+  rackScrolling_ = true;
+  scrollTickCount_ = 0;
+  setWheelForControlsEnabled(false);
+}
+
+void AmporaEditor::showPrevPresetMenu() { showPresetMenu(vl::ampora::qt::QCommandMenu::kPreviousPresetCommand); }
+
+void AmporaEditor::showNextPresetMenu() { showPresetMenu(vl::ampora::qt::QCommandMenu::kNextPresetCommand); }
+
+void AmporaEditor::showPresetMenu(int kind) {
+  // The preset commands' MIDI target is the rack, which comes with the
+  // rack-editing objects: until then there is nothing to assign.
+  (void)kind;
 }
 
 }  // namespace vl::ampora::gui

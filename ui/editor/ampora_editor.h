@@ -4,24 +4,39 @@
 // application when the host opens the editor and owned by the editor hosting
 // until the host closes it.
 //
-// Creating its view adds the QML import paths, loads the main document
-// "qrc:///Ampora/main.qml" into the editor's Qt Quick window with the editor
-// itself as the context object "editor" and the audio settings bridge as
-// "qAudioSettings" (with, in the standalone application, its three settings
-// controllers; the QML module "AudioSettings" is registered first), gives
-// the window the initial size
-// (1000 x 700) until the document reports its own, and asks for 8 samples of
-// multisampling, then starts the editor's 33 ms user-interface tick, which
-// lets the instrument do its user-interface work (AmporaInstrument::idle).
-// Developers can have the documents read from their source
-// folders instead of the compiled-in resources: the settings values
+// Construction builds the view models the documents talk to (preferences,
+// title bar over the rack's input/output stage, context help, keyboard
+// handler, application and command menus, message box, application
+// information, dimensions, visible overlay, audio settings), registers the
+// interface types and the development source overrides (the settings values
 // "AmporaSourceRootPath" and "AudioComponentsSourceRootPath" of the
-// product's user key redirect the resource prefixes below them.
+// product's user key redirect the resource prefixes below them), and, in
+// the plug-in, restores the stored view size.
+//
+// setupQml adds the import paths, registers the seven singletons once per
+// process, publishes the context properties (the rack-editing and browser
+// objects are published as null until they exist), loads
+// "qrc:///Ampora/main.qml" at the dimensions model's size with 8 samples of
+// multisampling, records the user-interface thread in the instrument and
+// starts the 33 ms refresh tick (one timer, however often it is called). At
+// view creation the debug channel "+ORA.Editor" gets one line of the
+// published properties and singletons and one per panel.
+//
+// The tick polls the engine: the instrument's user-interface work, the title
+// bar's parameters, the rack-scroll pause of the mouse wheel, the CPU load,
+// the power state, the four meters (the atomic peaks since the last read,
+// no lock taken) and, every fifth tick, the MIDI channel.
+//
+// Without an instrument the editor still opens: it shows the documents and
+// its tick only counts.
 //
 // Host user-interface thread only.
 
 #include <cstdint>
+#include <memory>
 
+#include <QList>
+#include <QPair>
 #include <QQuickWindow>
 #include <QSize>
 #include <QString>
@@ -33,34 +48,71 @@ namespace VL::AB {
 class IInstrument;
 }
 
-namespace vl::ampora::qt {
-class QAudioSettings;
+namespace VL::ORA::AUDIO {
+class AmporaInstrument;
 }
+
+namespace vl::ampora::qt {
+class QAppInfoViewModel;
+class QApplicationMenu;
+class QAudioSettings;
+class QCommandMenu;
+class QComponentUI;
+class QContextHelp;
+class QDimensionsViewModel;
+class QKeyboardHandler;
+class QMessageBoxViewModel;
+class QPreferences;
+class QTitleBar;
+class QVisibleOverlay;
+}  // namespace vl::ampora::qt
 
 namespace vl::ampora::gui {
 
 class AmporaEditor : public VL::AB::EditorQML {
   Q_OBJECT
+  Q_PROPERTY(bool debugPanelVisible READ debugPanelVisible NOTIFY debugPanelVisibleChanged FINAL)
+  Q_PROPERTY(QString debugPanelText READ debugPanelText WRITE setDebugPanelText NOTIFY debugPanelTextChanged FINAL)
+  Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged FINAL)
+  Q_PROPERTY(float importProgress READ importProgress NOTIFY importProgressChanged FINAL)
+  Q_PROPERTY(vl::ampora::qt::QMessageBoxViewModel* messageBoxViewModel READ messageBoxViewModel CONSTANT FINAL)
+  Q_PROPERTY(vl::ampora::qt::QAppInfoViewModel* appInfo READ appInfo CONSTANT FINAL)
+  Q_PROPERTY(vl::ampora::qt::QDimensionsViewModel* dimensions READ dimensions CONSTANT FINAL)
+  Q_PROPERTY(bool staticItemEnabled READ staticItemEnabled NOTIFY staticItemEnabledChanged FINAL)
+  Q_PROPERTY(bool isComponentDragging READ isComponentDragging NOTIFY isComponentDraggingChanged FINAL)
+  Q_PROPERTY(bool wheelForControlsEnabled READ wheelForControlsEnabled NOTIFY wheelForControlsEnabledChanged FINAL)
+  Q_PROPERTY(QString currentTheme READ currentTheme CONSTANT FINAL)
 
  public:
-  // The main document and the size the window has until it reports its
-  // own.
+  // The main document.
   static const QUrl& mainDocument();
-  static constexpr int kInitialWidth = 1000;
-  static constexpr int kInitialHeight = 700;
   // The multisample count of the window's surface.
   static constexpr int kSamples = 8;
-  // The period of the user-interface tick.
+  // The period of the refresh tick.
   static constexpr int kTickMs = 33;
+  // Ticks the wheel stays with the rack after startRackScrolling.
+  static constexpr int kScrollTicks = 30;
+  // Every this many ticks the MIDI channel is re-read.
+  static constexpr int kSlowTicks = 5;
+  // The debug channel of the view-creation lines.
+  static constexpr const char* kLogChannel = "+ORA.Editor";
 
-  // Registers the QML resources and the development source overrides. No
-  // window exists yet.
+  // A singleton document: type name (and module URI) and URL.
+  struct Singleton {
+    const char* name;
+    const char* url;
+  };
+  static const Singleton kSingletons[7];
+  // The type ids of the singletons, in table order (-1: not registered).
+  static QList<int> singletonTypeIds();
+
+  // `instrument` is the factory's instrument; an instrument that is not the
+  // product's (or none) gives an editor without engine.
   explicit AmporaEditor(VL::AB::IInstrument* instrument);
   ~AmporaEditor() override;
 
-  // Creates the view: import paths, the main document with its context
-  // properties and the initial size, multisampling, and starts the tick. A
-  // second call replaces the window and leaves one tick running.
+  // Creates the view and starts the tick; a second call replaces the window
+  // and leaves one tick running.
   void setupQml() override;
 
   // The plug-in format code of the standalone application.
@@ -68,13 +120,67 @@ class AmporaEditor : public VL::AB::EditorQML {
   // True when the process is the standalone application (never in the
   // plug-in).
   static bool isStandalone();
-  // The audio settings bridge of the view (context property
-  // "qAudioSettings"); null before the view exists.
-  vl::ampora::qt::QAudioSettings* audioSettings() const { return audioSettings_; }
 
+  VL::ORA::AUDIO::AmporaInstrument* amporaInstrument() const { return instrument_; }
+  vl::ampora::qt::QAudioSettings* audioSettings() const { return audioSettings_; }
+  vl::ampora::qt::QPreferences* preferences() const { return preferences_; }
+  vl::ampora::qt::QTitleBar* titleBar() const { return titleBar_; }
+  vl::ampora::qt::QVisibleOverlay* visibleOverlay() const { return visibleOverlay_; }
+  vl::ampora::qt::QContextHelp* contextHelp() const { return contextHelp_.get(); }
+  vl::ampora::qt::QKeyboardHandler* keyboardHandler() const { return keyboardHandler_.get(); }
+  vl::ampora::qt::QApplicationMenu* applicationMenu() const { return applicationMenu_.get(); }
+
+  // --- QML properties ---------------------------------------------------------
+  bool debugPanelVisible() const { return debugPanelVisible_; }
+  QString debugPanelText() const { return debugPanelText_; }
+  void setDebugPanelText(const QString& text);
+  QString statusText() const { return statusText_; }
+  float importProgress() const { return importProgress_; }
+  vl::ampora::qt::QMessageBoxViewModel* messageBoxViewModel() const { return messageBoxViewModel_; }
+  vl::ampora::qt::QAppInfoViewModel* appInfo() const { return appInfo_; }
+  vl::ampora::qt::QDimensionsViewModel* dimensions() const { return dimensions_; }
+  bool staticItemEnabled() const { return staticItemEnabled_; }
+  bool isComponentDragging() const { return isComponentDragging_; }
+  bool wheelForControlsEnabled() const { return wheelForControlsEnabled_; }
+  QString currentTheme() const { return currentTheme_; }
+
+  // --- Tick ----------------------------------------------------------------------
+  // One refresh tick (what the timer runs).
+  void tick();
   // Ticks since the view was created.
   int tickCount() const { return tickCount_; }
-  bool tickRunning() const { return tickTimerId_ != 0; }
+  bool tickRunning() const { return refreshTimerId_ != -1; }
+  bool pointerHidden() const { return pointerHidden_; }
+
+  // --- Calls of the documents ---------------------------------------------------
+  Q_INVOKABLE void showPreferences();
+  Q_INVOKABLE void showMenu();
+  Q_INVOKABLE void showRackPresetSaveCurrentAsOverlay();
+  Q_INVOKABLE void showRackPresetSaveNewAsOverlay();
+  // The audio tab request: true once after openAudioSettings.
+  Q_INVOKABLE bool showAudioSettingsPreferencesTab();
+  Q_INVOKABLE void setStandardMouseCursor();
+  Q_INVOKABLE void setDragMouseCursor(bool componentDragging = true);
+  Q_INVOKABLE void hideMouseCursor();
+  Q_INVOKABLE void unhideMouseCursor();
+  Q_INVOKABLE void startRackScrolling();
+  Q_INVOKABLE void showPrevPresetMenu();
+  Q_INVOKABLE void showNextPresetMenu();
+
+ public slots:
+  void showComponentPresetSaveAsOverlay(vl::ampora::qt::QComponentUI* panel);
+  void openAudioSettings();
+
+ signals:
+  void reloadQml();
+  void statusTextChanged();
+  void importProgressChanged();
+  void showComponentPresetSaveAsOverlayRequested(vl::ampora::qt::QComponentUI* panel);
+  void staticItemEnabledChanged();
+  void isComponentDraggingChanged();
+  void wheelForControlsEnabledChanged();
+  void debugPanelVisibleChanged();
+  void debugPanelTextChanged();
 
  protected:
   void timerEvent(QTimerEvent* event) override;
@@ -90,9 +196,43 @@ class AmporaEditor : public VL::AB::EditorQML {
 
  private:
   void addDevelopmentSourceOverrides();
+  static void registerSingletons();
+  void logView(const ObjectContextProperties& properties) const;
+  void readMeters();
+  void setWheelForControlsEnabled(bool enabled);
+  void showPresetMenu(int kind);
 
+  VL::ORA::AUDIO::AmporaInstrument* instrument_ = nullptr;
+  vl::ampora::qt::QPreferences* preferences_ = nullptr;
+  vl::ampora::qt::QTitleBar* titleBar_ = nullptr;
+  std::unique_ptr<vl::ampora::qt::QContextHelp> contextHelp_;
+  std::unique_ptr<vl::ampora::qt::QKeyboardHandler> keyboardHandler_;
+  std::unique_ptr<vl::ampora::qt::QApplicationMenu> applicationMenu_;
+  vl::ampora::qt::QMessageBoxViewModel* messageBoxViewModel_ = nullptr;
+  vl::ampora::qt::QAppInfoViewModel* appInfo_ = nullptr;
+  vl::ampora::qt::QDimensionsViewModel* dimensions_ = nullptr;
+  vl::ampora::qt::QVisibleOverlay* visibleOverlay_ = nullptr;
   vl::ampora::qt::QAudioSettings* audioSettings_ = nullptr;
-  int tickTimerId_ = 0;
+  bool standalone_ = false;
+  QString currentTheme_ = QStringLiteral("defaultTheme");
+  bool staticItemEnabled_ = true;
+  bool rackScrolling_ = false;
+  bool showAudioSettingsTab_ = false;
+  int scrollTickCount_ = 0;
+  float importProgress_ = 0.0f;
+  bool wheelForControlsEnabled_ = false;
+  bool wheelDisabledByPreference_ = true;
+  std::unique_ptr<vl::ampora::qt::QCommandMenu> commandMenu_;
+  int refreshTimerId_ = -1;
+  int slowTickCountdown_ = kSlowTicks;
+  bool isComponentDragging_ = false;
+  bool debugPanelVisible_ = false;
+  QString statusText_;
+  QString debugPanelText_;
+  // The pointer is hidden through the pointer layer (one step of its
+  // counter); the drag cursor is the editor's own override-cursor entry.
+  bool pointerHidden_ = false;
+  bool dragCursorSet_ = false;
   int tickCount_ = 0;
 };
 

@@ -14,8 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "ampora_instrument_fixture.h"
 #include "plugin_test_environment.h"
+#include "platform/stream.h"
+#include "tools/diguitar/plucked_string.h"
 #include "tools/vst-host/editor_window.h"
+#include "tools/vst-host/file_io.h"
+#include "tools/vst-host/wav_file.h"
 
 namespace {
 
@@ -66,21 +71,27 @@ int runProgram(const std::vector<std::string>& args, std::string& output) {
 // The screenshot shows the editor's user interface: the header bar's colour
 // at the top, and many colours over the whole window (the background's
 // gradient and the product name).
-void expectPaintedEditor(const std::string& png) {
-  vsthost::RgbImage image;
+uint32_t pixelOf(const vsthost::RgbImage& image, int x, int y) {
+  const uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 3u];
+  return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+}
+
+void expectPaintedEditor(const std::string& png, vsthost::RgbImage& image) {
   std::string error;
   ASSERT_TRUE(vsthost::readPng(png, image, error)) << error;
-  ASSERT_EQ(image.width, 1000);
-  ASSERT_EQ(image.height, 700);
-  auto pixel = [&image](int x, int y) {
-    const uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 3u];
-    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
-  };
+  ASSERT_EQ(image.width, 1110);
+  ASSERT_EQ(image.height, 780);
+  auto pixel = [&image](int x, int y) { return pixelOf(image, x, y); };
   EXPECT_EQ(pixel(10, 10), 0xC8A24Au);
   std::set<uint32_t> colours;
   for (int y = 0; y < image.height; y += 3)
     for (int x = 0; x < image.width; x += 3) colours.insert(pixel(x, y));
   EXPECT_GT(colours.size(), 20u);
+}
+
+void expectPaintedEditor(const std::string& png) {
+  vsthost::RgbImage image;
+  expectPaintedEditor(png, image);
 }
 
 TEST(EditorScreenshot, TheTestHostShowsTheEditorInAWindowOfItsOwn) {
@@ -97,7 +108,7 @@ TEST(EditorScreenshot, TheTestHostShowsTheEditorInAWindowOfItsOwn) {
   ASSERT_EQ(status, 0) << output;
   // The editor's window was the one child of the host's window, and the
   // host was asked to size its window to the editor.
-  EXPECT_NE(output.find("editor: reported 1000x700, window 1000x700, 1 child window(s), 1 size request(s)"),
+  EXPECT_NE(output.find("editor: reported 1110x780, window 1110x780, 1 child window(s), 1 size request(s)"),
             std::string::npos)
       << output;
   expectPaintedEditor(png);
@@ -123,6 +134,90 @@ TEST(EditorScreenshot, AHostThatSendsNoIdleCallsStillGetsAPaintedEditor) {
   // The plug-in asked for idle calls once; this host refused.
   EXPECT_NE(output.find("audioMasterNeedIdle"), std::string::npos) << output;
   expectPaintedEditor(png);
+}
+
+// A parameter change the test host cannot make is refused before anything
+// loads.
+TEST(EditorScreenshot, TheTestHostRefusesBadEditorParameters) {
+  for (const char* bad : {"", "5", "5=0.5", "=0.5@1", "-1=0.5@1", "1.5=0.5@1", "5=1.5@1", "5=-0.1@1", "5=0.5@-1",
+                          "5=0.5@x", "x=0.5@1", "5=nan@1", "5=0.5@1e9"}) {
+    std::string output;
+    const int status = runProgram({kHostPath, kModulePath, "--editor", "--editor-parameter", std::string(bad)}, output);
+    EXPECT_NE(status, 0) << bad;
+    EXPECT_NE(output.find("--editor-parameter: bad value"), std::string::npos) << bad << "\n" << output;
+  }
+}
+
+// The M1 rack with the DI take playing while the editor is open; after one
+// second the host sets the master volume to a quarter. The plug-in's
+// editor lines name what it published and the title bar's panel, and the
+// screenshot shows lit output meters and the master-volume bar at a
+// quarter of its 300 px track.
+TEST(EditorScreenshot, TheTitleBarStripShowsLiveMetersAndHostAutomation) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == 0) GTEST_SKIP() << "needs an X server (DISPLAY)";
+
+  // The master volume's host number, as the instrument gives it.
+  int32_t masterVolume = -1;
+  const std::string chunkPath = std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk";
+  {
+    ampora_test::InstrumentRig rig;
+    rig.start(88200);
+    std::vector<uint8_t> chunk;
+    std::string error;
+    ASSERT_TRUE(vsthost::readWholeFile(chunkPath, chunk, error)) << error;
+    VL::GP::MemoryStream stream;
+    stream.attach(VL::GP::StorageMode::Read, static_cast<const void*>(chunk.data()), chunk.size());
+    ASSERT_TRUE(rig.instrument->setChunk(stream, false, chunk.size()));
+    masterVolume = rig.rack().headerComponent()->audio()->findParameter("MV")->automationIndex();
+  }
+  ASSERT_GE(masterVolume, 0);
+
+  PluginTestEnvironment environment;
+  ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
+  const std::string png = (environment.root() / "editor.png").string();
+  const std::string take = (environment.root() / "take.wav").string();
+  {
+    VL::TOOLS::DiGuitarSettings settings;
+    settings.sampleRate = 88200.0;
+    settings.seconds = 8.0;
+    // A hot pickup, so that the quarter master volume still shows.
+    settings.peak = 0.9;
+    vsthost::WavAudio audio;
+    audio.sampleRate = 88200;
+    audio.channels.assign(2, VL::TOOLS::renderTake(VL::TOOLS::defaultTake(), settings));
+    std::string error;
+    ASSERT_TRUE(vsthost::writeWavFile(take, audio, error)) << error;
+  }
+
+  std::string output;
+  if (const char* keep = std::getenv("AMPORA_KEEP_SCREENSHOT")) std::filesystem::remove(keep);
+  const int status =
+      runProgram(testHost({"--in", take, "--set-chunk", chunkPath, "--editor", "--editor-seconds", "4",
+                           "--editor-parameter", std::to_string(masterVolume) + "=0.25@1", "--screenshot", png}),
+                 output);
+  ASSERT_EQ(status, 0) << output;
+  for (const char* text :
+       {"ORA.Editor: view: properties", "qRack(null)", "qRackHeader(null)", "qBrowserModel(null)", "qTitleBar ",
+        "editor ", "viewScaleFactor", "ComponentColorSchemes", "LogoColorSchemes", "BrowserStyle", "ComponentLogos",
+        "Dimensions", "DragHelper", "Fonts", "ORA.Editor: panel: Rack, TitleBar, 8 parameters"})
+    EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
+
+  if (const char* keep = std::getenv("AMPORA_KEEP_SCREENSHOT")) {
+    std::filesystem::copy_file(png, keep);
+    std::filesystem::remove(std::string(keep) + ".wav");
+    std::filesystem::copy_file(take, std::string(keep) + ".wav");
+  }
+  vsthost::RgbImage image;
+  expectPaintedEditor(png, image);
+  if (HasFatalFailure()) return;
+  // The output meters (x 48..55 and 60..67) are lit at their bottom (the
+  // screenshot falls into the take's riff, four seconds in).
+  EXPECT_EQ(pixelOf(image, 51, 42), 0x40E040u);
+  EXPECT_EQ(pixelOf(image, 63, 42), 0x40E040u);
+  // The master-volume bar ends at a quarter of its track (x 100 + 75).
+  EXPECT_EQ(pixelOf(image, 100 + 75 - 3, 24), 0xE8E2D0u);
+  EXPECT_EQ(pixelOf(image, 100 + 75 + 3, 24), 0x3A3A3Au);
 }
 
 }  // namespace

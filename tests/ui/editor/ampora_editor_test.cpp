@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -69,8 +70,8 @@ TEST(AmporaEditor, CreatesItsViewFromTheCompiledInMainDocument) {
   QQuickItem* root = editor->rootItem();
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->objectName(), QStringLiteral("qmlMain"));
-  EXPECT_EQ(editor->currentSize(), QSize(AmporaEditor::kInitialWidth, AmporaEditor::kInitialHeight));
-  EXPECT_EQ(editor->size(), (VL::AB::EditorSize{1000, 700}));
+  EXPECT_EQ(editor->currentSize(), QSize(1110, 780));
+  EXPECT_EQ(editor->size(), (VL::AB::EditorSize{1110, 780}));
   ASSERT_NE(editor->quickWindow(), nullptr);
   EXPECT_NE(qobject_cast<vl::qt::QuickWindow*>(editor->quickWindow()), nullptr);
   EXPECT_EQ(editor->quickWindow()->format().samples(), 8);
@@ -119,7 +120,7 @@ TEST(AmporaEditor, ASecondViewReplacesTheWindow) {
   flushDeletions();
   EXPECT_FALSE(first);
   ASSERT_NE(editor.quickWindow(), nullptr);
-  EXPECT_EQ(editor.currentSize(), QSize(1000, 700));
+  EXPECT_EQ(editor.currentSize(), QSize(1110, 780));
 
   // The user-interface tick runs (without an instrument it only counts).
   QElapsedTimer waited;
@@ -131,6 +132,6 @@ TEST(AmporaEditor, ASecondViewReplacesTheWindow) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::Offscreen,
-                                 ampora_test::QuickRendering::Software);
+  return ampora_test::runQtTests<QApplication>(argc, argv, ampora_test::QtTestScreen::Offscreen,
+                                               ampora_test::QuickRendering::Software);
 }

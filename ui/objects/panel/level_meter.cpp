@@ -23,6 +23,17 @@ QLevelMeter::QLevelMeter(QObject* parent) : QObject(parent) {
   QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
 }
 
+void QLevelMeter::clear() {
+  if (value_ != 0.0f) {
+    value_ = 0.0f;
+    emit valueChanged();
+  }
+  if (peakHold_ != 0) {
+    peakHold_ = 0;
+    emit peakChanged();
+  }
+}
+
 void QLevelMeter::setLevel(float level) {
   if (std::isnan(level)) return;
   const float shown = VL::ORA::COMP::meterDisplayValue(level);

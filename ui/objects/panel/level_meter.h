@@ -50,6 +50,9 @@ class QLevelMeter : public QObject {
   // lamp goes out. A negative level counts as 0 and an infinite one as
   // full scale; a NaN changes nothing (not even the lamp's count).
   void setLevel(float level);
+  // Shows nothing at once: value 0 and the lamp out (the engine stopped),
+  // emitting what changed.
+  void clear();
 
  signals:
   void valueChanged();

@@ -61,17 +61,20 @@ void registerDrawingQmlTypes() {
   });
 }
 
-void registerColorSchemeSingletons() {
-  static std::once_flag once;
-  std::call_once(once, [] {
+std::pair<int, int> registerColorSchemeSingletons() {
+  static const std::pair<int, int> ids = [] {
     vl::ampora::qml::initAmporaColorSchemesQmlResources();
     vl::quick::QmlRegistrations& record = vl::quick::QmlRegistrations::instance();
-    record.addSingleton(
+    const int component =
         qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/AmporaColorSchemes/ComponentColorSchemes.qml")),
-                                 "ComponentColorSchemes", 1, 0, "ComponentColorSchemes"));
-    record.addSingleton(qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/AmporaColorSchemes/LogoColorSchemes.qml")),
-                                                 "LogoColorSchemes", 1, 0, "LogoColorSchemes"));
-  });
+                                 "ComponentColorSchemes", 1, 0, "ComponentColorSchemes");
+    const int logo = qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/AmporaColorSchemes/LogoColorSchemes.qml")),
+                                              "LogoColorSchemes", 1, 0, "LogoColorSchemes");
+    record.addSingleton(component);
+    record.addSingleton(logo);
+    return std::make_pair(component, logo);
+  }();
+  return ids;
 }
 
 }  // namespace vl::ampora::qt

@@ -5,6 +5,8 @@
 // the registrations are taken back when the module's code goes (the
 // libraries' registration record).
 
+#include <utility>
+
 namespace vl::ampora::qt {
 
 // `HorizontalMeter` in "Ampora.QComponents" 1.0; `SmoothLinePath`,
@@ -20,7 +22,8 @@ void registerDrawingQmlTypes();
 // Makes the tree "/AmporaColorSchemes/" available first. Documents also
 // reach both through the directory import of "qrc:/AmporaColorSchemes";
 // that import makes types of its own, so an engine that uses both forms has
-// one instance per form.
-void registerColorSchemeSingletons();
+// one instance per form. Answers the two type ids (component schemes, logo
+// schemes), the same at every call.
+std::pair<int, int> registerColorSchemeSingletons();
 
 }  // namespace vl::ampora::qt

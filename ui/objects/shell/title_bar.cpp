@@ -94,6 +94,13 @@ void QTitleBar::setMeterLevels(float leftInput, float rightInput, float leftOutp
   rightOutputLevelMeter_.setLevel(rightOutput);
 }
 
+void QTitleBar::clearMeters() {
+  leftInputLevelMeter_.clear();
+  rightInputLevelMeter_.clear();
+  leftOutputLevelMeter_.clear();
+  rightOutputLevelMeter_.clear();
+}
+
 void QTitleBar::toggleInputChannel(InputChannels channel) {
   auto* audio =
       component() != nullptr ? dynamic_cast<VL::ORA::COMP::InOutProcessorCompAU*>(component()->audio()) : nullptr;

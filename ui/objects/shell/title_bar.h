@@ -83,6 +83,8 @@ class QTitleBar : public QComponentUI {
   void updatePowerButtonState(bool running);
   // Left and right input, left and right output, as the engine meters them.
   void setMeterLevels(float leftInput, float rightInput, float leftOutput, float rightOutput);
+  // The engine is off: the four meters show nothing at once.
+  void clearMeters();
 
  public slots:
   void toggleInputChannel(vl::ampora::qt::QTitleBar::InputChannels channel);
