@@ -59,7 +59,8 @@ BENCHMARK(BM_RackModelUpdateOneMove)->Unit(benchmark::kMicrosecond);
 struct RackDocument {
   RackDocument() {
     if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    VL::ORA::DB::registerComponentType({kRackBenchType, "Bench", "Rack Knobs", [] { return std::make_unique<Knobs>(); }});
+    VL::ORA::DB::registerComponentType(
+        {kRackBenchType, "Bench", "Rack Knobs", [] { return std::make_unique<Knobs>(); }});
     previousMaker = VL::ORA::COMP::panelMaker();
     VL::ORA::COMP::setPanelMaker(&plainPanel);
     db = std::make_unique<VL::ORA::DB::Database>();

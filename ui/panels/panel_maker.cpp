@@ -30,8 +30,7 @@ std::unique_ptr<QComponentUI> makePanel(VL::ORA::COMP::Component& component) {
 constexpr PanelRow kPanelRows[] = {
     {VL::ORA::COMP::AC30::kTypeId, &makePanel<AC30QUI, VL::ORA::COMP::AC30>},
     {VL::ORA::COMP::GlobalFx::kTypeId, &makePanel<GlobalFxQUI, VL::ORA::COMP::GlobalFx>},
-    {VL::ORA::COMP::RurudozAzaruzuRur::kTypeId,
-     &makePanel<RurudozAzaruzuRurQUI, VL::ORA::COMP::RurudozAzaruzuRur>},
+    {VL::ORA::COMP::RurudozAzaruzuRur::kTypeId, &makePanel<RurudozAzaruzuRurQUI, VL::ORA::COMP::RurudozAzaruzuRur>},
 };
 
 std::unique_ptr<VL::ORA::COMP::ComponentPanel> rackPanelMaker(VL::ORA::COMP::Component& component) {

@@ -33,12 +33,10 @@ class RackModelTest : public ::testing::Test {
   void SetUp() override {
     for (int i = 0; i < 8; ++i) panels.push_back(std::make_unique<QComponentUI>());
     tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex&, int first, int) {
-      log << QString("-%1").arg(first);
-    });
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex&, int first, int) {
-      log << QString("+%1").arg(first);
-    });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                     [this](const QModelIndex&, int first, int) { log << QString("-%1").arg(first); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [this](const QModelIndex&, int first, int) { log << QString("+%1").arg(first); });
     QObject::connect(&model, &QAbstractItemModel::layoutChanged, [this] { log << "layout"; });
     QObject::connect(&model, &QAbstractItemModel::dataChanged, [this](const QModelIndex& a, const QModelIndex& b) {
       EXPECT_EQ(a, b);

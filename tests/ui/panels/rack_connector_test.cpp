@@ -49,8 +49,8 @@ class RackConnectorTest : public M1RackTest {
     connector = std::make_unique<QRackConnector>(rack());
     model = std::make_unique<QRack>();
     header = std::make_unique<QRackHeader>();
-    tester = std::make_unique<QAbstractItemModelTester>(model.get(),
-                                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+    tester =
+        std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     vl::ampora::qt::connectRackObjects(*connector, *model, *header);
     connector->onRackChanged();
   }
@@ -318,8 +318,8 @@ TEST_F(RackConnectorTest, DroppedFilesKeepLocalFilesAndTheirCommas) {
     tried.push_back(path);
     return true;
   });
-  connector->processDraggedFiles(QRackConnector::joinDroppedUrls(
-      {"file:///tmp/w.wav", "file:///tmp/first.vaqr", "file:///tmp/second.vaqr"}));
+  connector->processDraggedFiles(
+      QRackConnector::joinDroppedUrls({"file:///tmp/w.wav", "file:///tmp/first.vaqr", "file:///tmp/second.vaqr"}));
   EXPECT_EQ(tried, std::vector<std::string>{"/tmp/first.vaqr"}) << "the first preset that loads ends it";
 }
 

@@ -4,7 +4,6 @@
 
 namespace vl::ampora::qt {
 
-
 bool QContainerComponentUI::contentVisible() {
   if (auto* container = dynamic_cast<VL::ORA::COMP::ComponentContainer*>(component()))
     contentVisibleCache_ = container->contentVisible();

@@ -72,8 +72,9 @@ void QContainer::updateModel(const IndexedQComponentUIs& given) {
   const IndexedQComponentUIs* wanted = &given;
   IndexedQComponentUIs filtered;
   if (std::any_of(given.begin(), given.end(), [](const IndexedQComponentUI& e) { return e.panel.isNull(); })) {
-    qWarning("rack model: %d entries without a panel left out",
-             int(std::count_if(given.begin(), given.end(), [](const IndexedQComponentUI& e) { return e.panel.isNull(); })));
+    qWarning(
+        "rack model: %d entries without a panel left out",
+        int(std::count_if(given.begin(), given.end(), [](const IndexedQComponentUI& e) { return e.panel.isNull(); })));
     for (const IndexedQComponentUI& entry : given)
       if (!entry.panel.isNull()) filtered.push_back(entry);
     wanted = &filtered;
@@ -112,20 +113,20 @@ void QContainer::updateModel(const IndexedQComponentUIs& given) {
     // Persistent indices follow their panels (all at once: a swap would
     // otherwise move an index twice).
     if (!persistentIndexList().isEmpty()) {
-    QModelIndexList from;
-    QModelIndexList to;
-    for (size_t was = 0; was < before.size(); ++was) {
-      for (size_t now = 0; now < rows_.size(); ++now) {
-        if (rows_[now].panel.data() == before[was].panel.data()) {
-          if (now != was) {
-            from << index(int(was));
-            to << index(int(now));
+      QModelIndexList from;
+      QModelIndexList to;
+      for (size_t was = 0; was < before.size(); ++was) {
+        for (size_t now = 0; now < rows_.size(); ++now) {
+          if (rows_[now].panel.data() == before[was].panel.data()) {
+            if (now != was) {
+              from << index(int(was));
+              to << index(int(now));
+            }
+            break;
           }
-          break;
         }
       }
-    }
-    changePersistentIndexList(from, to);
+      changePersistentIndexList(from, to);
     }
     emit layoutChanged();
   }

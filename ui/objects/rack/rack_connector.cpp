@@ -51,8 +51,8 @@ bool deckRunning(const Component* deck) {
 }
 
 constexpr size_t kFixedSlotOf[QRackHeader::NumberOfFixComponents] = {
-    Rack::kTuner, Rack::kMetronome, Rack::kTapeDeck1, Rack::kTapeDeck2, Rack::kPresetVolume, Rack::kGlobalFx,
-    Rack::kMacros,
+    Rack::kTuner,        Rack::kMetronome, Rack::kTapeDeck1, Rack::kTapeDeck2,
+    Rack::kPresetVolume, Rack::kGlobalFx,  Rack::kMacros,
 };
 
 }  // namespace
@@ -151,11 +151,12 @@ void QRackConnector::fixComponentFlags(QRackHeader::FixComponentsVisibility& vis
   const Component* tuner = rack_.fixedComponent(Rack::kTuner);
   active[QRackHeader::Tuner] = visible[QRackHeader::Tuner] && parameterValue(tuner, "sM", 0.0f) != 0.0f;
   const Component* metronome = rack_.fixedComponent(Rack::kMetronome);
-  active[QRackHeader::Metronome] =
-      visible[QRackHeader::Metronome] &&
-      (parameterValue(metronome, "Mu", 1.0f) == 0.0f || parameterValue(metronome, "Pwr", 1.0f) == 0.0f);
-  active[QRackHeader::TapeDeck1] = visible[QRackHeader::TapeDeck1] && deckRunning(rack_.fixedComponent(Rack::kTapeDeck1));
-  active[QRackHeader::TapeDeck2] = visible[QRackHeader::TapeDeck2] && deckRunning(rack_.fixedComponent(Rack::kTapeDeck2));
+  active[QRackHeader::Metronome] = visible[QRackHeader::Metronome] && (parameterValue(metronome, "Mu", 1.0f) == 0.0f ||
+                                                                       parameterValue(metronome, "Pwr", 1.0f) == 0.0f);
+  active[QRackHeader::TapeDeck1] =
+      visible[QRackHeader::TapeDeck1] && deckRunning(rack_.fixedComponent(Rack::kTapeDeck1));
+  active[QRackHeader::TapeDeck2] =
+      visible[QRackHeader::TapeDeck2] && deckRunning(rack_.fixedComponent(Rack::kTapeDeck2));
   const Component* volume = rack_.fixedComponent(Rack::kPresetVolume);
   active[QRackHeader::PresetVolume] = volume != nullptr && parameterValue(volume, "MX", 1.0f) < 1.0f;
   const Component* globalFx = rack_.fixedComponent(Rack::kGlobalFx);
@@ -207,7 +208,8 @@ void QRackConnector::insertAt(uint32_t typeId, Component* reference, QRack::Inse
     return;
   }
   guarded("Insert Component", [&] {
-    std::unique_ptr<Component> created = target != nullptr ? target->createComponent(typeId) : rack_.createComponent(typeId);
+    std::unique_ptr<Component> created =
+        target != nullptr ? target->createComponent(typeId) : rack_.createComponent(typeId);
     if (created != nullptr && created->isFix()) {
       qWarning("rack: the fixed component type %u is not inserted", unsigned(typeId));
       created.reset();
@@ -289,10 +291,10 @@ void QRackConnector::moveComponent(QComponentUI* referenceQComponentUI, QRack::I
     return;
   }
   if (rack_.selection().empty()) return;
-  const Rack::MovePlacement placement =
-      direction == QRack::InsertDirection::InsertBefore          ? Rack::MovePlacement::kBefore
-      : direction == QRack::InsertDirection::InsertIntoContainer ? Rack::MovePlacement::kInto
-                                                                 : Rack::MovePlacement::kAfter;
+  const Rack::MovePlacement placement = direction == QRack::InsertDirection::InsertBefore ? Rack::MovePlacement::kBefore
+                                        : direction == QRack::InsertDirection::InsertIntoContainer
+                                            ? Rack::MovePlacement::kInto
+                                            : Rack::MovePlacement::kAfter;
   guarded("Move Component", [&] {
     rack_.moveSelectedComponents(reference, placement);
     refresh();
@@ -484,10 +486,10 @@ void connectRackObjects(QRackConnector& connector, QRack& rack, QRackHeader& hea
   QObject::connect(&rack, &QRack::appendComponent, &connector, &C::appendComponent, Qt::DirectConnection);
   QObject::connect(&rack, &QRack::appendComponentPreset, &connector,
                    qOverload<int, const QString&, const QString&>(&C::appendComponentPreset), Qt::DirectConnection);
-  QObject::connect(&rack, &QRack::insertComponentRequested, &connector,
-                   qOverload<int, QComponentUI*, QRack::InsertDirection, const QString&, const QString&>(
-                       &C::insertComponent),
-                   Qt::DirectConnection);
+  QObject::connect(
+      &rack, &QRack::insertComponentRequested, &connector,
+      qOverload<int, QComponentUI*, QRack::InsertDirection, const QString&, const QString&>(&C::insertComponent),
+      Qt::DirectConnection);
   QObject::connect(&rack, &QRack::removeSelectedComponentsRequested, &connector, &C::removeSelectedComponents,
                    Qt::DirectConnection);
   QObject::connect(&rack, &QRack::resetComponentSelectionRequested, &connector, &C::resetComponentSelection,

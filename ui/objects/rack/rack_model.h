@@ -35,7 +35,6 @@ class QRack : public QContainer {
 
   QComponentUI* macrosQComponentUI() const { return macros_.data(); }
 
-
   Q_INVOKABLE bool multipleComponentsSelected() { return getNumSelectedComponents() > 1; }
   Q_INVOKABLE void showMenu(vl::ampora::qt::QComponentUI* panel) {
     emit showMenuRequested(getNumSelectedComponents() != 0, panel);
@@ -92,8 +91,7 @@ class QRack : public QContainer {
   void removeSelectedComponentsRequested();
   void resetComponentSelectionRequested();
   void setComponentSelectionRequested(vl::ampora::qt::QComponentUI* panel, bool ctrlModifier, bool shiftModifier);
-  void setComponentSelectionByNameRequested(const QString& name, bool selected, bool ctrlModifier,
-                                            bool shiftModifier);
+  void setComponentSelectionByNameRequested(const QString& name, bool selected, bool ctrlModifier, bool shiftModifier);
   void appendComponent(int componentId, vl::ampora::qt::QComponentUI* reference);
   void appendComponentPreset(int componentId, const QString& presetName, const QString& bankName);
   void loadComponentPreset(int componentId, const QString& name, const QString& bank);
