@@ -84,7 +84,7 @@ bool convertResponse(VL::AB::SampleRateConverter& converter, const VL::AB::Audio
 }  // namespace
 
 RurudozAzaruzuRurResources::RurudozAzaruzuRurResources() {
-  for (Slot& slot : slots) {
+  for (Slot& slot : inputSlots) {
     slot.cabinet.allocate(2, 1);
     slot.room.allocate(2, 1);
   }
@@ -134,8 +134,8 @@ bool RurudozAzaruzuRur::setImpulseResponses(const VL::AB::ConstAudioBlock& cabin
     const int32_t latest = r->latestSlot.load();
     for (int32_t i : {1 - latest, latest}) {
       bool expected = false;
-      if (r->slots[i].busy.compare_exchange_strong(expected, true)) {
-        slot = &r->slots[i];
+      if (r->inputSlots[i].busy.compare_exchange_strong(expected, true)) {
+        slot = &r->inputSlots[i];
         index = i;
         break;
       }
@@ -202,7 +202,7 @@ void RurudozAzaruzuRur::convertLocked(Resources& r) {
   const int32_t latest = r.latestSlot.load();
   bool tried = false;
   for (int32_t index : {latest, 1 - latest}) {
-    Resources::Slot& slot = r.slots[index];
+    Resources::Slot& slot = r.inputSlots[index];
     // Nothing waiting, or a writer still copying (it converts itself).
     if (!slot.pending.load()) continue;
     bool expected = false;
@@ -234,7 +234,7 @@ void RurudozAzaruzuRur::convertLocked(Resources& r) {
     r.resampled.store(true);
     r.conversions.fetch_add(1);
     // A pair taken before the one converted never converts after it.
-    Resources::Slot& other = r.slots[1 - index];
+    Resources::Slot& other = r.inputSlots[1 - index];
     if (other.serial < slot.serial) other.pending.store(false);
     return;
   }
@@ -242,9 +242,21 @@ void RurudozAzaruzuRur::convertLocked(Resources& r) {
   // Nothing converted: the converted pair plays on, and its slot (when it
   // still holds it) is the newest again, for the next rate.
   for (int32_t index : {0, 1})
-    if (r.convertedSerial != 0 && r.slots[index].serial == r.convertedSerial && !r.slots[index].busy.load())
+    if (r.convertedSerial != 0 && r.inputSlots[index].serial == r.convertedSerial && !r.inputSlots[index].busy.load())
       r.latestSlot.store(index);
   VL::GP::debugLog(kChannel, "the responses that play stay");
+}
+
+void RurudozAzaruzuRur::publishOutputPeaks(const float* const* channels, int32_t frames) noexcept {
+  if (resources_ == nullptr || channels == nullptr || frames <= 0) return;
+  for (int ch = 0; ch < 2; ++ch) {
+    const float* samples = channels[ch];
+    if (samples == nullptr) continue;
+    float peak = 0.0f;
+    for (int32_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(samples[i]));
+    // A NaN never counts (the comparison fails).
+    if (peak > resources_->outputPeaks[ch].load()) resources_->outputPeaks[ch].store(peak);
+  }
 }
 
 bool RurudozAzaruzuRur::buildImpulse(VL::AB::AudioBlock& block, double& rate, bool& stereo) {
@@ -315,7 +327,7 @@ void RurudozAzaruzuRur::onPrepare(float sampleRate, int32_t blockSize, int32_t r
       lastSampleRate_ = sampleRate;
       r->resampled.store(false);
       // The newest responses convert again from their slot.
-      if (r->responsesAvailable.load()) r->slots[r->latestSlot.load()].pending.store(true);
+      if (r->responsesAvailable.load()) r->inputSlots[r->latestSlot.load()].pending.store(true);
     }
     convertLocked(*r);
   }
@@ -474,6 +486,16 @@ void RurudozAzaruzuRurAU::applyDeferredCabinet() {
   if (!deferredChange_.exchange(false)) return;
   if (cabinetParameter_ != nullptr) parameterValueChanged(*cabinetParameter_);
   if (variationParameter_ != nullptr) parameterValueChanged(*variationParameter_);
+}
+
+void RurudozAzaruzuRurAU::processBlock(Model& dsp, int32_t frames, float* const* channels) noexcept {
+  if (channels == nullptr || frames <= 0 || !dsp.isProcessing()) return;
+  ComponentAudioConvolutionCab<RurudozAzaruzuRurAU, Model>::processBlock(dsp, frames, channels);
+  dsp.publishOutputPeaks(channels, frames);
+}
+
+std::pair<float, float> RurudozAzaruzuRurAU::takeOutputPeaks() noexcept {
+  return {resources().outputPeaks[0].exchange(0.0f), resources().outputPeaks[1].exchange(0.0f)};
 }
 
 bool RurudozAzaruzuRurAU::handleEvent(int id, void* data, int extra) {

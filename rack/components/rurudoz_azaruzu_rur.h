@@ -32,10 +32,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/event_target.h"
 #include "dsp/base/audio_block.h"
+#include "dsp/base/relaxed_atomic.h"
 #include "dsp/base/sample_rate_converter.h"
 #include "dsp/models/convolution/convolution_cab_base.h"
 #include "dsp/models/convolution/convolution_resources.h"
@@ -75,7 +77,7 @@ class RurudozAzaruzuRurResources : public ConvolutionResources {
 
   RurudozAzaruzuRurResources();
 
-  Slot slots[2];
+  Slot inputSlots[2];
   // The slot of the newest pair taken: the one a new rate converts again.
   // A new pair is written into the other slot, so the pair before it stays
   // until the new one converted.
@@ -93,6 +95,10 @@ class RurudozAzaruzuRurResources : public ConvolutionResources {
   std::atomic<bool> crossfaderChanged{false};
   // Pairs converted so far (a test and benchmark read-out).
   std::atomic<uint64_t> conversions{0};
+  // The largest absolute output sample of each channel since the panel's
+  // poll last took them: raised by the audio thread after each block,
+  // taken (and reset) by the user-interface thread, never locked.
+  VL::DSP::RelaxedAtomic<float> outputPeaks[2];
 
   std::mutex responseMutex;
   VL::AB::SampleRateConverter responseConverter;        // under responseMutex
@@ -153,6 +159,9 @@ class alignas(64) RurudozAzaruzuRur : public ConvolutionCabBase {
   // muted before its first responses. The worker thread (tests and
   // benchmarks call it directly).
   bool buildImpulse(VL::AB::AudioBlock& block, double& rate, bool& stereo);
+  // Audio thread, after a block: raises the shared output peaks to the
+  // block's (no lock, no allocation).
+  void publishOutputPeaks(const float* const* channels, int32_t frames) noexcept;
 
  protected:
   bool fillImpulse(VL::AB::AudioBlock& block, double& sampleRate, bool& stereo) override;
@@ -226,6 +235,11 @@ class RurudozAzaruzuRurAU : public ComponentAudioConvolutionCab<RurudozAzaruzuRu
   // a change made on the audio thread is applied by the next timer tick).
   void parameterValueChanged(ParameterBase& parameter) override;
   bool handleEvent(int id, void* data, int extra) override;
+  // The cabinet's block loop, then its output peaks published.
+  static void processBlock(Model& dsp, int32_t frames, float* const* channels) noexcept;
+  // The output peaks (left, right) since the last call, reset to 0 (the
+  // panel's meters; any thread).
+  std::pair<float, float> takeOutputPeaks() noexcept;
 
   // A new number reads its files; the number is taken once the model took
   // its pair (until a first pair loaded, a number that did not load is

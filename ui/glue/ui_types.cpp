@@ -11,8 +11,13 @@
 #include "ui/libs/quick/abstract_plotter.h"
 #include "ui/objects/panel/component_preset_load_data.h"
 #include "ui/objects/panel/component_ui.h"
+#include "ui/objects/panel/container_component_ui.h"
 #include "ui/objects/panel/level_meter.h"
 #include "ui/objects/quick/drawing_qml.h"
+#include "ui/objects/rack/indexed_component_uis.h"
+#include "ui/objects/rack/rack_header.h"
+#include "ui/objects/rack/rack_model.h"
+#include "ui/panels/matched_cabinet_qui.h"
 #include "ui/objects/shell/shell_types.h"
 
 namespace vl::ampora::qt {
@@ -39,6 +44,18 @@ void registerUiMetaTypes() {
     qRegisterMetaType<QComponentPresetLoadData>("QComponentPresetLoadData");
     qRegisterMetaType<QLevelMeter*>("QLevelMeter*");
     qRegisterMetaType<QLevelIndicators*>("QLevelIndicators*");
+    // The rack objects' signal and slot types.
+    qRegisterMetaType<IndexedQComponentUIs>("IndexedQComponentUIs");
+    qRegisterMetaType<IndexedQComponentUIs>("vl::ampora::qt::IndexedQComponentUIs");
+    qRegisterMetaType<QRackHeader::FixComponentsVisibility>("FixComponentsVisibility");
+    qRegisterMetaType<QRackHeader::FixComponentsVisibility>("QRackHeader::FixComponentsVisibility");
+    qRegisterMetaType<QRackHeader::FixComponentsActive>("FixComponentsActive");
+    qRegisterMetaType<QRackHeader::FixComponentsActive>("QRackHeader::FixComponentsActive");
+    qRegisterMetaType<PresetInfo>("PresetInfo");
+    qRegisterMetaType<QRack::InsertDirection>("QRack::InsertDirection");
+    qRegisterMetaType<QRackHeader::FixComponent>("QRackHeader::FixComponent");
+    qRegisterMetaType<QRackHeader::SavePresetError>("QRackHeader::SavePresetError");
+    qRegisterMetaType<QContainer*>("QContainer*");
   });
 }
 
@@ -59,6 +76,10 @@ void registerUiUncreatableTypes() {
     recorded(qmlRegisterUncreatableType<QComponentUI>(
         kUiTypesModule, kUiTypesMajor, kUiTypesMinor, "QComponentUI",
         QStringLiteral("Provides the AcceptsInsertedComponents and ViewMode enums")));
+    recorded(qmlRegisterUncreatableType<QRack>(kUiTypesModule, kUiTypesMajor, kUiTypesMinor, "QRack",
+                                               QStringLiteral("Provides the InsertDirection enum")));
+    recorded(qmlRegisterUncreatableType<QRackHeader>(kUiTypesModule, kUiTypesMajor, kUiTypesMinor, "QRackHeader",
+                                                     QStringLiteral("Provides the FixComponent enum")));
     // The application shell's view models: their enumerations and the
     // message box's type, with the meta-type names their declarations use.
     registerShellQmlTypes();

@@ -8,8 +8,9 @@
 // - registerUiMetaTypes: the short names written in the signatures and
 //   property declarations ("QComponentUI*", "qt::QComponentUI*",
 //   "QComponentUI::ViewMode", "QComponentPresetLoadData", "QLevelMeter*",
-//   "QLevelIndicators*"), each a second name of the fully qualified type's
-//   id;
+//   "QLevelIndicators*", and the rack objects' "IndexedQComponentUIs",
+//   "FixComponentsVisibility", "FixComponentsActive", "PresetInfo"), each a
+//   second name of the fully qualified type's id;
 // - registerUiQmlTypes: the creatable types and the interface type: the
 //   item-model interface (`QAbstractItemModel`, URI "QAbstractItemModel" 1)
 //   and the plotter base `QAbstractPlotter` ("VLQuick.QAbstractPlotter"
@@ -17,7 +18,9 @@
 //   answers the id of the plotter base's registration;
 // - registerUiUncreatableTypes: the types QML uses for their enumerations
 //   and properties but never creates: `QComponentUI` ("Provides the
-//   AcceptsInsertedComponents and ViewMode enums") and the application
+//   AcceptsInsertedComponents and ViewMode enums"), `QRack` ("Provides the
+//   InsertDirection enum"), `QRackHeader` ("Provides the FixComponent
+//   enum") and the application
 //   shell's view models (ui/objects/shell/shell_types.h).
 //
 // `QComponentUI` is registered uncreatable only: made from a document it

@@ -2,8 +2,12 @@
 
 #include <QtDebug>
 
+#include "rack/components/global_fx.h"
+#include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/components/ve_dor.h"
 #include "ui/panels/ac30_qui.h"
+#include "ui/panels/global_fx_qui.h"
+#include "ui/panels/matched_cabinet_qui.h"
 
 namespace vl::ampora::qt {
 
@@ -25,6 +29,8 @@ std::unique_ptr<QComponentUI> makePanel(VL::ORA::COMP::Component& component) {
 // One row per component type with a panel, in type-id order.
 constexpr PanelRow kPanelRows[] = {
     {VL::ORA::COMP::AC30::kTypeId, &makePanel<AC30QUI, VL::ORA::COMP::AC30>},
+    {VL::ORA::COMP::GlobalFx::kTypeId, &makePanel<GlobalFxQUI, VL::ORA::COMP::GlobalFx>},
+    {VL::ORA::COMP::RurudozAzaruzuRur::kTypeId, &makePanel<RurudozAzaruzuRurQUI, VL::ORA::COMP::RurudozAzaruzuRur>},
 };
 
 std::unique_ptr<VL::ORA::COMP::ComponentPanel> rackPanelMaker(VL::ORA::COMP::Component& component) {

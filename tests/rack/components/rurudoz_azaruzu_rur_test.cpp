@@ -40,8 +40,6 @@
 #include "support/temp_folder.h"
 #include "tests/media/wav_images.h"
 
-// Last: the cabinet's resources have a member named `slots`, which Qt's
-// keyword macro would hide.
 #include "support/running_application.h"
 
 namespace {
@@ -107,7 +105,7 @@ class CabinetTest : public ::testing::Test {
   static VL::DSP::RurudozAzaruzuRurResources& resourcesOf(RurudozAzaruzuRur& c) { return audioOf(c).resources(); }
   // The input slot written last.
   static const VL::DSP::RurudozAzaruzuRurResources::Slot& latestSlot(RurudozAzaruzuRur& c) {
-    return resourcesOf(c).slots[resourcesOf(c).latestSlot.load()];
+    return resourcesOf(c).inputSlots[resourcesOf(c).latestSlot.load()];
   }
   // Whether the slot holds exactly the two files' samples.
   static ::testing::AssertionResult slotHolds(const VL::DSP::RurudozAzaruzuRurResources::Slot& slot,
@@ -622,19 +620,19 @@ TEST_F(CabinetTest, ResponsesArrivingWhileBothSlotsAreBusyAreKept) {
   auto cabinet = makeCabinet();
   RurudozAzaruzuRurAU& audio = audioOf(*cabinet);
   auto& resources = audio.resources();
-  resources.slots[0].busy.store(true);
-  resources.slots[1].busy.store(true);
+  resources.inputSlots[0].busy.store(true);
+  resources.inputSlots[1].busy.store(true);
   std::thread converter([&] {
     std::this_thread::sleep_for(30ms);
-    resources.slots[1].busy.store(false);
+    resources.inputSlots[1].busy.store(false);
   });
   EXPECT_TRUE(audio.setParamCabinet(4));
   converter.join();
   EXPECT_EQ(audio.loadedPairs(), 2u);
   EXPECT_EQ(resources.latestSlot.load(), 1);
   EXPECT_TRUE(slotHolds(latestSlot(*cabinet), "Devavivaz_A.aqir", "Devavivaz_room_A.aqir"));
-  EXPECT_TRUE(resources.slots[0].busy.load()) << "the other slot was left to its owner";
-  resources.slots[0].busy.store(false);
+  EXPECT_TRUE(resources.inputSlots[0].busy.load()) << "the other slot was left to its owner";
+  resources.inputSlots[0].busy.store(false);
 }
 
 // Prepares at changing rates while the worker's side builds impulses: a

@@ -19,6 +19,8 @@
 #include "ui/libs/qml_registrations.h"
 #include "ui/objects/panel/component_preset_load_data.h"
 #include "ui/objects/panel/level_meter.h"
+#include "ui/objects/rack/rack_header.h"
+#include "ui/objects/rack/rack_model.h"
 #include "ui/panels/panel_maker.h"
 
 namespace {
@@ -35,8 +37,8 @@ void registerAll() {
 TEST(UiTypes, ShortMetaTypeNamesShareTheFullNamesIdsAndASecondRunRecordsNothing) {
   registerAll();
   const size_t records = vl::quick::QmlRegistrations::instance().typeCount();
-  EXPECT_EQ(records, 11u) << "the item-model interface, the plotter base, the four drawing items, QComponentUI and "
-                             "the shell's four view models";
+  EXPECT_EQ(records, 13u) << "the item-model interface, the plotter base, the four drawing items, QComponentUI, QRack, "
+                             "QRackHeader and the shell's four view models";
   const int last = vl::ampora::qt::registerUiQmlTypes();
   registerAll();
   EXPECT_EQ(vl::quick::QmlRegistrations::instance().typeCount(), records);
@@ -55,6 +57,13 @@ TEST(UiTypes, ShortMetaTypeNamesShareTheFullNamesIdsAndASecondRunRecordsNothing)
        qMetaTypeId<vl::ampora::qt::QComponentPresetLoadData>()},
       {"QLevelMeter*", "vl::ampora::qt::QLevelMeter*", qMetaTypeId<vl::ampora::qt::QLevelMeter*>()},
       {"QLevelIndicators*", "vl::ampora::qt::QLevelIndicators*", qMetaTypeId<vl::ampora::qt::QLevelIndicators*>()},
+      {"IndexedQComponentUIs", "vl::ampora::qt::IndexedQComponentUIs",
+       qMetaTypeId<vl::ampora::qt::IndexedQComponentUIs>()},
+      {"FixComponentsVisibility", "QRackHeader::FixComponentsVisibility",
+       qMetaTypeId<vl::ampora::qt::QRackHeader::FixComponentsVisibility>()},
+      {"FixComponentsActive", "QRackHeader::FixComponentsActive",
+       qMetaTypeId<vl::ampora::qt::QRackHeader::FixComponentsActive>()},
+      {"PresetInfo", "vl::ampora::qt::PresetInfo", qMetaTypeId<vl::ampora::qt::PresetInfo>()},
   };
   for (const auto& n : names) {
     SCOPED_TRACE(n.shortName);
@@ -98,6 +107,46 @@ TEST_F(PanelTest, DocumentsNameThePanelEnumsAndHoldTheVeDorPanel) {
   EXPECT_EQ(root->property("panel").value<QObject*>(), panel);
   EXPECT_EQ(root->property("volume").toString(), "0.00");
   EXPECT_EQ(root->property("document").toString(), "qrc:///Ampora/rack/components/AC30.qml");
+}
+
+TEST(UiTypes, DocumentsNameTheRackEnumsAndCannotCreateTheRackObjects) {
+  registerAll();
+  QQmlEngine engine;
+  QQmlComponent component(&engine);
+  component.setData(R"(
+import QtQml 2.15
+import com.velorine.ampora.Types 1.0
+QtObject {
+    property int none: QRack.InsertDirection.None
+    property int plainNone: QRack.None
+    property int replace: QRack.Replace
+    property int masterFx: QRackHeader.MasterFX
+    property int count: QRackHeader.NumberOfFixComponents
+}
+)",
+                    QUrl());
+  std::unique_ptr<QObject> root(component.create());
+  ASSERT_TRUE(root) << component.errorString().toStdString();
+  EXPECT_EQ(root->property("none").toInt(), -1);
+  EXPECT_EQ(root->property("plainNone").toInt(), -1);
+  EXPECT_EQ(root->property("replace").toInt(), 3);
+  EXPECT_EQ(root->property("masterFx").toInt(), 5);
+  EXPECT_EQ(root->property("count").toInt(), 7);
+
+  const struct {
+    const char* document;
+    const char* reason;
+  } refusals[] = {
+      {"import com.velorine.ampora.Types 1.0\nQRack {}\n", "Provides the InsertDirection enum"},
+      {"import com.velorine.ampora.Types 1.0\nQRackHeader {}\n", "Provides the FixComponent enum"},
+  };
+  for (const auto& r : refusals) {
+    QQmlComponent refused(&engine);
+    refused.setData(r.document, QUrl());
+    std::unique_ptr<QObject> none(refused.create());
+    EXPECT_EQ(none, nullptr);
+    EXPECT_TRUE(refused.errorString().contains(r.reason)) << refused.errorString().toStdString();
+  }
 }
 
 TEST(UiTypes, QComponentUiCannotBeCreatedAndThePlotterBaseCan) {

@@ -1,6 +1,6 @@
 // Panels made through their components, on an instrument that read the M1
 // rack: the VE Dor's AC30QUI with its bindings, name and document, kept
-// once made; the cabinet without a panel class asked again each time; a
+// once made; the tuner without a panel class asked again each time; a
 // maker that throws; the meta-object answers; the panel live against host
 // automation and the rack's undo; and bad input: unknown types, a class
 // that is not its type id's, no audio half, a panel asked for while its
@@ -90,11 +90,13 @@ TEST_F(M1RackTest, TheVeDorMakesItsAC30PanelOnceAndTheCabinetNoneYet) {
   EXPECT_FALSE(panel->isSplitComponent());
   EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
 
-  // The cabinet's panel class does not exist yet: no panel, and the maker
+  // The tuner's panel class does not exist yet: no panel, and the maker
   // is asked again at every request.
-  EXPECT_EQ(cabinet->panel(), nullptr);
-  EXPECT_EQ(cabinet->panel(), nullptr);
-  EXPECT_FALSE(cabinet->hasPanel());
+  VL::ORA::COMP::Component* tuner = rack().fixedComponent(VL::ORA::DB::Rack::kTuner);
+  ASSERT_NE(tuner, nullptr);
+  EXPECT_EQ(tuner->panel(), nullptr);
+  EXPECT_EQ(tuner->panel(), nullptr);
+  EXPECT_FALSE(tuner->hasPanel());
   EXPECT_EQ(g_asked.load(), 3);
 }
 

@@ -112,6 +112,12 @@ class QIntParameterUI : public QObject, public QParameterUIBase<QIntParameterUI,
   }
   int minimumValue() const { return minimumValue_; }
   int maximumValue() const { return maximumValue_; }
+  // A panel's own range in place of the converter's (the matched
+  // cabinets': their cabinet numbers); writes are kept within it.
+  void setRange(int32_t minimum, int32_t maximum) {
+    minimumValue_ = minimum;
+    maximumValue_ = maximum;
+  }
   virtual void publishValue(int32_t value) {
     (void)value;
     emit onValueChanged();
