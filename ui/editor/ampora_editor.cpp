@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -34,6 +35,9 @@
 #include "ui/objects/audio_settings.h"
 #include "ui/objects/audio_settings_qml.h"
 #include "ui/objects/quick/drawing_qml.h"
+#include "ui/objects/rack/rack_connector.h"
+#include "ui/objects/rack/rack_header.h"
+#include "ui/objects/rack/rack_model.h"
 #include "ui/objects/shell/app_info.h"
 #include "ui/objects/shell/application_menu.h"
 #include "ui/objects/shell/command_menu.h"
@@ -70,9 +74,9 @@ const AmporaEditor::Singleton AmporaEditor::kSingletons[7] = {
 namespace {
 
 // The context properties of objects that other parts of the user interface
-// bring (the rack-editing objects and the preset browser): published as
+// bring (the preset browser): published as
 // null so the documents can test for them.
-constexpr const char* kPendingProperties[] = {"qRack", "qRackHeader", "qBrowserModel"};
+constexpr const char* kPendingProperties[] = {"qBrowserModel"};
 
 QList<int>& singletonIds() {
   static QList<int> ids;
@@ -95,8 +99,22 @@ AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument)
   VL::ORA::DB::Database* document = instrument_ != nullptr ? instrument_->database() : nullptr;
   VL::ORA::DB::SoundDatabase* sound = document != nullptr ? document->soundDatabase() : nullptr;
 
-  // The rack connector, the rack, its menu and its header come with the
-  // rack-editing objects.
+  // The rack connector, the rack model and the rack header, wired to each
+  // other; the rack model's first row is the macros' panel. The rack menu
+  // comes with the rack commands.
+  if (sound != nullptr) {
+    VL::ORA::DB::Rack& rack = sound->rack();
+    rackConnector_ = new vl::ampora::qt::QRackConnector(rack, this);
+    VL::ORA::COMP::Component* macros = rack.fixedComponent(VL::ORA::DB::Rack::kMacros);
+    rack_ = new vl::ampora::qt::QRack(
+        macros != nullptr ? dynamic_cast<vl::ampora::qt::QComponentUI*>(macros->panel()) : nullptr, this);
+    rackHeader_ = new vl::ampora::qt::QRackHeader(this);
+    vl::ampora::qt::connectRackObjects(*rackConnector_, *rack_, *rackHeader_);
+    // Until the preset browser reports the current preset, the header's own
+    // answer for "has a current preset" holds.
+    rackHeader_->setDocumentModifiedCallback([sound] { return sound->modified(); });
+    rackConnector_->onRackChanged();
+  }
   preferences_ = new vl::ampora::qt::QPreferences(document, this);
   titleBar_ = new vl::ampora::qt::QTitleBar(sound != nullptr ? sound->rack().headerComponent() : nullptr, this);
   contextHelp_ = std::make_unique<vl::ampora::qt::QContextHelp>();
@@ -111,11 +129,9 @@ AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument)
     VL::PM::UndoBuffer* undo = db != nullptr ? db->undoBuffer() : nullptr;
     return undo != nullptr ? undo->redoName() : std::string();
   };
-  // The rack's selection comes with the rack-editing objects: nothing is
-  // selected until then.
   applicationMenu_ = std::make_unique<vl::ampora::qt::QApplicationMenu>(
       keyboardHandler_.get(), new vl::halvex::audiocomponentscommon::QPopupMenu(this), undoName, redoName,
-      [] { return false; }, standalone_);
+      [this] { return rack_ != nullptr && rack_->getNumSelectedComponents() > 0; }, standalone_);
   messageBoxViewModel_ = new vl::ampora::qt::QMessageBoxViewModel(this);
   appInfo_ = new vl::ampora::qt::QAppInfoViewModel(this);
   dimensions_ = new vl::ampora::qt::QDimensionsViewModel(document, this, standalone_);
@@ -222,6 +238,8 @@ void AmporaEditor::setupQml() {
 
   ObjectContextProperties objects;
   for (const char* name : kPendingProperties) objects.insert(QString::fromLatin1(name), nullptr);
+  objects.insert(QStringLiteral("qRack"), rack_);
+  objects.insert(QStringLiteral("qRackHeader"), rackHeader_);
   objects.insert(QStringLiteral("qTitleBar"), titleBar_);
   objects.insert(QStringLiteral("qPreferences"), preferences_);
   objects.insert(QStringLiteral("qKeyboardHandler"), keyboardHandler_.get());
@@ -271,8 +289,11 @@ void AmporaEditor::logView(const ObjectContextProperties& properties) const {
     line += std::to_string(i < ids.size() ? ids.at(i) : -1);
   }
   VL::GP::debugLog(kLogChannel, line);
-  // The panels the editor made itself (the rack's come with the rack).
-  const vl::ampora::qt::QComponentUI* panels[] = {titleBar_};
+  // The panels: the title bar's, then the rack model's rows.
+  std::vector<const vl::ampora::qt::QComponentUI*> panels{titleBar_};
+  if (rack_ != nullptr)
+    for (const vl::ampora::qt::IndexedQComponentUI& row : rack_->rows())
+      if (row.panel != nullptr) panels.push_back(row.panel.data());
   for (const vl::ampora::qt::QComponentUI* panel : panels) {
     const VL::ORA::COMP::Component* component = panel->component();
     VL::GP::debugLog(kLogChannel, "panel: " + (component != nullptr ? component->typeName() : std::string("none")) +
@@ -302,8 +323,14 @@ void AmporaEditor::timerEvent(QTimerEvent* event) {
 void AmporaEditor::tick() {
   ++tickCount_;
   if (instrument_ != nullptr) instrument_->idle();
-  // The rack's panels refresh with the rack, and the rack header with the
-  // rack connector, once they exist.
+  // Edits made elsewhere (undo, preset loads, the host) reach the rack
+  // model first; then every listed panel polls its parameters, and the
+  // header its fixed components' flags.
+  if (rackConnector_ != nullptr) {
+    rackConnector_->rack().deliverChange();
+    rack_->updateComponentUIs();
+    rackConnector_->emitUpdateRackHeader();
+  }
   titleBar_->updateFromEngine();
 
   if (rackScrolling_ && ++scrollTickCount_ >= kScrollTicks) {

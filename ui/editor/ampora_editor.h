@@ -63,6 +63,9 @@ class QDimensionsViewModel;
 class QKeyboardHandler;
 class QMessageBoxViewModel;
 class QPreferences;
+class QRack;
+class QRackConnector;
+class QRackHeader;
 class QTitleBar;
 class QVisibleOverlay;
 }  // namespace vl::ampora::qt
@@ -203,6 +206,12 @@ class AmporaEditor : public VL::AB::EditorQML {
   void showPresetMenu(int kind);
 
   VL::ORA::AUDIO::AmporaInstrument* instrument_ = nullptr;
+  // The rack-editing objects (null without a rack document): the connector
+  // carries out the edits, the rack model lists the panels, the header
+  // shows the fixed components and the preset.
+  vl::ampora::qt::QRackConnector* rackConnector_ = nullptr;
+  vl::ampora::qt::QRack* rack_ = nullptr;
+  vl::ampora::qt::QRackHeader* rackHeader_ = nullptr;
   vl::ampora::qt::QPreferences* preferences_ = nullptr;
   vl::ampora::qt::QTitleBar* titleBar_ = nullptr;
   std::unique_ptr<vl::ampora::qt::QContextHelp> contextHelp_;

@@ -198,9 +198,11 @@ TEST(EditorScreenshot, TheTitleBarStripShowsLiveMetersAndHostAutomation) {
                  output);
   ASSERT_EQ(status, 0) << output;
   for (const char* text :
-       {"ORA.Editor: view: properties", "qRack(null)", "qRackHeader(null)", "qBrowserModel(null)", "qTitleBar ",
-        "editor ", "viewScaleFactor", "ComponentColorSchemes", "LogoColorSchemes", "BrowserStyle", "ComponentLogos",
-        "Dimensions", "DragHelper", "Fonts", "ORA.Editor: panel: Rack, TitleBar, 8 parameters"})
+       {"ORA.Editor: view: properties", "qRack ", "qRackHeader ", "qBrowserModel(null)", "qTitleBar ", "editor ",
+        "viewScaleFactor", "ComponentColorSchemes", "LogoColorSchemes", "BrowserStyle", "ComponentLogos", "Dimensions",
+        "DragHelper", "Fonts", "ORA.Editor: panel: Rack, TitleBar, 8 parameters",
+        "ORA.Editor: panel: VE Dor, AC30, 15 parameters",
+        "ORA.Editor: panel: Rurudoz Azaruzu Rur, RurudozAzaruzuRur, 7 parameters"})
     EXPECT_NE(output.find(text), std::string::npos) << text << "\n" << output;
 
   if (const char* keep = std::getenv("AMPORA_KEEP_SCREENSHOT")) {

@@ -128,10 +128,12 @@ TEST_F(EditorOverM1, OpeningPublishesTheContextTheSingletonsAndTheWindowAtTheDim
     EXPECT_TRUE(value.isValid()) << name;
     EXPECT_NE(value.value<QObject*>(), nullptr) << name;
   }
-  // The plug-in has no audio controllers; the rack-editing objects and the
-  // browser are not there yet: all published, as null.
-  for (const char* name : {"audioSettingsController", "audioRoutingController", "midiDeviceController", "qRack",
-                           "qRackHeader", "qBrowserModel"}) {
+  // The rack model and its header list the rack.
+  for (const char* name : {"qRack", "qRackHeader"}) EXPECT_NE(contextProperty(name).value<QObject*>(), nullptr) << name;
+  // The plug-in has no audio controllers; the browser is not there yet: all
+  // published, as null.
+  for (const char* name :
+       {"audioSettingsController", "audioRoutingController", "midiDeviceController", "qBrowserModel"}) {
     const QVariant value = contextProperty(name);
     EXPECT_TRUE(value.isValid()) << name << " is published";
     EXPECT_EQ(value.value<QObject*>(), nullptr) << name;
