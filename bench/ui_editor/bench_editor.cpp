@@ -27,6 +27,7 @@
 #include <QSGRendererInterface>
 
 #include "ui/editor/ampora_editor.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -42,22 +43,11 @@ QApplication& application() {
   return *app;
 }
 
-std::vector<uint8_t> m1Chunk() {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen(AMPORA_M1_RACK_CHUNK, "rb");
-  if (f == nullptr) return bytes;
-  uint8_t buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
-
 // An activated instrument at 88.2 kHz that read the M1 rack.
 struct M1Instrument {
   bool start() {
     if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    const std::vector<uint8_t> chunk = m1Chunk();
+    const std::vector<uint8_t> chunk = ampora_test::readFileBytes(AMPORA_M1_RACK_CHUNK);
     if (chunk.empty()) return false;
     host = std::make_unique<VL::AB::InterfaceBase>(4, 2);
     instrument = new VL::ORA::AUDIO::AmporaInstrument(host.get());

@@ -44,6 +44,7 @@
 #include "ui/objects/shell/preferences.h"
 #include "ui/objects/shell/title_bar.h"
 #include "ui/objects/shell/visible_overlay.h"
+#include "support/file_bytes.h"
 
 using vl::ampora::gui::AmporaEditor;
 using vl::ampora::qt::QVisibleOverlay;
@@ -57,16 +58,7 @@ void flushDeletions() {
   }
 }
 
-std::vector<uint8_t> readM1Chunk() {
-  std::vector<uint8_t> bytes;
-  std::FILE* f = std::fopen((std::string(AMPORA_BINARY_DIR) + "/content/m1-rack.chunk").c_str(), "rb");
-  if (f == nullptr) return bytes;
-  uint8_t buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  std::fclose(f);
-  return bytes;
-}
+using ampora_test::readM1Chunk;
 
 // A settings store in a temporary folder, an instrument that read the M1
 // rack and an editor over it (not yet shown).
