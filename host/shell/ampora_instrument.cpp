@@ -139,9 +139,18 @@ bool AmporaInstrument::activate() {
     database_->setInstrument(this);
     initialiseDatabase();
     loading_.store(true);
-    database_->soundDatabase()->rack().addFixedComponents();
-    // The user's stored input and output defaults of the rack's header.
-    database_->soundDatabase()->applyDefaultInputSettings();
+    // The default rack is set up as a state is loaded: the host hears of no
+    // parameter change (it would record the defaults as automation).
+    database_->setChunkLoading(true);
+    try {
+      database_->soundDatabase()->rack().addFixedComponents();
+      // The user's stored input and output defaults of the rack's header.
+      database_->soundDatabase()->applyDefaultInputSettings();
+    } catch (...) {
+      database_->setChunkLoading(false);
+      throw;
+    }
+    database_->setChunkLoading(false);
     loading_.store(false);
     database_->connectFootControllers();
     if (lastRate_ != 0) database_->setRateAndBlockSize(float(lastRate_), kBlockSize);

@@ -638,6 +638,9 @@ TEST_F(VstEndToEndTest, SettingAChunkIntoARunningInstanceTellsTheHostNoParameter
   ASSERT_FALSE(m1.empty()) << kM1Chunk;
   auto plugIn = open(48000.0, 256);
   ASSERT_NE(plugIn, nullptr);
+  // Setting up the new instance's default rack is no edit either.
+  EXPECT_EQ(plugIn->callCount(audioMasterAutomate), 0u) << "at start-up";
+  EXPECT_EQ(plugIn->callCount(audioMasterBeginEdit), 0u) << "at start-up";
   const std::vector<uint8_t> empty = chunkOf(*plugIn);
   const auto in = diGuitar(48000.0, 0.25);
   ASSERT_TRUE(plugIn->setChunk(m1));
