@@ -23,6 +23,7 @@
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
+#include "tests/support/quiet_effect.h"
 #include "ui/objects/panel/meter_component_ui.h"
 #include "ui/panels/panel_maker.h"
 
@@ -30,20 +31,12 @@ namespace {
 
 constexpr uint32_t kLevelType = 906100;
 
-class LevelDsp : public VL::DSP::EffectBase {
+class LevelDsp : public ampora_test::QuietEffect {
  public:
   using CopiedAsImage = LevelDsp;
 
   VL::DSP::RelaxedAtomic<float> left{0.0f};
   VL::DSP::RelaxedAtomic<float> right{0.0f};
-
- protected:
-  bool onInitialize() override { return true; }
-  void onRelease() override {}
-  void onPrepare(float, int32_t, int32_t) override {}
-  void onReset() override {}
-  void onActivate(bool) noexcept override {}
-  void onDeactivate(bool) noexcept override {}
 };
 
 class LevelAudio : public VL::ORA::COMP::ComponentAudio<LevelAudio, LevelDsp> {};
