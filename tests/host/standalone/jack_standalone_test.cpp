@@ -324,9 +324,13 @@ class ToneClients {
  private:
   static int play(jack_nframes_t frames, void* self) {
     auto* t = static_cast<ToneClients*>(self);
+    // Read once: arming between the note-on check and the count would start
+    // the tone without its note-on (likely in freewheel mode, where cycles
+    // run back to back).
+    const bool playing = t->playing_.load();
     void* midi = jack_port_get_buffer(t->midi_, frames);
     jack_midi_clear_buffer(midi);
-    if (t->playing_.load() && t->played_ == 0) {
+    if (playing && t->played_ == 0) {
       const jack_midi_data_t noteOn[3] = {0x90, 60, 100};
       jack_midi_event_write(midi, 0, noteOn, 3);
     }
@@ -334,10 +338,10 @@ class ToneClients {
       auto* out = static_cast<float*>(jack_port_get_buffer(t->out_[c], frames));
       for (jack_nframes_t i = 0; i < frames; ++i) {
         const size_t k = t->played_ + i;
-        out[i] = t->playing_.load() && k < t->tone_[c].size() ? t->tone_[c][k] : 0.0f;
+        out[i] = playing && k < t->tone_[c].size() ? t->tone_[c][k] : 0.0f;
       }
     }
-    if (t->playing_.load()) t->played_ += frames;
+    if (playing) t->played_ += frames;
     return 0;
   }
   static int record(jack_nframes_t frames, void* self) {
