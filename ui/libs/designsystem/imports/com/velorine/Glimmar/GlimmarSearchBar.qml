@@ -22,6 +22,7 @@ GlimmarTextField {
     GlimmarIcon {
         id: searchGlyph
 
+        objectName: "SearchGlyph"
         x: Glimmar.dimensions.padding.medium
         anchors.verticalCenter: parent.verticalCenter
         icon: Glimmar.icons.search18

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Window 2.12
+import QtQuick.Templates 2.12 as T
 import com.velorine.VelorineControlSuite 1.0
 import com.velorine.Glimmar 1.0
 
@@ -42,6 +43,8 @@ GlimmarTextFieldBase {
 
     GlimmarToolTipPopup {
         objectName: "ErrorToolTip"
+        // Shown for as long as the input is refused, whatever is clicked.
+        closePolicy: T.Popup.NoAutoClose
         text: root.errorHint
         // A popup opens only in a window.
         display: !root.acceptableInput && root.Window.window !== null
