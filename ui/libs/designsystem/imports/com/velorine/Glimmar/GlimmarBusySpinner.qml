@@ -26,7 +26,7 @@ Item {
     property int size: GlimmarBusySpinner.Size.Medium
     property int speed: GlimmarBusySpinner.Speed.Medium
     property alias color: ring.color
-    readonly property bool running: rotation.running
+    readonly property bool running: rotationAnimation.running
 
     implicitWidth: (d.radius + d.thickness) * 2
     implicitHeight: (d.radius + d.thickness) * 2
@@ -34,6 +34,7 @@ Item {
     P.ShapeRing {
         id: ring
 
+        objectName: "SpinnerRing"
         property real phase: 0
 
         x: root.width / 2
@@ -42,13 +43,14 @@ Item {
         height: 0
         thickness: d.thickness
         radius: d.radius
-        angle: 150 + phase - startAngle
+        angle: 150 + ring.phase - ring.startAngle
         color: Glimmar.theme.surface04
     }
 
     NumberAnimation {
-        id: rotation
+        id: rotationAnimation
 
+        objectName: "RotationAnimation"
         target: ring
         property: "startAngle"
         from: 0
@@ -61,8 +63,9 @@ Item {
     }
 
     NumberAnimation {
-        id: phase
+        id: phaseAnimation
 
+        objectName: "PhaseAnimation"
         target: ring
         property: "phase"
         from: 0
@@ -86,9 +89,9 @@ Item {
         // A running loop keeps the period it started with: start both
         // animations again, together, with the new one.
         onPeriodChanged: {
-            if (rotation.running) {
-                rotation.restart()
-                phase.restart()
+            if (rotationAnimation.running) {
+                rotationAnimation.restart()
+                phaseAnimation.restart()
             }
         }
     }

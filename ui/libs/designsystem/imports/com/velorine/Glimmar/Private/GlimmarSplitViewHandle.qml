@@ -20,6 +20,7 @@ VCTSSplitView.Handle {
     Rectangle {
         id: line
 
+        objectName: "SplitViewLine"
         x: root.vertical ? -root.grown : 0
         y: root.vertical ? 0 : -root.grown
         width: root.width + (root.vertical ? 2 * root.grown : 0)
