@@ -13,7 +13,8 @@
 namespace {
 
 TEST(QuickDocuments, PassTheirQuickTests) {
-  const int failures = ampora_test::runQuickTestDocuments("quick_documents", std::string(AMPORA_TEST_DATA_DIR) + "/quick");
+  const int failures =
+      ampora_test::runQuickTestDocuments("quick_documents", std::string(AMPORA_TEST_DATA_DIR) + "/quick");
   EXPECT_EQ(failures, 0) << "see the Qt Quick Test report above";
 }
 

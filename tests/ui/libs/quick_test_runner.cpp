@@ -5,7 +5,6 @@
 
 #include <QtQuickTest>
 
-
 namespace ampora_test {
 
 int runQuickTestDocuments(const std::string& name, const std::string& folder) {

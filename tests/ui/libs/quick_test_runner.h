@@ -47,8 +47,6 @@ class QuickTestSetup : public QObject {
   }
 };
 
-
-
 // Runs every tst_*.qml of `folder` (or the one document or folder the
 // environment variable AMPORA_QUICK_TEST_INPUT names); returns the number
 // of failures.
