@@ -178,17 +178,30 @@ Item {
             compare(body.opacity, 0)
             checkColor(glyphOf(accordion).color, Qt.rgba(1, 1, 1, 0.5), "closed glyph at Low")
 
-            var started = Date.now()
+            // Values seen between the ends (frames, not wall-clock time, so
+            // that a loaded machine cannot fail it).
+            var opacities = [], heights = [], alphas = []
+            var onOpacity = function () { opacities.push(body.opacity) }
+            var onHeight = function () { heights.push(container.height) }
+            var onGlyph = function () { alphas.push(Qt.tint(glyphOf(accordion).color, "transparent").a) }
+            body.opacityChanged.connect(onOpacity)
+            container.heightChanged.connect(onHeight)
+            glyphOf(accordion).colorChanged.connect(onGlyph)
             accordion.open = true
             verify(container.visible, "shown first")
-            wait(40)
-            verify(body.opacity > 0 && body.opacity < 1, "fading in: " + body.opacity)
-            verify(container.height > 0 && container.height < 100, "growing: " + container.height)
-            var glyphAlpha = Qt.tint(glyphOf(accordion).color, "transparent").a
-            verify(glyphAlpha > 0.5 && glyphAlpha < 0.92, "glyph on its way to High: " + glyphAlpha)
             tryCompare(body, "opacity", 1, 1000)
             tryCompare(container, "height", 100, 1000)
-            verify(Date.now() - started < 1000)
+            tryVerify(function () { return root.near(glyphOf(accordion).color, Qt.rgba(1, 1, 1, 0.92), 1.5 / 255) })
+            body.opacityChanged.disconnect(onOpacity)
+            container.heightChanged.disconnect(onHeight)
+            glyphOf(accordion).colorChanged.disconnect(onGlyph)
+            verify(opacities.some(function (v) { return v > 0 && v < 1 }), "faded in: " + opacities)
+            verify(heights.some(function (v) { return v > 0 && v < 100 }), "grown: " + heights)
+            verify(alphas.some(function (v) { return v > 0.5 && v < 0.92 }), "glyph eased to High: " + alphas)
+            // The animation's own timing.
+            var opening = accordion.transitions[0].animations[0].animations[1]
+            compare(opening.duration, 96)
+            compare(opening.easing.type, Easing.OutSine)
             checkColor(glyphOf(accordion).color, Qt.rgba(1, 1, 1, 0.92), "open glyph at High")
             compare(container.clip, false, "unclipped at the end")
 
@@ -362,13 +375,17 @@ Item {
             tryCompare(thumb, "opacity", 0.5, 1000)
             tryCompare(flickable, "moving", false, 5000)
             var stopped = Date.now()
-            wait(350)
-            compare(thumb.opacity, 0.5, "held for 450 ms")
-            tryVerify(function () { return thumb.opacity < 0.5 }, 1000)
+            compare(thumb.opacity, 0.5, "held")
+            // Only a lower bound of real time: a loaded machine delays
+            // frames, never hastens them.
+            tryVerify(function () { return thumb.opacity < 0.5 }, 2000)
             var fading = Date.now() - stopped
             verify(fading >= 440, "not before 450 ms: " + fading)
-            tryCompare(thumb, "opacity", 0, 1000)
-            verify(Date.now() - stopped < 450 + 160 + 250, "faded within 160 ms")
+            tryCompare(thumb, "opacity", 0, 2000)
+            // The animation's own timing: 450 ms held, 160 ms of fading.
+            var steps = scrollBar.transitions[0].animations[0].animations
+            compare(steps[0].duration, 450)
+            compare(steps[1].duration, 160)
         }
 
         function test_scrollBarSizes() {
@@ -411,10 +428,13 @@ Item {
             tryVerify(function () { return root.near(line.color, "#1ACAFA", 1.5 / 255) }, 1000, "cyan")
             mouseRelease(root, centre.x, centre.y)
             // Away from the divider, over a pane.
+            var colours = []
+            var onColour = function () { colours.push(Qt.tint(line.color, "transparent")) }
+            line.colorChanged.connect(onColour)
             mouseMove(split, 20, split.height / 2)
-            wait(100)
-            verify(!root.near(line.color, "#323232", 1.5 / 255), "fading back")
             tryVerify(function () { return root.near(line.color, "#323232", 1.5 / 255) }, 1000, "back at rest")
+            line.colorChanged.disconnect(onColour)
+            verify(colours.length > 2, "faded back over several frames: " + colours.length)
             compare(line.width, 2)
         }
     }
