@@ -1,0 +1,7 @@
+import QtQml 2.12
+
+// The colours of a combo box's box.
+QtObject {
+    property color backgroundColor: "transparent"
+    readonly property color borderColor: "transparent"
+}
