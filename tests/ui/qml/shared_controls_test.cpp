@@ -29,8 +29,43 @@
 #include "ui/libs/quick/mouse_cursor_helper.h"
 #include "ui/libs/quick_shapes.h"
 #include "ui/objects/quick/drawing_qml.h"
+#include "ui/objects/shell/shell_types.h"
 
 namespace {
+
+// The title bar's members that the title bar's buttons use.
+class FakeTitleBar : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(int inputChannels MEMBER inputChannels_ NOTIFY inputChannelsChanged)
+  Q_PROPERTY(QString powerButtonState MEMBER powerButtonState_ NOTIFY powerButtonStateChanged)
+  Q_PROPERTY(int toggledChannel MEMBER toggledChannel_ NOTIFY toggled)
+  Q_PROPERTY(int toggles MEMBER toggles_ NOTIFY toggled)
+  Q_PROPERTY(int powerClicks MEMBER powerClicks_ NOTIFY powerClicked)
+
+ public:
+  Q_INVOKABLE void toggleInputChannel(int channel) {
+    toggledChannel_ = channel;
+    ++toggles_;
+    emit toggled();
+  }
+  Q_INVOKABLE void clickPowerButton() {
+    ++powerClicks_;
+    emit powerClicked();
+  }
+
+ signals:
+  void inputChannelsChanged();
+  void powerButtonStateChanged();
+  void toggled();
+  void powerClicked();
+
+ private:
+  int inputChannels_ = 0;
+  QString powerButtonState_ = QStringLiteral("Off");
+  int toggledChannel_ = -1;
+  int toggles_ = 0;
+  int powerClicks_ = 0;
+};
 
 // The editor's members that the controls read.
 class FakeEditor : public QObject {
@@ -51,6 +86,7 @@ void registerModules() {
   vl::quick::registerMouseCursorHelper();
   vl::ampora::qt::registerDrawingQmlTypes();
   vl::ampora::qt::registerColorSchemeSingletons();
+  vl::ampora::qt::registerShellQmlTypes();
   vl::halvex::audiocomponentscommon::registerControlMenuQmlType();
   // The cases' pointer events are synthesised: the drags follow the event
   // positions, as with the touch-screen mode, instead of the frozen pointer.
@@ -71,10 +107,12 @@ class QuickTestSetup : public QObject {
     engine->addImportPath(QStringLiteral(":/AmporaColorSchemes"));
     engine->addImportPath(QStringLiteral(":/imports"));
     engine->rootContext()->setContextProperty(QStringLiteral("editor"), &editor_);
+    engine->rootContext()->setContextProperty(QStringLiteral("qTitleBar"), &titleBar_);
   }
 
  private:
   FakeEditor editor_;
+  FakeTitleBar titleBar_;
 };
 
 TEST(SharedControls, PassTheirQuickTestsWithoutWarnings) {
