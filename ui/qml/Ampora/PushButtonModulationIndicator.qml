@@ -29,15 +29,15 @@ ModulationIndicatorBase {
     Rectangle {
         id: strip
 
-        readonly property bool bottom: root.modulationIndicatorAlignment === Qt.AlignBottom
+        readonly property bool alongBottom: root.modulationIndicatorAlignment === Qt.AlignBottom
 
         objectName: "strip"
-        x: bottom ? (root.width - width) / 2
+        x: alongBottom ? (root.width - width) / 2
                   : root.modulationIndicatorAlignment === Qt.AlignLeft
                     ? -root.modulationIndicatorMargin - width : root.width + root.modulationIndicatorMargin
-        y: bottom ? root.height + root.modulationIndicatorMargin : (root.height - height) / 2
-        width: bottom ? root.modulationIndicatorHeight : root.modulationIndicatorWidth
-        height: bottom ? root.modulationIndicatorWidth : root.modulationIndicatorHeight
+        y: alongBottom ? root.height + root.modulationIndicatorMargin : (root.height - height) / 2
+        width: alongBottom ? root.modulationIndicatorHeight : root.modulationIndicatorWidth
+        height: alongBottom ? root.modulationIndicatorWidth : root.modulationIndicatorHeight
         border.width: 1
         border.color: root.lineColor
         color: root.lit ? root.markerColor : root.lineColor

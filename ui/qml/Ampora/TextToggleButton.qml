@@ -49,6 +49,7 @@ ACC.PushButtonBase {
 
     width: 70
     height: 28
+    blockWheel: false
 
     Grid {
         id: layout

@@ -32,6 +32,7 @@ PushButton {
                                                                                 : "white"
 
         RotationAnimator on rotation {
+            objectName: "learnSpin"
             from: 0
             to: 360
             duration: 1000

@@ -9,21 +9,19 @@ Item {
     readonly property var titleBar: typeof qTitleBar !== "undefined" ? qTitleBar : null
     readonly property alias mesh: mesh
 
-    state: titleBar && titleBar.powerButtonState !== undefined ? titleBar.powerButtonState : ""
-    states: [
-        State {
-            name: "Off"
-            PropertyChanges { target: mesh; color: "lightgrey" }
-        },
-        State {
-            name: "On"
-            PropertyChanges { target: mesh; color: "orange" }
-        },
-        State {
-            name: "HighCPULoad"
-            PropertyChanges { target: mesh; color: "darkred" }
-        }
-    ]
+    readonly property string powerState: titleBar && titleBar.powerButtonState !== undefined
+                                         ? String(titleBar.powerButtonState) : ""
+    readonly property var stateColors: ({ "Off": "lightgrey", "On": "orange", "HighCPULoad": "darkred" })
+    // The mesh's own colour, kept for states other than the three named.
+    property color meshDefaultColor
+
+    Component.onCompleted: {
+        meshDefaultColor = mesh.color
+        mesh.color = Qt.binding(function() {
+            return Object.prototype.hasOwnProperty.call(stateColors, powerState) ? stateColors[powerState]
+                                                                                  : meshDefaultColor
+        })
+    }
 
     FlatMesh {
         id: mesh
