@@ -79,7 +79,8 @@ ModulationIndicatorBase {
         Rectangle {
             objectName: "stripOutline"
             visible: root.useRectangleIndicator
-            anchors.centerIn: parent
+            x: (parent.width - width) / 2
+            y: (parent.height - height) / 2
             width: root.rectangleIndicatorWidth + 2
             height: root.rectangleIndicatorHeight + 2
             color: root.outlineColor
@@ -87,7 +88,8 @@ ModulationIndicatorBase {
 
         Rectangle {
             visible: root.useRectangleIndicator
-            anchors.centerIn: parent
+            x: (parent.width - width) / 2
+            y: (parent.height - height) / 2
             width: root.rectangleIndicatorWidth
             height: root.rectangleIndicatorHeight
             color: root.lineColor
@@ -109,7 +111,8 @@ ModulationIndicatorBase {
     Item {
         id: band
 
-        anchors.centerIn: parent
+        x: (parent.width - width) / 2
+        y: (parent.height - height) / 2
         width: root.rectangleIndicatorWidth
         height: root.rectangleIndicatorHeight
         visible: root.useRectangleIndicator

@@ -27,7 +27,8 @@ ModulationIndicatorBase {
 
         Rectangle {
             objectName: "stripOutline"
-            anchors.centerIn: parent
+            x: (parent.width - width) / 2
+            y: (parent.height - height) / 2
             width: root.horizontalSlider ? root.width + 2 * root.outlineSize : root.rectangleIndicatorSize + 2
             height: root.horizontalSlider ? root.rectangleIndicatorSize + 2 * root.outlineSize : root.height + 2
             color: root.outlineColor
@@ -35,7 +36,8 @@ ModulationIndicatorBase {
 
         Rectangle {
             objectName: "stripBand"
-            anchors.centerIn: parent
+            x: (parent.width - width) / 2
+            y: (parent.height - height) / 2
             width: root.bandWidth
             height: root.bandHeight
             color: root.lineColor
@@ -45,7 +47,8 @@ ModulationIndicatorBase {
     Item {
         id: band
 
-        anchors.centerIn: parent
+        x: (parent.width - width) / 2
+        y: (parent.height - height) / 2
         width: root.bandWidth
         height: root.bandHeight
 
