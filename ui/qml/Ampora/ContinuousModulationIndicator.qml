@@ -33,8 +33,9 @@ ModulationIndicatorBase {
 
         anchors.fill: parent
 
+        // Built only while shown: most controls are never modulated.
         Repeater {
-            model: root.segments
+            model: root.visible ? root.segments : 0
 
             Item {
                 width: 1

@@ -34,8 +34,9 @@ ModulationIndicatorBase {
 
         anchors.fill: parent
 
+        // Built only while shown: most controls are never modulated.
         Repeater {
-            model: root.segments
+            model: root.visible ? root.segments : 0
 
             Item {
                 width: 1
