@@ -269,12 +269,11 @@ void BM_ThousandValueChangesPerSecond(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     qint64 last = -1;
-    QMetaObject::Connection swapped =
-        QObject::connect(&scene.window, &QQuickWindow::frameSwapped, &scene.window, [&] {
-          const qint64 now = clock.nsecsElapsed();
-          if (last >= 0) intervals.push_back(double(now - last) / 1e6);
-          last = now;
-        });
+    QMetaObject::Connection swapped = QObject::connect(&scene.window, &QQuickWindow::frameSwapped, &scene.window, [&] {
+      const qint64 now = clock.nsecsElapsed();
+      if (last >= 0) intervals.push_back(double(now - last) / 1e6);
+      last = now;
+    });
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     double value = 0;

@@ -126,7 +126,7 @@ TEST(SharedControls, PassTheirQuickTestsWithoutWarnings) {
   std::string out = folder.filePath(QStringLiteral("report.txt")).toStdString() + ",txt";
   std::string console = "-o";
   std::string stdoutTarget = "-,txt";
-  std::vector<char*> argv = {name.data(), input.data(),   tests.data(),        output.data(),
+  std::vector<char*> argv = {name.data(), input.data(),   tests.data(),       output.data(),
                              out.data(),  console.data(), stdoutTarget.data()};
   if (const char* only = std::getenv("AMPORA_QUICK_TEST_FUNCTIONS")) argv.push_back(const_cast<char*>(only));
   argv.push_back(nullptr);

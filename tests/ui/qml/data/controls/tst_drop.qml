@@ -37,6 +37,15 @@ Item {
     }
 
     Component {
+        id: tempoMaker
+
+        TempoSync {
+            x: 300
+            y: 150
+        }
+    }
+
+    Component {
         id: sourceMaker
 
         FakeDragSource {
@@ -204,6 +213,28 @@ Item {
             verify(!knob.dropTarget.validDropTarget)
             release(source)
             compare(lfoTop.calls.length, 0)
+        }
+
+        // The lower 15 pixels of the tempo control take the mode parameter.
+        function test_tempoSyncModeDrop() {
+            var tempo = createTemporaryObject(tempoMaker, scene)
+            tempo.numeratorParam = paramMaker.createObject(tempo, { "component": topLevelPanel, "name": "n" })
+            tempo.denominatorParam = paramMaker.createObject(tempo, { "component": topLevelPanel, "name": "d" })
+            tempo.modeParam = paramMaker.createObject(tempo, { "component": topLevelPanel, "name": "m" })
+            var source = createTemporaryObject(sourceMaker, scene, { "dragSourceQComponentUI": lfoTop })
+            var start = source.mapToItem(scene, 5, 5)
+            var target = tempo.mapToItem(scene, 30, tempo.height - 5)
+            mousePress(scene, start.x, start.y)
+            mouseMove(scene, start.x, start.y + 1, -1, Qt.LeftButton)
+            for (var i = 1; i <= 10; ++i)
+                mouseMove(scene, start.x + (target.x - start.x) * i / 10, start.y + (target.y - start.y) * i / 10, -1,
+                          Qt.LeftButton)
+            wait(0)
+            verify(tempo.modeIndicator.visible)
+            verify(!tempo.numeratorIndicator.visible)
+            mouseRelease(scene, target.x, target.y)
+            compare(lfoTop.calls.length, 1)
+            verify(lfoTop.calls[0].param === tempo.modeParam)
         }
 
         function test_dragWithoutPanelIsRefused() {

@@ -298,6 +298,17 @@ Item {
             }
         }
 
+        function test_unknownColourScheme() {
+            var makers = [knobMaker, flatMaker, chickenMaker, sevenStarMaker, roundGlossMaker, twangMaker]
+            for (var i = 0; i < makers.length; ++i) {
+                var knob = createTemporaryObject(makers[i], scene, { "colorScheme": "noSuchScheme" })
+                verify(knob)
+                compare(knob.knobColorScheme, undefined)
+            }
+            var chicken = createTemporaryObject(chickenMaker, scene, { "colorScheme": "noSuchScheme" })
+            compare(chicken.getReflectionColor(0.25), "#bfbfbf")
+        }
+
         function test_parameterWithoutMembers() {
             var knob = createTemporaryObject(knobMaker, scene)
             knob.param = Qt.createQmlObject("import QtQuick 2.15; QtObject { }", knob)
