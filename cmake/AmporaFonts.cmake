@@ -117,3 +117,45 @@ function(ampora_audio_components_fonts folder generated_var)
   endwhile()
   set(${generated_var} ${generated} PARENT_SCOPE)
 endfunction()
+
+# ampora_application_fonts(<folder> <generated var>)
+# Builds the application's six faces into <folder> with roboto_faces.py
+# --application (family names "VL-Roboto Medium", "VL-Roboto",
+# "VL-RobotoCondensed", "VL-RobotoCondensed Bold", "VL-Oswald ExtraLight" and
+# "VL-Chintzy CPU BRK"; docs/linux-platform.md names the faces behind them)
+# and sets <generated var> to the GENERATED triples of ampora_qml_registry
+# that put them, with both licence notices, into the bundle ampora_qml under
+# "Ampora/resources/fonts/".
+set(AMPORA_DEJAVU_MONO_BOLD /usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf
+    CACHE FILEPATH "DejaVu Sans Mono Bold (Debian package fonts-dejavu-core)")
+set(AMPORA_DEJAVU_LICENCE /usr/share/doc/fonts-dejavu-core/copyright
+    CACHE FILEPATH "Licence notice of the DejaVu faces")
+function(ampora_application_fonts folder generated_var)
+  if(NOT EXISTS ${AMPORA_DEJAVU_MONO_BOLD} OR NOT EXISTS ${AMPORA_DEJAVU_LICENCE})
+    message(FATAL_ERROR "DejaVu Sans Mono Bold is missing (${AMPORA_DEJAVU_MONO_BOLD}): install the Debian "
+                        "package fonts-dejavu-core (tools/install-deps.sh)")
+  endif()
+  set(tools ${PROJECT_SOURCE_DIR}/tools/glimmar-fonts)
+  set(names VL-Roboto-Medium.ttf VL-Roboto-Regular.ttf VL-RobotoCondensed-Regular.ttf VL-RobotoCondensed-Bold.ttf
+            VL-Oswald-ExtraLight.ttf VL-ChintzyCPU.ttf VL-Roboto-LICENSE.txt VL-ChintzyCPU-LICENSE.txt)
+  set(outputs "")
+  set(generated "")
+  foreach(name ${names})
+    list(APPEND outputs ${folder}/${name})
+    list(APPEND generated ampora_qml Ampora/resources/fonts/${name} ${folder}/${name})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E env PYTHONDONTWRITEBYTECODE=1 ${AMPORA_FONT_PYTHON} ${tools}/roboto_faces.py
+            --application --source ${AMPORA_ROBOTO_DIR} --condensed ${AMPORA_ROBOTO_CONDENSED_DIR}
+            --mono ${AMPORA_DEJAVU_MONO_BOLD} --licence ${AMPORA_ROBOTO_LICENCE}
+            --mono-licence ${AMPORA_DEJAVU_LICENCE} --output ${folder}
+    DEPENDS ${tools}/roboto_faces.py ${AMPORA_ROBOTO_DIR}/Roboto-Medium.ttf ${AMPORA_ROBOTO_DIR}/Roboto-Regular.ttf
+            ${AMPORA_ROBOTO_CONDENSED_DIR}/RobotoCondensed-Regular.ttf
+            ${AMPORA_ROBOTO_CONDENSED_DIR}/RobotoCondensed-Bold.ttf
+            ${AMPORA_ROBOTO_CONDENSED_DIR}/RobotoCondensed-Light.ttf ${AMPORA_DEJAVU_MONO_BOLD}
+            ${AMPORA_ROBOTO_LICENCE} ${AMPORA_DEJAVU_LICENCE}
+    COMMENT "Building the application's VL faces"
+    VERBATIM)
+  set(${generated_var} ${generated} PARENT_SCOPE)
+endfunction()

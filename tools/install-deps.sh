@@ -40,7 +40,7 @@ PACKAGES=(
   libjack-jackd2-dev jackd2 libasound2-dev
   # the design system's fonts: Roboto faces renamed, and the icon font built
   # from our own drawings (a build step in python3 with fontTools)
-  fonts-roboto-unhinted python3-fonttools
+  fonts-roboto-unhinted fonts-dejavu-core python3-fonttools
   # test fixtures: message catalogues, checksums, a packaged VST 2 plug-in;
   # valgrind checks the module's load and unload in a child process
   gettext coreutils python3 dpf-plugins-vst valgrind

@@ -23,10 +23,12 @@ void application() {
   static char name[] = "bench_ui_qml";
   static char* argv[] = {name, nullptr};
   static QGuiApplication* app = [] {
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     vl::ampora::gui::registerProductQmlModules();
     vl::quick::registerShapeItemTypes();
     vl::ampora::qt::registerColorSchemeSingletons();
+    // The program's other benchmarks may have made the application.
+    if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return existing;
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     return new QGuiApplication(argc, argv);
   }();
   (void)app;

@@ -11,8 +11,19 @@ beside them.
 The output is reproducible: the same input faces give the same bytes (the
 font dates are kept from the input).
 
+The same renaming writes the application's six faces ("VL-..." families,
+APPLICATION_FACES): Roboto Medium and Regular, Roboto Condensed Regular and
+Bold, Roboto Condensed Light standing in for the display face "VL-Oswald
+ExtraLight" (that typeface has no Debian package), and DejaVu Sans Mono Bold
+of fonts-dejavu-core standing in for the pixel face "VL-Chintzy CPU BRK".
+Each face carries exactly one family name (id 1): the typographic names are
+dropped, so every font loader reports the family of the table.
+
 Usage:
   roboto_faces.py --source <folder of Roboto-*.ttf> --licence <copyright file> --output <folder>
+  roboto_faces.py --application --source <folder of Roboto-*.ttf> --condensed <folder of RobotoCondensed-*.ttf>
+                  --mono <DejaVuSansMono-Bold.ttf> --licence <Roboto copyright> --mono-licence <DejaVu copyright>
+                  --output <folder>
   roboto_faces.py --describe <font files...>   (the names and flags as JSON lines)
 """
 
@@ -44,6 +55,21 @@ FACES = [
     ("Black", "Roboto-Black.ttf", "Glimmar Roboto Black", FAMILY, "Black", 900, False, False),
     ("BlackItalic", "Roboto-BlackItalic.ttf", "Glimmar Roboto BlackItalic", FAMILY, "Black Italic", 900, True, False),
 ]
+
+# The application's faces: output file, source (folder key and file),
+# family name, PostScript name, weight class, bold.
+APPLICATION_FACES = [
+    ("VL-Roboto-Medium.ttf", "source", "Roboto-Medium.ttf", "VL-Roboto Medium", "VL-Roboto-Medium", 500, False),
+    ("VL-Roboto-Regular.ttf", "source", "Roboto-Regular.ttf", "VL-Roboto", "VL-Roboto-Regular", 400, False),
+    ("VL-RobotoCondensed-Regular.ttf", "condensed", "RobotoCondensed-Regular.ttf", "VL-RobotoCondensed",
+     "VL-RobotoCondensed-Regular", 400, False),
+    ("VL-RobotoCondensed-Bold.ttf", "condensed", "RobotoCondensed-Bold.ttf", "VL-RobotoCondensed Bold",
+     "VL-RobotoCondensed-Bold", 700, True),
+    ("VL-Oswald-ExtraLight.ttf", "condensed", "RobotoCondensed-Light.ttf", "VL-Oswald ExtraLight",
+     "VL-Oswald-ExtraLight", 200, False),
+    ("VL-ChintzyCPU.ttf", "mono", None, "VL-Chintzy CPU BRK", "VL-ChintzyCPU", 400, False),
+]
+APPLICATION_LICENCES = ("VL-Roboto-LICENSE.txt", "VL-ChintzyCPU-LICENSE.txt")
 
 # Name ids.
 FAMILY_ID, SUBFAMILY_ID, UNIQUE_ID, FULL_ID, POSTSCRIPT_ID = 1, 2, 3, 4, 6
@@ -113,6 +139,41 @@ def build(source, licence, output):
     shutil.copyfile(licence, os.path.join(output, LICENCE_FILE))
 
 
+def rename_application(font, family, postscript, weight, bold):
+    names = font["name"]
+    for record in list(names.names):
+        if record.nameID in RENAMED_IDS:
+            names.removeNames(nameID=record.nameID)
+    style = subfamily(False, bold)
+    full = family if style == "Regular" else family + " " + style
+    for name_id, text in ((FAMILY_ID, family), (SUBFAMILY_ID, style), (UNIQUE_ID, postscript), (FULL_ID, full),
+                          (POSTSCRIPT_ID, postscript)):
+        names.setName(text, name_id, 3, 1, 0x409)
+        names.setName(text, name_id, 1, 0, 0)
+    os2 = font["OS/2"]
+    os2.usWeightClass = weight
+    selection = os2.fsSelection & FS_USE_TYPO_METRICS
+    selection |= FS_BOLD if bold else FS_REGULAR
+    os2.fsSelection = selection
+    font["head"].macStyle = MAC_BOLD if bold else 0
+
+
+def build_application(folders, mono, licence, mono_licence, output):
+    os.makedirs(output, exist_ok=True)
+    for name, key, source_file, family, postscript, weight, bold in APPLICATION_FACES:
+        path = mono if key == "mono" else os.path.join(folders[key], source_file)
+        if not os.path.exists(path):
+            raise SystemExit("%s is missing: install fonts-roboto-unhinted and fonts-dejavu-core "
+                             "(tools/install-deps.sh)" % path)
+        font = TTFont(path, recalcTimestamp=False)
+        if "CFF " in font:
+            raise SystemExit("%s: expected TrueType outlines" % path)
+        rename_application(font, family, postscript, weight, bold)
+        font.save(os.path.join(output, name))
+    shutil.copyfile(licence, os.path.join(output, APPLICATION_LICENCES[0]))
+    shutil.copyfile(mono_licence, os.path.join(output, APPLICATION_LICENCES[1]))
+
+
 def describe(paths):
     for path in paths:
         font = TTFont(path, lazy=True)
@@ -145,9 +206,19 @@ def main(argv):
     parser.add_argument("--licence")
     parser.add_argument("--output")
     parser.add_argument("--describe", nargs="+")
+    parser.add_argument("--application", action="store_true")
+    parser.add_argument("--condensed")
+    parser.add_argument("--mono")
+    parser.add_argument("--mono-licence")
     args = parser.parse_args(argv)
     if args.describe:
         describe(args.describe)
+        return 0
+    if args.application:
+        if not (args.source and args.condensed and args.mono and args.licence and args.mono_licence and args.output):
+            parser.error("--application needs --source, --condensed, --mono, --licence, --mono-licence and --output")
+        build_application({"source": args.source, "condensed": args.condensed}, args.mono, args.licence,
+                          args.mono_licence, args.output)
         return 0
     if not (args.source and args.licence and args.output):
         parser.error("--source, --licence and --output are required")

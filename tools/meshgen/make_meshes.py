@@ -166,6 +166,155 @@ def cap():
 
 
 
+# Rack control meshes (ui/qml/Ampora/rack/components/resources) and the power
+# icon (ui/qml/Ampora/resources). Knob heads fill the knob's box (radius 1 is
+# the box's edge); the head of a mesh knob points straight up at rest, the
+# knob turns the whole mesh.
+
+def polygon(mesh, points):
+    """A convex polygon as a fan around its first point."""
+    ids = [mesh.vertex(x, y) for x, y in points]
+    for i in range(1, len(ids) - 1):
+        mesh.triangle(ids[0], ids[i], ids[i + 1])
+
+
+def star_outline(points, inner, outer, start=0.0):
+    """Alternating outer and inner corners of a star of `points` tips."""
+    corners = []
+    for i in range(points * 2):
+        corners.append(polar(outer if i % 2 == 0 else inner, start + 180.0 * i / points))
+    return corners
+
+
+def star(points, inner, outer, start=0.0):
+    mesh = Mesh()
+    centre = mesh.vertex(0.0, 0.0)
+    ids = [mesh.vertex(x, y) for x, y in star_outline(points, inner, outer, start)]
+    for i in range(len(ids)):
+        mesh.triangle(centre, ids[i], ids[(i + 1) % len(ids)])
+    return mesh
+
+
+def chicken_head():
+    """The pointer knob's skirt: a round base with a long tapered nose."""
+    mesh = Mesh()
+    disc(mesh, 0.0, 0.12, 0.58, 48)
+    polygon(mesh, [(-0.3, 0.0), (-0.12, -0.96), (0.12, -0.96), (0.3, 0.0)])
+    polygon(mesh, [(-0.3, 0.0), (0.3, 0.0), (0.22, 0.62), (-0.22, 0.62)])
+    return mesh
+
+
+def chicken_head_reflection():
+    """A thin highlight along the nose's left flank."""
+    mesh = Mesh()
+    polygon(mesh, [(-0.24, 0.0), (-0.1, -0.9), (-0.04, -0.9), (-0.14, 0.0)])
+    arc_band(mesh, 0.44, 0.52, 215, 300, 16)
+    return mesh
+
+
+def notched(count, inner, outer, notch_depth):
+    """A disc whose rim carries `count` rounded notches."""
+    mesh = Mesh()
+    centre = mesh.vertex(0.0, 0.0)
+    steps = count * 8
+    ids = []
+    for i in range(steps):
+        angle = 360.0 * i / steps
+        phase = (i % 8) / 8.0
+        radius = outer - notch_depth * math.sin(math.pi * phase) ** 2 if phase > 0 else outer
+        ids.append(mesh.vertex(*polar(max(inner, radius), angle)))
+    for i in range(steps):
+        mesh.triangle(centre, ids[i], ids[(i + 1) % steps])
+    return mesh
+
+
+def la2a_head():
+    mesh = notched(12, 0.6, 0.82, 0.1)
+    return mesh
+
+
+def la2a_reflection():
+    mesh = Mesh()
+    arc_band(mesh, 0.55, 0.7, 220, 300, 16)
+    return mesh
+
+
+def round_gloss(part):
+    mesh = Mesh()
+    if part == "A":
+        disc(mesh, 0.0, 0.0, 0.86, 64)
+    elif part == "B":
+        disc(mesh, 0.0, 0.0, 0.72, 64)
+    elif part == "C":
+        arc_band(mesh, 0.62, 0.7, 200, 250, 16)
+    else:
+        disc(mesh, 0.0, -0.42, 0.18, 32)
+    return mesh
+
+
+def wah_scale():
+    mesh = ticks(7, inner=0.49, outer=0.55, long_every=3, long_outer=0.6, half_width=0.014)
+    arc_band(mesh, 0.47, 0.49, -135, 135, 48)
+    return mesh
+
+
+def side_chain():
+    """Two arrows meeting in a junction: the side-chain input."""
+    mesh = Mesh()
+    polygon(mesh, [(-0.6, -0.06), (0.2, -0.06), (0.2, 0.06), (-0.6, 0.06)])
+    triangle(mesh, [(0.15, -0.25), (0.55, 0.0), (0.15, 0.25)])
+    polygon(mesh, [(-0.06, 0.06), (0.06, 0.06), (0.06, 0.6), (-0.06, 0.6)])
+    return mesh
+
+
+def learn_wheel():
+    mesh = ring(0.62, 0.8, 48)
+    disc(mesh, 0.0, 0.0, 0.22, 24)
+    return mesh
+
+
+def learn_anim():
+    mesh = Mesh()
+    arc_band(mesh, 0.62, 0.8, -30, 30, 12)
+    return mesh
+
+
+def colour_dot():
+    mesh = Mesh()
+    disc(mesh, 0.0, 0.0, 0.7, 32)
+    return mesh
+
+
+def invert():
+    mesh = ring(0.5, 0.7, 32)
+    polygon(mesh, [(-0.06, -0.7), (0.06, -0.7), (0.06, 0.7), (-0.06, 0.7)])
+    return mesh
+
+
+def triangle_45():
+    """A right triangle whose right angle is at the top left; turned by -45
+    degrees it points up."""
+    mesh = Mesh()
+    triangle(mesh, [(-1.0, -1.0), (1.0, -1.0), (-1.0, 1.0)])
+    return mesh
+
+
+def drag_arrows():
+    mesh = Mesh()
+    triangle(mesh, [(-0.8, -0.15), (0.8, -0.15), (0.0, -1.0)])
+    triangle(mesh, [(-0.8, 0.15), (0.0, 1.0), (0.8, 0.15)])
+    return mesh
+
+
+def power():
+    """The power symbol: a ring open at the top and a bar through the gap."""
+    mesh = Mesh()
+    arc_band(mesh, 0.62, 0.82, 35, 325, 48)
+    polygon(mesh, [(-0.09, -0.98), (0.09, -0.98), (0.09, -0.1), (-0.09, -0.1)])
+    return mesh
+
+
+
 # ---------------------------------------------------------------------------
 # Stroke font: each glyph is a list of polylines on a grid 0..4 wide (M and W
 # 0..5) and 0..6 high, y up. Strokes are one unit wide with square ends, so
@@ -434,6 +583,8 @@ def ratio_of(name):
 
 CONTROLS = "ui/controls/AudioComponentsCommon/resources"
 LOGOS = "ui/qml/AmporaColorSchemes/logos/resources"
+RACK = "ui/qml/Ampora/rack/components/resources"
+APP = "ui/qml/Ampora/resources"
 
 TABLE = [
     (CONTROLS, "CMN_buttonFeedbackScatter.obj", 1, control(feedback_scatter)),
@@ -457,6 +608,29 @@ TABLE = [
     (CONTROLS, "knob_meshes/cap.obj", 1, control(cap)),
     (CONTROLS, "knob_meshes/scale.obj", 1, control(lambda: ticks(11, long_every=5))),
     (CONTROLS, "knob_meshes/sliderArrows.obj", 1, control(slider_arrows)),
+
+    (RACK, "BTN_Color.obj", 1, control(colour_dot)),
+    (RACK, "BTN_Invert.obj", 1, control(invert)),
+    (RACK, "BTN_SideChain.obj", 1, control(side_chain)),
+    (RACK, "BTN_learnAnim-22x22.obj", 1, control(learn_anim)),
+    (RACK, "BTN_learnWheel-22x22.obj", 1, control(learn_wheel)),
+    (RACK, "BTN_sync.obj", 1, control(sync)),
+    (RACK, "ChickenHead.obj", 1, control(chicken_head)),
+    (RACK, "ChickenHeadReflection.obj", 1, control(chicken_head_reflection)),
+    (RACK, "ICO_dragArrows.obj", 1, control(drag_arrows)),
+    (RACK, "ICO_triangle_45.obj", 1, control(triangle_45)),
+    (RACK, "KNB_la2a_head.obj", 1, control(la2a_head)),
+    (RACK, "KNB_la2a_outer.obj", 1, control(lambda: notched(24, 0.85, 1.0, 0.06))),
+    (RACK, "KNB_la2a_reflection.obj", 1, control(la2a_reflection)),
+    (RACK, "KNB_la2a_rim.obj", 1, control(lambda: ring(0.8, 0.88, 64))),
+    (RACK, "KNB_roundGloss_A.obj", 1, control(lambda: round_gloss("A"))),
+    (RACK, "KNB_roundGloss_B.obj", 1, control(lambda: round_gloss("B"))),
+    (RACK, "KNB_roundGloss_C.obj", 1, control(lambda: round_gloss("C"))),
+    (RACK, "KNB_roundGloss_D.obj", 1, control(lambda: round_gloss("D"))),
+    (RACK, "KNB_seven-notches.obj", 1, control(lambda: notched(7, 0.7, 1.0, 0.18))),
+    (RACK, "KNB_seven-star.obj", 1, control(lambda: star(7, 0.72, 1.0))),
+    (RACK, "SCL_wahs.obj", 1, control(wah_scale)),
+    (APP, "power.obj", 1, control(power)),
 
     (LOGOS, "LOGO_ACboxA_4-73573.obj", 4.73573, logo(plate())),
     (LOGOS, "LOGO_ACboxB_4-73573.obj", 4.73573, logo(word("VE DOR"))),

@@ -533,7 +533,8 @@ TEST(LogoMeshes, CommittedFilesAreWhatTheGeneratorsWrite) {
   QStringList differ;
   for (const char* folder :
        {"ui/controls/AudioComponentsCommon/resources", "ui/controls/AudioComponentsCommon/resources/knob_meshes",
-        "ui/qml/AmporaColorSchemes/logos/resources", "ui/qml/AmporaColorSchemes/logos"})
+        "ui/qml/AmporaColorSchemes/logos/resources", "ui/qml/AmporaColorSchemes/logos",
+        "ui/qml/Ampora/rack/components/resources", "ui/qml/Ampora/resources"})
     differ << differences(root.path(), QLatin1String(folder));
   EXPECT_TRUE(differ.isEmpty()) << differ.join('\n').toStdString();
   EXPECT_EQ(
@@ -541,6 +542,13 @@ TEST(LogoMeshes, CommittedFilesAreWhatTheGeneratorsWrite) {
                    {QStringLiteral("--placeholders"),
                     QStringLiteral(AMPORA_SOURCE_DIR "/tools/meshgen/PLACEHOLDERS.txt"), QStringLiteral("--check")}),
       QString());
+}
+
+// The table of logo documents by display name follows the component
+// registry and its table of exceptions.
+TEST(ComponentLogoTable, CommittedDocumentIsWhatTheGeneratorWrites) {
+  EXPECT_EQ(runGenerator(QStringLiteral("component-logos/make_component_logos.py"), {QStringLiteral("--check")}),
+            QString());
 }
 
 class LogoRender : public ::testing::Test {

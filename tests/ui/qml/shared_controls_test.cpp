@@ -1,0 +1,152 @@
+// The rack's shared controls and the application's singletons under Qt Quick
+// Test (data/controls/tst_*.qml, real mouse and wheel events in windows on
+// the X server), in an engine set up as the editor's: the product's QML
+// modules, the shape items, the colour-scheme singletons and the five
+// application singletons at their absolute URLs. The cases get a stand-in
+// `editor` context object whose `wheelForControlsEnabled` they switch.
+// The run must not print a single QML warning.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtQml>
+#include <QtQuickTest>
+
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/qt_test_main.h"
+#include "ui/controls/audio_components_common.h"
+#include "ui/editor/ampora_editor.h"
+#include "ui/editor/product_qml_modules.h"
+#include "ui/libs/quick/mouse_cursor_helper.h"
+#include "ui/libs/quick_shapes.h"
+#include "ui/objects/quick/drawing_qml.h"
+#include "ui/objects/shell/shell_types.h"
+
+namespace {
+
+// The title bar's members that the title bar's buttons use.
+class FakeTitleBar : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(int inputChannels MEMBER inputChannels_ NOTIFY inputChannelsChanged)
+  Q_PROPERTY(QString powerButtonState MEMBER powerButtonState_ NOTIFY powerButtonStateChanged)
+  Q_PROPERTY(int toggledChannel MEMBER toggledChannel_ NOTIFY toggled)
+  Q_PROPERTY(int toggles MEMBER toggles_ NOTIFY toggled)
+  Q_PROPERTY(int powerClicks MEMBER powerClicks_ NOTIFY powerClicked)
+
+ public:
+  Q_INVOKABLE void toggleInputChannel(int channel) {
+    toggledChannel_ = channel;
+    ++toggles_;
+    emit toggled();
+  }
+  Q_INVOKABLE void clickPowerButton() {
+    ++powerClicks_;
+    emit powerClicked();
+  }
+
+ signals:
+  void inputChannelsChanged();
+  void powerButtonStateChanged();
+  void toggled();
+  void powerClicked();
+
+ private:
+  int inputChannels_ = 0;
+  QString powerButtonState_ = QStringLiteral("Off");
+  int toggledChannel_ = -1;
+  int toggles_ = 0;
+  int powerClicks_ = 0;
+};
+
+// The editor's members that the controls read.
+class FakeEditor : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool wheelForControlsEnabled MEMBER wheelForControlsEnabled_ NOTIFY wheelForControlsEnabledChanged)
+
+ signals:
+  void wheelForControlsEnabledChanged();
+
+ private:
+  bool wheelForControlsEnabled_ = true;
+};
+
+// As the product's start-up and the editor's engine set-up do.
+void registerModules() {
+  vl::ampora::gui::registerProductQmlModules();
+  vl::quick::registerShapeItemTypes();
+  vl::quick::registerMouseCursorHelper();
+  vl::ampora::qt::registerDrawingQmlTypes();
+  vl::ampora::qt::registerColorSchemeSingletons();
+  vl::ampora::qt::registerShellQmlTypes();
+  vl::halvex::audiocomponentscommon::registerControlMenuQmlType();
+  // The cases' pointer events are synthesised: the drags follow the event
+  // positions, as with the touch-screen mode, instead of the frozen pointer.
+  vl::quick::support::setMouseCursorHidingEnabled(false);
+  using vl::ampora::gui::AmporaEditor;
+  for (std::size_t i = 2; i < std::size(AmporaEditor::kSingletons); ++i) {
+    const AmporaEditor::Singleton& entry = AmporaEditor::kSingletons[i];
+    qmlRegisterSingletonType(QUrl(QString::fromLatin1(entry.url)), entry.name, 1, 0, entry.name);
+  }
+}
+
+class QuickTestSetup : public QObject {
+  Q_OBJECT
+
+ public slots:
+  void qmlEngineAvailable(QQmlEngine* engine) {
+    engine->addImportPath(QStringLiteral(":/ColorSchemes"));
+    engine->addImportPath(QStringLiteral(":/AmporaColorSchemes"));
+    engine->addImportPath(QStringLiteral(":/imports"));
+    engine->rootContext()->setContextProperty(QStringLiteral("editor"), &editor_);
+    engine->rootContext()->setContextProperty(QStringLiteral("qTitleBar"), &titleBar_);
+  }
+
+ private:
+  FakeEditor editor_;
+  FakeTitleBar titleBar_;
+};
+
+TEST(SharedControls, PassTheirQuickTestsWithoutWarnings) {
+  QuickTestSetup setup;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  std::string name = "shared_controls";
+  std::string input = "-input";
+  std::string tests = std::string(AMPORA_TEST_DATA_DIR) + "/controls";
+  std::string output = "-o";
+  std::string out = folder.filePath(QStringLiteral("report.txt")).toStdString() + ",txt";
+  std::string console = "-o";
+  std::string stdoutTarget = "-,txt";
+  std::vector<char*> argv = {name.data(), input.data(),   tests.data(),       output.data(),
+                             out.data(),  console.data(), stdoutTarget.data()};
+  if (const char* only = std::getenv("AMPORA_QUICK_TEST_FUNCTIONS")) argv.push_back(const_cast<char*>(only));
+  argv.push_back(nullptr);
+  const int failures = quick_test_main_with_setup(int(argv.size()) - 1, argv.data(), name.c_str(), nullptr, &setup);
+  EXPECT_EQ(failures, 0) << "see the Qt Quick Test report above";
+
+  QFile file(folder.filePath(QStringLiteral("report.txt")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("Totals:"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("QWARN"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("QCRITICAL"))) << text.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  registerModules();
+  return ampora_test::runQtTests(argc, argv, ampora_test::QtTestScreen::X11WhenAvailable,
+                                 ampora_test::QuickRendering::Default);
+}
+
+#include "shared_controls_test.moc"
