@@ -46,6 +46,7 @@ QBrowserStringValidator::QBrowserStringValidator(QObject* parent) : QValidator(p
   registerBrowserMetaTypes();
   delay_.setInterval(kDelayMs);
   delay_.setSingleShot(true);
+  delay_.setTimerType(Qt::PreciseTimer);
   connect(&delay_, &QTimer::timeout, this, &QBrowserStringValidator::check);
 }
 
