@@ -74,6 +74,46 @@ bool VariantLess::operator()(const QVariant& a, const QVariant& b) const {
 
 namespace {
 const TagTree::Children kNoChildren;
+
+size_t integerHash(qlonglong n) { return std::hash<qlonglong>()(n); }
+}  // namespace
+
+size_t identifierHash(const QVariant& v) {
+  if (!v.isValid()) return 0;
+  const int type = v.userType();
+  if (type == QMetaType::QString) {
+    const QString* text = static_cast<const QString*>(v.constData());
+    // Only a text that starts like a number can read as one (most
+    // identifiers are paths or names: skip the parse).
+    const QChar c = text->isEmpty() ? QChar() : text->front();
+    if (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c.isSpace()) {
+      bool whole = false;
+      const qlonglong n = text->toLongLong(&whole);
+      if (whole) return integerHash(n);
+    }
+    return static_cast<size_t>(qHash(*text));
+  }
+  if (isNumber(v) && !isFloating(v)) return integerHash(v.toLongLong());
+  if (isFloating(v)) {
+    const double d = v.toDouble();
+    const auto n = static_cast<qlonglong>(d);
+    if (static_cast<double>(n) == d) return integerHash(n);
+  }
+  return static_cast<size_t>(qHash(v.toString()));
+}
+
+IdentifierIndex::IdentifierIndex(const std::vector<QVariant>& identifiers) : identifiers_(identifiers) {
+  positions_.reserve(identifiers.size());
+  for (size_t i = 0; i < identifiers.size(); ++i) positions_.emplace(identifierHash(identifiers[i]), static_cast<int>(i));
+}
+
+int IdentifierIndex::find(const QVariant& identifier) const {
+  int first = -1;
+  auto range = positions_.equal_range(identifierHash(identifier));
+  for (auto it = range.first; it != range.second; ++it)
+    if ((first < 0 || it->second < first) && sameIdentifier(identifiers_[static_cast<size_t>(it->second)], identifier))
+      first = it->second;
+  return first;
 }
 
 const TagTree::Children& TagTree::children(const Tag::Identifier& identifier) const {

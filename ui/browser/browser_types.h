@@ -33,6 +33,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/nonnull_function.h"
@@ -43,11 +44,25 @@ namespace vl::ampora::qt {
 // the text "7" are the same identifier).
 inline bool sameIdentifier(const QVariant& a, const QVariant& b) { return a == b; }
 
-// A hash key consistent with sameIdentifier for the identifiers backends
-// hand out (numbers and texts): the text form; a null text for an invalid
-// variant. Used to find many identifiers among many rows without comparing
-// every pair.
-inline QString identifierKey(const QVariant& v) { return v.isValid() ? v.toString() : QString(); }
+// A hash consistent with sameIdentifier for the identifiers backends hand
+// out (numbers and texts): a number, or a text that reads as a whole number,
+// hashes as that number; any other value by its text form. Computed without
+// allocating for numbers and texts.
+size_t identifierHash(const QVariant& v);
+
+// The positions of identifiers in a list, for finding many identifiers among
+// many without comparing every pair.
+class IdentifierIndex {
+ public:
+  explicit IdentifierIndex(const std::vector<QVariant>& identifiers);
+  // The position of the first equal identifier; -1 when there is none.
+  int find(const QVariant& identifier) const;
+  bool contains(const QVariant& identifier) const { return find(identifier) >= 0; }
+
+ private:
+  const std::vector<QVariant>& identifiers_;
+  std::unordered_multimap<size_t, int> positions_;
+};
 
 // A total order of variants for ordered maps of identifiers: invalid
 // variants first, then numbers (by value), then every other value by its

@@ -1,34 +1,10 @@
 #include "ui/browser/result_list_view_model.h"
 
 #include <QColor>
-#include <QHash>
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace vl::ampora::qt {
-
-namespace {
-
-// A set of identifiers for membership tests over many rows.
-class IdentifierSet {
- public:
-  explicit IdentifierSet(const std::vector<QVariant>& identifiers) {
-    for (const QVariant& id : identifiers) byKey_.insert(identifierKey(id), id);
-  }
-  bool contains(const QVariant& id) const {
-    if (byKey_.isEmpty()) return false;
-    auto range = byKey_.equal_range(identifierKey(id));
-    for (auto it = range.first; it != range.second; ++it)
-      if (sameIdentifier(*it, id)) return true;
-    return false;
-  }
-
- private:
-  QMultiHash<QString, QVariant> byKey_;
-};
-
-}  // namespace
 
 // ---- context menu ----
 
@@ -253,15 +229,19 @@ void QBrowserResultListViewModel::setResults(std::vector<QueryResult> results, B
   const double scroll = scrollPosition();
   beginResetModel();
   results_ = std::move(results);
+  std::vector<QVariant> spaceIds;
+  spaceIds.reserve(userSpaces_.size());
+  for (const BrowserUserSpace& space : userSpaces_) spaceIds.push_back(space.identifier);
+  const IdentifierIndex spaces(spaceIds);
   userSpacePositions_.assign(results_.size(), {});
   for (size_t row = 0; row < results_.size(); ++row) {
     std::vector<unsigned>& positions = userSpacePositions_[row];
-    for (size_t position = 0; position < userSpaces_.size(); ++position) {
-      const QVariant& id = userSpaces_[position].identifier;
-      const std::vector<QVariant>& in = results_[row].userSpaces;
-      if (std::any_of(in.begin(), in.end(), [&](const QVariant& u) { return sameIdentifier(u, id); }))
-        positions.push_back(static_cast<unsigned>(position));
+    for (const QVariant& id : results_[row].userSpaces) {
+      const int position = spaces.find(id);
+      if (position >= 0) positions.push_back(static_cast<unsigned>(position));
     }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
   }
   endResetModel();
   setScrollPosition(scroll);
@@ -276,12 +256,13 @@ void QBrowserResultListViewModel::setResults(std::vector<QueryResult> results, B
   std::vector<int> rows;
   int currentRow = -1;
   if (!selectedIds.empty() || currentId.isValid()) {
-    const IdentifierSet selected(selectedIds);
-    const QString currentKey = identifierKey(currentId);
+    const IdentifierIndex selected(selectedIds);
+    const size_t currentHash = identifierHash(currentId);
     for (size_t row = 0; row < results_.size(); ++row) {
       const QVariant& id = results_[row].identifier;
+      const size_t hash = identifierHash(id);
       if (selected.contains(id)) rows.push_back(static_cast<int>(row));
-      if (currentRow < 0 && currentId.isValid() && identifierKey(id) == currentKey && sameIdentifier(id, currentId))
+      if (currentRow < 0 && currentId.isValid() && hash == currentHash && sameIdentifier(id, currentId))
         currentRow = static_cast<int>(row);
     }
   }
@@ -335,7 +316,7 @@ void QBrowserResultListViewModel::moveSelectedResults(const UserSpace::Identifie
                                                       const QModelIndex& drop, const QueryResultIdentifiers& order) {
   QueryResultIdentifiers moved;
   for (const QModelIndex& index : selectionModel_->selectedRows(0)) moved.push_back(identifierAt(index));
-  const IdentifierSet isMoved(moved);
+  const IdentifierIndex isMoved(moved);
 
   const bool after = drop.row() < 0;
   QueryResult::Identifier anchor;

@@ -172,6 +172,8 @@ TEST(BrowserState, BadIdentifiersStayInTheirListAsInvalid) {
   EXPECT_EQ(s.rack.userSpaces[4], QVariant(3));
 }
 
+// Of equal keys the first stays; without a key, or with a key of an unknown
+// type (which could never be written back), an entry is skipped.
 TEST(BrowserState, DuplicateSelectionsKeepTheFirst) {
   const auto selection = [](const char* key, const char* name) {
     std::string root = key ? std::string("<root_level_tag value_type=\"string_type\" value=\"") + key + "\"/>" : "";
@@ -180,6 +182,8 @@ TEST(BrowserState, DuplicateSelectionsKeepTheFirst) {
   };
   const UserState s = readRack("", "<filter_stack_user_state><tag_cloud_selection>" + selection("Genres", "Rock") +
                                        selection("Genres", "Jazz") + selection(nullptr, "Skipped") +
+                                       "<selection><root_level_tag value_type=\"float_type\" value=\"1\"/>"
+                                       "<tag_cloud_stack_user_state/></selection>"
                                        "</tag_cloud_selection></filter_stack_user_state>");
   ASSERT_EQ(s.rack.filterStack.tagCloudSelections.size(), 1u);
   // The nameless tag is skipped; the empty level stays.

@@ -62,6 +62,25 @@ TEST(VariantOrder, IsAStrictOrderAcrossTypes) {
   }
 }
 
+TEST(IdentifierIndex, FindsTheFirstEqualIdentifierAsVariantEqualityDoes) {
+  const std::vector<QVariant> ids{QString("a.vaqr"), 7, QString("12"), QVariant(), QString("a.vaqr"), 3.0};
+  const IdentifierIndex index(ids);
+  EXPECT_EQ(index.find(QString("a.vaqr")), 0);
+  EXPECT_EQ(index.find(QString("7")), 1) << "a text that reads as the number";
+  EXPECT_EQ(index.find(12), 2);
+  EXPECT_EQ(index.find(QVariant(qlonglong(12))), 2);
+  EXPECT_EQ(index.find(3), 5);
+  EXPECT_EQ(index.find(QString("b")), -1);
+  EXPECT_EQ(index.find(8), -1);
+  for (const QVariant& id : ids) {
+    for (const QVariant& other : ids) {
+      if (sameIdentifier(id, other) && id.isValid()) {
+        EXPECT_EQ(identifierHash(id), identifierHash(other));
+      }
+    }
+  }
+}
+
 TEST(NonnullFunction, AnEmptyCallableFailsAtConstruction) {
   using F = vl::nonnull_function<int(int)>;
   EXPECT_THROW(F(std::function<int(int)>()), std::invalid_argument);

@@ -175,6 +175,9 @@ UserState readUserState(const pugi::xml_document& document) {
         if (!key || !stack) continue;
         QVariant id;
         readVariant(key, id);
+        // A key of an unknown type reads as no identifier: no accordion has
+        // it, and it could not be written again.
+        if (!id.isValid()) continue;
         SelectionState selection;
         readStack(stack, selection);
         // A key already present keeps its first value.
