@@ -16,14 +16,18 @@ std::vector<QueryResult> manyResults(int count) {
   std::vector<QueryResult> rows;
   rows.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i)
-    rows.push_back(QueryResult{QString("preset-%1.vaqr").arg(i), i, QString("Preset %1").arg(i), i % 3 == 0,
+    rows.push_back(QueryResult{QString("preset-%1.vaqr").arg(i),
+                               i,
+                               QString("Preset %1").arg(i),
+                               i % 3 == 0,
                                {QVariant(i % 9), QVariant((i + 4) % 9)}});
   return rows;
 }
 
 std::vector<BrowserUserSpace> nineSpaces() {
   std::vector<BrowserUserSpace> spaces;
-  for (int i = 0; i < 9; ++i) spaces.push_back({QVariant(i), QString("Space %1").arg(i), QColor::fromHsv(i * 40, 200, 200)});
+  for (int i = 0; i < 9; ++i)
+    spaces.push_back({QVariant(i), QString("Space %1").arg(i), QColor::fromHsv(i * 40, 200, 200)});
   return spaces;
 }
 
@@ -83,7 +87,8 @@ browser_state::UserState fullState() {
   for (int i = 0; i < 9; ++i) s.rack.userSpaces.push_back(i);
   for (int a = 0; a < 6; ++a) {
     s.rack.filterStack.expandedAccordions.push_back(QString("Category %1").arg(a));
-    s.rack.filterStack.tagCloudSelections[QString("Category %1").arg(a)] = {{"One", "Two", "Three"}, {"Four"}, {"Five"}};
+    s.rack.filterStack.tagCloudSelections[QString("Category %1").arg(a)] = {
+        {"One", "Two", "Three"}, {"Four"}, {"Five"}};
   }
   for (int i = 0; i < 100; ++i) s.rack.resultList.selectedResults.push_back(QString("preset-%1.vaqr").arg(i));
   s.rack.resultList.currentResult = QString("preset-7.vaqr");

@@ -31,9 +31,7 @@ bool isNumber(const QVariant& v) {
   }
 }
 
-bool isFloating(const QVariant& v) {
-  return v.userType() == QMetaType::Double || v.userType() == QMetaType::Float;
-}
+bool isFloating(const QVariant& v) { return v.userType() == QMetaType::Double || v.userType() == QMetaType::Float; }
 
 int rank(const QVariant& v) {
   if (!v.isValid()) return 0;
@@ -104,7 +102,8 @@ size_t identifierHash(const QVariant& v) {
 
 IdentifierIndex::IdentifierIndex(const std::vector<QVariant>& identifiers) : identifiers_(identifiers) {
   positions_.reserve(identifiers.size());
-  for (size_t i = 0; i < identifiers.size(); ++i) positions_.emplace(identifierHash(identifiers[i]), static_cast<int>(i));
+  for (size_t i = 0; i < identifiers.size(); ++i)
+    positions_.emplace(identifierHash(identifiers[i]), static_cast<int>(i));
 }
 
 int IdentifierIndex::find(const QVariant& identifier) const {
@@ -130,9 +129,7 @@ TagTree::Children TagTree::children(const TagIdentifiers& identifiers) const {
   return all;
 }
 
-void TagTree::setChildren(const Tag::Identifier& identifier, const Children& children) {
-  tree_[identifier] = children;
-}
+void TagTree::setChildren(const Tag::Identifier& identifier, const Children& children) { tree_[identifier] = children; }
 
 bool TagTree::operator==(const TagTree& other) const {
   if (tree_.size() != other.tree_.size()) return false;

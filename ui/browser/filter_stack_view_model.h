@@ -162,4 +162,3 @@ class QBrowserFilterStackViewModel : public QObject {
 };
 
 }  // namespace vl::ampora::qt
-

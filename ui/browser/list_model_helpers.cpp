@@ -11,13 +11,13 @@ QBrowserSelectionModel::QBrowserSelectionModel(QAbstractItemModel* model, QObjec
 }
 
 void QBrowserSelectionModel::connectEditSignals() {
-  editConnection_ = connect(this, &QItemSelectionModel::selectionChanged, this,
-                            [this](const QItemSelection&, const QItemSelection&) { emit selectionEdited(selectedRows(0)); });
-  detailsConnection_ =
+  editConnection_ =
       connect(this, &QItemSelectionModel::selectionChanged, this,
-              [this](const QItemSelection& selected, const QItemSelection& deselected) {
-                emit selectionEditedDetails(selected, deselected);
-              });
+              [this](const QItemSelection&, const QItemSelection&) { emit selectionEdited(selectedRows(0)); });
+  detailsConnection_ = connect(this, &QItemSelectionModel::selectionChanged, this,
+                               [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                                 emit selectionEditedDetails(selected, deselected);
+                               });
 }
 
 void QBrowserSelectionModel::applyWithoutEditSignals(const std::function<void()>& f) {

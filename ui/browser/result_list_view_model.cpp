@@ -312,8 +312,8 @@ void QBrowserResultListViewModel::selectNextResult(int32_t fallback) {
     makeCurrent(static_cast<int>(results_.size()) - 1);
 }
 
-void QBrowserResultListViewModel::moveSelectedResults(const UserSpace::Identifier& userSpace,
-                                                      const QModelIndex& drop, const QueryResultIdentifiers& order) {
+void QBrowserResultListViewModel::moveSelectedResults(const UserSpace::Identifier& userSpace, const QModelIndex& drop,
+                                                      const QueryResultIdentifiers& order) {
   QueryResultIdentifiers moved;
   for (const QModelIndex& index : selectionModel_->selectedRows(0)) moved.push_back(identifierAt(index));
   const IdentifierIndex isMoved(moved);

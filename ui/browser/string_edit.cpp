@@ -100,8 +100,8 @@ void QBrowserStringValidator::setModel(QBrowserStringEditModel* model) {
   model_ = model;
   disconnect(modelConnection_);
   if (model != nullptr)
-    modelConnection_ = connect(model, &QBrowserStringEditModel::stringEditError, this,
-                               &QBrowserStringValidator::handleError);
+    modelConnection_ =
+        connect(model, &QBrowserStringEditModel::stringEditError, this, &QBrowserStringValidator::handleError);
   emit modelChanged();
 }
 

@@ -105,8 +105,8 @@ class QBrowserStringValidator : public QValidator {
   Q_PROPERTY(bool showError READ showError NOTIFY stateChanged)
   Q_PROPERTY(bool validating READ validating NOTIFY stateChanged)
   Q_PROPERTY(vl::ampora::qt::QBrowserStringEditModel* model READ model WRITE setModel NOTIFY modelChanged)
-  Q_PROPERTY(QString unavailableMessage READ unavailableMessage WRITE setUnavailableMessage NOTIFY
-                 unavailableMessageChanged)
+  Q_PROPERTY(
+      QString unavailableMessage READ unavailableMessage WRITE setUnavailableMessage NOTIFY unavailableMessageChanged)
   Q_PROPERTY(QString invalidMessage READ invalidMessage WRITE setInvalidMessage NOTIFY invalidMessageChanged)
   Q_PROPERTY(QString emptyMessage READ emptyMessage WRITE setEmptyMessage NOTIFY emptyMessageChanged)
   Q_PROPERTY(QString tooLongMessage READ tooLongMessage WRITE setTooLongMessage NOTIFY tooLongMessageChanged)
@@ -175,4 +175,3 @@ class QBrowserStringValidator : public QValidator {
 };
 
 }  // namespace vl::ampora::qt
-

@@ -139,10 +139,16 @@ TEST(BrowserState, IntegerIdentifiersReadAsTheXmlLibraryReadsIntegers) {
     const char* value;
     int expected;
   };
-  const Case cases[] = {{"12ab", 12}, {"", 0}, {"abc", 0}, {"0x1F", 31}, {"  -5", -5},
-                        {"1099511627776", 2147483647}, {"-1099511627776", -2147483647 - 1}};
+  const Case cases[] = {{"12ab", 12},
+                        {"", 0},
+                        {"abc", 0},
+                        {"0x1F", 31},
+                        {"  -5", -5},
+                        {"1099511627776", 2147483647},
+                        {"-1099511627776", -2147483647 - 1}};
   for (const Case& c : cases) {
-    const UserState s = readRack("", std::string("<last_loaded_preset value_type=\"int_type\" value=\"") + c.value + "\"/>");
+    const UserState s =
+        readRack("", std::string("<last_loaded_preset value_type=\"int_type\" value=\"") + c.value + "\"/>");
     EXPECT_EQ(s.rack.lastLoadedPreset.userType(), QMetaType::Int) << c.value;
     EXPECT_EQ(s.rack.lastLoadedPreset.toInt(), c.expected) << c.value;
   }
@@ -264,9 +270,8 @@ TEST(SharedUserState, ARestoreReplacesTheRecordWholeAndAFailedOneChangesNothing)
   QString warning;
   static QString* captured = nullptr;
   captured = &warning;
-  QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-    *captured = m;
-  });
+  QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { *captured = m; });
   int refreshed = 0;
   EXPECT_FALSE(shared.restore(bytes("not xml"), [&] { ++refreshed; }));
   qInstallMessageHandler(previous);

@@ -50,8 +50,9 @@ TEST(TagTree, ChildrenOfUnknownKeysAreEmptyAndListsKeepTheirOrder) {
 }
 
 TEST(VariantOrder, IsAStrictOrderAcrossTypes) {
-  const std::vector<QVariant> values{QVariant(), QVariant(-3), QVariant(2), QVariant(2.5),
-                                     QVariant(qlonglong(1) << 40), QVariant(QString()), QVariant("a"), QVariant("b")};
+  const std::vector<QVariant> values{
+      QVariant(),          QVariant(-3),  QVariant(2),  QVariant(2.5), QVariant(qlonglong(1) << 40),
+      QVariant(QString()), QVariant("a"), QVariant("b")};
   VariantLess less;
   for (size_t i = 0; i < values.size(); ++i) {
     EXPECT_FALSE(less(values[i], values[i])) << i;

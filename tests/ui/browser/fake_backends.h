@@ -35,9 +35,9 @@ class FakeLibrary {
   size_t outstandingQueries() const { return pending_.size(); }
 
   static std::optional<vl::ampora::qt::StringEditError> presetNameError(const QString& name,
-                                                                         const std::vector<QString>& taken);
+                                                                        const std::vector<QString>& taken);
   static std::optional<vl::ampora::qt::StringEditError> tagNameError(const QString& name,
-                                                                      const std::vector<QString>& taken);
+                                                                     const std::vector<QString>& taken);
 
  private:
   std::deque<std::function<void()>> pending_;

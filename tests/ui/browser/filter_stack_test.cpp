@@ -14,7 +14,7 @@ using namespace vl::ampora::qt;
 using browser_state::SelectionState;
 
 const std::vector<Tag::Identifier> kFilterOrder{QString("Input Sources"), QString("FX Types"), QString("Characters"),
-                                                QString("Amplifiers"), QString("Genres"), QString("Artists")};
+                                                QString("Amplifiers"),    QString("Genres"),   QString("Artists")};
 
 // Categories under their names; genres with sub-genres, where two genres
 // share a sub-genre name.
@@ -64,10 +64,14 @@ TEST_F(FilterStack, AccordionsFollowTheFilterOrderThenTheirNames) {
   EXPECT_EQ(stack.accordions()->data(stack.accordions()->index(1, 0), Qt::DisplayRole).value<QObject*>(), genres());
 
   // Listed in the order, then by UTF-16 code units (upper case first).
-  const auto sorted = QBrowserFilterStackViewModel::sortedTopLevel(
-      {{QString("Artists"), "Artists"}, {QString("Moods"), "Moods"}, {QString("Amplifiers"), "Amplifiers"},
-       {QString("Decades"), "Decades"}, {QString("x"), "beta"}, {QString("y"), "Beta"}, {QString("z"), "Bet"}},
-      {});
+  const auto sorted = QBrowserFilterStackViewModel::sortedTopLevel({{QString("Artists"), "Artists"},
+                                                                    {QString("Moods"), "Moods"},
+                                                                    {QString("Amplifiers"), "Amplifiers"},
+                                                                    {QString("Decades"), "Decades"},
+                                                                    {QString("x"), "beta"},
+                                                                    {QString("y"), "Beta"},
+                                                                    {QString("z"), "Bet"}},
+                                                                   {});
   std::vector<QString> sortedNames;
   for (const Tag& t : sorted) sortedNames.push_back(t.name);
   EXPECT_EQ(sortedNames, (std::vector<QString>{"Amplifiers", "Artists", "Bet", "Beta", "Decades", "Moods", "beta"}));
@@ -245,8 +249,8 @@ TEST(TagCloud, SetTagsKeepsUnchangedRowsAndTheirSelection) {
 }
 
 TEST(TagCloud, GroupsTagsByExactName) {
-  const auto rows = QBrowserTagCloudViewModel::groupTagsByName(
-      {{1, "b"}, {2, "B"}, {3, "b"}, {4, "a"}, {5, "B "}, {6, QString()}});
+  const auto rows =
+      QBrowserTagCloudViewModel::groupTagsByName({{1, "b"}, {2, "B"}, {3, "b"}, {4, "a"}, {5, "B "}, {6, QString()}});
   std::vector<QString> n;
   for (const auto& r : rows) n.push_back(r.name);
   EXPECT_EQ(n, (std::vector<QString>{"", "B", "B ", "a", "b"}));

@@ -134,7 +134,8 @@ std::vector<BrowserUserSpace> standardSpaces() {
   std::vector<BrowserUserSpace> spaces;
   const char* colours[] = {"#ff00ff", "#00ff00", "#0000ff", "#ffa500"};
   for (int i = 0; i < 4; ++i)
-    spaces.push_back(BrowserUserSpace{QString("standard%1").arg(i + 1), QString("Space %1").arg(i + 1), QColor(colours[i])});
+    spaces.push_back(
+        BrowserUserSpace{QString("standard%1").arg(i + 1), QString("Space %1").arg(i + 1), QColor(colours[i])});
   return spaces;
 }
 
@@ -178,13 +179,13 @@ TEST(UserSpaces, AUserClickReportsAllSelectedThenTheChange) {
                      order.push_back("edited");
                      all = s;
                    });
-  QObject::connect(&spaces, &QBrowserUserSpacesViewModel::selectionEditedDetails,
-                   [&](const QBrowserUserSpacesViewModel::SelectionState& s,
-                       const QBrowserUserSpacesViewModel::SelectionState& d) {
-                     order.push_back("details");
-                     selected = s;
-                     deselected = d;
-                   });
+  QObject::connect(
+      &spaces, &QBrowserUserSpacesViewModel::selectionEditedDetails,
+      [&](const QBrowserUserSpacesViewModel::SelectionState& s, const QBrowserUserSpacesViewModel::SelectionState& d) {
+        order.push_back("details");
+        selected = s;
+        deselected = d;
+      });
   QSignalSpy spy(&spaces, &QBrowserUserSpacesViewModel::selectionEdited);
   ASSERT_TRUE(spy.isValid());
 

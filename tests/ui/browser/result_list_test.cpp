@@ -40,7 +40,8 @@ struct ResultList : ::testing::Test {
   void select(const QStringList& ids) {
     QItemSelection selection;
     for (int row = 0; row < list.rowCount(); ++row)
-      if (ids.contains(list.identifierAt(list.index(row)).toString())) selection.select(list.index(row), list.index(row));
+      if (ids.contains(list.identifierAt(list.index(row)).toString()))
+        selection.select(list.index(row), list.index(row));
     list.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
   }
   QString text(int row, int role) const { return list.data(list.index(row), role).toString(); }
@@ -230,7 +231,8 @@ TEST_F(ResultList, TheContextMenuTicksTheSharedUserSpaces) {
 
 TEST(ContextMenuItem, TriggersItsActionWhateverItsFlag) {
   int calls = 0;
-  QBrowserContextMenuItem item("Delete Preset", [&calls] { ++calls; }, [](const auto&) { return false; });
+  QBrowserContextMenuItem item(
+      "Delete Preset", [&calls] { ++calls; }, [](const auto&) { return false; });
   item.updateEnabled({});
   EXPECT_FALSE(item.enabled());
   item.triggerAction();

@@ -109,10 +109,8 @@ TEST(StringValidator, RefusalsBecomeTheStateAndTheMessage) {
   field.library.presetNames = {"Taken"};
   const QString hundred(100, 'x');
   const std::vector<Case> cases{
-      {hundred + "y", QValidator::Invalid, "Preset name is too long"},
-      {hundred, QValidator::Acceptable, ""},
-      {"Taken", QValidator::Invalid, "File name already exists"},
-      {"   ", QValidator::Invalid, "Enter a name"},
+      {hundred + "y", QValidator::Invalid, "Preset name is too long"}, {hundred, QValidator::Acceptable, ""},
+      {"Taken", QValidator::Invalid, "File name already exists"},      {"   ", QValidator::Invalid, "Enter a name"},
       {" Taken ", QValidator::Invalid, "File name already exists"},
   };
   for (const Case& c : cases) {
@@ -125,9 +123,8 @@ TEST(StringValidator, RefusalsBecomeTheStateAndTheMessage) {
 }
 
 TEST(StringValidator, AnUnknownRefusalIsInvalidWithoutAMessage) {
-  QBrowserStringEditModel model(nullptr, [](const QString&, QBrowserStringEditModel::ErrorCallback done) {
-    done(StringEditError::Unknown);
-  });
+  QBrowserStringEditModel model(
+      nullptr, [](const QString&, QBrowserStringEditModel::ErrorCallback done) { done(StringEditError::Unknown); });
   QBrowserStringValidator validator;
   validator.setTooLongMessage("Preset name is too long");
   validator.setModel(&model);
