@@ -3,7 +3,9 @@
 // state thread.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <atomic>
 #include <random>
@@ -295,6 +297,20 @@ TEST(SharedUserState, ARestoreReplacesTheRecordWholeAndAFailedOneChangesNothing)
   ASSERT_EQ(posted.size(), 1u);
   posted.front()();
   EXPECT_EQ(refreshed, 1);
+}
+
+TEST(SharedUserState, ARestoreOnTheStateThreadRefreshesOnTheUserInterfaceThread) {
+  SharedUserState shared;
+  QObject ui;
+  shared.setPost(SharedUserState::postTo(&ui));
+  std::vector<uint8_t> chunk;
+  shared.save(chunk);
+  QThread* refreshedOn = nullptr;
+  std::thread host([&] { EXPECT_TRUE(shared.restore(chunk, [&] { refreshedOn = QThread::currentThread(); })); });
+  host.join();
+  EXPECT_EQ(refreshedOn, nullptr) << "queued, not run on the state thread";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(refreshedOn, QThread::currentThread());
 }
 
 // The host saves and restores on its own thread while the user works in the

@@ -1,5 +1,6 @@
 #include "ui/browser/state/browser_state.h"
 
+#include <QPointer>
 #include <QtGlobal>
 
 #include <cstring>
@@ -235,6 +236,13 @@ bool SharedUserState::restore(const std::vector<uint8_t>& chunk, std::function<v
       onRestored();
   }
   return true;
+}
+
+SharedUserState::Post SharedUserState::postTo(QObject* context) {
+  QPointer<QObject> guarded(context);
+  return [guarded](std::function<void()> f) {
+    if (QObject* target = guarded.data()) QMetaObject::invokeMethod(target, std::move(f), Qt::QueuedConnection);
+  };
 }
 
 void SharedUserState::setPost(Post post) {

@@ -20,6 +20,7 @@
 // (below) is the record shared between the user-interface thread and the
 // thread on which the host saves and restores the plug-in state.
 
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
@@ -133,6 +134,9 @@ class SharedUserState {
 
   // How restore hands the refresh to the user-interface thread.
   void setPost(Post post);
+  // A post function that queues the call to the context object's thread
+  // (the user-interface thread); dropped when the context is gone by then.
+  static Post postTo(QObject* context);
 
  private:
   mutable std::mutex mutex_;
