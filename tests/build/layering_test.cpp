@@ -55,7 +55,7 @@ const std::vector<Layer>& layers() {
        {"platform", "app", "dsp", "media", "tracking", "host core", "rack"}},
       {"shell", {"host/shell"}, {"platform", "app", "dsp", "media", "tracking", "host core", "rack", "presets"}},
       {"ui",
-       {"ui/editor", "ui/glue", "ui/panels", "ui/objects", "ui/qml", "ui/libs", "ui/controls"},
+       {"ui/editor", "ui/glue", "ui/panels", "ui/objects", "ui/qml", "ui/libs", "ui/controls", "ui/browser"},
        {"platform", "app", "dsp", "media", "tracking", "host core", "rack", "presets", "shell"}},
       // The exported module composes the shell with the user interface.
       {"module",
