@@ -630,8 +630,14 @@ void openAttributeDatabase(const std::string& productName, const fs::path& mainF
   if (g_opened) return;
   if (g_productName.empty()) g_productName = productName;
   OpenOutcome outcome;
-  g_database = openDatabase(productName, mainFile, checkName, readOnly, outcome);
-  const AttributeDatabase& d = *g_database;
+  std::unique_ptr<AttributeDatabase> opened = openDatabase(productName, mainFile, checkName, readOnly, outcome);
+  const AttributeDatabase& d = *opened;
+  {
+    // Nothing else should use the database while it opens; a thread that
+    // does anyway sees it either absent or whole.
+    std::lock_guard<std::recursive_mutex> lock(VL::PM::MGR::attributeDatabaseMutex());
+    g_database = std::move(opened);
+  }
   g_message.clear();
   if (d.readOnly) {
     if (!d.nameMatches)
@@ -817,7 +823,11 @@ int commitAttributeDatabase() {
 
 void closeAttributeDatabase() {
   if (g_opened) {
-    std::unique_ptr<AttributeDatabase> d = std::move(g_database);
+    std::unique_ptr<AttributeDatabase> d;
+    {
+      std::lock_guard<std::recursive_mutex> lock(VL::PM::MGR::attributeDatabaseMutex());
+      d = std::move(g_database);
+    }
     if (d) {
       if (!d->readOnly) commit(*d);
       if (d->main) sqlite3_close(d->main);

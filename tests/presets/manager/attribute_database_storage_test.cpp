@@ -373,6 +373,28 @@ TEST_F(AttributeDatabaseTest, UnreadableFilesAreSetAsideAndTheDatabaseMadeAnew) 
   EXPECT_TRUE(fs::exists(folder() / "aq6db.unreadable.1"));
 }
 
+TEST_F(AttributeDatabaseTest, TextsThatAreNotUtf8AreKeptAsBytes) {
+  open();
+  setItemProperty(item("a"), propertyKeyId("Name"), "plain");
+  addItemAttribute(item("a"), "tag");
+  closeAttributeDatabase();
+  ASSERT_TRUE(runSql(file(), "UPDATE PropertyStrings SET \"Value\" = x'FFC3', \"UpperCase\" = x'C3'; "
+                             "UPDATE Attributes SET \"Value\" = x'80', \"UpperCase\" = x'F4908080'"));
+  open();
+  EXPECT_EQ(attributeDatabaseMessage(), "");
+  EXPECT_EQ(itemAttributes(0), (SharedStringList{"\x80"}));
+  QueryTerm search;
+  search.kind = AnyText;
+  for (const char* text : {"\xC3", "\xFF", "\xF4\x90", "x"}) {
+    search.text = text;
+    Query::SimpleCallback callback;
+    runQuery(SortedQuery{search, {}}, callback);
+    EXPECT_LE(callback.result()->count(), 1);
+  }
+  const int32_t key = propertyKeyId("Name");
+  EXPECT_GE(stringValueId(key, "\xFF\xC3", false), 0);
+}
+
 TEST_F(AttributeDatabaseTest, AFolderWithoutRoomWorksInMemory) {
   // A path below a regular file: nothing can be created there, not even by
   // root.
