@@ -22,9 +22,9 @@ namespace {
 
 constexpr int kPresets = 10000;
 
-const char* const kWords[] = {"Rock",  "Jazz",   "Blues", "Metal", "Funk",   "Clean", "Crunch", "Lead",
-                              "Bass",  "Ambient", "Live", "Studio", "Vintage", "Modern", "Warm", "Bright",
-                              "Dark",  "Fuzz",   "Chorus", "Delay"};
+const char* const kWords[] = {"Rock", "Jazz",   "Blues",   "Metal", "Funk",   "Clean",   "Crunch",
+                              "Lead", "Bass",   "Ambient", "Live",  "Studio", "Vintage", "Modern",
+                              "Warm", "Bright", "Dark",    "Fuzz",  "Chorus", "Delay"};
 
 // A temporary folder, removed at the end of the run.
 struct Folder {
@@ -47,27 +47,32 @@ const fs::path& libraryFile() {
     std::mt19937 random(6);
     const auto word = [&] { return std::string(kWords[random() % 20]); };
     const int32_t url = propertyKeyId("URL");
-    const int32_t keys[] = {propertyKeyId("Name"),    propertyKeyId("Vendor"),  propertyKeyId("Author"),
-                            propertyKeyId("Bank"),    propertyKeyId("Color"),   propertyKeyId("Date Modified"),
-                            propertyKeyId("Rating"),  propertyKeyId("Comment"), propertyKeyId("Inputs"),
+    const int32_t keys[] = {propertyKeyId("Name"),    propertyKeyId("Vendor"),    propertyKeyId("Author"),
+                            propertyKeyId("Bank"),    propertyKeyId("Color"),     propertyKeyId("Date Modified"),
+                            propertyKeyId("Rating"),  propertyKeyId("Comment"),   propertyKeyId("Inputs"),
                             propertyKeyId("Outputs"), propertyKeyId("Use Count"), propertyKeyId("Flag"),
                             propertyKeyId("Styles"),  propertyKeyId("Genre")};
     for (int i = 0; i < kPresets; ++i) {
       const std::string n = std::to_string(i);
       const int32_t item = itemForIdentifier(stringValueId(url, "AQ6://RackPreset/User/Bank/Preset " + n, true));
-      setItemProperty(item, keys[0], word() + " " + word() + " " + n);
+      const std::string first = word();
+      const std::string second = word();
+      setItemProperty(item, keys[0], first + " " + second + " " + n);
       setItemProperty(item, keys[1], "Vendor " + std::to_string(i % 10));
       setItemProperty(item, keys[2], "Author " + std::to_string(i % 50));
       setItemProperty(item, keys[3], "Bank " + std::to_string(i % 100));
       setItemProperty(item, keys[4], static_cast<int32_t>(i % 8));
       setItemProperty(item, keys[5], DateTime{212000000000000000LL + int64_t(i) * 1000000});
       setItemProperty(item, keys[6], static_cast<int32_t>(i % 6));
-      setItemProperty(item, keys[7], "A sound for " + word() + " and " + word() + ", number " + n);
+      const std::string third = word();
+      const std::string fourth = word();
+      setItemProperty(item, keys[7], "A sound for " + third + " and " + fourth + ", number " + n);
       setItemProperty(item, keys[8], 2);
       setItemProperty(item, keys[9], 2);
       setItemProperty(item, keys[10], static_cast<int32_t>(random() % 100));
       setItemProperty(item, keys[11], static_cast<int32_t>(i % 2));
-      setItemProperty(item, keys[12], SharedStringList{word(), word()});
+      const std::string style = word();
+      setItemProperty(item, keys[12], SharedStringList{style, word()});
       setItemProperty(item, keys[13], word());
       for (int t = 0; t < 8; ++t) addItemAttribute(item, "Tag " + std::to_string((i * 7 + t * 13) % 200));
     }
@@ -126,8 +131,8 @@ BENCHMARK(BM_Intern100000Texts)->Unit(benchmark::kMillisecond);
 // (the first query after a change), arg 0 keeps them (browsing).
 void BM_TagQueryByName(benchmark::State& state) {
   openAttributeDatabase("Ampora 6", libraryFile(), false, false);
-  const SortedQuery query = attachSortKeys(
-      makeTagQuery("Tag 42"), SharedList<SortKey>{makeSortKey(propertyKeyId("Name"), PropertyValue(), 0)});
+  const SortedQuery query = attachSortKeys(makeTagQuery("Tag 42"),
+                                           SharedList<SortKey>{makeSortKey(propertyKeyId("Name"), PropertyValue(), 0)});
   Query::SimpleCallback callback;
   for (auto _ : state) {
     if (state.range(0)) {

@@ -265,9 +265,9 @@ bool loadDatabase(sqlite3* db, AttributeDatabase& d) {
     if (!usersOk(r.usedBy)) return false;
   for (auto& r : d.propertyMap.rows) {
     if (r.key < 0 || r.key >= d.keys.size() || !usersOk(r.usedBy)) return false;
-    const int32_t target = r.type == kTypeInteger    ? d.integers.size()
-                           : r.type == kTypeString   ? d.strings.size()
-                           : r.type == kTypeDateTime ? d.dateTimes.size()
+    const int32_t target = r.type == kTypeInteger      ? d.integers.size()
+                           : r.type == kTypeString     ? d.strings.size()
+                           : r.type == kTypeDateTime   ? d.dateTimes.size()
                            : r.type == kTypeStringList ? d.stringLists.size()
                                                        : -1;
     if (r.value < 0 || r.value >= target) return false;
@@ -596,8 +596,8 @@ bool processExecutableName(int32_t processId, std::string& name) {
   }
   std::string path(buffer, static_cast<std::size_t>(n));
   constexpr const char* kDeleted = " (deleted)";
-  if (path.size() > std::strlen(kDeleted) && path.compare(path.size() - std::strlen(kDeleted), std::string::npos,
-                                                          kDeleted) == 0)
+  if (path.size() > std::strlen(kDeleted) &&
+      path.compare(path.size() - std::strlen(kDeleted), std::string::npos, kDeleted) == 0)
     path.resize(path.size() - std::strlen(kDeleted));
   const std::size_t slash = path.rfind('/');
   name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -625,8 +625,7 @@ void initAttributeDatabase(const std::string& productName, const fs::path& mainF
   hasWarning = !g_message.empty();
 }
 
-void openAttributeDatabase(const std::string& productName, const fs::path& mainFile, bool checkName,
-                           bool readOnly) {
+void openAttributeDatabase(const std::string& productName, const fs::path& mainFile, bool checkName, bool readOnly) {
   if (g_opened) return;
   if (g_productName.empty()) g_productName = productName;
   OpenOutcome outcome;
@@ -701,81 +700,81 @@ bool writeChanges(sqlite3* db, AttributeDatabase& d) {
     s.bindText(3, d.version.name);
     ok = s.ok() && s.run();
   }
-  ok = ok &&
-       writeChanged(db, d.items,
-                    "INSERT OR REPLACE INTO Items(row, \"Identifier\", \"Properties\", \"Attributes\") "
-                    "VALUES(?, ?, ?, ?)",
-                    [](Statement& s, const ItemRow& r) {
-                      s.bindInt(2, r.identifier);
-                      s.bindIds(3, r.properties);
-                      s.bindIds(4, r.attributes);
-                    }) &&
-       writeChanged(db, d.attributes,
-                    "INSERT OR REPLACE INTO Attributes(row, \"Value\", \"UpperCase\", \"Debug\", \"UsedBy\") "
-                    "VALUES(?, ?, ?, ?, ?)",
-                    text) &&
-       writeChanged(db, d.propertyMap,
-                    "INSERT OR REPLACE INTO PropertiesMap(row, \"Key\", \"Type\", \"Value\", \"UsedBy\") "
-                    "VALUES(?, ?, ?, ?, ?)",
-                    [](Statement& s, const PropertyMapRow& r) {
-                      s.bindInt(2, r.key);
-                      s.bindInt(3, r.type);
-                      s.bindInt(4, r.value);
-                      s.bindIds(5, r.usedBy);
-                    }) &&
-       writeChanged(db, d.categories,
-                    "INSERT OR REPLACE INTO PropertyCategories(row, \"Parent\", \"Name\") VALUES(?, ?, ?)",
-                    [](Statement& s, const CategoryRow& r) {
-                      s.bindInt(2, r.parent);
-                      s.bindBytes(3, r.name);
-                    }) &&
-       writeChanged(db, d.keys,
-                    "INSERT OR REPLACE INTO PropertyKeys(row, \"Key\", \"Category\", \"UsedBy\") VALUES(?, ?, ?, ?)",
-                    [](Statement& s, const KeyRow& r) {
-                      s.bindBytes(2, r.key);
-                      s.bindInt(3, r.category);
-                      s.bindIds(4, r.usedBy);
-                    }) &&
-       writeChanged(db, d.strings,
-                    "INSERT OR REPLACE INTO PropertyStrings(row, \"Value\", \"UpperCase\", \"Debug\", \"UsedBy\") "
-                    "VALUES(?, ?, ?, ?, ?)",
-                    text) &&
-       writeChanged(db, d.integers,
-                    "INSERT OR REPLACE INTO PropertyIntegers(row, \"Value\", \"UsedBy\") VALUES(?, ?, ?)",
-                    [](Statement& s, const IntegerRow& r) {
-                      s.bindInt(2, r.value);
-                      s.bindIds(3, r.usedBy);
-                    }) &&
-       writeChanged(db, d.dateTimes,
-                    "INSERT OR REPLACE INTO PropertyDateTimes(row, \"Value\", \"UsedBy\") VALUES(?, ?, ?)",
-                    [](Statement& s, const DateTimeRow& r) {
-                      std::string bytes(8, '\0');
-                      const auto v = static_cast<uint64_t>(r.value);
-                      for (int k = 0; k < 8; ++k) bytes[static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
-                      s.bindBytes(2, bytes);
-                      s.bindIds(3, r.usedBy);
-                    }) &&
-       writeChanged(db, d.stringLists,
-                    "INSERT OR REPLACE INTO PropertyStringLists(row, \"Values\", \"UsedBy\") VALUES(?, ?, ?)",
-                    [](Statement& s, const StringListRow& r) {
-                      s.bindIds(2, r.values);
-                      s.bindIds(3, r.usedBy);
-                    }) &&
-       writeChanged(db, d.listValues,
-                    "INSERT OR REPLACE INTO ListValueMap(row, \"Key\", \"Value\", \"UsedBy\") VALUES(?, ?, ?, ?)",
-                    [](Statement& s, const ListValueRow& r) {
-                      s.bindInt(2, r.key);
-                      s.bindInt(3, r.value);
-                      s.bindIds(4, r.usedBy);
-                    }) &&
-       writeChanged(db, d.sets,
-                    "INSERT OR REPLACE INTO Sets(row, \"Title\", \"Debug\", \"Members\") VALUES(?, ?, ?, ?)",
-                    [](Statement& s, const SetRow& r) {
-                      s.bindBytes(2, r.title);
-                      s.bindText(3, r.title);
-                      s.bindIds(4, r.members);
-                    }) &&
-       writeIndexList(db, d.deadItems, "DeadItems") && writeIndexList(db, d.deadAttributes, "DeadAttributes");
+  ok =
+      ok &&
+      writeChanged(db, d.items,
+                   "INSERT OR REPLACE INTO Items(row, \"Identifier\", \"Properties\", \"Attributes\") "
+                   "VALUES(?, ?, ?, ?)",
+                   [](Statement& s, const ItemRow& r) {
+                     s.bindInt(2, r.identifier);
+                     s.bindIds(3, r.properties);
+                     s.bindIds(4, r.attributes);
+                   }) &&
+      writeChanged(db, d.attributes,
+                   "INSERT OR REPLACE INTO Attributes(row, \"Value\", \"UpperCase\", \"Debug\", \"UsedBy\") "
+                   "VALUES(?, ?, ?, ?, ?)",
+                   text) &&
+      writeChanged(db, d.propertyMap,
+                   "INSERT OR REPLACE INTO PropertiesMap(row, \"Key\", \"Type\", \"Value\", \"UsedBy\") "
+                   "VALUES(?, ?, ?, ?, ?)",
+                   [](Statement& s, const PropertyMapRow& r) {
+                     s.bindInt(2, r.key);
+                     s.bindInt(3, r.type);
+                     s.bindInt(4, r.value);
+                     s.bindIds(5, r.usedBy);
+                   }) &&
+      writeChanged(db, d.categories,
+                   "INSERT OR REPLACE INTO PropertyCategories(row, \"Parent\", \"Name\") VALUES(?, ?, ?)",
+                   [](Statement& s, const CategoryRow& r) {
+                     s.bindInt(2, r.parent);
+                     s.bindBytes(3, r.name);
+                   }) &&
+      writeChanged(db, d.keys,
+                   "INSERT OR REPLACE INTO PropertyKeys(row, \"Key\", \"Category\", \"UsedBy\") VALUES(?, ?, ?, ?)",
+                   [](Statement& s, const KeyRow& r) {
+                     s.bindBytes(2, r.key);
+                     s.bindInt(3, r.category);
+                     s.bindIds(4, r.usedBy);
+                   }) &&
+      writeChanged(db, d.strings,
+                   "INSERT OR REPLACE INTO PropertyStrings(row, \"Value\", \"UpperCase\", \"Debug\", \"UsedBy\") "
+                   "VALUES(?, ?, ?, ?, ?)",
+                   text) &&
+      writeChanged(db, d.integers,
+                   "INSERT OR REPLACE INTO PropertyIntegers(row, \"Value\", \"UsedBy\") VALUES(?, ?, ?)",
+                   [](Statement& s, const IntegerRow& r) {
+                     s.bindInt(2, r.value);
+                     s.bindIds(3, r.usedBy);
+                   }) &&
+      writeChanged(db, d.dateTimes,
+                   "INSERT OR REPLACE INTO PropertyDateTimes(row, \"Value\", \"UsedBy\") VALUES(?, ?, ?)",
+                   [](Statement& s, const DateTimeRow& r) {
+                     std::string bytes(8, '\0');
+                     const auto v = static_cast<uint64_t>(r.value);
+                     for (int k = 0; k < 8; ++k) bytes[static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
+                     s.bindBytes(2, bytes);
+                     s.bindIds(3, r.usedBy);
+                   }) &&
+      writeChanged(db, d.stringLists,
+                   "INSERT OR REPLACE INTO PropertyStringLists(row, \"Values\", \"UsedBy\") VALUES(?, ?, ?)",
+                   [](Statement& s, const StringListRow& r) {
+                     s.bindIds(2, r.values);
+                     s.bindIds(3, r.usedBy);
+                   }) &&
+      writeChanged(db, d.listValues,
+                   "INSERT OR REPLACE INTO ListValueMap(row, \"Key\", \"Value\", \"UsedBy\") VALUES(?, ?, ?, ?)",
+                   [](Statement& s, const ListValueRow& r) {
+                     s.bindInt(2, r.key);
+                     s.bindInt(3, r.value);
+                     s.bindIds(4, r.usedBy);
+                   }) &&
+      writeChanged(db, d.sets, "INSERT OR REPLACE INTO Sets(row, \"Title\", \"Debug\", \"Members\") VALUES(?, ?, ?, ?)",
+                   [](Statement& s, const SetRow& r) {
+                     s.bindBytes(2, r.title);
+                     s.bindText(3, r.title);
+                     s.bindIds(4, r.members);
+                   }) &&
+      writeIndexList(db, d.deadItems, "DeadItems") && writeIndexList(db, d.deadAttributes, "DeadAttributes");
   return ok;
 }
 
@@ -859,8 +858,8 @@ bool readStoredVersion(const fs::path& mainFile, StoredVersion& out) {
   sqlite3* db = openFile(mainFile, false);
   if (!db) return false;
   Statement s(db, "SELECT \"Value\", \"Name\", \"Debug\" FROM Version WHERE row = 0");
-  const bool ok = s.ok() && s.step() == SQLITE_ROW && s.integer(0, out.value) && s.bytes(1, out.name) &&
-                  s.bytes(2, out.debug);
+  const bool ok =
+      s.ok() && s.step() == SQLITE_ROW && s.integer(0, out.value) && s.bytes(1, out.name) && s.bytes(2, out.debug);
   sqlite3_close(db);
   return ok;
 }

@@ -79,11 +79,11 @@ class PropertyValue {
   enum Tag : int { kNone = 0, kInteger = 1, kText = 2, kTextList = 3, kDateTime = 4 };
 
   PropertyValue() = default;
-  PropertyValue(int32_t value) : value_(value) {}                       // NOLINT
-  PropertyValue(std::string value) : value_(std::move(value)) {}        // NOLINT
-  PropertyValue(const char* value) : value_(std::string(value)) {}      // NOLINT
-  PropertyValue(SharedStringList value) : value_(std::move(value)) {}   // NOLINT
-  PropertyValue(DateTime value) : value_(value) {}                      // NOLINT
+  PropertyValue(int32_t value) : value_(value) {}                      // NOLINT
+  PropertyValue(std::string value) : value_(std::move(value)) {}       // NOLINT
+  PropertyValue(const char* value) : value_(std::string(value)) {}     // NOLINT
+  PropertyValue(SharedStringList value) : value_(std::move(value)) {}  // NOLINT
+  PropertyValue(DateTime value) : value_(value) {}                     // NOLINT
 
   int tag() const { return static_cast<int>(value_.index()); }
   bool isNone() const { return tag() == kNone; }

@@ -250,8 +250,8 @@ int32_t stringRowOf(const AttributeDatabase& d, const std::string& text) {
   return it == d.stringIndex.end() ? -1 : it->second;
 }
 
-ItemSet matchStringList(const AttributeDatabase& d, const ItemSet& like, int32_t keyId,
-                        const SharedStringList& strings, int32_t mode) {
+ItemSet matchStringList(const AttributeDatabase& d, const ItemSet& like, int32_t keyId, const SharedStringList& strings,
+                        int32_t mode) {
   ItemSet m(like.size());
   const auto addUsers = [&](ItemSet& into, const std::string& text) {
     const int32_t row = stringRowOf(d, text);

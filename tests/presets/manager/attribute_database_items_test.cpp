@@ -65,8 +65,9 @@ TEST_F(AttributeDatabaseTest, TextsAreInternedByBytesOrIgnoringCase) {
   // None is interned as the integer 0; every tag reads back as it went in.
   const int32_t other = propertyKeyId("Rating");
   EXPECT_EQ(propertyValueId(other, PropertyValue()), propertyValueId(other, 0));
-  for (const PropertyValue& v : {PropertyValue(7), PropertyValue("text"), PropertyValue(SharedStringList{"a", "b", "a"}),
-                                 PropertyValue(DateTime{kNotADateTime}), PropertyValue(DateTime{-5})}) {
+  for (const PropertyValue& v :
+       {PropertyValue(7), PropertyValue("text"), PropertyValue(SharedStringList{"a", "b", "a"}),
+        PropertyValue(DateTime{kNotADateTime}), PropertyValue(DateTime{-5})}) {
     SCOPED_TRACE(v.tag());
     const int32_t id = propertyValueId(other, v);
     EXPECT_EQ(getPropertyValue(id), v);
@@ -146,8 +147,8 @@ TEST_F(AttributeDatabaseTest, IdsOutsideTheViewsAnswerAsAbsent) {
   const int32_t key = propertyKeyId("Name");
   setItemProperty(a, key, "x");
   const auto sizes = [] {
-    return std::vector<int32_t>{db().items.size(),  db().propertyMap.size(), db().keys.size(),
-                                db().strings.size(), db().attributes.size(), db().listValues.size()};
+    return std::vector<int32_t>{db().items.size(),   db().propertyMap.size(), db().keys.size(),
+                                db().strings.size(), db().attributes.size(),  db().listValues.size()};
   };
   const std::vector<int32_t> before = sizes();
   for (int32_t bad : {-1, -7, 1000, INT32_MAX, INT32_MIN}) {
@@ -240,9 +241,9 @@ TEST_F(AttributeDatabaseTest, BackReferencesStaySortedThroughRandomChanges) {
         setItemProperty(it, keys[1], pick(4));
         break;
       case 3:
-        setItemProperty(it, keys[2],
-                        SharedStringList{words[static_cast<std::size_t>(pick(6))],
-                                         words[static_cast<std::size_t>(pick(6))]});
+        setItemProperty(
+            it, keys[2],
+            SharedStringList{words[static_cast<std::size_t>(pick(6))], words[static_cast<std::size_t>(pick(6))]});
         break;
       case 4:
         setItemProperty(it, keys[3], DateTime{pick(3)});

@@ -311,9 +311,7 @@ TEST_F(AttributeDatabaseTest, UnreadableFilesAreSetAsideAndTheDatabaseMadeAnew) 
   };
   const std::vector<Case> cases = {
       {"garbage",
-       [](const fs::path& file) {
-         std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(5000, 'x');
-       }},
+       [](const fs::path& file) { std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(5000, 'x'); }},
       {"other application", sql("PRAGMA application_id = 7")},
       {"older version", sql("UPDATE Version SET \"Value\" = 12")},
       {"missing table", sql("DROP TABLE PropertyKeys")},
@@ -378,8 +376,9 @@ TEST_F(AttributeDatabaseTest, TextsThatAreNotUtf8AreKeptAsBytes) {
   setItemProperty(item("a"), propertyKeyId("Name"), "plain");
   addItemAttribute(item("a"), "tag");
   closeAttributeDatabase();
-  ASSERT_TRUE(runSql(file(), "UPDATE PropertyStrings SET \"Value\" = x'FFC3', \"UpperCase\" = x'C3'; "
-                             "UPDATE Attributes SET \"Value\" = x'80', \"UpperCase\" = x'F4908080'"));
+  ASSERT_TRUE(runSql(file(),
+                     "UPDATE PropertyStrings SET \"Value\" = x'FFC3', \"UpperCase\" = x'C3'; "
+                     "UPDATE Attributes SET \"Value\" = x'80', \"UpperCase\" = x'F4908080'"));
   open();
   EXPECT_EQ(attributeDatabaseMessage(), "");
   EXPECT_EQ(itemAttributes(0), (SharedStringList{"\x80"}));
