@@ -488,6 +488,8 @@ uint32_t readItem(Item& item, Stream& stream, ReadContext& context) {
   const uint64_t room = remainingTo(stream, context.recordEnd) + 40;
   if (start < 0 || header.size < 40 || header.size > room) return Result::BadData;
   if (context.currentDepth >= kMaxRecordDepth) return Result::BadData;
+  if (context.expansionBudget == ReadContext::kBudgetFromRecord)
+    context.expansionBudget = std::min<uint64_t>(ReadContext::kMaxExpansion, header.size * 256);
   const int64_t end = start + static_cast<int64_t>(header.size);
 
   item.uuid_ = header.uuid;

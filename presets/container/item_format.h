@@ -233,9 +233,12 @@ class ReadContext {
 
   // Bounds of the record being read: the absolute position of its end (-1:
   // the stream's end), and the bytes that packed subtrees may still expand
-  // to during this read.
+  // to during this read. The outermost record sets the budget to 256 times
+  // its size (FastLZ's highest ratio), at most kMaxExpansion.
+  static constexpr uint64_t kMaxExpansion = uint64_t(256) << 20;
+  static constexpr uint64_t kBudgetFromRecord = ~uint64_t(0);
   int64_t recordEnd = -1;
-  uint64_t expansionBudget = uint64_t(256) << 20;
+  uint64_t expansionBudget = kBudgetFromRecord;
 };
 
 // The state of one write.
