@@ -11,8 +11,8 @@ namespace {
 constexpr std::size_t kLevel2Threshold = 65536;
 constexpr std::size_t kMaxLiteralRun = 32;
 constexpr std::size_t kMinMatch = 3;
-constexpr std::size_t kLevel1MaxMatch = 264;      // 7 + 255 + 2
-constexpr std::size_t kMaxNearDistance = 8192;    // a 13-bit offset + 1
+constexpr std::size_t kLevel1MaxMatch = 264;       // 7 + 255 + 2
+constexpr std::size_t kMaxNearDistance = 8192;     // a 13-bit offset + 1
 constexpr std::size_t kLevel2NearDistance = 8191;  // offset 8,191 marks a far match
 constexpr std::size_t kLevel2MaxDistance = 65535 + 8192;
 // A far match costs four bytes, so a shorter one gains nothing.

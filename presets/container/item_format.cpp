@@ -347,7 +347,8 @@ uint32_t readSoundInfo(Stream& stream, SoundInfo& info, int64_t end) {
     info = std::move(in);
     return Result::Ok;
   } catch (const std::exception& e) {
-    if (VL::GP::debugChannelEnabled("VLS")) VL::GP::debugLog("VLS", fmt::format("exception in SoundInfo::read ({})", e.what()));
+    if (VL::GP::debugChannelEnabled("VLS"))
+      VL::GP::debugLog("VLS", fmt::format("exception in SoundInfo::read ({})", e.what()));
     return Result::SoundInfoError;
   }
 }

@@ -148,9 +148,7 @@ struct ControllerAssignment {
 struct ControllerAssignmentGroup {
   std::string name;
   std::vector<ControllerAssignment> assignments;
-  bool operator==(const ControllerAssignmentGroup& o) const {
-    return name == o.name && assignments == o.assignments;
-  }
+  bool operator==(const ControllerAssignmentGroup& o) const { return name == o.name && assignments == o.assignments; }
 };
 using ControllerAssignmentList = std::vector<ControllerAssignmentGroup>;
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <random>
 
 #include "platform/fastlz.h"
 #include "platform/stream.h"
@@ -46,8 +48,7 @@ uint32_t readLevelHeader(Stream& stream, const ReadContext& context, int64_t& en
 
 // The level's payload version: 8 when the stream is short, 6 when it is not
 // one of the accepted values.
-uint32_t readPayloadVersion(Stream& stream, uint32_t highest = 1, uint32_t lowest = 1,
-                            uint32_t* version = nullptr) {
+uint32_t readPayloadVersion(Stream& stream, uint32_t highest = 1, uint32_t lowest = 1, uint32_t* version = nullptr) {
   const uint32_t v = stream.readUInt32();
   if (!stream.good()) return Result::BadData;
   if (version != nullptr) *version = v;
@@ -61,6 +62,25 @@ uint32_t finishLevel(Stream& stream, int64_t end) {
 }
 
 std::unique_ptr<Item> factoryItem(uint32_t type) { return makeItem(type, kDomainVLSD); }
+
+// A random version-4 UUID for a new item. Trees are made and read by the
+// thousand items, so the bytes come from a per-thread generator seeded once
+// from the system's random source rather than from a system call per item.
+VL::GP::Uuid newItemUuid() {
+  thread_local std::mt19937_64 generator = [] {
+    const VL::GP::Uuid seed = VL::GP::generateRandomUuid();
+    std::seed_seq sequence(seed.begin(), seed.end());
+    return std::mt19937_64(sequence);
+  }();
+  VL::GP::Uuid uuid{};
+  const uint64_t high = generator();
+  const uint64_t low = generator();
+  std::memcpy(uuid.data, &high, 8);
+  std::memcpy(uuid.data + 8, &low, 8);
+  uuid.data[6] = uint8_t((uuid.data[6] & 0x0F) | 0x40);  // version 4
+  uuid.data[8] = uint8_t((uuid.data[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  return uuid;
+}
 
 }  // namespace
 
@@ -122,10 +142,9 @@ bool Container::moveEntry(const Item* child, std::size_t index) {
 // ---------------------------------------------------------------------------
 // Item
 
-Item::Item() : children_(std::make_unique<Container>()), uuid_(VL::GP::generateRandomUuid()) {}
+Item::Item() : children_(std::make_unique<Container>()), uuid_(newItemUuid()) {}
 
-Item::Item(const Item& other)
-    : children_(std::make_unique<Container>()), flags_(other.flags_), uuid_(VL::GP::generateRandomUuid()) {
+Item::Item(const Item& other) : children_(std::make_unique<Container>()), flags_(other.flags_), uuid_(newItemUuid()) {
   for (const Container::Entry& e : other.children_->entries()) {
     std::unique_ptr<Item> copy = e.child->clone();
     Item* raw = copy.get();
@@ -310,10 +329,10 @@ uint32_t Item::loadDeferredContent(Stream& stream, ReadContext& context, uint32_
 // ---------------------------------------------------------------------------
 // Type names
 
-#define VL_SOUND_TYPE_NAME(Class)                  \
-  const std::string& Class::typeName() const {     \
-    static const std::string name = #Class;        \
-    return name;                                   \
+#define VL_SOUND_TYPE_NAME(Class)              \
+  const std::string& Class::typeName() const { \
+    static const std::string name = #Class;    \
+    return name;                               \
   }
 VL_SOUND_TYPE_NAME(Authorization)
 VL_SOUND_TYPE_NAME(SoundInfoItem)
@@ -621,8 +640,7 @@ uint32_t SubtreeItem::expand(ReadContext& context) {
   // A FastLZ block expands at most about 255 times; a larger claim is not
   // believed, and one read expands at most its budget.
   const uint64_t claimed = unpackedSize_;
-  if (claimed > uint64_t(packedData_.size()) * 256 + 1024 || claimed > context.expansionBudget)
-    return Result::BadData;
+  if (claimed > uint64_t(packedData_.size()) * 256 + 1024 || claimed > context.expansionBudget) return Result::BadData;
   context.expansionBudget -= claimed;
   std::vector<uint8_t> buffer;
   try {
@@ -964,23 +982,22 @@ bool Resources::addChild(Item* child) {
 }
 
 // Levels of one u32 payload version and simple fields.
-#define VL_SOUND_SIMPLE_LEVEL(Class, WriteFields, ReadFields)             \
-  uint32_t Class::writeFrames(Stream& stream, WriteContext& context) {   \
-    const int64_t at = beginFrame(stream, kType);                        \
-    const uint32_t r = Item::writeFrames(stream, context);               \
-    if (succeeded(r)) {                                                  \
-      stream.writeUInt32(1);                                             \
-      WriteFields                                                        \
-    }                                                                    \
-    return endFrame(stream, at, r);                                      \
-  }                                                                      \
-  uint32_t Class::readFrames(Stream& stream, ReadContext& context) {     \
-    int64_t end = 0;                                                     \
-    if (uint32_t r = readLevelHeader(stream, context, end)) return r;    \
+#define VL_SOUND_SIMPLE_LEVEL(Class, WriteFields, ReadFields)                    \
+  uint32_t Class::writeFrames(Stream& stream, WriteContext& context) {           \
+    const int64_t at = beginFrame(stream, kType);                                \
+    const uint32_t r = Item::writeFrames(stream, context);                       \
+    if (succeeded(r)) {                                                          \
+      stream.writeUInt32(1);                                                     \
+      WriteFields                                                                \
+    }                                                                            \
+    return endFrame(stream, at, r);                                              \
+  }                                                                              \
+  uint32_t Class::readFrames(Stream& stream, ReadContext& context) {             \
+    int64_t end = 0;                                                             \
+    if (uint32_t r = readLevelHeader(stream, context, end)) return r;            \
     if (uint32_t r = Item::readFrames(stream, context); !succeeded(r)) return r; \
-    if (uint32_t r = readPayloadVersion(stream)) return r;               \
-    ReadFields                                                           \
-    return finishLevel(stream, end);                                     \
+    if (uint32_t r = readPayloadVersion(stream)) return r;                       \
+    ReadFields return finishLevel(stream, end);                                  \
   }
 
 VL_SOUND_SIMPLE_LEVEL(PresetContainer, , )

@@ -134,16 +134,16 @@ class PresetChunk : public BinaryChunk {
   uint32_t trailingValue = 0;
 };
 
-#define VL_SOUND_ITEM_CLASS(Class, Base)                                             \
- public:                                                                             \
-  static constexpr uint32_t kType = ItemType::Class;                                 \
-  uint32_t typeNumber() const override { return kType; }                             \
-  const std::string& typeName() const override;                                      \
-  bool isA(uint32_t type, uint32_t domain) const override {                          \
-    return (type == kType && domain == kDomainVLSD) || Base::isA(type, domain);     \
-  }                                                                                  \
+#define VL_SOUND_ITEM_CLASS(Class, Base)                                                  \
+ public:                                                                                  \
+  static constexpr uint32_t kType = ItemType::Class;                                      \
+  uint32_t typeNumber() const override { return kType; }                                  \
+  const std::string& typeName() const override;                                           \
+  bool isA(uint32_t type, uint32_t domain) const override {                               \
+    return (type == kType && domain == kDomainVLSD) || Base::isA(type, domain);           \
+  }                                                                                       \
   std::unique_ptr<Item> clone() const override { return std::make_unique<Class>(*this); } \
-  uint32_t writeFrames(VL::GP::Stream& stream, WriteContext& context) override;      \
+  uint32_t writeFrames(VL::GP::Stream& stream, WriteContext& context) override;           \
   uint32_t readFrames(VL::GP::Stream& stream, ReadContext& context) override;
 
 class Item {

@@ -39,29 +39,52 @@ RepositoryFactory::~RepositoryFactory() = default;
 Item* RepositoryFactory::createItem(uint32_t type, uint32_t domain) {
   if (domain != kDomainVLSD) return nullptr;
   switch (type) {
-    case ItemType::Item: return new Item();
-    case ItemType::Bank: return new Bank();
-    case ItemType::Preset: return new Preset();
-    case ItemType::BankContainer: return new BankContainer();
-    case ItemType::PresetContainer: return new PresetContainer();
-    case ItemType::BinaryChunkItem: return new BinaryChunkItem();
-    case ItemType::Authorization: return new Authorization();
-    case ItemType::SoundInfoItem: return new SoundInfoItem();
-    case ItemType::PresetChunkItem: return new PresetChunkItem();
-    case ItemType::ExternalFileReference: return new ExternalFileReference();
-    case ItemType::Resources: return new Resources();
-    case ItemType::AudioSampleItem: return new AudioSampleItem();
-    case ItemType::InternalResourceReferenceItem: return new InternalResourceReferenceItem();
-    case ItemType::PictureItem: return new PictureItem();
-    case ItemType::SubtreeItem: return new SubtreeItem();
-    case ItemType::EncryptionItem: return new EncryptionItem();
-    case ItemType::AppSpecific: return new AppSpecific();
-    case ItemType::RepositoryRoot: return new RepositoryRoot();
-    case ItemType::AutomationParameters: return new AutomationParameters();
-    case ItemType::ControllerAssignments: return new ControllerAssignments();
-    case ItemType::Module: return new Module();
-    case ItemType::ModuleBank: return new ModuleBank();
-    default: return nullptr;
+    case ItemType::Item:
+      return new Item();
+    case ItemType::Bank:
+      return new Bank();
+    case ItemType::Preset:
+      return new Preset();
+    case ItemType::BankContainer:
+      return new BankContainer();
+    case ItemType::PresetContainer:
+      return new PresetContainer();
+    case ItemType::BinaryChunkItem:
+      return new BinaryChunkItem();
+    case ItemType::Authorization:
+      return new Authorization();
+    case ItemType::SoundInfoItem:
+      return new SoundInfoItem();
+    case ItemType::PresetChunkItem:
+      return new PresetChunkItem();
+    case ItemType::ExternalFileReference:
+      return new ExternalFileReference();
+    case ItemType::Resources:
+      return new Resources();
+    case ItemType::AudioSampleItem:
+      return new AudioSampleItem();
+    case ItemType::InternalResourceReferenceItem:
+      return new InternalResourceReferenceItem();
+    case ItemType::PictureItem:
+      return new PictureItem();
+    case ItemType::SubtreeItem:
+      return new SubtreeItem();
+    case ItemType::EncryptionItem:
+      return new EncryptionItem();
+    case ItemType::AppSpecific:
+      return new AppSpecific();
+    case ItemType::RepositoryRoot:
+      return new RepositoryRoot();
+    case ItemType::AutomationParameters:
+      return new AutomationParameters();
+    case ItemType::ControllerAssignments:
+      return new ControllerAssignments();
+    case ItemType::Module:
+      return new Module();
+    case ItemType::ModuleBank:
+      return new ModuleBank();
+    default:
+      return nullptr;
   }
 }
 

@@ -71,8 +71,8 @@ const std::vector<Layer>& layers() {
       // its own audio host, with its drivers.
       {"standalone",
        {"host/standalone"},
-       {"platform", "app", "dsp", "media", "tracking", "host core", "sound container", "rack", "presets", "shell",
-        "ui", "module"}},
+       {"platform", "app", "dsp", "media", "tracking", "host core", "sound container", "rack", "presets", "shell", "ui",
+        "module"}},
   };
   return table;
 }
@@ -254,8 +254,8 @@ TEST(Layering, TheLibraryGraphHasNoCycleAndLinksOnlyDownwards) {
   const std::map<std::string, Library> graph = readGraph(in);
   // The libraries of every layer are there, up to the exported module and
   // the standalone program.
-  for (const char* name : {"platform", "app", "host_core", "presets_container", "rack_database", "host_shell", "ui_editor", "host_module",
-                           "ampora", "host_standalone"})
+  for (const char* name : {"platform", "app", "host_core", "presets_container", "rack_database", "host_shell",
+                           "ui_editor", "host_module", "ampora", "host_standalone"})
     EXPECT_EQ(graph.count(name), 1u) << name;
   const std::vector<std::string> found = graphViolations(graph);
   EXPECT_TRUE(found.empty()) << joined(found);

@@ -127,8 +127,8 @@ TEST_F(BadInput, TheFuzzSeedsAreFilesThisCodeWrites) {
 
   if (const char* dir = std::getenv("AMPORA_CONTAINER_SEED_DIR")) {
     for (const auto& [name, bytes] : seeds) {
-      std::ofstream(fs::path(dir) / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                  long(bytes.size()));
+      std::ofstream(fs::path(dir) / name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
       // The FastLZ seeds: each file packed at both levels.
       for (int level : {1, 2}) {
         Bytes packed(VL::GP::fastLzBound(bytes.size()));

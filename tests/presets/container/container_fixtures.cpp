@@ -116,8 +116,8 @@ std::unique_ptr<RepositoryRoot> treeOfEveryType() {
   auto* file = static_cast<ExternalFileReference*>(root->createChild(ItemType::ExternalFileReference));
   file->reference.firstName = "a.vaqc";
   file->reference.setProductCode(50735);
-  auto* internal = static_cast<InternalResourceReferenceItem*>(
-      root->createChild(ItemType::InternalResourceReferenceItem));
+  auto* internal =
+      static_cast<InternalResourceReferenceItem*>(root->createChild(ItemType::InternalResourceReferenceItem));
   internal->resourceType = 4;
   internal->refId = 17;
   auto* automation = static_cast<AutomationParameters*>(root->createChild(ItemType::AutomationParameters));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,8 @@ constexpr uint32_t kOtherDomain = 0x4F544852;
 
 TEST_F(ItemFormat, AForeignTypeLoadsAsItsKnownBaseAndIsWrittenBackByteForByte) {
   auto preset = makeItem<Preset>();
-  const Bytes file = parentOf(wrapInForeignLevel(writeToMemory(*preset).bytes, kDomainVLSD, 119, {1, 0, 0, 0, 7}),
-                              kDomainVLSD, 119);
+  const Bytes file =
+      parentOf(wrapInForeignLevel(writeToMemory(*preset).bytes, kDomainVLSD, 119, {1, 0, 0, 0, 7}), kDomainVLSD, 119);
   Item parent;
   ASSERT_EQ(readFromMemory(file, parent), Result::Ok);
   ASSERT_EQ(parent.childCount(), 1u);
@@ -272,8 +273,7 @@ TEST_F(ItemFormat, DeferredChunkWritersStayBoundAndReportTheirFailure) {
   auto preset = makeItem<Preset>();
   auto* chunk = static_cast<PresetChunkItem*>(preset->childByKey(1)->childByKey(0));
   chunk->chunk.setBytes(Bytes(100, 1));  // dropped by the binding
-  ASSERT_TRUE(chunk->chunk.setWriter(
-      [](VL::GP::Stream& s) { return s.writeBytes("0123456789", 10) == 10; }, true));
+  ASSERT_TRUE(chunk->chunk.setWriter([](VL::GP::Stream& s) { return s.writeBytes("0123456789", 10) == 10; }, true));
   const Written first = writeToMemory(*preset);
   const Written second = writeToMemory(*preset);
   ASSERT_EQ(first.result, Result::Ok);
@@ -362,8 +362,17 @@ TEST_F(ItemFormat, HiddenSubtreesArePackedWithFastLzAndPackedAfreshAfterAReload)
   EXPECT_EQ(writeToMemory(*encryption).bytes, enciphered);
 }
 
+void collectTypes(const Item& item, std::set<uint32_t>& types) {
+  types.insert(item.typeNumber());
+  for (uint32_t i = 0; i < item.childCount(); ++i) collectTypes(*item.childAt(i), types);
+  if (auto* subtree = dynamic_cast<const SubtreeItem*>(&item)) collectTypes(subtree->hiddenRoot(), types);
+}
+
 TEST_F(ItemFormat, EveryTypeSurvivesAWriteAReadAndAWriteFromMemoryAndFromAFile) {
   std::unique_ptr<RepositoryRoot> tree = treeOfEveryType();
+  std::set<uint32_t> types;
+  collectTypes(*tree, types);
+  EXPECT_EQ(types.size(), 22u);
   const Written first = writeToMemory(*tree);
   ASSERT_EQ(first.result, Result::Ok);
   RepositoryRoot back;
@@ -394,7 +403,8 @@ TEST_F(ItemFormat, EveryTypeSurvivesAWriteAReadAndAWriteFromMemoryAndFromAFile) 
   EXPECT_EQ(bank->bankName, "Clean Tones");
   const auto* preset = static_cast<Preset*>(bank->childByKey(0)->childAt(0));
   const auto* info = static_cast<SoundInfoItem*>(preset->childByKey(0));
-  EXPECT_EQ(info->info, static_cast<SoundInfoItem*>(tree->childAt(0)->childAt(0)->childByKey(0)->childAt(0)->childByKey(0))->info);
+  EXPECT_EQ(info->info,
+            static_cast<SoundInfoItem*>(tree->childAt(0)->childAt(0)->childByKey(0)->childAt(0)->childByKey(0))->info);
   EXPECT_EQ(fromFile.reference, tree->reference);
   EXPECT_EQ(fromFile.referencedItemUuid, tree->referencedItemUuid);
 }

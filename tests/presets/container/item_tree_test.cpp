@@ -47,18 +47,51 @@ TEST_F(ItemTree, NewItemsWriteTheirGoldenBytes) {
   };
   const std::vector<Case> cases = {
       // Header (72, 1, 'vlsh', 1, 0, uuid), frame (24, 'VLSD', 1, 1, 1), children (1, 0).
-      {"Item", ItemType::Item, 72,
-       {{0, 72, true}, {8, 1, false}, {12, kItemMagic, false}, {16, 1, false}, {20, 0, false}, {40, 24, true},
-        {48, kDomainVLSD, false}, {52, 1, false}, {56, 1, false}, {60, 1, false}, {64, 1, false}, {68, 0, false}}},
+      {"Item",
+       ItemType::Item,
+       72,
+       {{0, 72, true},
+        {8, 1, false},
+        {12, kItemMagic, false},
+        {16, 1, false},
+        {20, 0, false},
+        {40, 24, true},
+        {48, kDomainVLSD, false},
+        {52, 1, false},
+        {56, 1, false},
+        {60, 1, false},
+        {64, 1, false},
+        {68, 0, false}}},
       // The chunk item's frame: 20 + Item frame 24 + version, chunk version, u64 0, chunk word.
-      {"BinaryChunkItem", ItemType::BinaryChunkItem, 40 + 64 + 8,
-       {{40, 64, true}, {52, 104, false}, {60, 24, true}, {84, 1, false}, {88, 1, false}, {92, 0, true},
+      {"BinaryChunkItem",
+       ItemType::BinaryChunkItem,
+       40 + 64 + 8,
+       {{40, 64, true},
+        {52, 104, false},
+        {60, 24, true},
+        {84, 1, false},
+        {88, 1, false},
+        {92, 0, true},
         {100, 0, false}}},
       // Frames 118 > 106 > 1, the opaque level's u32 1, then the root's fields.
-      {"RepositoryRoot", ItemType::RepositoryRoot, 174,
-       {{52, 118, false}, {72, 106, false}, {108, 1, false}, {112, 0x0010700E, false}, {116, 0, false},
-        {120, 1, false}, {124, 1, false}, {128, 0, false}, {132, 0, false}, {136, 0, false}, {140, 3, false},
-        {150, 0, true}, {158, 0, true}, {166, 1, false}, {170, 0, false}}},
+      {"RepositoryRoot",
+       ItemType::RepositoryRoot,
+       174,
+       {{52, 118, false},
+        {72, 106, false},
+        {108, 1, false},
+        {112, 0x0010700E, false},
+        {116, 0, false},
+        {120, 1, false},
+        {124, 1, false},
+        {128, 0, false},
+        {132, 0, false},
+        {136, 0, false},
+        {140, 3, false},
+        {150, 0, true},
+        {158, 0, true},
+        {166, 1, false},
+        {170, 0, false}}},
       {"BankContainer", ItemType::BankContainer, 40 + 52 + 8, {{84, 1, false}, {88, 0xFFFFFFFF, false}}},
   };
   for (const Case& c : cases) {
@@ -95,8 +128,8 @@ TEST_F(ItemTree, APresetMadeHereWritesFlagZeroApplicationOneAndItsVersion) {
 }
 
 TEST_F(ItemTree, ProductCodesFormatAsHexThenBase36) {
-  const std::vector<std::pair<uint32_t, std::string>> cases = {
-      {0, "000"}, {4095, "fff"}, {4096, "00G"}, {50735, "ZZZ"}, {50736, "000"}, {255, "0ff"}};
+  const std::vector<std::pair<uint32_t, std::string>> cases = {{0, "000"},     {4095, "fff"},  {4096, "00G"},
+                                                               {50735, "ZZZ"}, {50736, "000"}, {255, "0ff"}};
   for (const auto& [code, text] : cases) {
     FileReference reference;
     reference.setProductCode(code);
@@ -192,8 +225,8 @@ TEST_F(ItemTree, IsAAnswersForTheTypeAndItsBasesInTheDomain) {
   for (uint32_t type = 100; type <= 123; ++type) {
     std::unique_ptr<Item> item = makeItem(type);
     if (!item) continue;
-    const bool authorization = type == ItemType::Preset || type == ItemType::Module || type == ItemType::RepositoryRoot ||
-                               type == ItemType::Authorization;
+    const bool authorization = type == ItemType::Preset || type == ItemType::Module ||
+                               type == ItemType::RepositoryRoot || type == ItemType::Authorization;
     EXPECT_EQ(item->isA(ItemType::Authorization, kDomainVLSD), authorization) << type;
     EXPECT_TRUE(item->isA(type, kDomainVLSD));
     EXPECT_TRUE(item->isA(ItemType::Item, kDomainVLSD));
@@ -245,7 +278,8 @@ TEST_F(ItemTree, AClonesSharesNothingAndKeepsKeysInOrder) {
       EXPECT_EQ(b.childAt(i)->parent(), &b);
       compare(*a.childAt(i), *b.childAt(i));
     }
-    if (auto* sa = dynamic_cast<const SubtreeItem*>(&a)) compare(sa->hiddenRoot(), static_cast<const SubtreeItem&>(b).hiddenRoot());
+    if (auto* sa = dynamic_cast<const SubtreeItem*>(&a))
+      compare(sa->hiddenRoot(), static_cast<const SubtreeItem&>(b).hiddenRoot());
   };
   compare(*source, *copy);
   EXPECT_EQ(copy->parent(), nullptr);
