@@ -69,7 +69,9 @@ TEST(FastLz, EveryInputRoundTripsAtBothLevelsWithinTheBound) {
       Bytes packed(fastLzBound(input.size()));
       const std::size_t m = compressFastLz(level, input.data(), input.size(), packed.data());
       ASSERT_LE(m, fastLzBound(input.size()));
-      if (!input.empty()) EXPECT_EQ(packed[0] >> 5, level - 1);
+      if (!input.empty()) {
+        EXPECT_EQ(packed[0] >> 5, level - 1);
+      }
       packed.resize(m);
       EXPECT_EQ(decoded(packed, input.size()), input);
     }

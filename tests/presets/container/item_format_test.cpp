@@ -409,6 +409,96 @@ TEST_F(ItemFormat, EveryTypeSurvivesAWriteAReadAndAWriteFromMemoryAndFromAFile) 
   EXPECT_EQ(fromFile.referencedItemUuid, tree->referencedItemUuid);
 }
 
+// Takes chunk data in both directions and counts item boundaries.
+class ChunkTaker : public ItemObserver {
+ public:
+  void itemBegin(Item&) override { ++begun; }
+  void itemEnd(Item&) override { ++ended; }
+  bool takesChunkData() override { return true; }
+  bool transferChunkData(VL::GP::Stream& stream, uint64_t length) override {
+    if (length == 0) return stream.writeBytes("abc", 3) == 3;  // writing
+    taken.resize(length);
+    return stream.readBytes(taken.data(), length) == length;
+  }
+  int begun = 0;
+  int ended = 0;
+  Bytes taken;
+};
+
+TEST_F(ItemFormat, AnObserverCanTakeChunkDataAndAChunkWithoutDataCannotBeWritten) {
+  auto module = makeItem<Module>();
+  ChunkTaker writer;
+  WriteContext writing;
+  writing.firstObserver = &writer;
+  const Written out = writeToMemory(*module, writing);
+  ASSERT_EQ(out.result, Result::Ok);
+  EXPECT_EQ(writer.begun, writer.ended);
+  EXPECT_EQ(writer.begun, 5);  // module, sound info, subtree item, its hidden root, chunk item
+
+  ChunkTaker reader;
+  ReadContext reading;
+  reading.firstObserver = &reader;
+  auto back = makeItem<Module>();
+  ASSERT_EQ(readFromMemory(out.bytes, *back, reading), Result::Ok);
+  EXPECT_EQ(reader.taken, (Bytes{'a', 'b', 'c'}));
+  auto* chunk = static_cast<BinaryChunkItem*>(back->childByKey(1)->childByKey(0));
+  EXPECT_TRUE(chunk->chunk.handedOver());
+  EXPECT_TRUE(chunk->chunk.bytes().empty());
+
+  // Its data went to the observer: without a writer the save fails, and
+  // every item that began also ended.
+  struct CountOnly : ChunkTaker {
+    bool takesChunkData() override { return false; }
+  } counting;
+  WriteContext again;
+  again.firstObserver = &counting;
+  EXPECT_EQ(writeToMemory(*back, again).result, Result::BadData);
+  EXPECT_EQ(counting.begun, counting.ended);
+  EXPECT_TRUE(chunk->setWriter([](VL::GP::Stream& s) { return s.writeUInt8(1) == 1; }, true));
+  EXPECT_EQ(writeToMemory(*back).result, Result::Ok);
+}
+
+TEST_F(ItemFormat, TheSoundInfoRecordKeepsTheFirstPathsFirstThreeItems) {
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
+  for (uint32_t v : {2u, 1u, 0u}) stream.writeUInt32(v);
+  for (int i = 0; i < 5; ++i) stream.writeWideString(i == 0 ? "Name" : "");
+  for (int i = 0; i < 6; ++i) stream.writeUInt32(0);
+  stream.writeInt32(0);   // device type
+  stream.writeUInt32(3);  // three paths
+  stream.writeUInt32(4);
+  for (const char* item : {"XR5", "b", "c", "d"}) stream.writeWideString(item);
+  for (int p = 0; p < 2; ++p) {
+    stream.writeUInt32(1);
+    stream.writeWideString("other");
+  }
+  stream.writeUInt32(2);  // tags
+  stream.writeWideString("");
+  stream.writeWideString("Warm");
+  stream.writeUInt32(1);  // user-set values
+  stream.writeWideString("Bright");
+  stream.writeWideString("x");
+  stream.writeUInt32(3);  // properties: the first value wins, an empty one removes
+  for (const char* text : {"k", "one", "k", "two", "k", ""}) stream.writeWideString(text);
+  const Bytes bytes = stream.writtenBytes();
+
+  VL::GP::MemoryStream in;
+  in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+  SoundInfo info;
+  ASSERT_EQ(readSoundInfo(in, info, -1), Result::Ok);
+  EXPECT_EQ(info.soundName, "Name");
+  EXPECT_EQ(info.bankPath, (std::vector<std::string>{"XR5", "b", "c"}));
+  EXPECT_EQ(info.deviceType, 1);
+  EXPECT_EQ(info.tags, (std::set<std::string>{"Bright", "Warm"}));
+  EXPECT_EQ(info.userSet.at("Bright"), "x");
+  EXPECT_TRUE(info.properties.empty());
+
+  Bytes wrongVersion = bytes;
+  putU32(wrongVersion, 0, 3);
+  VL::GP::MemoryStream bad;
+  bad.attach(VL::GP::StorageMode::Read, static_cast<const void*>(wrongVersion.data()), wrongVersion.size());
+  EXPECT_EQ(readSoundInfo(bad, info, -1), Result::BadVersion);
+}
+
 TEST_F(ItemFormat, ARootAlwaysWritesTheRunningLibraryVersion) {
   auto root = makeItem<RepositoryRoot>();
   root->libraryVersion = 0x00100001;
