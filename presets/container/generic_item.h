@@ -16,8 +16,30 @@
 
 namespace VL::SOUND {
 
+// What every generic item keeps of the children entry that named it: a
+// damaged or foreign file may name a record by another type than its
+// outermost level's, and the entry is written back as it was read so that
+// the next read makes the same item again.
+class GenericEntry {
+ public:
+  virtual ~GenericEntry() = default;
+  void setEntryType(uint32_t type, uint32_t domain) {
+    entryType_ = type;
+    entryDomain_ = domain;
+    hasEntry_ = true;
+  }
+  bool hasEntryType() const { return hasEntry_; }
+  uint32_t entryType() const { return entryType_; }
+  uint32_t entryDomain() const { return entryDomain_; }
+
+ private:
+  uint32_t entryType_ = 0;
+  uint32_t entryDomain_ = 0;
+  bool hasEntry_ = false;
+};
+
 template <class T>
-class GenericItem : public T {
+class GenericItem : public T, public GenericEntry {
  public:
   explicit GenericItem(std::vector<FrameHeader> headers) : headers_(std::move(headers)) {}
   GenericItem(const GenericItem& other) = default;

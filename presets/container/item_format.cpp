@@ -8,6 +8,7 @@
 
 #include "platform/debug_log.h"
 #include "platform/stream.h"
+#include "presets/container/generic_item.h"
 #include "presets/container/items.h"
 
 namespace VL::SOUND {
@@ -570,7 +571,10 @@ uint32_t readChildren(Item& item, Stream& stream, ReadContext& context) {
       break;
     }
     std::unique_ptr<Item> child(factory->createItem(type, domain));
-    if (!child) child.reset(factory->createGenericItem(scanFrameChain(stream)));
+    if (!child) {
+      child.reset(factory->createGenericItem(scanFrameChain(stream)));
+      if (auto* generic = dynamic_cast<GenericEntry*>(child.get())) generic->setEntryType(type, domain);
+    }
     if (!child) {
       result = Result::UnknownType;
       break;
@@ -634,8 +638,14 @@ uint32_t writeChildBlock(Item& item, Stream& stream, WriteContext& context) {
   stream.writeUInt32(static_cast<uint32_t>(item.children().size()));
   for (const Container::Entry& e : item.children().entries()) {
     stream.writeUInt32(e.key);
-    stream.writeUInt32(e.child->domain());
-    stream.writeUInt32(e.child->typeNumber());
+    const auto* generic = dynamic_cast<const GenericEntry*>(e.child.get());
+    if (generic != nullptr && generic->hasEntryType()) {
+      stream.writeUInt32(generic->entryDomain());
+      stream.writeUInt32(generic->entryType());
+    } else {
+      stream.writeUInt32(e.child->domain());
+      stream.writeUInt32(e.child->typeNumber());
+    }
     const uint32_t r = writeItem(*e.child, stream, context);
     if (!succeeded(r)) return r;
   }

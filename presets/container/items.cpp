@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <random>
 
 #include "platform/fastlz.h"
 #include "platform/stream.h"
@@ -64,17 +63,28 @@ uint32_t finishLevel(Stream& stream, int64_t end) {
 std::unique_ptr<Item> factoryItem(uint32_t type) { return makeItem(type, kDomainVLSD); }
 
 // A random version-4 UUID for a new item. Trees are made and read by the
-// thousand items, so the bytes come from a per-thread generator seeded once
-// from the system's random source rather than from a system call per item.
-VL::GP::Uuid newItemUuid() {
-  thread_local std::mt19937_64 generator = [] {
+// thousand items, so the bytes come from a per-thread generator (SplitMix64,
+// 16 bytes of thread-local state: the library also runs inside a loaded
+// module, whose static thread-local space is small) seeded once from the
+// system's random source rather than from a system call per item.
+uint64_t nextRandomWord() {
+  thread_local uint64_t state = 0;
+  thread_local bool seeded = false;
+  if (!seeded) {
     const VL::GP::Uuid seed = VL::GP::generateRandomUuid();
-    std::seed_seq sequence(seed.begin(), seed.end());
-    return std::mt19937_64(sequence);
-  }();
+    std::memcpy(&state, seed.data, sizeof state);
+    seeded = true;
+  }
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+VL::GP::Uuid newItemUuid() {
   VL::GP::Uuid uuid{};
-  const uint64_t high = generator();
-  const uint64_t low = generator();
+  const uint64_t high = nextRandomWord();
+  const uint64_t low = nextRandomWord();
   std::memcpy(uuid.data, &high, 8);
   std::memcpy(uuid.data + 8, &low, 8);
   uuid.data[6] = uint8_t((uuid.data[6] & 0x0F) | 0x40);  // version 4

@@ -94,6 +94,13 @@ TEST_F(ItemFormat, AForeignTypeLoadsAsItsKnownBaseAndIsWrittenBackByteForByte) {
   EXPECT_FALSE(generic->isA(ItemType::Module, kDomainVLSD));
   EXPECT_TRUE(generic->isA(5, kOtherDomain));
   EXPECT_EQ(writeToMemory(moduleParent).bytes, moduleFile);
+  // An entry that names an unknown type over a known record keeps its type:
+  // written back as read, the record is read the same way again.
+  const Bytes renamed = parentOf(writeToMemory(*module).bytes, kDomainVLSD, 5000);
+  Item renamedParent;
+  ASSERT_EQ(readFromMemory(renamed, renamedParent), Result::Ok);
+  EXPECT_EQ(renamedParent.childAt(0)->typeName(), "GenericAuthorization");
+  EXPECT_EQ(writeToMemory(renamedParent).bytes, renamed);
   // Its clone keeps the headers and the bytes.
   std::unique_ptr<Item> copy = generic->clone();
   EXPECT_EQ(static_cast<GenericItem<Authorization>*>(copy.get())->keptBytes(),
