@@ -78,9 +78,9 @@ VersionRecord parseVersionText(std::string_view text) {
   while (part < 4 && start <= text.size()) {
     std::size_t dot = text.find('.', start);
     if (dot == std::string_view::npos) dot = text.size();
-    const std::string_view piece = text.substr(start, dot - start);
+    const std::string_view digits = text.substr(start, dot - start);
     uint32_t v = 0;
-    std::from_chars(piece.data(), piece.data() + piece.size(), v);
+    std::from_chars(digits.data(), digits.data() + digits.size(), v);
     values[part++] = v;
     start = dot + 1;
   }
