@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 
 #include <mutex>
+#include <new>
+
+#include "presets/container/generic_item.h"
+#include "presets/container/items.h"
 
 namespace VL::SOUND {
 
@@ -22,7 +26,115 @@ SoundLibraryIdentity& identityRecord() {
 
 ItemFactory::~ItemFactory() = default;
 
+Item* ItemFactory::createItem(uint32_t type, uint32_t domain) {
+  return type == ItemType::Item && domain == kDomainVLSD ? new (std::nothrow) Item() : nullptr;
+}
+
+Item* ItemFactory::createGenericItem(const std::vector<FrameHeader>& headers) {
+  return new (std::nothrow) GenericItem<Item>(headers);
+}
+
 RepositoryFactory::~RepositoryFactory() = default;
+
+Item* RepositoryFactory::createItem(uint32_t type, uint32_t domain) {
+  if (domain != kDomainVLSD) return nullptr;
+  switch (type) {
+    case ItemType::Item:
+      return new Item();
+    case ItemType::Bank:
+      return new Bank();
+    case ItemType::Preset:
+      return new Preset();
+    case ItemType::BankContainer:
+      return new BankContainer();
+    case ItemType::PresetContainer:
+      return new PresetContainer();
+    case ItemType::BinaryChunkItem:
+      return new BinaryChunkItem();
+    case ItemType::Authorization:
+      return new Authorization();
+    case ItemType::SoundInfoItem:
+      return new SoundInfoItem();
+    case ItemType::PresetChunkItem:
+      return new PresetChunkItem();
+    case ItemType::ExternalFileReference:
+      return new ExternalFileReference();
+    case ItemType::Resources:
+      return new Resources();
+    case ItemType::AudioSampleItem:
+      return new AudioSampleItem();
+    case ItemType::InternalResourceReferenceItem:
+      return new InternalResourceReferenceItem();
+    case ItemType::PictureItem:
+      return new PictureItem();
+    case ItemType::SubtreeItem:
+      return new SubtreeItem();
+    case ItemType::EncryptionItem:
+      return new EncryptionItem();
+    case ItemType::AppSpecific:
+      return new AppSpecific();
+    case ItemType::RepositoryRoot:
+      return new RepositoryRoot();
+    case ItemType::AutomationParameters:
+      return new AutomationParameters();
+    case ItemType::ControllerAssignments:
+      return new ControllerAssignments();
+    case ItemType::Module:
+      return new Module();
+    case ItemType::ModuleBank:
+      return new ModuleBank();
+    default:
+      return nullptr;
+  }
+}
+
+namespace {
+
+template <class T>
+Item* makeGeneric(const std::vector<FrameHeader>& headers) {
+  try {
+    return new GenericItem<T>(headers);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+Item* RepositoryFactory::createGenericItem(const std::vector<FrameHeader>& headers) {
+  // The first type of this list that the stored levels name, by priority and
+  // not by position: a foreign subclass of a known type keeps that type's
+  // data and behaviour, and its own levels' bytes.
+  using Make = Item* (*)(const std::vector<FrameHeader>&);
+  static const std::pair<uint32_t, Make> kPriority[] = {
+      {ItemType::Preset, &makeGeneric<Preset>},
+      {ItemType::Bank, &makeGeneric<Bank>},
+      {ItemType::BankContainer, &makeGeneric<BankContainer>},
+      {ItemType::PresetContainer, &makeGeneric<PresetContainer>},
+      {ItemType::PresetChunkItem, &makeGeneric<PresetChunkItem>},
+      {ItemType::BinaryChunkItem, &makeGeneric<BinaryChunkItem>},
+      {ItemType::Authorization, &makeGeneric<Authorization>},
+      {ItemType::SoundInfoItem, &makeGeneric<SoundInfoItem>},
+      {ItemType::ExternalFileReference, &makeGeneric<ExternalFileReference>},
+      {ItemType::Resources, &makeGeneric<Resources>},
+      {ItemType::InternalResourceReferenceItem, &makeGeneric<InternalResourceReferenceItem>},
+      {ItemType::AudioSampleItem, &makeGeneric<AudioSampleItem>},
+      {ItemType::PictureItem, &makeGeneric<PictureItem>},
+      {ItemType::SubtreeItem, &makeGeneric<SubtreeItem>},
+      {ItemType::EncryptionItem, &makeGeneric<EncryptionItem>},
+      {ItemType::AppSpecific, &makeGeneric<AppSpecific>},
+      {ItemType::RepositoryRoot, &makeGeneric<RepositoryRoot>},
+      {ItemType::AutomationParameters, &makeGeneric<AutomationParameters>},
+      {ItemType::ControllerAssignments, &makeGeneric<ControllerAssignments>},
+      {ItemType::Module, &makeGeneric<Module>},
+      {ItemType::ModuleBank, &makeGeneric<ModuleBank>},
+  };
+  for (const auto& [type, make] : kPriority) {
+    for (const FrameHeader& h : headers)
+      if (h.domain == kDomainVLSD && h.type == type) return make(headers);
+  }
+  return makeGeneric<Item>(headers);
+}
 
 ItemFactory* soundItemFactory() {
   static RepositoryFactory factory;

@@ -16,17 +16,30 @@
 
 namespace VL::SOUND {
 
-// Makes the items of a sound container tree. The container's item types
-// add their creation operations here as they are written.
+class Item;
+struct FrameHeader;
+
+// Makes the items of a sound container tree: every item a tree holds, its
+// default children included, comes from the installed factory.
 class ItemFactory {
  public:
   virtual ~ItemFactory();
+  // A new item of that type, owned by the caller; null when the factory does
+  // not know it. The base knows only the plain item (1, 'VLSD').
+  virtual Item* createItem(uint32_t type, uint32_t domain);
+  // A generic item over the stored frame headers of a type the factory does
+  // not know (outermost level first); the base always wraps a plain item.
+  virtual Item* createGenericItem(const std::vector<FrameHeader>& headers);
 };
 
-// The item factory of the preset repositories.
+// The item factory of the preset repositories: the 22 item types of the
+// container, and generic items over the first of them (by a fixed priority)
+// that a foreign type's levels name.
 class RepositoryFactory : public ItemFactory {
  public:
   ~RepositoryFactory() override;
+  Item* createItem(uint32_t type, uint32_t domain) override;
+  Item* createGenericItem(const std::vector<FrameHeader>& headers) override;
 };
 
 // The process-wide item factory (the program's one RepositoryFactory),

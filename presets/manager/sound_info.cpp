@@ -5,7 +5,7 @@
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "presets/container/sound_library.h"
-#include "presets/manager/sound_info_categories.h"
+#include "presets/container/sound_info_categories.h"
 
 namespace VL::PM::PRS {
 

@@ -47,25 +47,32 @@ const std::vector<Layer>& layers() {
       {"media", {"media"}, {"platform", "dsp"}},
       {"tracking", {"tracking"}, {"platform"}},
       {"host core", {"host/core"}, {"platform", "app", "dsp", "media", "tracking"}},
+      // The file format of rack and component presets: the rack's component
+      // presets are stored in it, so it sits below the rack.
+      {"sound container", {"presets/container"}, {"platform", "dsp"}},
       {"rack",
        {"rack/tables", "rack/component", "rack/components", "rack/database"},
-       {"platform", "app", "dsp", "media", "tracking", "host core"}},
+       {"platform", "app", "dsp", "media", "tracking", "host core", "sound container"}},
       {"presets",
-       {"presets/manager", "presets/container"},
-       {"platform", "app", "dsp", "media", "tracking", "host core", "rack"}},
-      {"shell", {"host/shell"}, {"platform", "app", "dsp", "media", "tracking", "host core", "rack", "presets"}},
+       {"presets/manager"},
+       {"platform", "app", "dsp", "media", "tracking", "host core", "sound container", "rack"}},
+      {"shell",
+       {"host/shell"},
+       {"platform", "app", "dsp", "media", "tracking", "host core", "sound container", "rack", "presets"}},
       {"ui",
        {"ui/editor", "ui/glue", "ui/panels", "ui/objects", "ui/qml", "ui/libs", "ui/controls", "ui/browser"},
-       {"platform", "app", "dsp", "media", "tracking", "host core", "rack", "presets", "shell"}},
+       {"platform", "app", "dsp", "media", "tracking", "host core", "sound container", "rack", "presets", "shell"}},
       // The exported module composes the shell with the user interface.
       {"module",
        {"host/module"},
-       {"platform", "app", "dsp", "media", "tracking", "host core", "rack", "presets", "shell", "ui"}},
+       {"platform", "app", "dsp", "media", "tracking", "host core", "sound container", "rack", "presets", "shell",
+        "ui"}},
       // The standalone program beside the module: the product composed as
       // its own audio host, with its drivers.
       {"standalone",
        {"host/standalone"},
-       {"platform", "app", "dsp", "media", "tracking", "host core", "rack", "presets", "shell", "ui", "module"}},
+       {"platform", "app", "dsp", "media", "tracking", "host core", "sound container", "rack", "presets", "shell", "ui",
+        "module"}},
   };
   return table;
 }
@@ -247,8 +254,8 @@ TEST(Layering, TheLibraryGraphHasNoCycleAndLinksOnlyDownwards) {
   const std::map<std::string, Library> graph = readGraph(in);
   // The libraries of every layer are there, up to the exported module and
   // the standalone program.
-  for (const char* name : {"platform", "app", "host_core", "rack_database", "host_shell", "ui_editor", "host_module",
-                           "ampora", "host_standalone"})
+  for (const char* name : {"platform", "app", "host_core", "presets_container", "rack_database", "host_shell",
+                           "ui_editor", "host_module", "ampora", "host_standalone"})
     EXPECT_EQ(graph.count(name), 1u) << name;
   const std::vector<std::string> found = graphViolations(graph);
   EXPECT_TRUE(found.empty()) << joined(found);

@@ -1,4 +1,4 @@
-#include "presets/manager/sound_info_categories.h"
+#include "presets/container/sound_info_categories.h"
 
 #include <gtest/gtest.h>
 
