@@ -281,6 +281,8 @@ void AmporaEditor::setupQml() {
   if (instrument_ != nullptr) instrument_->setUiThread(std::this_thread::get_id());
   refreshTimerId_ = startTimer(kTickMs, Qt::PreciseTimer);
   setupKeyRouting();
+  // The context menus open over the new window.
+  setupRackMenu();
 
   // The remote-automation server ("--robotrpc") does not exist yet: the
   // switch starts nothing.

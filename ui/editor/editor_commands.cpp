@@ -75,8 +75,13 @@ VL::PM::UndoBuffer* AmporaEditor::undoBuffer() const {
 // --- Wiring ----------------------------------------------------------------------------
 
 void AmporaEditor::setupRackMenu() {
-  rackMenu_ = std::make_unique<vl::ampora::qt::QRackMenu>();
-  controlMenu_ = std::make_unique<vl::ampora::qt::QControlMenu>(this);
+  // Built once (the editor's connections hold the objects); built again
+  // for each new window, so the popups open over it.
+  if (!rackMenu_) rackMenu_ = std::make_unique<vl::ampora::qt::QRackMenu>();
+  if (!controlMenu_)
+    controlMenu_ = std::make_unique<vl::ampora::qt::QControlMenu>(this);
+  else
+    controlMenu_->buildMenu(this, false, true, false);
   VL::ORA::DB::Database* document = instrument_ != nullptr ? instrument_->database() : nullptr;
   VL::ORA::DB::ComponentsDatabase* types = document != nullptr ? document->componentsDatabase() : nullptr;
   std::map<int32_t, std::string> categories;
