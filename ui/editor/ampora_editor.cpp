@@ -124,19 +124,7 @@ AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument)
   titleBar_ = new vl::ampora::qt::QTitleBar(sound != nullptr ? sound->rack().headerComponent() : nullptr, this);
   contextHelp_ = std::make_unique<vl::ampora::qt::QContextHelp>();
   keyboardHandler_ = std::make_unique<vl::ampora::qt::QKeyboardHandler>(contextHelp_.get());
-  auto undoName = [this]() -> std::string {
-    VL::ORA::DB::Database* db = instrument_ != nullptr ? instrument_->database() : nullptr;
-    VL::PM::UndoBuffer* undo = db != nullptr ? db->undoBuffer() : nullptr;
-    return undo != nullptr ? undo->undoName() : std::string();
-  };
-  auto redoName = [this]() -> std::string {
-    VL::ORA::DB::Database* db = instrument_ != nullptr ? instrument_->database() : nullptr;
-    VL::PM::UndoBuffer* undo = db != nullptr ? db->undoBuffer() : nullptr;
-    return undo != nullptr ? undo->redoName() : std::string();
-  };
-  applicationMenu_ = std::make_unique<vl::ampora::qt::QApplicationMenu>(
-      keyboardHandler_.get(), new vl::halvex::audiocomponentscommon::QPopupMenu(this), undoName, redoName,
-      [this] { return rack_ != nullptr && rack_->getNumSelectedComponents() > 0; }, standalone_);
+  makeApplicationMenu();
   messageBoxViewModel_ = new vl::ampora::qt::QMessageBoxViewModel(this);
   appInfo_ = new vl::ampora::qt::QAppInfoViewModel(this);
   dimensions_ = new vl::ampora::qt::QDimensionsViewModel(document, this, standalone_);
@@ -281,8 +269,10 @@ void AmporaEditor::setupQml() {
   if (instrument_ != nullptr) instrument_->setUiThread(std::this_thread::get_id());
   refreshTimerId_ = startTimer(kTickMs, Qt::PreciseTimer);
   setupKeyRouting();
-  // The context menus open over the new window.
+  // The menus open over the new window.
   setupRackMenu();
+  makeApplicationMenu();
+  commandMenu_ = std::make_unique<vl::ampora::qt::QCommandMenu>(this);
 
   // The remote-automation server ("--robotrpc") does not exist yet: the
   // switch starts nothing.
@@ -472,9 +462,7 @@ void AmporaEditor::showPrevPresetMenu() { showPresetMenu(vl::ampora::qt::QComman
 void AmporaEditor::showNextPresetMenu() { showPresetMenu(vl::ampora::qt::QCommandMenu::kNextPresetCommand); }
 
 void AmporaEditor::showPresetMenu(int kind) {
-  // The preset commands' MIDI target is the rack, which comes with the
-  // rack-editing objects: until then there is nothing to assign.
-  (void)kind;
+  if (commandMenu_ && commandMidi_) commandMenu_->showMenu(kind, commandMidi_.get(), QCursor::pos());
 }
 
 }  // namespace vl::ampora::gui

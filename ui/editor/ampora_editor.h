@@ -68,6 +68,7 @@ namespace vl::ampora::qt {
 class QAppInfoViewModel;
 class QApplicationMenu;
 class QAudioSettings;
+class CommandMidiTarget;
 class QCommandMenu;
 class QComponentUI;
 class QContextHelp;
@@ -275,6 +276,13 @@ class AmporaEditor : public VL::AB::EditorQML {
 
  private:
   void setupCommands();
+  void makeApplicationMenu();
+  void connectApplicationMenu();
+  void cutComponents();
+  void copyComponents();
+  void pasteComponents();
+  void deleteComponents();
+  void selectAllComponents();
   void setupRackMenu();
   void setupKeyboardShortcuts();
   void setupKeyRouting();
@@ -318,6 +326,8 @@ class AmporaEditor : public VL::AB::EditorQML {
   std::unique_ptr<vl::ampora::qt::QRackMenu> rackMenu_;
   std::unique_ptr<vl::ampora::qt::QControlMenu> controlMenu_;
   std::unique_ptr<EditorTrace> trace_;
+  // The rack preset commands' MIDI assignments, for the command menu.
+  std::unique_ptr<vl::ampora::qt::CommandMidiTarget> commandMidi_;
   std::function<void()> currentPresetSaver_;
   std::function<bool(const QUrl&)> urlOpener_;
   bool soundDesignMode_ = false;

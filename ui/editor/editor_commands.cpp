@@ -32,12 +32,14 @@
 #include "ui/editor/ampora_editor.h"
 #include "ui/objects/panel/parameter_bridge_qt.h"
 #include "ui/objects/panel/parameter_control_menu.h"
+#include "ui/controls/popup_menu.h"
 #include "ui/objects/rack/rack_connector.h"
 #include "ui/objects/rack/rack_header.h"
 #include "ui/objects/rack/rack_menu.h"
 #include "ui/objects/rack/rack_model.h"
 #include "ui/objects/shell/app_info.h"
 #include "ui/objects/shell/application_menu.h"
+#include "ui/objects/shell/command_menu.h"
 #include "ui/objects/shell/dimensions.h"
 #include "ui/objects/shell/message_box.h"
 #include "ui/objects/shell/preferences.h"
@@ -64,6 +66,26 @@ VL::ORA::DB::AbstractEventDatabase* controllerDatabase(VL::ORA::DB::Database* do
   VL::ORA::DB::RealTimeControlDatabase* realTime = document != nullptr ? document->realTimeControlDatabase() : nullptr;
   return realTime != nullptr ? &realTime->remoteControl().events() : nullptr;
 }
+
+// The rack preset commands' MIDI assignments (the command menu's target),
+// kept by the rack document's controller database.
+class RackCommandMidi : public vl::ampora::qt::CommandMidiTarget {
+ public:
+  explicit RackCommandMidi(VL::ORA::DB::Database* document) : document_(document) {}
+  void learnCommandMidiControl(int commandKind) override {
+    if (auto* controls = controllerDatabase(document_)) controls->requestEventKind(commandKind);
+  }
+  std::string commandMidiControlText(int commandKind) const override {
+    auto* controls = controllerDatabase(document_);
+    return controls != nullptr ? controls->midiControlTextForMode(commandKind) : std::string();
+  }
+  void clearCommandMidiControl(int commandKind) override {
+    if (auto* controls = controllerDatabase(document_)) controls->clearMidiControlOfMode(commandKind);
+  }
+
+ private:
+  VL::ORA::DB::Database* document_;
+};
 
 }  // namespace
 
@@ -116,6 +138,7 @@ void AmporaEditor::setupCommands() {
                      {QMessageBoxButton(translated("OK"))});
     });
   }
+  if (document != nullptr) commandMidi_ = std::make_unique<RackCommandMidi>(document);
   if (VL::ORA::DB::AbstractEventDatabase* controls = controllerDatabase(document)) {
     // A learned controller (the next MIDI event after "Learn MIDI
     // Control"), reported on the user-interface thread by the controllers'
@@ -138,47 +161,7 @@ void AmporaEditor::setupCommands() {
           [] { QPreferences::applyTouchscreenSetting(); });
   QPreferences::applyTouchscreenSetting();
 
-  // The application menu.
-  QApplicationMenu* menu = applicationMenu_.get();
-  connect(menu, &QApplicationMenu::showPreferences, this, &AmporaEditor::showPreferences);
-  connect(menu, &QApplicationMenu::newAction, this, [this] {
-    if (rackConnector_ != nullptr) rackConnector_->clearRack();
-    showRackPresetSaveNewAsOverlay();
-  });
-  connect(menu, &QApplicationMenu::saveAction, this, [this] {
-    if (currentPresetSaver_) currentPresetSaver_();
-  });
-  connect(menu, &QApplicationMenu::saveAsAction, this, &AmporaEditor::showRackPresetSaveCurrentAsOverlay);
-  connect(menu, &QApplicationMenu::undoAction, this, &AmporaEditor::undoLastCommand);
-  connect(menu, &QApplicationMenu::redoAction, this, &AmporaEditor::redoLastCommand);
-  auto cut = [this] {
-    if (rackConnector_ == nullptr) return;
-    rackConnector_->rack().cutComponents();
-    rackConnector_->syncSelectionFlags();
-  };
-  auto copy = [this] {
-    if (rackConnector_ != nullptr) rackConnector_->rack().copyComponents();
-  };
-  auto paste = [this] {
-    if (rackConnector_ == nullptr) return;
-    rackConnector_->rack().pasteComponents();
-    rackConnector_->syncSelectionFlags();
-  };
-  auto remove = [this] {
-    if (rackConnector_ != nullptr) rackConnector_->removeSelectedComponents();
-  };
-  connect(menu, &QApplicationMenu::cutAction, this, cut);
-  connect(menu, &QApplicationMenu::copyAction, this, copy);
-  connect(menu, &QApplicationMenu::pasteAction, this, paste);
-  connect(menu, &QApplicationMenu::deleteAction, this, remove);
-  connect(menu, &QApplicationMenu::selectAllAction, this, [this] {
-    if (rackConnector_ == nullptr) return;
-    rackConnector_->rack().selectAll();
-    rackConnector_->syncSelectionFlags();
-  });
-  connect(menu, &QApplicationMenu::openWebPage, this, [this] { openHelpPage(0); });
-  connect(menu, &QApplicationMenu::openKnowledgeBase, this, [this] { openHelpPage(1); });
-  connect(menu, &QApplicationMenu::openManual, this, [this] { openHelpPage(2); });
+  connectApplicationMenu();
 
   // The rack header and the message box.
   if (rackHeader_ != nullptr)
@@ -194,10 +177,10 @@ void AmporaEditor::setupCommands() {
             if (rackConnector_ != nullptr && componentId <= 0x7FFFFFFFul)
               rackConnector_->appendComponent(int(componentId), reference);
           });
-  connect(rackMenu, &QRackMenu::cutAction, this, cut);
-  connect(rackMenu, &QRackMenu::copyAction, this, copy);
-  connect(rackMenu, &QRackMenu::pasteAction, this, paste);
-  connect(rackMenu, &QRackMenu::deleteAction, this, remove);
+  connect(rackMenu, &QRackMenu::cutAction, this, &AmporaEditor::cutComponents);
+  connect(rackMenu, &QRackMenu::copyAction, this, &AmporaEditor::copyComponents);
+  connect(rackMenu, &QRackMenu::pasteAction, this, &AmporaEditor::pasteComponents);
+  connect(rackMenu, &QRackMenu::deleteAction, this, &AmporaEditor::deleteComponents);
   connect(rackMenu, &QRackMenu::undoAction, this, &AmporaEditor::undoLastCommand);
   connect(rackMenu, &QRackMenu::redoAction, this, &AmporaEditor::redoLastCommand);
   connect(rackMenu, &QRackMenu::enableDisableAutomationAction, this, [this](vl::ampora::qt::QComponentUI* panel) {
@@ -224,6 +207,68 @@ void AmporaEditor::setupCommands() {
 
   // The title bar.
   connect(titleBar_, &vl::ampora::qt::QTitleBar::powerButtonClicked, this, &AmporaEditor::onPowerButtonClicked);
+}
+
+void AmporaEditor::makeApplicationMenu() {
+  applicationMenu_ = std::make_unique<vl::ampora::qt::QApplicationMenu>(
+      keyboardHandler_.get(), new vl::halvex::audiocomponentscommon::QPopupMenu(this),
+      [this] { return undoCommandName(); }, [this] { return redoCommandName(); },
+      [this] { return rack_ != nullptr && rack_->getNumSelectedComponents() > 0; }, standalone_);
+  // The first menu is made before the preferences and the rest exist; its
+  // connections follow with the others.
+  if (preferences_ != nullptr) connectApplicationMenu();
+}
+
+void AmporaEditor::connectApplicationMenu() {
+  using vl::ampora::qt::QApplicationMenu;
+  QApplicationMenu* menu = applicationMenu_.get();
+  connect(menu, &QApplicationMenu::showPreferences, this, &AmporaEditor::showPreferences);
+  connect(menu, &QApplicationMenu::newAction, this, [this] {
+    if (rackConnector_ != nullptr) rackConnector_->clearRack();
+    showRackPresetSaveNewAsOverlay();
+  });
+  connect(menu, &QApplicationMenu::saveAction, this, [this] {
+    if (currentPresetSaver_) currentPresetSaver_();
+  });
+  connect(menu, &QApplicationMenu::saveAsAction, this, &AmporaEditor::showRackPresetSaveCurrentAsOverlay);
+  connect(menu, &QApplicationMenu::undoAction, this, &AmporaEditor::undoLastCommand);
+  connect(menu, &QApplicationMenu::redoAction, this, &AmporaEditor::redoLastCommand);
+  connect(menu, &QApplicationMenu::cutAction, this, &AmporaEditor::cutComponents);
+  connect(menu, &QApplicationMenu::copyAction, this, &AmporaEditor::copyComponents);
+  connect(menu, &QApplicationMenu::pasteAction, this, &AmporaEditor::pasteComponents);
+  connect(menu, &QApplicationMenu::deleteAction, this, &AmporaEditor::deleteComponents);
+  connect(menu, &QApplicationMenu::selectAllAction, this, &AmporaEditor::selectAllComponents);
+  connect(menu, &QApplicationMenu::openWebPage, this, [this] { openHelpPage(0); });
+  connect(menu, &QApplicationMenu::openKnowledgeBase, this, [this] { openHelpPage(1); });
+  connect(menu, &QApplicationMenu::openManual, this, [this] { openHelpPage(2); });
+}
+
+// --- Clipboard commands ------------------------------------------------------------------
+
+void AmporaEditor::cutComponents() {
+  if (rackConnector_ == nullptr) return;
+  rackConnector_->rack().cutComponents();
+  rackConnector_->syncSelectionFlags();
+}
+
+void AmporaEditor::copyComponents() {
+  if (rackConnector_ != nullptr) rackConnector_->rack().copyComponents();
+}
+
+void AmporaEditor::pasteComponents() {
+  if (rackConnector_ == nullptr) return;
+  rackConnector_->rack().pasteComponents();
+  rackConnector_->syncSelectionFlags();
+}
+
+void AmporaEditor::deleteComponents() {
+  if (rackConnector_ != nullptr) rackConnector_->removeSelectedComponents();
+}
+
+void AmporaEditor::selectAllComponents() {
+  if (rackConnector_ == nullptr) return;
+  rackConnector_->rack().selectAll();
+  rackConnector_->syncSelectionFlags();
 }
 
 // --- Reactions ----------------------------------------------------------------------------

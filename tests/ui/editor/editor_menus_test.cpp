@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QThread>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "support/qt_test_main.h"
 #include "tests/ui/editor/editor_fixture.h"
 #include "ui/editor/control_lookup.h"
+#include "ui/editor/editor_trace.h"
 #include "ui/objects/panel/parameter_control_menu.h"
 #include "ui/objects/rack/rack_connector.h"
 #include "ui/objects/rack/rack_menu.h"
@@ -318,6 +321,49 @@ TEST_F(EditorM1Test, LookupFindsTheTopmostVisibleTaggedControl) {
   editor->showContextMenuAt(QPointF(75, 75), false, nullptr, false);
   EXPECT_EQ(editor->controlMenu()->parameter(), tb);
   EXPECT_EQ(editor->controlMenu()->automationLine()->text(), QStringLiteral("Host Automation ID: 8"));
+}
+
+// The trace: a snapshot once per tick after a change, with the rows, the
+// tagged controls and the open menu's entries; nothing without the
+// variable.
+TEST_F(EditorM1Test, TheTraceWritesASnapshotPerChange) {
+  ::unsetenv(vl::ampora::gui::EditorTrace::kVariable);
+  EXPECT_EQ(vl::ampora::gui::EditorTrace::fromEnvironment(), nullptr);
+  const QString path = dir.filePath(QStringLiteral("trace.txt"));
+  ::setenv(vl::ampora::gui::EditorTrace::kVariable, path.toUtf8().constData(), 1);
+  makeEditor();
+  ::unsetenv(vl::ampora::gui::EditorTrace::kVariable);
+  open();
+  auto snapshots = [&] {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QStringList();
+    QStringList blocks;
+    for (const QString& block : QString::fromUtf8(file.readAll()).split(QStringLiteral("snapshot\t")))
+      if (!block.isEmpty()) blocks << block;
+    return blocks;
+  };
+  ASSERT_EQ(snapshots().size(), 1);
+  EXPECT_TRUE(snapshots()[0].contains(QStringLiteral("row\t0\tAC30\t")));
+  EXPECT_TRUE(snapshots()[0].contains(QStringLiteral("row\t1\tRurudozAzaruzuRur\t")));
+  editor->tick();
+  editor->tick();
+  EXPECT_EQ(snapshots().size(), 1) << "nothing changed";
+
+  place("import QtQuick 2.15\nItem { x: 100; y: 200; width: 40; height: 40;"
+        " property QtObject param: volumeObject; property int automationParameter: 4 }",
+        {{QStringLiteral("volumeObject"), parameterObject(panelOf(amp), "Vol")}});
+  editor->tick();
+  ASSERT_EQ(snapshots().size(), 2);
+  EXPECT_TRUE(snapshots()[1].contains(QStringLiteral("control\tAC30\tVol\t4\t120\t220\n")))
+      << snapshots()[1].toStdString();
+
+  editor->showContextMenuAt(kEmptySpot, false, nullptr, true);
+  ASSERT_TRUE(editor->rackMenu()->popup()->isVisible());
+  editor->tick();
+  ASSERT_EQ(snapshots().size(), 3);
+  EXPECT_TRUE(snapshots()[2].contains(QStringLiteral("entry\tAdd Component\t1\t0\t")));
+  EXPECT_TRUE(snapshots()[2].contains(QStringLiteral("entry\tCut\t0\t0\t")));
+  editor->rackMenu()->popup()->hide();
 }
 
 // Bad values: a non-numeric or fractional automation index, null roots and
