@@ -272,6 +272,7 @@ void AmporaEditor::setupQml() {
   // The menus open over the new window.
   setupRackMenu();
   makeApplicationMenu();
+  connectApplicationMenu();
   commandMenu_ = std::make_unique<vl::ampora::qt::QCommandMenu>(this);
 
   // The remote-automation server ("--robotrpc") does not exist yet: the

@@ -214,9 +214,6 @@ void AmporaEditor::makeApplicationMenu() {
       keyboardHandler_.get(), new vl::halvex::audiocomponentscommon::QPopupMenu(this),
       [this] { return undoCommandName(); }, [this] { return redoCommandName(); },
       [this] { return rack_ != nullptr && rack_->getNumSelectedComponents() > 0; }, standalone_);
-  // The first menu is made before the preferences and the rest exist; its
-  // connections follow with the others.
-  if (preferences_ != nullptr) connectApplicationMenu();
 }
 
 void AmporaEditor::connectApplicationMenu() {
