@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QMetaProperty>
 #include <QQuickItem>
+#include <QQmlListProperty>
 #include <QQuickWindow>
 
 #include <string>
@@ -24,57 +25,73 @@ namespace vl::ampora::gui {
 
 namespace {
 
-// The property's index in the item's class, looked up once per class and
-// property (-1: the class has no such property; a dynamic property is then
-// read by name). Keyed by class name: QML objects carry per-object copies
-// of their type's meta-object, so its address names no class for long,
-// while every QML type has a class name of its own.
-int propertyIndex(const QMetaObject* meta, const char* property) {
-  static QHash<QByteArray, QHash<QByteArray, int>> cache;
-  // The property names are the two string literals of this file.
-  QHash<QByteArray, int>& perClass = cache[QByteArray::fromRawData(property, int(qstrlen(property)))];
-  const QByteArray name = QByteArray::fromRawData(meta->className(), int(qstrlen(meta->className())));
-  auto it = perClass.constFind(name);
-  if (it != perClass.constEnd()) return it.value();
-  const int index = meta->indexOfProperty(property);
-  perClass.insert(QByteArray(meta->className()), index);
-  return index;
-}
-
+// The property of the item's class, looked up once per class and property
+// (-1: the class has no such property). QML objects carry per-object copies
+// of their type's meta-object, but the copies share the type's name text,
+// so the name's address keys the class; the property found is checked by
+// its name before it is read, so an address that a later type happens to
+// reuse is looked up afresh.
 QVariant readProperty(const QQuickItem* item, const char* property) {
+  struct Entry {
+    const char* property;
+    int index;
+  };
+  static QHash<const char*, std::vector<Entry>> cache;
   const QMetaObject* meta = item->metaObject();
-  const int index = propertyIndex(meta, property);
-  if (index >= 0) return meta->property(index).read(item);
-  return item->property(property);
+  std::vector<Entry>& entries = cache[meta->className()];
+  Entry* entry = nullptr;
+  for (Entry& e : entries)
+    if (e.property == property) entry = &e;
+  if (entry == nullptr) {
+    entries.push_back({property, meta->indexOfProperty(property)});
+    entry = &entries.back();
+  }
+  if (entry->index >= 0 && entry->index < meta->propertyCount()) {
+    const QMetaProperty found = meta->property(entry->index);
+    if (qstrcmp(found.name(), property) == 0) return found.read(item);
+  }
+  // Not there, or another class under a reused name address.
+  entry->index = meta->indexOfProperty(property);
+  return entry->index >= 0 ? meta->property(entry->index).read(item) : QVariant();
 }
 
 // A value is held unless the property is missing, null or a null object.
 bool holdsValue(const QVariant& value) {
   if (!value.isValid() || value.isNull()) return false;
-  if (value.canConvert<QObject*>() && value.userType() == QMetaType::QObjectStar)
-    return value.value<QObject*>() != nullptr;
+  if (value.userType() == QMetaType::QObjectStar) return value.value<QObject*>() != nullptr;
   return true;
+}
+
+// The point in a child's coordinates from the point in its parent's: a
+// shift by the child's position for an item that is neither scaled,
+// rotated nor transformed, else the full mapping from the scene.
+QPointF childPoint(QQuickItem* child, QPointF parentPoint, QPointF scenePoint) {
+  QQmlListProperty<QQuickTransform> transforms = child->transform();
+  const int count = transforms.count != nullptr ? transforms.count(&transforms) : 0;
+  if (child->scale() == 1.0 && child->rotation() == 0.0 && count == 0) return parentPoint - child->position();
+  return child->mapFromScene(scenePoint);
 }
 
 }  // namespace
 
 QQuickItem* findTaggedItem(QQuickItem* root, QPointF scenePoint, const char* property, QVariant* value) {
   if (root == nullptr || property == nullptr) return nullptr;
-  std::vector<QQuickItem*> stack;
+  std::vector<std::pair<QQuickItem*, QPointF>> stack;
   stack.reserve(64);
-  stack.push_back(root);
+  stack.emplace_back(root, root->mapFromScene(scenePoint));
   while (!stack.empty()) {
-    QQuickItem* item = stack.back();
+    QQuickItem* item = stack.back().first;
+    const QPointF local = stack.back().second;
     stack.pop_back();
     if (item == nullptr || !item->isVisible()) continue;
     QVariant found = readProperty(item, property);
-    if (holdsValue(found) && item->contains(item->mapFromScene(scenePoint))) {
+    if (holdsValue(found) && item->contains(local)) {
       if (value != nullptr) *value = std::move(found);
       return item;
     }
     // Pushed in order, so the last child comes off first.
     const QList<QQuickItem*> children = item->childItems();
-    for (QQuickItem* child : children) stack.push_back(child);
+    for (QQuickItem* child : children) stack.emplace_back(child, childPoint(child, local, scenePoint));
   }
   return nullptr;
 }
