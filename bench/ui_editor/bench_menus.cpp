@@ -85,8 +85,8 @@ void BM_RackMenuShow(benchmark::State& state) {
   std::vector<std::string> midi;
   for (int i = 0; i < 10; ++i) midi.push_back("Component / Parameter MIDI: CC # " + std::to_string(20 + i));
   vl::ampora::qt::QRackMenu menu;
-  menu.initialise(nullptr, true, categories, entries, [] { return std::string("Insert Component"); },
-                  [] { return std::string(); });
+  menu.initialise(
+      nullptr, true, categories, entries, [] { return std::string("Insert Component"); }, [] { return std::string(); });
   for (auto _ : state) menu.showMenu(true, true, false, nullptr, midi);
   state.counters["types"] = 150;
 }

@@ -416,9 +416,10 @@ struct EditorScriptRunner::Impl {
         if (late) {
           std::string shown;
           if (haveShot)
-            for (const TraceSnapshot::Entry& e : shot.entries) shown += "\n  " + e.path + (e.enabled ? "" : " (disabled)");
-          error = where() + "no enabled menu entry \"" + path + "\"; the open menus show:" +
-                  (shown.empty() ? std::string(" nothing") : shown);
+            for (const TraceSnapshot::Entry& e : shot.entries)
+              shown += "\n  " + e.path + (e.enabled ? "" : " (disabled)");
+          error = where() + "no enabled menu entry \"" + path +
+                  "\"; the open menus show:" + (shown.empty() ? std::string(" nothing") : shown);
           failed = true;
           return true;
         }

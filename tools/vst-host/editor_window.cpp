@@ -189,8 +189,7 @@ bool runEditor(Instance& instance, const EditorRunOptions& options, EditorRunRes
   // the plug-in's size requests.
   size_t seenCalls = callsBefore;
   const auto opened = std::chrono::steady_clock::now();
-  const auto until =
-      opened + std::chrono::duration<double>(options.script ? kMaxScriptSeconds : options.seconds);
+  const auto until = opened + std::chrono::duration<double>(options.script ? kMaxScriptSeconds : options.seconds);
   char programName[kVstMaxProgNameLen + 1] = {};
   EditorWindowAccess access;
   access.geometry = [c, screen, window](int& x, int& y, int& w, int& h) {

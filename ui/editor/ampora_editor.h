@@ -195,7 +195,8 @@ class AmporaEditor : public VL::AB::EditorQML {
   vl::ampora::qt::QRack* rackModel() const { return rack_; }
   vl::ampora::qt::QRackHeader* rackHeader() const { return rackHeader_; }
   // The box (title, text, buttons in order) in the message-box model.
-  void showMessageBox(const QString& title, const QString& text, std::vector<vl::ampora::qt::QMessageBoxButton> buttons);
+  void showMessageBox(const QString& title, const QString& text,
+                      std::vector<vl::ampora::qt::QMessageBoxButton> buttons);
   // An information box with one "OK"; nothing for an empty text.
   void showMessage(const QString& text);
   void setStatusText(const QString& text);
@@ -231,8 +232,8 @@ class AmporaEditor : public VL::AB::EditorQML {
   // The same at a point of the window (without opening anything with
   // `open` false: the menu's entries are only filled). True when the
   // control menu was chosen.
-  bool showContextMenuAt(QPointF windowPoint, bool componentsSelected,
-                         vl::ampora::qt::QComponentUI* referenceComponent, bool open = true);
+  bool showContextMenuAt(QPointF windowPoint, bool componentsSelected, vl::ampora::qt::QComponentUI* referenceComponent,
+                         bool open = true);
   // The engine parameter of the tagged control under the window point;
   // null when there is none.
   VL::ORA::COMP::ParameterBase* engineParameterAt(QPointF windowPoint) const;

@@ -119,8 +119,9 @@ void AmporaEditor::setupRackMenu() {
       entries.push_back({descriptor->typeId(), descriptor->name(), descriptor->category()});
     }
   }
-  rackMenu_->initialise(this, standalone_, categories, entries, [this] { return undoCommandName(); },
-                        [this] { return redoCommandName(); });
+  rackMenu_->initialise(
+      this, standalone_, categories, entries, [this] { return undoCommandName(); },
+      [this] { return redoCommandName(); });
 }
 
 void AmporaEditor::setupCommands() {
@@ -132,26 +133,27 @@ void AmporaEditor::setupCommands() {
 
   // The document's notices.
   if (document != nullptr && document->uiDatabase() != nullptr) {
-    document->uiDatabase()->addMessageListener(subscriptionKey_, [this](const std::string& text,
-                                                                        const std::string& title) {
-      showMessageBox(QString::fromUtf8(title.c_str()), QString::fromUtf8(text.c_str()),
-                     {QMessageBoxButton(translated("OK"))});
-    });
+    document->uiDatabase()->addMessageListener(
+        subscriptionKey_, [this](const std::string& text, const std::string& title) {
+          showMessageBox(QString::fromUtf8(title.c_str()), QString::fromUtf8(text.c_str()),
+                         {QMessageBoxButton(translated("OK"))});
+        });
   }
   if (document != nullptr) commandMidi_ = std::make_unique<RackCommandMidi>(document);
   if (VL::ORA::DB::AbstractEventDatabase* controls = controllerDatabase(document)) {
     // A learned controller (the next MIDI event after "Learn MIDI
     // Control"), reported on the user-interface thread by the controllers'
     // timer.
-    controls->setEventListener(subscriptionKey_, [this](int32_t code, VL::ORA::COMP::ParameterBase* parameter,
-                                                        int32_t kind) {
-      assignControllerChecked(code, parameter, parameter != nullptr ? kParameterAssignmentMode : kind);
-    });
+    controls->setEventListener(
+        subscriptionKey_, [this](int32_t code, VL::ORA::COMP::ParameterBase* parameter, int32_t kind) {
+          assignControllerChecked(code, parameter, parameter != nullptr ? kParameterAssignmentMode : kind);
+        });
   }
 
   // Preferences.
-  connect(preferences_, &QPreferences::aq5InstallationNotFound, this,
-          [this](const QString& text) { showMessage(text); }, Qt::DirectConnection);
+  connect(
+      preferences_, &QPreferences::aq5InstallationNotFound, this, [this](const QString& text) { showMessage(text); },
+      Qt::DirectConnection);
   connect(preferences_, &QPreferences::wheelForControlsEnabledChanged, this, &AmporaEditor::updateWheelForControls);
   updateWheelForControls();
   connect(preferences_, &QPreferences::resetLibraryTriggered, this,

@@ -28,17 +28,16 @@ void AmporaEditor::setupKeyboardShortcuts() {
   auto item = [](int helpId, const char* name, QKeySequence sequence) {
     return ShortcutItem{helpId, QString::fromLatin1(name), std::move(sequence)};
   };
-  keys.registerShortcut(item(QContextHelp::BrowserShowHideInfoPane, "Show / Hide Info Pane", QKeySequence(Qt::Key_I)),
-                        [this] {
-                          // The browser's info pane comes with the preset browser.
-                          QObject* browser = nullptr;
-                          if (engine() != nullptr)
-                            browser = engine()->rootContext()->contextProperty(QStringLiteral("qBrowserModel"))
-                                          .value<QObject*>();
-                          if (browser == nullptr) return;
-                          const bool visible = browser->property("rackPresetInfoVisible").toBool();
-                          QMetaObject::invokeMethod(browser, "showRackPresetInfo", Q_ARG(bool, !visible));
-                        });
+  keys.registerShortcut(
+      item(QContextHelp::BrowserShowHideInfoPane, "Show / Hide Info Pane", QKeySequence(Qt::Key_I)), [this] {
+        // The browser's info pane comes with the preset browser.
+        QObject* browser = nullptr;
+        if (engine() != nullptr)
+          browser = engine()->rootContext()->contextProperty(QStringLiteral("qBrowserModel")).value<QObject*>();
+        if (browser == nullptr) return;
+        const bool visible = browser->property("rackPresetInfoVisible").toBool();
+        QMetaObject::invokeMethod(browser, "showRackPresetInfo", Q_ARG(bool, !visible));
+      });
   keys.registerShortcut(item(QContextHelp::BrowserShowHide, "Show / Hide Browser", QKeySequence(Qt::CTRL | Qt::Key_B)),
                         [this] { dimensions_->setBrowserVisible(!dimensions_->browserVisible()); });
   auto larger = [this] { dimensions_->stepViewScale(true); };
@@ -47,10 +46,10 @@ void AmporaEditor::setupKeyboardShortcuts() {
   keys.registerShortcut(item(0, "Decrease View Size", QKeySequence(Qt::CTRL | Qt::Key_Minus)), smaller);
   keys.registerShortcut(item(0, "Increase View Size (shift)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)),
                         larger);
+  keys.registerShortcut(item(0, "Decrease View Size (shift)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Underscore)),
+                        smaller);
   keys.registerShortcut(
-      item(0, "Decrease View Size (shift)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Underscore)), smaller);
-  keys.registerShortcut(item(0, "Increase View Size (keypad)", QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)),
-                        larger);
+      item(0, "Increase View Size (keypad)", QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)), larger);
   keys.registerShortcut(
       item(0, "Decrease View Size (keypad)", QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)), smaller);
   if (VL::GP::featureSwitch(kSoundDesignDeveloperSwitch))

@@ -51,7 +51,9 @@ bool EditorTrace::write(int tick, const QStringList& lines) {
 
 namespace {
 
-QString rect(const QRect& r) { return QStringLiteral("%1\t%2\t%3\t%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+QString rect(const QRect& r) {
+  return QStringLiteral("%1\t%2\t%3\t%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
 
 // The panel and the engine parameter of a parameter object.
 bool describeParameter(QObject* object, QString& panel, QString& id) {
@@ -160,7 +162,8 @@ void AmporaEditor::writeTrace() {
       if (action->isSeparator() || !action->isVisible()) continue;
       const QRect local = menu->actionGeometry(action);
       const QRect screen(menu->mapToGlobal(local.topLeft()), local.size());
-      const QString text = path.isEmpty() ? plainText(action->text()) : path + QLatin1Char('/') + plainText(action->text());
+      const QString text =
+          path.isEmpty() ? plainText(action->text()) : path + QLatin1Char('/') + plainText(action->text());
       lines << QStringLiteral("entry\t%1\t%2\t%3\t%4")
                    .arg(text)
                    .arg(action->isEnabled() ? 1 : 0)

@@ -25,11 +25,11 @@
 
 namespace {
 
-using ampora_test::PluginTestEnvironment;
-using ampora_test::ScopedEnvironment;
 using ampora_test::kHostPath;
 using ampora_test::kModulePath;
+using ampora_test::PluginTestEnvironment;
 using ampora_test::runProgram;
+using ampora_test::ScopedEnvironment;
 using ampora_test::testHost;
 
 // The screenshot shows the editor's user interface: the header bar's colour

@@ -178,9 +178,8 @@ TEST(EditorScript, BadScriptsAreRefusedWithTheLineNamed) {
     EXPECT_NE(output.find(c.message), std::string::npos) << output;
   }
   std::string output;
-  EXPECT_NE(runProgram({ampora_test::kHostPath, ampora_test::kModulePath, "--editor-script", root + "/none.txt"},
-                       output),
-            0);
+  EXPECT_NE(
+      runProgram({ampora_test::kHostPath, ampora_test::kModulePath, "--editor-script", root + "/none.txt"}, output), 0);
   EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
 
   if (!haveDisplay()) return;

@@ -20,9 +20,9 @@ namespace {
 using ampora_test::EditorM1Test;
 
 // The editor's table without the developer switch.
-constexpr const char* kTable[] = {"Show / Hide Info Pane",      "Show / Hide Browser",
-                                  "Increase View Size",         "Decrease View Size",
-                                  "Increase View Size (shift)", "Decrease View Size (shift)",
+constexpr const char* kTable[] = {"Show / Hide Info Pane",       "Show / Hide Browser",
+                                  "Increase View Size",          "Decrease View Size",
+                                  "Increase View Size (shift)",  "Decrease View Size (shift)",
                                   "Increase View Size (keypad)", "Decrease View Size (keypad)"};
 
 // A key press through the editor's filter, as the window's events reach

@@ -149,8 +149,11 @@ TEST(RackMenu, LegacyComesLastOnlyWithTheSettingAndHiddenNever) {
   VL::GP::registryInit("Ampora 6");
   QRackMenu menu;
   menu.initialise(nullptr, false, {{1, "Amplifiers"}, {2, "Legacy"}, {3, "Cabinets"}, {4, "Hidden"}, {5, "Empty"}},
-                  {{10, "Old Amp", "Legacy"}, {11, "New Amp", "Amplifiers"}, {12, "Cab", "Cabinets"},
-                   {13, "Secret", "Hidden"}, {14, "Stray", "Unknown"}},
+                  {{10, "Old Amp", "Legacy"},
+                   {11, "New Amp", "Amplifiers"},
+                   {12, "Cab", "Cabinets"},
+                   {13, "Secret", "Hidden"},
+                   {14, "Stray", "Unknown"}},
                   {}, {});
   auto categories = [&] {
     QStringList out;
@@ -249,8 +252,8 @@ TEST_F(EditorM1Test, ControlMenuShowsAutomationAndMidiAndLearnsTheNextController
 
   // A panel that goes while the menu holds its parameter: the items do
   // nothing.
-  std::unique_ptr<VL::ORA::COMP::Component> loose = database()->componentsDatabase()->createComponent(
-      VL::ORA::COMP::AC30::kTypeId);
+  std::unique_ptr<VL::ORA::COMP::Component> loose =
+      database()->componentsDatabase()->createComponent(VL::ORA::COMP::AC30::kTypeId);
   ASSERT_NE(loose, nullptr);
   auto* loosePanel = dynamic_cast<vl::ampora::qt::QComponentUI*>(loose->panel());
   ASSERT_NE(loosePanel, nullptr);
@@ -349,9 +352,10 @@ TEST_F(EditorM1Test, TheTraceWritesASnapshotPerChange) {
   editor->tick();
   EXPECT_EQ(snapshots().size(), 1) << "nothing changed";
 
-  place("import QtQuick 2.15\nItem { x: 100; y: 200; width: 40; height: 40;"
-        " property QtObject param: volumeObject; property int automationParameter: 4 }",
-        {{QStringLiteral("volumeObject"), parameterObject(panelOf(amp), "Vol")}});
+  place(
+      "import QtQuick 2.15\nItem { x: 100; y: 200; width: 40; height: 40;"
+      " property QtObject param: volumeObject; property int automationParameter: 4 }",
+      {{QStringLiteral("volumeObject"), parameterObject(panelOf(amp), "Vol")}});
   editor->tick();
   ASSERT_EQ(snapshots().size(), 2);
   EXPECT_TRUE(snapshots()[1].contains(QStringLiteral("control\tAC30\tVol\t4\t120\t220\n")))

@@ -27,8 +27,7 @@ VL::ORA::COMP::ParameterBase* engineParameterOf(QObject* parameterObject) {
 
 VL::ORA::DB::MacroControlDatabase* controllerDatabaseOf(const ParameterBase& parameter) {
   VL::ORA::DB::Database* database = parameter.database();
-  VL::ORA::DB::RealTimeControlDatabase* realTime =
-      database != nullptr ? database->realTimeControlDatabase() : nullptr;
+  VL::ORA::DB::RealTimeControlDatabase* realTime = database != nullptr ? database->realTimeControlDatabase() : nullptr;
   return realTime != nullptr ? &realTime->remoteControl().events() : nullptr;
 }
 
@@ -134,8 +133,7 @@ void QControlMenu::clearMidi() {
 void QControlMenu::clearModifiers() {
   ParameterBase* p = parameter();
   VL::ORA::DB::Database* database = p != nullptr ? p->database() : nullptr;
-  VL::ORA::DB::RealTimeControlDatabase* realTime =
-      database != nullptr ? database->realTimeControlDatabase() : nullptr;
+  VL::ORA::DB::RealTimeControlDatabase* realTime = database != nullptr ? database->realTimeControlDatabase() : nullptr;
   if (realTime != nullptr) realTime->modulation().removeTargetConnections(*p);
 }
 

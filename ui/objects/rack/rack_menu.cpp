@@ -94,8 +94,7 @@ void QRackMenu::initialise(VL::AB::EditorQt* editor, bool standalone, const std:
   cleanupAutomationAction_ = addEntry(tr("Clean up Automation List"), {}, &QRackMenu::cleanupAutomationAction);
   popup_->addSeparator();
   clearPresetMidiAction_ = addEntry(tr("Clear Preset MIDI Controls"), {}, &QRackMenu::clearAllMidiControlsAction);
-  clearGlobalMidiAction_ =
-      addEntry(tr("Clear Global MIDI Controls"), {}, &QRackMenu::clearAllGlobalMidiControlsAction);
+  clearGlobalMidiAction_ = addEntry(tr("Clear Global MIDI Controls"), {}, &QRackMenu::clearAllGlobalMidiControlsAction);
   popup_->addSeparator();
   saveGlobalMidiAction_ =
       addEntry(tr("Save Global MIDI Controls as Default"), {}, &QRackMenu::saveGlobalControlsAction);
