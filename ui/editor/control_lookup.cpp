@@ -1,7 +1,6 @@
 #include "ui/editor/control_lookup.h"
 
 #include <QCursor>
-#include <QHash>
 #include <QMetaObject>
 #include <QMetaProperty>
 #include <QQuickItem>
@@ -25,33 +24,53 @@ namespace vl::ampora::gui {
 
 namespace {
 
+// The walk in progress: no type can come or go while one runs (it runs on
+// the user-interface thread without processing events).
+int& walkGeneration() {
+  static int generation = 0;
+  return generation;
+}
+
 // The property of the item's class, looked up once per class and property
 // (-1: the class has no such property). QML objects carry per-object copies
 // of their type's meta-object, but the copies share the type's name text,
 // so the name's address keys the class; the property found is checked by
-// its name before it is read, so an address that a later type happens to
-// reuse is looked up afresh.
+// its name once per walk, so an address that a later type happens to reuse
+// is looked up afresh.
 QVariant readProperty(const QQuickItem* item, const char* property) {
   struct Entry {
+    const char* className;
     const char* property;
     int index;
+    int checkedIn;
   };
-  static QHash<const char*, std::vector<Entry>> cache;
+  static std::vector<Entry> cache;
+  static size_t last = 0;
   const QMetaObject* meta = item->metaObject();
-  std::vector<Entry>& entries = cache[meta->className()];
+  const char* className = meta->className();
   Entry* entry = nullptr;
-  for (Entry& e : entries)
-    if (e.property == property) entry = &e;
+  // Neighbouring items are mostly of one class: the last entry first.
+  if (last < cache.size() && cache[last].className == className && cache[last].property == property) {
+    entry = &cache[last];
+  } else {
+    for (size_t i = 0; i < cache.size(); ++i)
+      if (cache[i].className == className && cache[i].property == property) {
+        entry = &cache[i];
+        last = i;
+        break;
+      }
+  }
   if (entry == nullptr) {
-    entries.push_back({property, meta->indexOfProperty(property)});
-    entry = &entries.back();
+    cache.push_back({className, property, meta->indexOfProperty(property), walkGeneration()});
+    last = cache.size() - 1;
+    entry = &cache.back();
   }
-  if (entry->index >= 0 && entry->index < meta->propertyCount()) {
-    const QMetaProperty found = meta->property(entry->index);
-    if (qstrcmp(found.name(), property) == 0) return found.read(item);
+  if (entry->checkedIn != walkGeneration()) {
+    const bool holds = entry->index >= 0 && entry->index < meta->propertyCount() &&
+                       qstrcmp(meta->property(entry->index).name(), property) == 0;
+    if (!holds) entry->index = meta->indexOfProperty(property);
+    entry->checkedIn = walkGeneration();
   }
-  // Not there, or another class under a reused name address.
-  entry->index = meta->indexOfProperty(property);
   return entry->index >= 0 ? meta->property(entry->index).read(item) : QVariant();
 }
 
@@ -76,6 +95,7 @@ QPointF childPoint(QQuickItem* child, QPointF parentPoint, QPointF scenePoint) {
 
 QQuickItem* findTaggedItem(QQuickItem* root, QPointF scenePoint, const char* property, QVariant* value) {
   if (root == nullptr || property == nullptr) return nullptr;
+  ++walkGeneration();
   std::vector<std::pair<QQuickItem*, QPointF>> stack;
   stack.reserve(64);
   stack.emplace_back(root, root->mapFromScene(scenePoint));
