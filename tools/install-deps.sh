@@ -35,6 +35,8 @@ PACKAGES=(
   # software OpenGL (llvmpipe) gives Qt Quick under Xvfb the OpenGL scene graph
   # and the threaded render loop a host with a graphics driver gets
   libx11-dev libxcb1-dev libx11-xcb-dev xvfb xauth x11-utils libgl1-mesa-dri
+  # the test host's scripted pointer and keys (XTest)
+  libxtst-dev
   # the standalone application's audio drivers: JACK (with the server, whose
   # dummy backend the standalone tests run) and ALSA (PCM and sequencer)
   libjack-jackd2-dev jackd2 libasound2-dev

@@ -36,6 +36,8 @@ QApplication& application() {
   static char name[] = "bench_ui_editor";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
+    // Another benchmark of this program may have made it.
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     return new QApplication(argc, argv);

@@ -189,8 +189,23 @@ bool runEditor(Instance& instance, const EditorRunOptions& options, EditorRunRes
   // the plug-in's size requests.
   size_t seenCalls = callsBefore;
   const auto opened = std::chrono::steady_clock::now();
-  const auto until = opened + std::chrono::duration<double>(options.seconds);
+  const auto until = opened + std::chrono::duration<double>(options.script ? kMaxScriptSeconds : options.seconds);
   char programName[kVstMaxProgNameLen + 1] = {};
+  EditorWindowAccess access;
+  access.geometry = [c, screen, window](int& x, int& y, int& w, int& h) {
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    Reply<xcb_translate_coordinates_reply_t> o(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, screen->root, 0, 0), nullptr));
+    x = o ? o->dst_x : 0;
+    y = o ? o->dst_y : 0;
+    w = g ? g->width : 0;
+    h = g ? g->height : 0;
+  };
+  access.screenshot = [c, screen, window](const std::string& path, std::string& why) {
+    RgbImage image;
+    return grabWindow(c, screen, window, image, why) && writePng(path, image, why);
+  };
+  bool scriptFailed = false;
   do {
     if (options.whileOpen)
       options.whileOpen(std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count());
@@ -211,11 +226,27 @@ bool runEditor(Instance& instance, const EditorRunOptions& options, EditorRunRes
     }
     xcb_flush(c);
     drainEvents(c);
+    if (options.script) {
+      std::string why;
+      const double open = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+      if (!options.script(open, access, why)) {
+        if (!why.empty()) {
+          error = why;
+          scriptFailed = true;
+        }
+        break;
+      }
+      if (std::chrono::steady_clock::now() >= until) {
+        error = "the editor script did not end within " + std::to_string(int(kMaxScriptSeconds)) + " seconds";
+        scriptFailed = true;
+        break;
+      }
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(std::max(options.idleIntervalMs, 1)));
   } while (std::chrono::steady_clock::now() < until);
   waitForServer(c);
 
-  bool ok = true;
+  bool ok = !scriptFailed;
   Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
   if (geometry) {
     result.windowWidth = geometry->width;
@@ -223,7 +254,7 @@ bool runEditor(Instance& instance, const EditorRunOptions& options, EditorRunRes
   }
   Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
   if (tree) result.childWindows = xcb_query_tree_children_length(tree.get());
-  if (!options.screenshot.empty()) {
+  if (ok && !options.screenshot.empty()) {
     RgbImage image;
     ok = grabWindow(c, screen, window, image, error) && writePng(options.screenshot, image, error);
   }

@@ -16,6 +16,14 @@ namespace vsthost {
 
 class Instance;
 
+// The open editor window as a script sees it.
+struct EditorWindowAccess {
+  // The window's screen origin and size.
+  std::function<void(int& x, int& y, int& width, int& height)> geometry;
+  // Saves the window as a PNG file; false with a reason.
+  std::function<bool(const std::string& path, std::string& error)> screenshot;
+};
+
 struct EditorRunOptions {
   // How long the editor stays open, in seconds.
   double seconds = 1.0;
@@ -30,7 +38,14 @@ struct EditorRunOptions {
   // open, so the host keeps processing while the editor is open (none:
   // nothing is processed).
   std::function<void(double)> whileOpen;
+  // Called after every idle call while it answers true (the editor
+  // script): the editor then stays open until it answers false, at most
+  // kMaxScriptSeconds, and `seconds` does not apply. A false answer with
+  // `error` set fails the run.
+  std::function<bool(double, const EditorWindowAccess&, std::string& error)> script;
 };
+
+constexpr double kMaxScriptSeconds = 600.0;
 
 struct EditorRunResult {
   // The rectangle the plug-in reported before opening (0 x 0 for none).

@@ -10,10 +10,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "tools/vst-host/editor_script.h"
 #include "tools/vst-host/editor_window.h"
 #include "tools/vst-host/file_io.h"
 #include "tools/vst-host/vst_host.h"
@@ -47,7 +51,7 @@ const char* kUsage =
     "                      answers 0 to audioMasterNeedIdle; the editor is driven by\n"
     "                      program-name queries instead)\n"
     "  --set-chunk FILE    load a state chunk from FILE before processing\n"
-    "  --get-chunk FILE    save the plug-in's state chunk to FILE after processing\n"
+    "  --get-chunk FILE    save the plug-in's state chunk to FILE after processing (and after the editor)\n"
     "  --program-chunk     chunks of the current program only (default: the whole state)\n"
     "  --version-answer N  answer to audioMasterVersion (default 2400)\n"
     "  --quiet             print errors only\n"
@@ -59,6 +63,10 @@ const char* kUsage =
     "                      with --editor: set parameter INDEX to VALUE (0..1) once the editor has been\n"
     "                      open SECONDS (repeatable); while the editor is open the input (or silence)\n"
     "                      keeps playing in real time, from its start and looping\n"
+    "  --editor-script FILE\n"
+    "                      with --editor (implied): drive the open editor with the script's timed pointer,\n"
+    "                      key, menu, parameter, screenshot and measure commands (XTest); the editor\n"
+    "                      stays open until the script ends; see tools/vst-host/editor_script.h\n"
     "\n"
     "tone options (--generate):\n"
     "  --seconds S (1), --frequency HZ (440), --amplitude A (0.5), --rate HZ (44100),\n"
@@ -95,6 +103,8 @@ struct Options {
     double seconds = 0.0;
   };
   std::vector<EditorParameter> editorParameters;
+  std::string editorScript;
+  std::vector<ScriptCommand> scriptCommands;
 };
 
 bool parseNumber(const char* text, double& out);
@@ -203,6 +213,21 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       o.editorParameters.push_back(change);
+    } else if (a == "--editor-script") {
+      if (!value(o.editorScript)) return false;
+      std::ifstream file(o.editorScript, std::ios::binary);
+      if (!file) {
+        error = a + ": cannot read \"" + o.editorScript + "\"";
+        return false;
+      }
+      std::stringstream text;
+      text << file.rdbuf();
+      std::string why;
+      if (!parseEditorScript(text.str(), o.scriptCommands, why)) {
+        error = a + ": " + o.editorScript + ": " + why;
+        return false;
+      }
+      o.editor = true;
     } else if (a == "--quiet") {
       o.quiet = true;
     } else if (a == "--frequency") {
@@ -421,19 +446,6 @@ int run(const Options& o) {
     }
   }
 
-  if (!o.getChunk.empty()) {
-    std::vector<uint8_t> chunk;
-    if (!instance->getChunk(chunk, o.programChunk)) {
-      std::fprintf(stderr, "vst-host: the plug-in gave no chunk\n");
-      status = 1;
-    } else if (!writeWholeFile(o.getChunk, chunk, error)) {
-      std::fprintf(stderr, "vst-host: %s\n", error.c_str());
-      status = 1;
-    } else if (say) {
-      std::printf("get chunk: %zu bytes to %s\n", chunk.size(), o.getChunk.c_str());
-    }
-  }
-
   if (o.editor) {
     EditorRunOptions editorOptions;
     editorOptions.seconds = o.editorSeconds;
@@ -446,6 +458,11 @@ int run(const Options& o) {
     size_t nextChange = 0;
     std::vector<std::vector<float>> scratch(outCount, std::vector<float>(size_t(o.block), 0.0f));
     std::vector<float> silence(size_t(o.block), 0.0f);
+    // The script's measurement: the sums of squares of each output channel
+    // since it started.
+    bool measuring = false;
+    std::vector<double> squares(outCount, 0.0);
+    size_t measured = 0;
     editorOptions.whileOpen = [&](double secondsOpen) {
       for (; nextChange < o.editorParameters.size() && o.editorParameters[nextChange].seconds <= secondsOpen;
            ++nextChange)
@@ -460,10 +477,71 @@ int run(const Options& o) {
         for (uint32_t c = 0; c < outCount; ++c) out[c] = scratch[c].data();
         instance->process(in.data(), out.data(), o.block);
         played += size_t(o.block);
+        if (measuring) {
+          for (uint32_t c = 0; c < outCount; ++c)
+            for (float v : scratch[c]) squares[c] += double(v) * double(v);
+          measured += size_t(o.block);
+        }
       }
     };
+    std::unique_ptr<EditorScriptRunner> script;
+    std::string tracePath;
+    bool ownTrace = false;
+    if (!o.scriptCommands.empty()) {
+      // The editor's trace tells the script where rows, controls and menu
+      // entries are; a file of the host's own unless one is named.
+      const char* named = std::getenv("AMPORA_EDITOR_TRACE");
+      if (named != nullptr && *named != '\0') {
+        tracePath = named;
+      } else {
+        tracePath = "/tmp/vst-host-trace-" + std::to_string(long(::getpid())) + ".txt";
+        std::remove(tracePath.c_str());
+        ::setenv("AMPORA_EDITOR_TRACE", tracePath.c_str(), 1);
+        ownTrace = true;
+      }
+      const EditorWindowAccess* window = nullptr;
+      ScriptHost hooks;
+      hooks.setParameter = [&](int32_t index, float value) { instance->setParameter(index, value); };
+      hooks.getParameter = [&](int32_t index) { return instance->getParameter(index); };
+      hooks.startMeasure = [&] {
+        measuring = true;
+        std::fill(squares.begin(), squares.end(), 0.0);
+        measured = 0;
+      };
+      hooks.readMeasure = [&](std::vector<double>& rms, size_t& frames) {
+        rms.clear();
+        for (double sum : squares) rms.push_back(measured > 0 ? std::sqrt(sum / double(measured)) : 0.0);
+        frames = measured;
+        measuring = false;
+      };
+      hooks.windowGeometry = [&window](int& x, int& y, int& w, int& h) {
+        x = y = w = h = 0;
+        if (window != nullptr) window->geometry(x, y, w, h);
+      };
+      hooks.screenshot = [&window](const std::string& path, std::string& why) {
+        if (window == nullptr) {
+          why = "no editor window";
+          return false;
+        }
+        return window->screenshot(path, why);
+      };
+      hooks.tracePath = tracePath;
+      script = std::make_unique<EditorScriptRunner>(o.scriptCommands, hooks);
+      std::string why;
+      if (!script->start(why)) {
+        std::fprintf(stderr, "vst-host: editor script: %s\n", why.c_str());
+        return 1;
+      }
+      editorOptions.script = [&](double secondsOpen, const EditorWindowAccess& access, std::string& why) {
+        window = &access;
+        const EditorScriptRunner::State state = script->step(secondsOpen, why);
+        return state == EditorScriptRunner::State::Running;
+      };
+    }
     EditorRunResult editorResult;
-    if (!runEditor(*instance, editorOptions, editorResult, error)) {
+    const bool editorRan = runEditor(*instance, editorOptions, editorResult, error);
+    if (ownTrace) std::remove(tracePath.c_str());
+    if (!editorRan) {
       std::fprintf(stderr, "vst-host: editor: %s\n", error.c_str());
       status = 1;
     } else if (say) {
@@ -473,6 +551,20 @@ int run(const Options& o) {
           editorResult.reportedWidth, editorResult.reportedHeight, editorResult.windowWidth, editorResult.windowHeight,
           editorResult.childWindows, editorResult.sizeRequests, editorResult.idleCalls, editorResult.otherCalls,
           o.screenshot.empty() ? "" : ", screenshot ", o.screenshot.c_str());
+    }
+  }
+
+  // After the editor: the state as the editor's changes left it.
+  if (!o.getChunk.empty()) {
+    std::vector<uint8_t> chunk;
+    if (!instance->getChunk(chunk, o.programChunk)) {
+      std::fprintf(stderr, "vst-host: the plug-in gave no chunk\n");
+      status = 1;
+    } else if (!writeWholeFile(o.getChunk, chunk, error)) {
+      std::fprintf(stderr, "vst-host: %s\n", error.c_str());
+      status = 1;
+    } else if (say) {
+      std::printf("get chunk: %zu bytes to %s\n", chunk.size(), o.getChunk.c_str());
     }
   }
 

@@ -26,9 +26,12 @@
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
+#include "rack/database/event_database.h"
+#include "rack/database/realtime_control_database.h"
 #include "rack/database/ui_database.h"
 #include "ui/controls/popup_menu.h"
 #include "ui/editor/editor_settings.h"
+#include "ui/editor/editor_trace.h"
 #include "ui/glue/ui_types.h"
 #include "ui/libs/qml_registrations.h"
 #include "ui/libs/quick/pointer_system.h"
@@ -36,7 +39,9 @@
 #include "ui/objects/audio_settings_qml.h"
 #include "ui/objects/quick/drawing_qml.h"
 #include "ui/objects/rack/rack_connector.h"
+#include "ui/objects/panel/parameter_control_menu.h"
 #include "ui/objects/rack/rack_header.h"
+#include "ui/objects/rack/rack_menu.h"
 #include "ui/objects/rack/rack_model.h"
 #include "ui/objects/shell/app_info.h"
 #include "ui/objects/shell/application_menu.h"
@@ -119,19 +124,7 @@ AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument)
   titleBar_ = new vl::ampora::qt::QTitleBar(sound != nullptr ? sound->rack().headerComponent() : nullptr, this);
   contextHelp_ = std::make_unique<vl::ampora::qt::QContextHelp>();
   keyboardHandler_ = std::make_unique<vl::ampora::qt::QKeyboardHandler>(contextHelp_.get());
-  auto undoName = [this]() -> std::string {
-    VL::ORA::DB::Database* db = instrument_ != nullptr ? instrument_->database() : nullptr;
-    VL::PM::UndoBuffer* undo = db != nullptr ? db->undoBuffer() : nullptr;
-    return undo != nullptr ? undo->undoName() : std::string();
-  };
-  auto redoName = [this]() -> std::string {
-    VL::ORA::DB::Database* db = instrument_ != nullptr ? instrument_->database() : nullptr;
-    VL::PM::UndoBuffer* undo = db != nullptr ? db->undoBuffer() : nullptr;
-    return undo != nullptr ? undo->redoName() : std::string();
-  };
-  applicationMenu_ = std::make_unique<vl::ampora::qt::QApplicationMenu>(
-      keyboardHandler_.get(), new vl::halvex::audiocomponentscommon::QPopupMenu(this), undoName, redoName,
-      [this] { return rack_ != nullptr && rack_->getNumSelectedComponents() > 0; }, standalone_);
+  makeApplicationMenu();
   messageBoxViewModel_ = new vl::ampora::qt::QMessageBoxViewModel(this);
   appInfo_ = new vl::ampora::qt::QAppInfoViewModel(this);
   dimensions_ = new vl::ampora::qt::QDimensionsViewModel(document, this, standalone_);
@@ -143,13 +136,14 @@ AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument)
   // The audio-set-up flag is the standalone host's: the plug-in's host
   // always has its audio set up.
   showAudioSettingsTab_ = false;
-  wheelDisabledByPreference_ = !preferences_->wheelForControlsEnabled();
-  wheelForControlsEnabled_ = !wheelDisabledByPreference_;
-  connect(preferences_, &vl::ampora::qt::QPreferences::wheelForControlsEnabledChanged, this, [this] {
-    wheelDisabledByPreference_ = !preferences_->wheelForControlsEnabled();
-    if (!rackScrolling_) setWheelForControlsEnabled(!wheelDisabledByPreference_);
-  });
   commandMenu_ = std::make_unique<vl::ampora::qt::QCommandMenu>(this);
+
+  // The rack and control menus, every command connection and notice
+  // (editor_commands.cpp), and the shortcut table (editor_keys.cpp).
+  setupRackMenu();
+  setupCommands();
+  setupKeyboardShortcuts();
+  trace_ = EditorTrace::fromEnvironment();
 
   // The compiled-unit registry and both trees are in place from the module
   // load; repeating the registration here changes nothing.
@@ -181,8 +175,17 @@ AmporaEditor::~AmporaEditor() {
   // A pointer hidden or a drag cursor set by this editor is given back.
   unhideMouseCursor();
   setStandardMouseCursor();
+  // The document's notices reach this editor no more.
+  VL::ORA::DB::Database* document = instrument_ != nullptr ? instrument_->database() : nullptr;
+  if (document != nullptr && document->uiDatabase() != nullptr)
+    document->uiDatabase()->removeMessageListener(subscriptionKey_);
+  if (document != nullptr && document->realTimeControlDatabase() != nullptr)
+    document->realTimeControlDatabase()->remoteControl().events().removeEventListener(subscriptionKey_);
+  if (QQuickWindow* window = quickWindow()) window->removeEventFilter(this);
   // The menus and the keyboard handler go before the context help they
   // refer to.
+  controlMenu_.reset();
+  rackMenu_.reset();
   commandMenu_.reset();
   applicationMenu_.reset();
   keyboardHandler_.reset();
@@ -265,6 +268,12 @@ void AmporaEditor::setupQml() {
   refreshTimerId_ = -1;
   if (instrument_ != nullptr) instrument_->setUiThread(std::this_thread::get_id());
   refreshTimerId_ = startTimer(kTickMs, Qt::PreciseTimer);
+  setupKeyRouting();
+  // The menus open over the new window.
+  setupRackMenu();
+  makeApplicationMenu();
+  connectApplicationMenu();
+  commandMenu_ = std::make_unique<vl::ampora::qt::QCommandMenu>(this);
 
   // The remote-automation server ("--robotrpc") does not exist yet: the
   // switch starts nothing.
@@ -332,6 +341,7 @@ void AmporaEditor::tick() {
     rackConnector_->emitUpdateRackHeader();
   }
   titleBar_->updateFromEngine();
+  if (trace_) writeTrace();
 
   if (rackScrolling_ && ++scrollTickCount_ >= kScrollTicks) {
     scrollTickCount_ = 0;
@@ -453,9 +463,7 @@ void AmporaEditor::showPrevPresetMenu() { showPresetMenu(vl::ampora::qt::QComman
 void AmporaEditor::showNextPresetMenu() { showPresetMenu(vl::ampora::qt::QCommandMenu::kNextPresetCommand); }
 
 void AmporaEditor::showPresetMenu(int kind) {
-  // The preset commands' MIDI target is the rack, which comes with the
-  // rack-editing objects: until then there is nothing to assign.
-  (void)kind;
+  if (commandMenu_ && commandMidi_) commandMenu_->showMenu(kind, commandMidi_.get(), QCursor::pos());
 }
 
 }  // namespace vl::ampora::gui

@@ -33,10 +33,14 @@
 // Host user-interface thread only.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QList>
 #include <QPair>
+#include <QPointF>
 #include <QQuickWindow>
 #include <QSize>
 #include <QString>
@@ -52,25 +56,39 @@ namespace VL::ORA::AUDIO {
 class AmporaInstrument;
 }
 
+namespace VL::ORA::COMP {
+class ParameterBase;
+}
+
+namespace VL::PM {
+class UndoBuffer;
+}
+
 namespace vl::ampora::qt {
 class QAppInfoViewModel;
 class QApplicationMenu;
 class QAudioSettings;
+class CommandMidiTarget;
 class QCommandMenu;
 class QComponentUI;
 class QContextHelp;
 class QDimensionsViewModel;
+class QControlMenu;
 class QKeyboardHandler;
+class QMessageBoxButton;
 class QMessageBoxViewModel;
 class QPreferences;
 class QRack;
 class QRackConnector;
 class QRackHeader;
+class QRackMenu;
 class QTitleBar;
 class QVisibleOverlay;
 }  // namespace vl::ampora::qt
 
 namespace vl::ampora::gui {
+
+class EditorTrace;
 
 class AmporaEditor : public VL::AB::EditorQML {
   Q_OBJECT
@@ -170,6 +188,66 @@ class AmporaEditor : public VL::AB::EditorQML {
   Q_INVOKABLE void showPrevPresetMenu();
   Q_INVOKABLE void showNextPresetMenu();
 
+  // --- Commands and dialogs (editor_commands.cpp) -------------------------------
+  vl::ampora::qt::QRackMenu* rackMenu() const { return rackMenu_.get(); }
+  vl::ampora::qt::QControlMenu* controlMenu() const { return controlMenu_.get(); }
+  vl::ampora::qt::QRackConnector* rackConnector() const { return rackConnector_; }
+  vl::ampora::qt::QRack* rackModel() const { return rack_; }
+  vl::ampora::qt::QRackHeader* rackHeader() const { return rackHeader_; }
+  // The box (title, text, buttons in order) in the message-box model.
+  void showMessageBox(const QString& title, const QString& text,
+                      std::vector<vl::ampora::qt::QMessageBoxButton> buttons);
+  // An information box with one "OK"; nothing for an empty text.
+  void showMessage(const QString& text);
+  void setStatusText(const QString& text);
+  // kind 0 rack presets, 1 component presets, 2 done; progress 0..1 is
+  // published in steps of 0.005.
+  void onImportProgress(int kind, float progress);
+  bool soundDesignMode() const { return soundDesignMode_; }
+  void toggleSoundDesignMode();
+  void confirmLoadGlobalControls();
+  void saveCurrentPresetChecked();
+  // A MIDI controller's assignment to a parameter (mode 8) or a command
+  // (2, 3): at once without conflict, after "YES" on a conflict.
+  void assignControllerChecked(int controller, VL::ORA::COMP::ParameterBase* parameter, int mode);
+  // Ignored while a parameter object holds a touch gesture open.
+  void undoLastCommand();
+  void redoLastCommand();
+  std::string undoCommandName() const;
+  std::string redoCommandName() const;
+  void onPowerButtonClicked();
+  void updateWheelForControls();
+  // The Help menu's pages: 0 the product page, 1 the knowledge base, 2 the
+  // manual and downloads page.
+  void openHelpPage(int page);
+  // Saving the current rack preset (the preset browser provides it); none:
+  // saving does nothing.
+  void setCurrentPresetSaver(std::function<void()> saver) { currentPresetSaver_ = std::move(saver); }
+  // What opens a web address (QDesktopServices::openUrl unless replaced).
+  void setUrlOpener(std::function<bool(const QUrl&)> opener) { urlOpener_ = std::move(opener); }
+
+  // --- Context menus and the control lookup (control_lookup.cpp) -------------------
+  // The reaction to QRack::showMenuRequested at the mouse position.
+  void onShowMenuRequested(bool componentsSelected, vl::ampora::qt::QComponentUI* referenceComponent);
+  // The same at a point of the window (without opening anything with
+  // `open` false: the menu's entries are only filled). True when the
+  // control menu was chosen.
+  bool showContextMenuAt(QPointF windowPoint, bool componentsSelected, vl::ampora::qt::QComponentUI* referenceComponent,
+                         bool open = true);
+  // The engine parameter of the tagged control under the window point;
+  // null when there is none.
+  VL::ORA::COMP::ParameterBase* engineParameterAt(QPointF windowPoint) const;
+  // Its parameter object (the value of "param"); null when there is none.
+  QObject* parameterObjectAt(QPointF windowPoint) const;
+  // The host-automation index under the point; -1 when there is none.
+  int automationParameterAt(QPointF windowPoint) const;
+
+  // --- Keys (editor_keys.cpp) -------------------------------------------------------
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // True for a text input or text edit item (by class name, base classes
+  // included); false for null.
+  static bool isTextInputItem(const QObject* item);
+
  public slots:
   void showComponentPresetSaveAsOverlay(vl::ampora::qt::QComponentUI* panel);
   void openAudioSettings();
@@ -198,6 +276,20 @@ class AmporaEditor : public VL::AB::EditorQML {
   static const SourceOverride kSourceOverrides[4];
 
  private:
+  void setupCommands();
+  void makeApplicationMenu();
+  void connectApplicationMenu();
+  void cutComponents();
+  void copyComponents();
+  void pasteComponents();
+  void deleteComponents();
+  void selectAllComponents();
+  void setupRackMenu();
+  void setupKeyboardShortcuts();
+  void setupKeyRouting();
+  void onFocusItemChanged();
+  VL::PM::UndoBuffer* undoBuffer() const;
+  void writeTrace();
   void addDevelopmentSourceOverrides();
   static void registerSingletons();
   void logView(const ObjectContextProperties& properties) const;
@@ -232,6 +324,16 @@ class AmporaEditor : public VL::AB::EditorQML {
   bool wheelForControlsEnabled_ = false;
   bool wheelDisabledByPreference_ = true;
   std::unique_ptr<vl::ampora::qt::QCommandMenu> commandMenu_;
+  std::unique_ptr<vl::ampora::qt::QRackMenu> rackMenu_;
+  std::unique_ptr<vl::ampora::qt::QControlMenu> controlMenu_;
+  std::unique_ptr<EditorTrace> trace_;
+  // The rack preset commands' MIDI assignments, for the command menu.
+  std::unique_ptr<vl::ampora::qt::CommandMidiTarget> commandMidi_;
+  std::function<void()> currentPresetSaver_;
+  std::function<bool(const QUrl&)> urlOpener_;
+  bool soundDesignMode_ = false;
+  // The key of this editor's subscriptions to the document's notifiers.
+  int32_t subscriptionKey_ = 0;
   int refreshTimerId_ = -1;
   int slowTickCountdown_ = kSlowTicks;
   bool isComponentDragging_ = false;

@@ -116,6 +116,18 @@ class ParameterBridgeQt {
   uint32_t changeBit() const { return changeBit_.load(std::memory_order_relaxed); }
   int32_t automationId() const { return automationId_; }
 
+  // How many parameter objects hold a touch gesture open now (QML holds
+  // `touched` through a drag). The editor's undo and redo wait for none:
+  // a step undone beneath an open gesture would take the gesture's record
+  // into the wrong step. User-interface thread.
+  static int openTouchCount() { return openTouches(); }
+
+ protected:
+  static int& openTouches() {
+    static int count = 0;
+    return count;
+  }
+
  private:
   QComponentUI* owner_;
   std::atomic<VL::ORA::COMP::ParameterBase*> parameter_;
@@ -132,6 +144,10 @@ class QParameterUIBase : public ParameterBridgeQt {
  public:
   QParameterUIBase(QComponentUI* owner, VL::ORA::COMP::ParameterBase& parameter)
       : ParameterBridgeQt(owner, parameter), cachedValue_(typedRead()) {}
+  // An object that goes while touched no longer holds a gesture open.
+  ~QParameterUIBase() override {
+    if (touched_) --openTouches();
+  }
 
   // The value the object shows.
   virtual T value() const { return cachedValue_; }
@@ -215,6 +231,7 @@ class QParameterUIBase : public ParameterBridgeQt {
     else
       p->endEdit();
     touched_ = touched;
+    openTouches() += touched ? 1 : -1;
     emit ui().onTouchedChanged();
   }
 

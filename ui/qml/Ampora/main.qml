@@ -22,6 +22,15 @@ Item {
         }
     }
 
+    // A right click anywhere the rows do not cover asks for the rack's
+    // context menu without a panel.
+    MouseArea {
+        objectName: "rackMenuArea"
+        anchors.fill: parent
+        acceptedButtons: Qt.RightButton
+        onClicked: if (typeof qRack !== "undefined" && qRack) qRack.showMenu(null)
+    }
+
     Rectangle {
         id: header
         anchors.left: parent.left
@@ -92,6 +101,37 @@ Item {
         text: typeof qAudioSettings !== "undefined" && qAudioSettings ? qAudioSettings.statusText : ""
         color: "#141619"
         font.pixelSize: 14
+    }
+
+    // The rack's rows, one strip per panel with its name; a right click on
+    // a strip asks for the context menu of that panel.
+    Column {
+        objectName: "rackRows"
+        x: 16
+        y: 64
+        spacing: 4
+        Repeater {
+            model: typeof qRack !== "undefined" && qRack ? qRack : null
+            delegate: Rectangle {
+                objectName: "rackRow" + index
+                readonly property var qComponentUI: model.qComponentUIRole
+                width: root.width - 32
+                height: 36
+                color: qComponentUI && qComponentUI.selected ? "#4a5060" : "#3a3e46"
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 12
+                    text: parent.qComponentUI ? parent.qComponentUI.displayName : ""
+                    color: "#e8e2d0"
+                    font.pixelSize: 14
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    acceptedButtons: Qt.RightButton
+                    onClicked: qRack.showMenu(parent.qComponentUI)
+                }
+            }
+        }
     }
 
     Text {
