@@ -167,8 +167,10 @@ struct Upsampler {
   __m128 push(float x, const float* interpolation) noexcept {
     history = _mm_move_ss(_mm_shuffle_ps(history, history, _MM_SHUFFLE(2, 1, 0, 0)), _mm_set_ss(x));
     __m128 up = _mm_mul_ps(load4(interpolation), _mm_shuffle_ps(history, history, _MM_SHUFFLE(0, 0, 0, 0)));
-    up = _mm_add_ps(up, _mm_mul_ps(load4(interpolation + 4), _mm_shuffle_ps(history, history, _MM_SHUFFLE(1, 1, 1, 1))));
-    up = _mm_add_ps(up, _mm_mul_ps(load4(interpolation + 8), _mm_shuffle_ps(history, history, _MM_SHUFFLE(2, 2, 2, 2))));
+    up =
+        _mm_add_ps(up, _mm_mul_ps(load4(interpolation + 4), _mm_shuffle_ps(history, history, _MM_SHUFFLE(1, 1, 1, 1))));
+    up =
+        _mm_add_ps(up, _mm_mul_ps(load4(interpolation + 8), _mm_shuffle_ps(history, history, _MM_SHUFFLE(2, 2, 2, 2))));
     up = _mm_add_ps(up,
                     _mm_mul_ps(load4(interpolation + 12), _mm_shuffle_ps(history, history, _MM_SHUFFLE(3, 3, 3, 3))));
     return up;
@@ -186,10 +188,10 @@ struct Decimator {
     recent2 = recent1;
     recent1 = recent0;
     recent0 = load4(produced);
-    const __m128 taps = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(recent0, load4(decimation)),
-                                                         _mm_mul_ps(recent1, load4(decimation + 4))),
-                                              _mm_mul_ps(recent2, load4(decimation + 8))),
-                                   _mm_mul_ps(recent3, load4(decimation + 12)));
+    const __m128 taps = _mm_add_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(recent0, load4(decimation)), _mm_mul_ps(recent1, load4(decimation + 4))),
+                   _mm_mul_ps(recent2, load4(decimation + 8))),
+        _mm_mul_ps(recent3, load4(decimation + 12)));
     return sum4(taps);
   }
   void load(const float* outputs) noexcept {

@@ -182,7 +182,8 @@ inline void processJCMBlock(JCMKernelState& s, const JCMKernelCoefficients& k, P
       float clamped = position > k.inputLower ? position : k.inputLower;
       clamped = clamped < k.inputUpper ? clamped : k.inputUpper;
       const int32_t point = int32_t(clamped - k.inputLower);
-      const float v = k.inputTable[2 * point] + k.inputTable[2 * point + 1] * (position - (float(point) + k.inputLower));
+      const float v =
+          k.inputTable[2 * point] + k.inputTable[2 * point + 1] * (position - (float(point) + k.inputLower));
       a1 += (v * n4 - a1) * k.inputPlate + 1e-12f;
       cathode += (v * k.inputCathodeScale - cathode) * k.inputCathode + 1e-12f;
 
@@ -214,9 +215,9 @@ inline void processJCMBlock(JCMKernelState& s, const JCMKernelCoefficients& k, P
       const __m128 stageIn = _mm_setr_ps(stageIn0, stageIn1, mix, mix);
       const __m128 coupled = _mm_sub_ps(stageIn, coupling);
       coupling = _mm_add_ps(coupling, _mm_mul_ps(coupled, load4(k.coupling)));
-      const __m128 g = _mm_add_ps(
-          _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(coupled, load4(k.bias)), supplyReciprocal), load4(k.stageScale)),
-          load4(k.stageFraction));
+      const __m128 g =
+          _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_sub_ps(coupled, load4(k.bias)), supplyReciprocal), load4(k.stageScale)),
+                     load4(k.stageFraction));
       const __m128 shaped = lookup4(g, load4(k.stageLower), load4(k.stageUpper), k.stageTables);
       stage = _mm_add_ps(stage, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(shaped, supply), stage), load4(k.plate)));
 
@@ -228,8 +229,8 @@ inline void processJCMBlock(JCMKernelState& s, const JCMKernelCoefficients& k, P
       const __m128 powerPosition = _mm_add_ps(
           _mm_mul_ps(_mm_add_ps(_mm_mul_ps(drive, load4(k.powerScale)), load4(k.powerBias)), plateReciprocal),
           load4(k.powerFraction));
-      const __m128 tubes = _mm_mul_ps(lookup2(powerPosition, load4(k.powerLower), load4(k.powerUpper), k.powerTable),
-                                      plateSupply);
+      const __m128 tubes =
+          _mm_mul_ps(lookup2(powerPosition, load4(k.powerLower), load4(k.powerUpper), k.powerTable), plateSupply);
       const float push = lane<0>(tubes);
       const float pull = lane<1>(tubes);
 
@@ -247,8 +248,8 @@ inline void processJCMBlock(JCMKernelState& s, const JCMKernelCoefficients& k, P
       const float gap = k.supplyVoltage - k.supplyVoltage * ripple * ripple - reservoir;
       reservoir += (gap > 0.0f ? gap : 0.0f) * k.chargeCoef + (push + pull) * k.loadCoef;
       // [Vr - (0.84 c + N1), 0.83 N1 - N2, 0.9 N2 - N3, 0.97 N3 - N4].
-      const __m128 previous = _mm_shuffle_ps(_mm_move_ss(chain, _mm_set_ss(screen)), chain,
-                                             _MM_SHUFFLE(2, 1, 0, 0));  // [N1, N1, N2, N3]
+      const __m128 previous =
+          _mm_shuffle_ps(_mm_move_ss(chain, _mm_set_ss(screen)), chain, _MM_SHUFFLE(2, 1, 0, 0));  // [N1, N1, N2, N3]
       const __m128 toward = _mm_add_ps(_mm_mul_ps(previous, ladderShare), _mm_set_ss(reservoir));
       const __m128 loss = _mm_add_ps(_mm_mul_ps(chain, ladderLoss), _mm_set_ss(screen));
       chain = _mm_add_ps(chain, _mm_mul_ps(_mm_sub_ps(toward, loss), load4(k.supplyPoles)));

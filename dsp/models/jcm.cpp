@@ -150,9 +150,9 @@ void OraJCM::onReset() {
     stage.table = coefficients_.stageTables[lane];
     stage.lower = coefficients_.stageLower[lane];
     stage.upper = coefficients_.stageUpper[lane];
-    const float position = WaveShapingTables::gainStagePosition(
-        0.0f, coefficients_.bias[lane], state_.supply[lane], coefficients_.stageScale[lane],
-        coefficients_.stageFraction[lane]);
+    const float position =
+        WaveShapingTables::gainStagePosition(0.0f, coefficients_.bias[lane], state_.supply[lane],
+                                             coefficients_.stageScale[lane], coefficients_.stageFraction[lane]);
     rest[lane] = stage.at(position) * state_.supply[lane];
   }
   for (int lane = 0; lane < 4; ++lane) state_.stage[lane] = rest[lane];
@@ -168,8 +168,8 @@ void OraJCM::onReset() {
   const float* table = coefficients_.inputTable;
   const float lower = coefficients_.inputLower;
   const float upper = coefficients_.inputUpper;
-  const float base = -state_.inputState * state_.supplyReciprocal[0] * coefficients_.inputScale +
-                     coefficients_.inputFraction;
+  const float base =
+      -state_.inputState * state_.supplyReciprocal[0] * coefficients_.inputScale + coefficients_.inputFraction;
   const float cs = coefficients_.inputCathodeScale;
   const float offset = guarded(coefficients_.inputCathode);
   float cathode = offset, v = 0.0f;
@@ -327,8 +327,7 @@ void OraJCM::setSpeakerLoad(int32_t speakerIndex, const SpeakerLoadRecord* recor
 }
 
 void OraJCM::updateToneStack() noexcept {
-  const JCMToneStack c =
-      jcmToneStack(settings_.masterGain, settings_.midShape, settings_.bassGain, settings_.treble);
+  const JCMToneStack c = jcmToneStack(settings_.masterGain, settings_.midShape, settings_.bassGain, settings_.treble);
   ramp_.setTarget(kToneMidLane, c.mid);
   ramp_.setTarget(kToneBassLane, c.bass);
   ramp_.setTarget(kToneTrebleLane, c.treble);

@@ -42,8 +42,7 @@ class VersionedStreamConverter : public StreamValueConverter<T> {
   void readXml(const VL::GP::XmlNode& parameterElement) override {
     VL::GP::XmlNode element;
     std::string text;
-    if (!findXmlChildByName(elementName_, parameterElement, element) || !element.getAttribute("version", text))
-      return;
+    if (!findXmlChildByName(elementName_, parameterElement, element) || !element.getAttribute("version", text)) return;
     // A whole decimal integer in the 32-bit range, nothing else.
     errno = 0;
     char* end = nullptr;

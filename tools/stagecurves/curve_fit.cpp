@@ -100,8 +100,8 @@ FittedCurve fitCurve(const CurveDefinition& definition, std::vector<std::string>
   if (definition.spanAnchored) {
     const double swing = interpolate(c, definition.spanPosition) - interpolate(c, definition.spanBase);
     if (!(std::fabs(swing - definition.spanValue) <= kAnchorTolerance))
-      fail(format("rises by %.9f from position %.4f instead of %.9f", swing, definition.spanBase,
-                  definition.spanValue));
+      fail(
+          format("rises by %.9f from position %.4f instead of %.9f", swing, definition.spanBase, definition.spanValue));
   }
   if (definition.exactEnds && (c.front() != definition.first.value || c.back() != definition.last.value))
     fail(format("ends at %.9f and %.9f instead of exactly %.9f", c.front(), c.back(), definition.first.value) +

@@ -43,7 +43,7 @@ RestPositions restPositions(const InputRange& r, float bias, float supply) {
   RestPositions p;
   p.zero = double(kPoints) * double(r.zeroPosition);
   p.rest = double(table.indexOffset()) + double(VL::DSP::WaveShapingTables::gainStagePosition(
-                                                 0.0f, bias, supply, table.inputGain(), table.fractionOffset()));
+                                             0.0f, bias, supply, table.inputGain(), table.fractionOffset()));
   return p;
 }
 

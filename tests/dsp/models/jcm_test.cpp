@@ -64,7 +64,8 @@ std::vector<float> pluck(size_t frames, float level, uint32_t seed = 1) {
     const double t = double(i % 6000) / double(kRate);
     noise = noise * 1664525u + 1013904223u;
     const double n = (double(noise >> 8) / double(1u << 24) - 0.5) * 0.01;
-    x[i] = float(level * (std::exp(-t * 9.0) * (std::sin(2.0 * M_PI * 147.0 * t) + 0.4 * std::sin(2.0 * M_PI * 441.0 * t)) + n));
+    x[i] = float(
+        level * (std::exp(-t * 9.0) * (std::sin(2.0 * M_PI * 147.0 * t) + 0.4 * std::sin(2.0 * M_PI * 441.0 * t)) + n));
   }
   return x;
 }
@@ -87,7 +88,8 @@ TEST(JCMModelTest, SettersWriteTheirLanesAndFields) {
   const Case cases[] = {
       {"mid 1", [](OraJCM& m) { m.setParamMid(1.0f); },
        [](const OraJCM& m) { EXPECT_NEAR(m.settings().midShape, 0.43651586f, 1e-7f); }},
-      {"mid 0", [](OraJCM& m) { m.setParamMid(0.0f); }, [](const OraJCM& m) { EXPECT_EQ(m.settings().midShape, 0.0f); }},
+      {"mid 0", [](OraJCM& m) { m.setParamMid(0.0f); },
+       [](const OraJCM& m) { EXPECT_EQ(m.settings().midShape, 0.0f); }},
       {"bass 1", [](OraJCM& m) { m.setParamBass(1.0f); },
        [](const OraJCM& m) { EXPECT_NEAR(m.settings().bassGain, 0.668f, 1e-3f); }},
       {"bass 0", [](OraJCM& m) { m.setParamBass(0.0f); },
@@ -112,7 +114,8 @@ TEST(JCMModelTest, SettersWriteTheirLanesAndFields) {
          EXPECT_NEAR(m.ramp().current[OraJCM::kPresenceLowLane], 0.00389367f, 1e-9f);
          EXPECT_EQ(m.ramp().current[OraJCM::kPresenceHighLane], 0.0f);
        }},
-      {"tone stack", [](OraJCM& m) {
+      {"tone stack",
+       [](OraJCM& m) {
          m.setParamMaster(0.7f);
          m.setParamMid(0.3f);
          m.setParamTreble(0.8f);
@@ -120,7 +123,8 @@ TEST(JCMModelTest, SettersWriteTheirLanesAndFields) {
        },
        [](const OraJCM& m) {
          const auto& s = m.settings();
-         EXPECT_NEAR(s.masterGain, 2.0f * (gainOfDb(43.6f * (0.7f - 1.0f)) - gainOfDb(-43.6f)) / (1.0f - gainOfDb(-43.6f)), 2e-3f);
+         EXPECT_NEAR(s.masterGain,
+                     2.0f * (gainOfDb(43.6f * (0.7f - 1.0f)) - gainOfDb(-43.6f)) / (1.0f - gainOfDb(-43.6f)), 2e-3f);
          EXPECT_NEAR(s.bassGain, gainOfDb(-(3.5f + 10.5f * 0.64f)), 2e-3f);
          EXPECT_FLOAT_EQ(m.ramp().current[OraJCM::kToneMidLane], s.masterGain * s.midShape);
          EXPECT_FLOAT_EQ(m.ramp().current[OraJCM::kToneBassLane], (s.bassGain - s.midShape) * s.masterGain);
@@ -172,9 +176,9 @@ TEST(JCMModelTest, APrepareAtANewRateLeavesNothingOfTheOldRate) {
   EXPECT_EQ(std::memcmp(&twice.model.kernelCoefficients(), &once.model.kernelCoefficients(),
                         sizeof(VL::DSP::JCMKernelCoefficients)),
             0);
-  EXPECT_EQ(std::memcmp(&twice.model.kernelState().bank, &once.model.kernelState().bank,
-                        sizeof(VL::DSP::SpeakerLoadBank)),
-            0);
+  EXPECT_EQ(
+      std::memcmp(&twice.model.kernelState().bank, &once.model.kernelState().bank, sizeof(VL::DSP::SpeakerLoadBank)),
+      0);
   for (int lane = 0; lane < 12; ++lane) EXPECT_EQ(twice.model.ramp().target[lane], once.model.ramp().target[lane]);
 }
 
@@ -206,8 +210,10 @@ TEST(JCMModelTest, PrepareResetAndTablesGiveTheirValues) {
 
   const auto& t = VL::DSP::WaveShapingTables::jcmStageTables();
   for (const VL::DSP::WaveShapingTables::TableBase* table :
-       {static_cast<const VL::DSP::WaveShapingTables::TableBase*>(&t.input), static_cast<const VL::DSP::WaveShapingTables::TableBase*>(&t.stageB),
-        static_cast<const VL::DSP::WaveShapingTables::TableBase*>(&t.stageC), static_cast<const VL::DSP::WaveShapingTables::TableBase*>(&t.splitterP),
+       {static_cast<const VL::DSP::WaveShapingTables::TableBase*>(&t.input),
+        static_cast<const VL::DSP::WaveShapingTables::TableBase*>(&t.stageB),
+        static_cast<const VL::DSP::WaveShapingTables::TableBase*>(&t.stageC),
+        static_cast<const VL::DSP::WaveShapingTables::TableBase*>(&t.splitterP),
         static_cast<const VL::DSP::WaveShapingTables::TableBase*>(&t.splitterN)}) {
     EXPECT_TRUE(table->operatingPointSettled());
     EXPECT_LE(table->searchSteps(), 4u);
@@ -378,9 +384,9 @@ TEST(JCMSpeakerLoadTest, ASwitchEqualsAFreshHandOverAndPlaysWithoutAStep) {
 // finite; a NaN changes nothing.
 TEST(JCMModelTest, BadValuesKeepTheOutputFiniteAndNaNIsIgnored) {
   using Setter = void (OraJCM::*)(float) noexcept;
-  const Setter setters[] = {&OraJCM::setParamPreVolume, &OraJCM::setParamMaster,   &OraJCM::setParamBass,
-                            &OraJCM::setParamMid,       &OraJCM::setParamTreble,   &OraJCM::setParamPresence,
-                            &OraJCM::setParamVariac,    &OraJCM::setParamSag,      &OraJCM::setParamResponse,
+  const Setter setters[] = {&OraJCM::setParamPreVolume, &OraJCM::setParamMaster, &OraJCM::setParamBass,
+                            &OraJCM::setParamMid,       &OraJCM::setParamTreble, &OraJCM::setParamPresence,
+                            &OraJCM::setParamVariac,    &OraJCM::setParamSag,    &OraJCM::setParamResponse,
                             &OraJCM::setParamBias};
   const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                        -std::numeric_limits<float>::infinity(), -1.0f, 2.0f};

@@ -127,7 +127,8 @@ TEST_F(Rezu800ModuleTest, TheAmplifierPlaysAnswersTheHostAndComesBackWithTheChun
   const double amplified = level(played[0]);
   EXPECT_GT(amplified, 1e-3);
   double difference = 0.0;
-  for (size_t i = 0; i < played[0].size(); ++i) difference = std::max(difference, std::fabs(double(played[0][i]) - in[0][i]));
+  for (size_t i = 0; i < played[0].size(); ++i)
+    difference = std::max(difference, std::fabs(double(played[0][i]) - in[0][i]));
   EXPECT_GT(difference, 1e-2) << "the amplifier, not the dry input";
 
   // The host moves "Preamp" down through its automation number: quieter.

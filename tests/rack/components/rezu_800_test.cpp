@@ -161,9 +161,9 @@ TEST(Rezu800Component, ANewRezu800HasItsRowsDefaultsTextsFlagsAndStamp) {
     const char* text;
   };
   const TextCase texts[] = {
-      {"V1", 0.5f, "5.00"},  {"V2", 1.0f, "10.00"}, {"B", 0.0f, "0.00"}, {"Bi", 0.25f, "2.50"},
+      {"V1", 0.5f, "5.00"},     {"V2", 1.0f, "10.00"},    {"B", 0.0f, "0.00"},   {"Bi", 0.25f, "2.50"},
       {"Var", 0.5f, "110 VAC"}, {"Var", 1.0f, "220 VAC"}, {"Pw", 0.0f, "50 Hz"}, {"Pw", 1.0f, "60 Hz"},
-      {"Hg", 1.0f, "on"},    {"A4M", 0.0f, "off"},
+      {"Hg", 1.0f, "on"},       {"A4M", 0.0f, "off"},
   };
   for (const TextCase& c : texts) EXPECT_EQ(text(a.parameter(c.id), c.value), c.text) << c.id << " " << c.value;
   // The texts are the shared ones, and VE Dor shows the same.
@@ -356,8 +356,7 @@ namespace {
 // large.
 class HalvingConverter : public VL::ORA::COMP::VersionedStreamConverter<float> {
  public:
-  explicit HalvingConverter(int32_t current = 2)
-      : VersionedStreamConverter<float>("test-stream-converter", current) {}
+  explicit HalvingConverter(int32_t current = 2) : VersionedStreamConverter<float>("test-stream-converter", current) {}
   float fromStored(const float& value) const override { return version() < 2 ? value * 0.5f : value; }
 };
 
