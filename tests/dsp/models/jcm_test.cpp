@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -173,9 +174,9 @@ TEST(JCMModelTest, APrepareAtANewRateLeavesNothingOfTheOldRate) {
   Amp twice(false, kRate, settings);
   twice.model.prepare(176400.0f, kBlock, 1);
   Amp once(false, 176400.0f, settings);
-  EXPECT_EQ(std::memcmp(&twice.model.kernelCoefficients(), &once.model.kernelCoefficients(),
-                        sizeof(VL::DSP::JCMKernelCoefficients)),
-            0);
+  // Every member up to the last (the struct's tail padding is not compared).
+  constexpr size_t kMembers = offsetof(VL::DSP::JCMKernelCoefficients, outputFactor) + sizeof(float);
+  EXPECT_EQ(std::memcmp(&twice.model.kernelCoefficients(), &once.model.kernelCoefficients(), kMembers), 0);
   EXPECT_EQ(
       std::memcmp(&twice.model.kernelState().bank, &once.model.kernelState().bank, sizeof(VL::DSP::SpeakerLoadBank)),
       0);
@@ -395,7 +396,7 @@ TEST(JCMModelTest, BadValuesKeepTheOutputFiniteAndNaNIsIgnored) {
     OraJCM before = amp.model;
     (amp.model.*setter)(bad[0]);
     EXPECT_EQ(std::memcmp(&before.kernelCoefficients(), &amp.model.kernelCoefficients(),
-                          sizeof(VL::DSP::JCMKernelCoefficients)),
+                          offsetof(VL::DSP::JCMKernelCoefficients, outputFactor) + sizeof(float)),
               0);
     for (const float v : bad) {
       (amp.model.*setter)(v);
