@@ -190,18 +190,16 @@ inline void processJCMBlock(JCMKernelState& s, const JCMKernelCoefficients& k, P
       // Network. Bank A on [T, C, C, B]: high-passes in lanes 0-2 (taken
       // before the states move), B's low-pass in lane 3.
       const float stageB = lane<0>(stage);
-      const float stageC = lane<1>(stage);
-      const __m128 inA = _mm_setr_ps(feedback, stageC, stageC, stageB);
+      // [T, C, C, B].
+      const __m128 inA = _mm_move_ss(_mm_shuffle_ps(stage, stage, _MM_SHUFFLE(0, 1, 1, 0)), _mm_set_ss(feedback));
       const __m128 highA = _mm_sub_ps(inA, bankA);
       bankA = _mm_add_ps(bankA, _mm_mul_ps(highA, load4(k.bankA)));
-      const float f = lane<0>(highA);
-      const float c1 = lane<1>(highA);
       // Bank B on [f, c1, A1, A1] with the bass band's coefficient from
       // ramp lane 3: low-passes in lanes 0, 1, high-passes in 2, 3.
       const __m128 fixedB = load4(k.bankB);
       const __m128 coefB = _mm_shuffle_ps(_mm_shuffle_ps(fixedB, r0, _MM_SHUFFLE(3, 3, 0, 0)), fixedB,
                                           _MM_SHUFFLE(3, 2, 2, 0));  // [band, lane 3, volume, bright]
-      const __m128 inB = _mm_setr_ps(f, c1, a1, a1);
+      const __m128 inB = _mm_shuffle_ps(highA, _mm_set1_ps(a1), _MM_SHUFFLE(0, 0, 1, 0));  // [f, c1, A1, A1]
       const __m128 highB = _mm_sub_ps(inB, bankB);
       bankB = _mm_add_ps(bankB, _mm_mul_ps(highB, coefB));
       // Tone mix: [f, c1, c2] x lanes 0-2, the band x lane 4, the bass band
