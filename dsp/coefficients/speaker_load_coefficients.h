@@ -67,6 +67,17 @@ struct SpeakerLoadLayout {
   bool gainInBank = false;
   // The model's output constant G.
   float outputConstant = 1.0f;
+  // Models with an "AQ4 Mode" switch: G goes into the bank while the mode
+  // is on and is the output factor while it is off (gainInBank is then
+  // not read).
+  bool aq4Placement = false;
+
+  // The layout under `aq4Mode`.
+  constexpr SpeakerLoadLayout placed(bool aq4Mode) const noexcept {
+    SpeakerLoadLayout l = *this;
+    if (aq4Placement) l.gainInBank = aq4Mode;
+    return l;
+  }
 };
 
 // The no-load state: every coefficient 0 but b0 of lane 2, which passes the
@@ -85,6 +96,32 @@ SpeakerLoadCoefficients noSpeakerLoad(const SpeakerLoadLayout& layout) noexcept;
 // the caller then plays no load.
 bool speakerLoadCoefficients(const SpeakerLoadRecord& record, float kernelRate, const SpeakerLoadLayout& layout,
                              SpeakerLoadCoefficients& out) noexcept;
+
+// The speaker load a model keeps: the index and a copy of the record the
+// cabinet last handed over, and the "AQ4 Mode" flag, so that the bank can
+// be formed again under another mode or at another rate. Plain data: the
+// model is copied as an image with it.
+struct KeptSpeakerLoad {
+  int32_t index = kNoSpeakerLoad;
+  bool hasRecord = false;
+  SpeakerLoadRecord record{};
+  bool aq4Mode = false;
+
+  // A hand-over: an index outside 0..26 or no record keeps no load.
+  void keep(int32_t speakerIndex, const SpeakerLoadRecord* r) noexcept {
+    hasRecord = r != nullptr && speakerIndex >= 0 && speakerIndex < kNoSpeakerLoad;
+    index = hasRecord ? speakerIndex : kNoSpeakerLoad;
+    if (hasRecord) record = *r;
+  }
+  // The bank at `kernelRate` under the kept mode: the no-load state when
+  // nothing is kept or the record gives no usable bank.
+  SpeakerLoadCoefficients coefficients(float kernelRate, const SpeakerLoadLayout& layout) const noexcept {
+    const SpeakerLoadLayout placed = layout.placed(aq4Mode);
+    SpeakerLoadCoefficients c = noSpeakerLoad(placed);
+    if (hasRecord) speakerLoadCoefficients(record, kernelRate, placed, c);
+    return c;
+  }
+};
 
 // The record a cabinet hands over for a speaker index: null for index 27
 // and for any index outside 0..27 (no load).

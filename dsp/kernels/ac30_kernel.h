@@ -26,26 +26,22 @@
 // the result is crossfaded with the undelayed mono input by the fade lane
 // (ramp lane 11): out = x + fade (y - x).
 //
-// Exact divisions form the supply reciprocals: a reciprocal estimate
-// differs between processors, and results must be the same everywhere. A
-// supply closer to 0 than kAC30MinimumSupply is divided as that minimum
-// (with its sign): driven hard with a slow, sagging supply, the power tubes'
+// The oversampling, table lookups, supply reciprocals (exact divisions with
+// a floor of kAmpMinimumSupply) and decimation are the amplifier frame's
+// (amp_frame.h). Driven hard with a slow, sagging supply, the power tubes'
 // current (the power curve continues linearly beyond its end) can pull the
-// reservoir to zero and below for a while, and the choke node rings after
-// it; a supply of exactly 0 would make its reciprocal infinite and the
-// chain not a number for good.
+// reservoir to zero and below for a while; the floor keeps the chain
+// finite.
 // States need no denormal guard: the host interface runs the audio thread
 // with flush-to-zero and denormals-are-zero.
 //
 // State and coefficients only, and one inline loop: nothing here allocates,
 // locks or throws. Input and output may be the same arrays.
 
-#include <emmintrin.h>
-#include <xmmintrin.h>
-
 #include <cstdint>
 
 #include "dsp/base/parameter_ramp.h"
+#include "dsp/kernels/amp_frame.h"
 #include "dsp/kernels/speaker_load_kernel.h"
 
 namespace VL::DSP {
@@ -122,71 +118,12 @@ struct AC30KernelState {
   SpeakerLoadBank bank;
 };
 
-// The smallest supply voltage, in volts, the stages divide by (the supply
-// rests at 0.55 V and more even with the variac at its bottom).
-inline constexpr float kAC30MinimumSupply = 1e-3f;
-
-namespace ac30_detail {
-
-inline __m128 load4(const float* p) noexcept { return _mm_load_ps(p); }
-inline void store4(float* p, __m128 v) noexcept { _mm_store_ps(p, v); }
-
-// v, or `minimum` with v's sign where |v| is smaller (also for a zero).
-inline __m128 awayFromZero(__m128 v, __m128 minimum) noexcept {
-  const __m128 sign = _mm_set1_ps(-0.0f);
-  return _mm_or_ps(_mm_max_ps(_mm_andnot_ps(sign, v), minimum), _mm_and_ps(sign, v));
-}
-
-// (v0 + v2) + (v1 + v3).
-inline float sum4(__m128 v) noexcept {
-  const __m128 pairs = _mm_add_ps(v, _mm_movehl_ps(v, v));
-  return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 1, 1, 1))));
-}
-
-// The (value, slope) pair at point i of a table, in lanes 0 and 1.
-inline __m128 tablePair(const float* table, int32_t i) noexcept {
-  return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + 2 * i));
-}
-
-// Table lookup per lane at position g relative to the zero-input index:
-// the position is clamped before its integer part is taken (a NaN clamps to
-// the first point); the fraction uses the unclamped position, so beyond
-// either end the end segment continues.
-inline __m128 lookup4(__m128 g, __m128 lower, __m128 upper, const float* const tables[4]) noexcept {
-  const __m128 clamped = _mm_min_ps(_mm_max_ps(g, lower), upper);
-  const __m128i point = _mm_cvttps_epi32(_mm_sub_ps(clamped, lower));
-  alignas(16) int32_t p[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(p), point);
-  const __m128 p01 = _mm_unpacklo_ps(tablePair(tables[0], p[0]), tablePair(tables[1], p[1]));
-  const __m128 p23 = _mm_unpacklo_ps(tablePair(tables[2], p[2]), tablePair(tables[3], p[3]));
-  const __m128 values = _mm_movelh_ps(p01, p23);
-  const __m128 slopes = _mm_movehl_ps(p23, p01);
-  const __m128 fraction = _mm_sub_ps(g, _mm_add_ps(_mm_cvtepi32_ps(point), lower));
-  return _mm_add_ps(values, _mm_mul_ps(slopes, fraction));
-}
-
-// The same for lanes 0 and 1 from one table (lanes 2 and 3 of the result
-// are 0).
-inline __m128 lookup2(__m128 g, __m128 lower, __m128 upper, const float* table) noexcept {
-  const __m128 clamped = _mm_min_ps(_mm_max_ps(g, lower), upper);
-  const __m128i point = _mm_cvttps_epi32(_mm_sub_ps(clamped, lower));
-  const int32_t p0 = _mm_cvtsi128_si32(point);
-  const int32_t p1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(point, _MM_SHUFFLE(1, 1, 1, 1)));
-  const __m128 p01 = _mm_unpacklo_ps(tablePair(table, p0), tablePair(table, p1));
-  const __m128 values = _mm_movelh_ps(p01, _mm_setzero_ps());
-  const __m128 slopes = _mm_movehl_ps(_mm_setzero_ps(), p01);
-  const __m128 fraction = _mm_sub_ps(g, _mm_add_ps(_mm_cvtepi32_ps(point), lower));
-  return _mm_add_ps(values, _mm_mul_ps(slopes, fraction));
-}
-
-}  // namespace ac30_detail
-
 // One block of `frames` host frames: the mono sum of in0 and in1 through the
 // chain, the result to out0 and out1. The ramp's increments are added once
 // per sub-sample; its per-block step is the model's.
 inline void processAC30Block(AC30KernelState& s, const AC30KernelCoefficients& k, ParameterRamp<12>& ramp,
                              const float* in0, const float* in1, float* out0, float* out1, int32_t frames) noexcept {
-  using namespace ac30_detail;
+  using namespace amp_frame;
 
   // Ramp lanes 0-3 (tone cut), 4-7 (channel gains, treble weight), 8-11
   // (bright weight, treble cube, bass weight, fade).
@@ -197,11 +134,9 @@ inline void processAC30Block(AC30KernelState& s, const AC30KernelCoefficients& k
   const __m128 i1 = load4(ramp.increment + 4);
   const __m128 i2 = load4(ramp.increment + 8);
 
-  __m128 history = load4(s.history);
-  __m128 recent0 = load4(s.outputs);
-  __m128 recent1 = load4(s.outputs + 4);
-  __m128 recent2 = load4(s.outputs + 8);
-  __m128 recent3 = load4(s.outputs + 12);
+  Upsampler upsampler{load4(s.history)};
+  Decimator decimator;
+  decimator.load(s.outputs);
   __m128 next = load4(s.stageInputs);
   __m128 coupling = load4(s.coupling);
   __m128 plate = load4(s.plate);
@@ -223,8 +158,6 @@ inline void processAC30Block(AC30KernelState& s, const AC30KernelCoefficients& k
   float tremoloAmplitude = s.tremoloAmplitude;
   const bool tremoloOn = s.tremoloOn;
 
-  const __m128 one = _mm_set1_ps(1.0f);
-  const __m128 minimumSupply = _mm_set1_ps(kAC30MinimumSupply);
   const __m128 chokeDamping = _mm_setr_ps(0.84f, 1.0f, 1.0f, 1.0f);
   const __m128 lb0 = load4(s.bank.b0);
   const __m128 lb1 = load4(s.bank.b1);
@@ -234,16 +167,7 @@ inline void processAC30Block(AC30KernelState& s, const AC30KernelCoefficients& k
 
   for (int32_t i = 0; i < frames; ++i) {
     const float x = (in0[i] + in1[i]) * 0.5f;
-    // History newest first: [x, previous 3].
-    history = _mm_move_ss(_mm_shuffle_ps(history, history, _MM_SHUFFLE(2, 1, 0, 0)), _mm_set_ss(x));
-    // The four interpolated sub-samples at once, one per lane.
-    __m128 upsampled = _mm_mul_ps(load4(k.interpolation), _mm_shuffle_ps(history, history, _MM_SHUFFLE(0, 0, 0, 0)));
-    upsampled = _mm_add_ps(
-        upsampled, _mm_mul_ps(load4(k.interpolation + 4), _mm_shuffle_ps(history, history, _MM_SHUFFLE(1, 1, 1, 1))));
-    upsampled = _mm_add_ps(
-        upsampled, _mm_mul_ps(load4(k.interpolation + 8), _mm_shuffle_ps(history, history, _MM_SHUFFLE(2, 2, 2, 2))));
-    upsampled = _mm_add_ps(
-        upsampled, _mm_mul_ps(load4(k.interpolation + 12), _mm_shuffle_ps(history, history, _MM_SHUFFLE(3, 3, 3, 3))));
+    const __m128 upsampled = upsampler.push(x, k.interpolation);
     alignas(16) float input[4];
     store4(input, upsampled);
     alignas(16) float produced[4];
@@ -331,7 +255,7 @@ inline void processAC30Block(AC30KernelState& s, const AC30KernelCoefficients& k
       // Supplies of the next sub-sample: [node 1, node 2, F, F] for the
       // preamp lanes and N for the power stage.
       const __m128 divisors = _mm_movelh_ps(_mm_movehl_ps(chain, chain), _mm_setr_ps(chokeNode, reservoir, 0.0f, 0.0f));
-      const __m128 reciprocals = _mm_div_ps(one, awayFromZero(divisors, minimumSupply));  // of [n1, n2, F, N]
+      const __m128 reciprocals = supplyReciprocals(divisors);  // of [n1, n2, F, N]
       supply = _mm_shuffle_ps(divisors, divisors, _MM_SHUFFLE(2, 2, 1, 0));
       supplyReciprocal = _mm_shuffle_ps(reciprocals, reciprocals, _MM_SHUFFLE(2, 2, 1, 0));
       reservoirReciprocal = _mm_cvtss_f32(_mm_shuffle_ps(reciprocals, reciprocals, _MM_SHUFFLE(3, 3, 3, 3)));
@@ -347,15 +271,7 @@ inline void processAC30Block(AC30KernelState& s, const AC30KernelCoefficients& k
 
     // Decimation over this frame's four sub-samples and three earlier
     // frames' four.
-    recent3 = recent2;
-    recent2 = recent1;
-    recent1 = recent0;
-    recent0 = load4(produced);
-    const __m128 taps = _mm_add_ps(
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(recent0, load4(k.decimation)), _mm_mul_ps(recent1, load4(k.decimation + 4))),
-                   _mm_mul_ps(recent2, load4(k.decimation + 8))),
-        _mm_mul_ps(recent3, load4(k.decimation + 12)));
-    const float amplified = sum4(taps);
+    const float amplified = decimator.push(produced, k.decimation);
     const float fade = _mm_cvtss_f32(_mm_shuffle_ps(r2, r2, _MM_SHUFFLE(3, 3, 3, 3)));
     const float result = x + fade * (amplified - x);
     out0[i] = result;
@@ -365,11 +281,8 @@ inline void processAC30Block(AC30KernelState& s, const AC30KernelCoefficients& k
   store4(ramp.current, r0);
   store4(ramp.current + 4, r1);
   store4(ramp.current + 8, r2);
-  store4(s.history, history);
-  store4(s.outputs, recent0);
-  store4(s.outputs + 4, recent1);
-  store4(s.outputs + 8, recent2);
-  store4(s.outputs + 12, recent3);
+  store4(s.history, upsampler.history);
+  decimator.store(s.outputs);
   store4(s.stageInputs, next);
   store4(s.coupling, coupling);
   store4(s.plate, plate);

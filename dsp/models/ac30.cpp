@@ -5,7 +5,6 @@
 #include <type_traits>
 
 #include "dsp/models/shared/ac30_stage_ranges.h"
-#include "dsp/models/shared/oversampling.h"
 #include "dsp/models/shared/stage_lookup.h"
 #include "dsp/models/shared/stage_tables.h"
 
@@ -78,11 +77,7 @@ bool OraAC30::onInitialize() {
   setParamAQ5Mode(false);
   coefficients_.networkB[3] = 1.0f;  // the plain copy of the previous input-triode plate
 
-  float interpolation[kOversamplingTaps];
-  buildInterpolationKernel(interpolation, 1.0f);
-  for (int tap = 0; tap < 4; ++tap)
-    for (int sub = 0; sub < 4; ++sub) coefficients_.interpolation[4 * tap + sub] = interpolation[4 * sub + tap];
-  buildDecimationKernel(coefficients_.decimation);
+  buildFrameWeights(coefficients_.interpolation, coefficients_.decimation);
 
   hasSpeakerLoad_ = false;
   applySpeakerLoad();

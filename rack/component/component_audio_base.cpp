@@ -112,6 +112,22 @@ Parameter<int32_t>* createIntParameter(ComponentAudioBase& audio, ValueAdaptor<i
   return createParameter(audio, converter, name, id, valueText, stored, ownsConverter);
 }
 
+Parameter<float>* createKnobParameter(ComponentAudioBase& audio, ValueAdaptor<float>& adaptor, const char* name,
+                                      const char* id, ValueTextFunction valueText) {
+  Parameter<float>* p = createFloatParameter(audio, &adaptor, name, id, valueText, true, false);
+  p->setFlags(ParameterBase::kStored | ParameterBase::kDefaultFlags);
+  p->setDefaultValue(0.5f);
+  return p;
+}
+
+Parameter<bool>* createSwitchParameter(ComponentAudioBase& audio, ValueAdaptor<bool>& adaptor, const char* name,
+                                       const char* id, ValueTextFunction valueText, bool binary) {
+  Parameter<bool>* p = createBoolParameter(audio, &adaptor, name, id, valueText, true, false);
+  p->setFlags(ParameterBase::kStored | ParameterBase::kDefaultFlags | (binary ? ParameterBase::kBinary : 0u));
+  p->setDefaultValue(false);
+  return p;
+}
+
 // ---------------------------------------------------------------------------
 // Life
 

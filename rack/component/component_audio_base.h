@@ -146,6 +146,14 @@ Parameter<bool>* createBoolParameter(ComponentAudioBase& audio, ValueAdaptor<boo
 Parameter<int32_t>* createIntParameter(ComponentAudioBase& audio, ValueAdaptor<int32_t>* converter,
                                        const std::string& name, const std::string& id, ValueTextFunction valueText,
                                        bool stored, bool ownsConverter);
+// The rows of the component bindings: a stored knob (normalised 0..1,
+// 0.5 as value and initial value) and a stored switch (false), each with
+// the standard flags (automatable, modulatable, controllable, undoable); a
+// switch also carries `binary` unless `binary` is false.
+Parameter<float>* createKnobParameter(ComponentAudioBase& audio, ValueAdaptor<float>& adaptor, const char* name,
+                                      const char* id, ValueTextFunction valueText);
+Parameter<bool>* createSwitchParameter(ComponentAudioBase& audio, ValueAdaptor<bool>& adaptor, const char* name,
+                                       const char* id, ValueTextFunction valueText, bool binary = true);
 
 class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
  public:

@@ -167,11 +167,6 @@ bool ParameterBase::readRangeChunk(VL::GP::Stream& stream, bool apply) {
   return block.skipToEnd();
 }
 
-void onOffValueText(float normalizedValue, std::string& out, Component* owner) {
-  (void)owner;
-  out = normalizedValue >= 0.5f ? "on" : "off";
-}
-
 // ---------------------------------------------------------------------------
 // Conversions between the three value types
 

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "rack/component/value_converter.h"
+#include "rack/component/value_texts.h"
 #include "rack/database/database_owner.h"
 
 namespace VL::GP {
@@ -440,9 +441,6 @@ extern template class Parameter<float>;
 extern template class Parameter<bool>;
 extern template class Parameter<int32_t>;
 
-// The display text of the two built-in switches: "on" from 0.5 up, "off"
-// below.
-void onOffValueText(float normalizedValue, std::string& out, Component* owner);
 // The flags of the power switch "Pwr" ("On/Off") and of the stereo switch
 // "CASSt" ("Stereo"), both stored and without an owned converter.
 constexpr uint32_t kPowerParameterFlags = ParameterBase::kBinary | ParameterBase::kStored |

@@ -26,19 +26,14 @@
 #include "dsp/models/ac30.h"
 #include "rack/component/component_audio.h"
 #include "rack/component/value_converter.h"
+#include "rack/component/value_texts.h"
 #include "rack/components/component_amp.h"
 
 namespace VL::ORA::COMP {
 
-// The value texts of the VE Dor's controls (C locale).
-// "%2.2f" of value x 10.
-void knobValueText(float normalizedValue, std::string& out, Component* owner);
-// "%2.2f Hz" of value x 5 + 2.
+// The VE Dor's own value text ("Speed"): "%2.2f Hz" of value x 5 + 2. Its
+// other texts are the shared ones (rack/component/value_texts.h).
 void tremoloSpeedValueText(float normalizedValue, std::string& out, Component* owner);
-// "%3.0f VAC" of value x 220.
-void variacValueText(float normalizedValue, std::string& out, Component* owner);
-// "60 Hz" from 0.5 up, else "50 Hz".
-void mainsFrequencyValueText(float normalizedValue, std::string& out, Component* owner);
 
 class AC30AU : public ComponentAudioStereo<AC30AU, VL::DSP::OraAC30, 2, ComponentAudioAmpStereo<VL::DSP::OraAC30>> {
  public:

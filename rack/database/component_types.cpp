@@ -15,6 +15,7 @@
 #include "rack/components/audio_in_component.h"
 #include "rack/components/preset_volume_component.h"
 #include "rack/components/tape_deck_components.h"
+#include "rack/components/rezu_800.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/components/ve_dor.h"
 
@@ -208,6 +209,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<GlobalFx>>(type.name, type.typeId, type.category);
     case AC30::kTypeId:
       return std::make_unique<ComponentDescriptorBase<AC30>>(type.name, type.typeId, type.category);
+    case Lead800::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Lead800>>(type.name, type.typeId, type.category);
     case TunerComponent::kTypeId:
       return std::make_unique<ComponentDescriptorBase<TunerComponent>>(type.name, type.typeId, type.category);
     case AmpAnalyser::kTypeId:

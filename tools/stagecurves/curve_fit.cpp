@@ -73,6 +73,16 @@ FittedCurve fitCurve(const CurveDefinition& definition, std::vector<std::string>
     fitted.offset = -definition.zeroAt * definition.step;
   }
   fitted.points = sampleCurve(definition, fitted.offset);
+  if (definition.spanAnchored) {
+    const double swing =
+        interpolate(fitted.points, definition.spanPosition) - interpolate(fitted.points, definition.spanBase);
+    if (!(std::fabs(swing) > 1e-12)) {
+      fail(format("is flat between positions %.4f and %.4f", definition.spanBase, definition.spanPosition));
+    } else {
+      const double k = definition.spanValue / swing;
+      for (double& v : fitted.points) v = definition.first.value + (v - definition.first.value) * k;
+    }
+  }
   const Curve& c = fitted.points;
 
   for (int i = 0; i < kPoints; ++i) {
@@ -87,10 +97,18 @@ FittedCurve fitCurve(const CurveDefinition& definition, std::vector<std::string>
       fail(
           format("gives %.9f at position %.4f instead of %.9f", at, definition.anchorPosition, definition.anchorValue));
   }
+  if (definition.spanAnchored) {
+    const double swing = interpolate(c, definition.spanPosition) - interpolate(c, definition.spanBase);
+    if (!(std::fabs(swing - definition.spanValue) <= kAnchorTolerance))
+      fail(
+          format("rises by %.9f from position %.4f instead of %.9f", swing, definition.spanBase, definition.spanValue));
+  }
   if (definition.exactEnds && (c.front() != definition.first.value || c.back() != definition.last.value))
     fail(format("ends at %.9f and %.9f instead of exactly %.9f", c.front(), c.back(), definition.first.value) +
          format(" and %.9f", definition.last.value));
   if (definition.flatStart && c[0] != c[1]) fail(format("first two points differ (%.9f, %.9f)", c[0], c[1]));
+  if (definition.risingEnd && !(c[kPoints - 1] > c[kPoints - 2]))
+    fail(format("does not rise at its top (%.9f, %.9f)", c[kPoints - 2], c[kPoints - 1]));
   if (definition.flatEnd && c[kPoints - 2] != c[kPoints - 1])
     fail(format("last two points differ (%.9f, %.9f)", c[kPoints - 2], c[kPoints - 1]));
   for (int i = 0; i < kPoints; ++i) {

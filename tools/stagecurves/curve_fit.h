@@ -40,6 +40,14 @@ struct CurveDefinition {
   double offsetHigh = 0.0;
   double zeroAt = 0.0;
 
+  // Optionally, after the placement: the curve is scaled about first.value
+  // so that it rises by spanValue from table position spanBase to
+  // spanPosition (a stage's output swing between two resting inputs).
+  bool spanAnchored = false;
+  double spanBase = 0.0;
+  double spanPosition = 0.0;
+  double spanValue = 0.0;
+
   OutputEnd first;  // map of point 0's end
   OutputEnd last;   // map of point 255's end
 
@@ -48,6 +56,7 @@ struct CurveDefinition {
   bool flatStart = false;  // points 0 and 1 equal
   bool flatEnd = false;    // points 254 and 255 equal
   bool exactEnds = false;  // points 0 and 255 are exactly first.value and last.value
+  bool risingEnd = false;  // the last segment still rises
   double lowest = 0.0;     // every point within lowest..highest
   double highest = 1.0;
 };

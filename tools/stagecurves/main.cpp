@@ -24,6 +24,7 @@
 
 #include "tools/stagecurves/ac30_curves.h"
 #include "tools/stagecurves/curve_fit.h"
+#include "tools/stagecurves/jcm_curves.h"
 #include "tools/stagecurves/table_checks.h"
 
 namespace {
@@ -74,13 +75,18 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Every model's curves, one entry per stage class, each with the tables
+  // its model builds from it.
   const PowerRest rest = ac30PowerRest();
-  const std::vector<CurveDefinition> definitions = ac30CurveDefinitions(rest);
+  std::vector<CurveDefinition> definitions = ac30CurveDefinitions(rest);
+  std::vector<TableCheck> checks = ac30TableChecks();
+  const size_t ac30Power = definitions.size() - 1;
+  for (CurveDefinition& d : jcmCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : jcmTableChecks()) checks.push_back(std::move(c));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
   if (findings.empty()) {
-    const std::vector<TableCheck> checks = ac30TableChecks();
     for (size_t k = 0; k < checks.size() && k < curves.size(); ++k) {
       const TableFacts facts = checkTable(checks[k], curves[k].points, findings);
       if (report)
@@ -88,7 +94,7 @@ int main(int argc, char** argv) {
                     checks[k].name.c_str(), curves[k].offset, facts.zeroPosition, facts.operatingPoint,
                     facts.searchSteps);
     }
-    const double drawn = checkPowerRest(curves.back().points, rest, findings);
+    const double drawn = checkPowerRest(curves[ac30Power].points, rest, findings);
     if (report)
       std::printf("power stage at rest: table position %.6f, curve %.9f, drawing %.6f\n", rest.position, rest.value,
                   drawn);

@@ -38,7 +38,7 @@ TableFacts checkTable(const TableCheck& check, const Curve& curve, std::vector<s
   facts.operatingPoint = double(table.operatingPoint());
   facts.searchSteps = table.searchSteps();
   facts.settled = table.operatingPointSettled();
-  if (!(std::fabs(facts.zeroPosition - check.zeroPosition) <= 0.01))
+  if (check.zeroPosition >= 0.0 && !(std::fabs(facts.zeroPosition - check.zeroPosition) <= 0.01))
     findings.push_back(check.name +
                        text(": a zero input lands at %.4f instead of %.2f", facts.zeroPosition, check.zeroPosition));
   if (!facts.settled)

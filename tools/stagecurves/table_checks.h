@@ -16,7 +16,7 @@ namespace StageCurves {
 struct TableCheck {
   std::string name;
   VL::DSP::WaveShapingTables::InputRange range;
-  double zeroPosition;  // where the model expects a zero input (+-0.01)
+  double zeroPosition;  // where the model expects a zero input (+-0.01); below 0: not checked
 };
 
 // What the positioned table shows.

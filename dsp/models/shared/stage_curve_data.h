@@ -17,5 +17,11 @@ extern const double kAC30A1atoK2a[kStagePoints];
 extern const double kAC30MixtoA5B[kStagePoints];
 extern const double kAC30MixtoA5A[kStagePoints];
 extern const double kAC30G89toI89[kStagePoints];
+extern const double kPlexiInItoA1B[kStagePoints];
+extern const double kTwinG7atoA7a[kStagePoints];
+extern const double kSVTIntoV16[kStagePoints];
+extern const double kPlexiG3AtoA3A[kStagePoints];
+extern const double kPlexiG3AtoA3B[kStagePoints];
+extern const double kPlexiG4toIA4[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

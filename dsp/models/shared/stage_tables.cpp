@@ -15,4 +15,18 @@ const AC30StageTables& ac30StageTables() {
   return tables;
 }
 
+JCMStageTables::JCMStageTables() {
+  applyInputRange(input, kPlexiInItoA1BRange);
+  applyInputRange(stageB, kTwinG7atoA7aRange);
+  applyInputRange(stageC, kSVTIntoV16Range);
+  applyInputRange(splitterP, kPlexiG3AtoA3ARange);
+  applyInputRange(splitterN, kPlexiG3AtoA3BRange);
+  applyInputRange(power, kPlexiG4toIA4Range);
+}
+
+const JCMStageTables& jcmStageTables() {
+  static const JCMStageTables tables;
+  return tables;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

@@ -19,6 +19,7 @@
 
 #include "dsp/base/wave_shaping_table.h"
 #include "dsp/models/shared/ac30_stage_ranges.h"
+#include "dsp/models/shared/jcm_stage_ranges.h"
 #include "dsp/models/shared/stage_curve_data.h"
 
 namespace VL::DSP::WaveShapingTables {
@@ -64,6 +65,53 @@ class AC30G89toI89 final : public TableBase {
   const double* curve() const override { return StageCurveData::kAC30G89toI89; }
 };
 
+// Input triode of the Plexi family, grid to plate (node A1B); falls from
+// 0.87 to 0.22, flat below cut-off.
+class PlexiInItoA1B final : public TableBase {
+ public:
+  PlexiInItoA1B() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kPlexiInItoA1B; }
+};
+
+// A gain triode of the Twin family, grid to plate (node A7a); falls, flat
+// at both ends.
+class TwinG7atoA7a final : public TableBase {
+ public:
+  TwinG7atoA7a() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kTwinG7atoA7a; }
+};
+
+// A high-gain triode stage of the bass head family, input to V16; falls.
+class SVTIntoV16 final : public TableBase {
+ public:
+  SVTIntoV16() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kSVTIntoV16; }
+};
+
+// Phase splitter of the Plexi family, the driven tube's plate: inverts
+// (falls).
+class PlexiG3AtoA3A final : public TableBase {
+ public:
+  PlexiG3AtoA3A() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kPlexiG3AtoA3A; }
+};
+
+// Phase splitter of the Plexi family, the other plate: follows its input
+// (rises).
+class PlexiG3AtoA3B final : public TableBase {
+ public:
+  PlexiG3AtoA3B() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kPlexiG3AtoA3B; }
+};
+
+// Output pentodes of the Plexi family, grid to plate current: exactly 0 at
+// cut-off, rising to 1 at the top and still rising there.
+class PlexiG4toIA4 final : public TableBase {
+ public:
+  PlexiG4toIA4() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kPlexiG4toIA4; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -85,5 +133,23 @@ struct AC30StageTables {
 
 // The process-wide set, built on first use.
 const AC30StageTables& ac30StageTables();
+
+// The lead amplifier model's six tables, positioned with its input ranges
+// (jcm_stage_ranges.h).
+struct JCMStageTables {
+  JCMStageTables();
+  JCMStageTables(const JCMStageTables&) = delete;
+  JCMStageTables& operator=(const JCMStageTables&) = delete;
+
+  PlexiInItoA1B input;      // input stage A
+  TwinG7atoA7a stageB;      // stage lane B
+  SVTIntoV16 stageC;        // stage lane C
+  PlexiG3AtoA3A splitterP;  // stage lane D
+  PlexiG3AtoA3B splitterN;  // stage lane E
+  PlexiG4toIA4 power;       // both power sides
+};
+
+// The process-wide set, built on first use.
+const JCMStageTables& jcmStageTables();
 
 }  // namespace VL::DSP::WaveShapingTables

@@ -5,12 +5,13 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "dsp/models/ac30.h"
-#include "dsp/models/shared/oversampling.h"
+#include "dsp/kernels/amp_frame.h"
 
 using VL::DSP::AC30KernelCoefficients;
 using VL::DSP::AC30KernelState;
@@ -197,7 +198,7 @@ class Reference {
   // 1 / supply, with a supply closer to 0 than the model's minimum taken
   // as that minimum.
   static double reciprocal(double supply) {
-    const double minimum = VL::DSP::kAC30MinimumSupply;
+    const double minimum = VL::DSP::kAmpMinimumSupply;
     return 1.0 / std::copysign(std::max(std::fabs(supply), minimum), supply);
   }
 
@@ -452,7 +453,7 @@ TEST(AC30KernelTest, ASupplyCollapsingToZeroKeepsTheOutputFinite) {
     nearest = std::min(nearest, std::fabs(amp.model.kernelState().reservoir));
   }
   EXPECT_LT(lowest, 0.0f);
-  EXPECT_LT(nearest, VL::DSP::kAC30MinimumSupply);
+  EXPECT_LT(nearest, VL::DSP::kAmpMinimumSupply);
 }
 
 // The divisor guard: a value closer to 0 than the minimum becomes the
@@ -461,12 +462,12 @@ TEST(AC30KernelTest, ASupplyCollapsingToZeroKeepsTheOutputFinite) {
 TEST(AC30KernelTest, SuppliesNearZeroAreDividedAsTheMinimum) {
   const __m128 minimum = _mm_set1_ps(1e-3f);
   alignas(16) float out[4];
-  _mm_store_ps(out, VL::DSP::ac30_detail::awayFromZero(_mm_setr_ps(0.0f, -0.0f, 2e-4f, -2e-4f), minimum));
+  _mm_store_ps(out, VL::DSP::amp_frame::awayFromZero(_mm_setr_ps(0.0f, -0.0f, 2e-4f, -2e-4f), minimum));
   EXPECT_EQ(out[0], 1e-3f);
   EXPECT_EQ(out[1], -1e-3f);
   EXPECT_EQ(out[2], 1e-3f);
   EXPECT_EQ(out[3], -1e-3f);
-  _mm_store_ps(out, VL::DSP::ac30_detail::awayFromZero(_mm_setr_ps(525.0f, -3.5f, 1e-3f, 0.25f), minimum));
+  _mm_store_ps(out, VL::DSP::amp_frame::awayFromZero(_mm_setr_ps(525.0f, -3.5f, 1e-3f, 0.25f), minimum));
   EXPECT_EQ(out[0], 525.0f);
   EXPECT_EQ(out[1], -3.5f);
   EXPECT_EQ(out[2], 1e-3f);
@@ -474,3 +475,29 @@ TEST(AC30KernelTest, SuppliesNearZeroAreDividedAsTheMinimum) {
 }
 
 }  // namespace
+
+// The amplifier frame (oversampling, table stages, supply reciprocals,
+// decimation) is shared with the other amplifier kernels; moving it must not
+// change one bit of this model's output. The hash was taken from the kernel
+// before the frame moved out of it: a pluck through a driven amplifier with
+// a speaker load and a sagging supply, in blocks of 128 and 37 frames.
+TEST(AC30KernelTest, TheOutputKeepsItsBitsForAFixedInput) {
+  const auto settings = [](OraAC30& m) {
+    m.setParamNormalVolume(0.8f);
+    m.setParamBrilliantVolume(0.6f);
+    m.setParamTremoloDepth(0.7f);
+    m.setParamSag(0.7f);
+    m.setSpeakerLoad(10, &VL::DSP::speakerLoadRecords[10]);
+  };
+  const std::vector<float> left = pluck(16384, 1.5f, 21), right = pluck(16384, 0.7f, 23);
+  uint64_t hash = 1469598103934665603ull;
+  for (const int32_t block : {kBlock, 37}) {
+    Amp amp(settings);
+    for (const float y : amp.run(left, right, block)) {
+      uint32_t bits;
+      std::memcpy(&bits, &y, sizeof bits);
+      hash = (hash ^ bits) * 1099511628211ull;
+    }
+  }
+  EXPECT_EQ(hash, 0x91c203ae4df73cb3ull) << std::hex << hash;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/stagecurves/ac30_curves.h"
+#include "tools/stagecurves/jcm_curves.h"
 #include "tools/stagecurves/table_checks.h"
 #include "tools/stagecurves/tube_stages.h"
 
@@ -124,6 +125,42 @@ TEST(CurveFitTest, TheAC30CurvesPassEveryCheck) {
     if (k + 1 == definitions.size()) checkPowerRest(fitted.points, rest, findings);
   }
   EXPECT_TRUE(findings.empty()) << findings.front();
+}
+
+// The lead amplifier's six curves: every anchor, end and search met; the
+// gain stages' swing between their zero and resting inputs as fitted; a
+// swing the curve cannot make, or a power curve that flattens at its top,
+// is named.
+TEST(CurveFitTest, TheLeadAmplifierCurvesPassEveryCheckAndMissesAreNamed) {
+  const std::vector<CurveDefinition> definitions = jcmCurveDefinitions();
+  const std::vector<TableCheck> checks = jcmTableChecks();
+  ASSERT_EQ(definitions.size(), 6u);
+  ASSERT_EQ(definitions.size(), checks.size());
+  std::vector<std::string> findings;
+  for (size_t k = 0; k < definitions.size(); ++k) {
+    EXPECT_EQ(definitions[k].name, checks[k].name);
+    const FittedCurve fitted = fitCurve(definitions[k], findings);
+    const TableFacts facts = checkTable(checks[k], fitted.points, findings);
+    EXPECT_TRUE(facts.settled) << checks[k].name;
+    EXPECT_LE(facts.searchSteps, 4u) << checks[k].name;
+    if (definitions[k].spanAnchored)
+      EXPECT_NEAR(
+          interpolate(fitted.points, definitions[k].spanPosition) - interpolate(fitted.points, definitions[k].spanBase),
+          definitions[k].spanValue, 1e-9);
+  }
+  EXPECT_TRUE(findings.empty()) << findings.front();
+
+  CurveDefinition flat = definitions[1];
+  flat.spanPosition = flat.spanBase;
+  std::vector<std::string> flatFindings;
+  fitCurve(flat, flatFindings);
+  EXPECT_TRUE(mentions(flatFindings, "TwinG7atoA7a: is flat between positions"));
+
+  CurveDefinition power = definitions[5];
+  power.stage = [](double control) { return std::min(std::max(control, 0.0), 50.0); };
+  std::vector<std::string> powerFindings;
+  fitCurve(power, powerFindings);
+  EXPECT_TRUE(mentions(powerFindings, "PlexiG4toIA4: does not rise at its top"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "dsp/models/shared/oversampling.h"
+#include "dsp/kernels/amp_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +65,39 @@ TEST(OversamplingTest, InterpolationRunsFromTheThirdToTheSecondNewestSample) {
   float scaled[VL::DSP::kOversamplingTaps];
   VL::DSP::buildInterpolationKernel(scaled, 0.5f);
   for (int k = 0; k < 16; ++k) EXPECT_EQ(scaled[k], kernel[k] * 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// The Catmull-Rom kernel w(x) written out in double precision.
+double catmullRom(double x) {
+  x = std::fabs(x);
+  if (x < 1.0) return 1.5 * x * x * x - 2.5 * x * x + 1.0;
+  if (x < 2.0) return -0.5 * x * x * x + 2.5 * x * x - 4.0 * x + 2.0;
+  return 0.0;
+}
+
+// The frame's weights as the kernels read them: the decimation tap s
+// sub-samples back is w(|s - 7| / 4) / 4 and the taps sum to 1; sub-sample
+// k of a frame interpolates with w(2 - t), w(1 - t), w(t), w(1 + t) of the
+// newest to the oldest input, t = (k + 1) / 4.
+TEST(AmpFrameTest, TheWeightsAreTheCatmullRomKernelAtTheirPhases) {
+  float interpolation[VL::DSP::kOversamplingTaps], decimation[VL::DSP::kOversamplingTaps];
+  VL::DSP::buildFrameWeights(interpolation, decimation);
+  double sum = 0.0;
+  for (int s = 0; s < 16; ++s) {
+    // Block b = s / 4 back, lane s % 4 (lane 0 the newest).
+    EXPECT_NEAR(decimation[s], catmullRom(std::fabs(s - 7) / 4.0) / 4.0, 1e-7) << s;
+    sum += decimation[s];
+  }
+  EXPECT_NEAR(sum, 1.0, 1e-6);
+  for (int k = 0; k < 4; ++k) {
+    const double t = (k + 1) / 4.0;
+    const double expected[4] = {catmullRom(2.0 - t), catmullRom(1.0 - t), catmullRom(t), catmullRom(1.0 + t)};
+    for (int p = 0; p < 4; ++p) EXPECT_NEAR(interpolation[4 * p + k], expected[p], 1e-7) << k << " " << p;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+// "Rezu 800" heard through the plug-in's entry point: the product's plug-in
+// made by its own entry code in this process and driven through our VST 2
+// test host, the amplifier appended to its rack as the editor appends it
+// (with its matched cabinet), then played, automated by the host, saved
+// with the host's chunk and restored into a fresh instance.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/module/product_user_interface.h"
+#include "host/shell/ampora_instrument.h"
+#include "host/shell/ampora_plugin.h"
+#include "host/shell/app/ampora_app_module.h"
+#include "host/shell/app/plugin_entry.h"
+#include "host/shell/app/product_identity.h"
+#include "host/shell/plugin_test_environment.h"
+#include "rack/component/component.h"
+#include "rack/component/component_audio_base.h"
+#include "rack/component/parameter.h"
+#include "rack/database/components_database.h"
+#include "rack/database/database.h"
+#include "rack/database/rack.h"
+#include "rack/database/sound_database.h"
+#include "tools/vst-host/vst_host.h"
+
+namespace {
+
+using namespace VL::VST2;
+using VL::ORA::COMP::Component;
+using VL::ORA::COMP::ParameterBase;
+using VL::ORA::DB::Rack;
+
+constexpr double kRate = 96000.0;
+constexpr double kPi = 3.14159265358979323846;
+
+// A plucked 110 Hz note on both main inputs, the side-chain silent.
+std::vector<std::vector<float>> note(double seconds, double level) {
+  std::vector<std::vector<float>> s(4, std::vector<float>(size_t(kRate * seconds), 0.0f));
+  for (size_t i = 0; i < s[0].size(); ++i) {
+    const double t = double(i) / kRate;
+    s[0][i] = s[1][i] = float(level * std::exp(-t * 3.0) * std::sin(2 * kPi * 110.0 * t));
+  }
+  return s;
+}
+
+double level(const std::vector<float>& x) {
+  double sum = 0.0;
+  for (size_t i = x.size() / 4; i < x.size(); ++i) sum += double(x[i]) * x[i];
+  return std::sqrt(sum / double(x.size() - x.size() / 4));
+}
+
+class Rezu800ModuleTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (auto& p : plugIns_)
+      if (p) p->close();
+    plugIns_.clear();
+    while (VL::ORA::APP::pluginInstanceCount() > 0) VL::ORA::APP::releasePluginRuntime();
+  }
+
+  // A plug-in at 96 kHz in blocks of 256, its rack passing the main input
+  // ungated.
+  vsthost::Instance& open() {
+    vsthost::HostConfig config;
+    config.sampleRate = kRate;
+    config.blockSize = 256;
+    std::string error;
+    auto plugIn = vsthost::Instance::createWith(
+        vsthost::Module::linked("ampora (linked)"),
+        [](HostCallback host) {
+          return VL::ORA::APP::createPlugInInstance(host, VL::ORA::APP::kProductUniqueId, VL::ORA::APP::kInputCount,
+                                                    VL::ORA::APP::kOutputCount);
+        },
+        config, error);
+    EXPECT_NE(plugIn, nullptr) << error;
+    plugIn->open();
+    plugIns_.push_back(std::move(plugIn));
+    vsthost::Instance& p = *plugIns_.back();
+    VL::ORA::COMP::ComponentAudioBase* header = rack(p).headerComponent()->audio();
+    header->findParameter("G")->setValue(false);
+    header->findParameter("LC")->setValue(true);
+    header->findParameter("RC")->setValue(true);
+    p.processPlanar(std::vector<std::vector<float>>(4, std::vector<float>(size_t(kRate * 0.05), 0.0f)));
+    return p;
+  }
+
+  static VL::ORA::AUDIO::AmporaInstrument& instrument(vsthost::Instance& p) {
+    auto* shell = dynamic_cast<AmporaPlugIn*>(static_cast<AudioEffect*>(p.effect()->object));
+    return *dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(shell->instrument());
+  }
+  static Rack& rack(vsthost::Instance& p) { return instrument(p).database()->soundDatabase()->rack(); }
+  static Component* amplifier(vsthost::Instance& p) {
+    for (Component* c : rack(p).components())
+      if (c->typeId() == 56000) return c;
+    return nullptr;
+  }
+
+  ampora_test::PluginTestEnvironment environment_;
+  VL::ORA::APP::AmporaAppModule module_{VL::ORA::APP::productUserInterface()};
+  std::vector<std::unique_ptr<vsthost::Instance>> plugIns_;
+};
+
+}  // namespace
+
+TEST_F(Rezu800ModuleTest, TheAmplifierPlaysAnswersTheHostAndComesBackWithTheChunk) {
+  vsthost::Instance& plugIn = open();
+  const auto in = note(1.0, 0.2);
+  const double dry = level(plugIn.processPlanar(in)[0]);
+  ASSERT_GT(dry, 1e-3);
+
+  auto created = instrument(plugIn).database()->componentsDatabase()->createComponent(56000);
+  ASSERT_NE(created, nullptr);
+  Component* amp = created.release();
+  rack(plugIn).appendComponent(amp);
+  ASSERT_NE(amp->next, nullptr);
+  EXPECT_EQ(amp->next->typeId(), 156000u) << "its matched cabinet";
+
+  // The new processing list takes over within the next blocks.
+  plugIn.processPlanar(note(0.2, 0.0));
+  const auto played = plugIn.processPlanar(in);
+  for (const auto& channel : {played[0], played[1]})
+    for (float y : channel) ASSERT_TRUE(std::isfinite(y));
+  const double amplified = level(played[0]);
+  EXPECT_GT(amplified, 1e-3);
+  double difference = 0.0;
+  for (size_t i = 0; i < played[0].size(); ++i)
+    difference = std::max(difference, std::fabs(double(played[0][i]) - in[0][i]));
+  EXPECT_GT(difference, 1e-2) << "the amplifier, not the dry input";
+
+  // The host moves "Preamp" down through its automation number: quieter.
+  ParameterBase& preamp = *amp->audio()->findParameter("V1");
+  ASSERT_GE(preamp.automationIndex(), 16);
+  plugIn.setParameter(preamp.automationIndex(), 0.2f);
+  // A host change reaches the rack with the next block.
+  plugIn.processPlanar(note(0.05, 0.0));
+  EXPECT_FLOAT_EQ(preamp.asFloat(), 0.2f);
+  const double quiet = level(plugIn.processPlanar(in)[0]);
+  EXPECT_LT(quiet, amplified * 0.7) << quiet << " vs " << amplified;
+
+  amp->audio()->findParameter("Hg")->setValue(true);
+  amp->audio()->findParameter("A4M")->setValue(true);
+  plugIn.processPlanar(note(0.1, 0.0));
+  std::vector<uint8_t> chunk;
+  ASSERT_TRUE(plugIn.getChunk(chunk));
+
+  vsthost::Instance& fresh = open();
+  ASSERT_TRUE(fresh.setChunk(chunk));
+  fresh.processPlanar(note(0.2, 0.0));
+  Component* restored = amplifier(fresh);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_FLOAT_EQ(restored->audio()->findParameter("V1")->asFloat(), 0.2f);
+
+  EXPECT_TRUE(restored->audio()->findParameter("Hg")->asBool());
+  EXPECT_TRUE(restored->audio()->findParameter("A4M")->asBool());
+  const auto again = fresh.processPlanar(in);
+  for (float y : again[0]) ASSERT_TRUE(std::isfinite(y));
+  EXPECT_GT(level(again[0]), 1e-4);
+}
