@@ -60,6 +60,34 @@ uint32_t finishLevel(Stream& stream, int64_t end) {
   return Result::Ok;
 }
 
+// The level of the binary and preset chunk items: payload version 1, the
+// chunk, and the word after it. `base` writes or reads the levels below.
+template <class Chunk, class Base>
+uint32_t writeChunkLevel(Stream& stream, WriteContext& context, uint32_t type, Chunk& chunk, uint32_t chunkWord,
+                         Base&& base) {
+  const int64_t at = beginFrame(stream, type);
+  uint32_t r = base();
+  if (succeeded(r)) {
+    stream.writeUInt32(1);
+    if (chunk.write(stream, context))
+      stream.writeUInt32(chunkWord);
+    else
+      r = Result::BadData;
+  }
+  return endFrame(stream, at, r);
+}
+
+template <class Chunk, class Base>
+uint32_t readChunkLevel(Stream& stream, ReadContext& context, Chunk& chunk, uint32_t& chunkWord, Base&& base) {
+  int64_t end = 0;
+  if (uint32_t r = readLevelHeader(stream, context, end)) return r;
+  if (uint32_t r = base(); !succeeded(r)) return r;
+  if (uint32_t r = readPayloadVersion(stream)) return r;
+  if (!chunk.read(stream, context, end)) return Result::BadData;
+  chunkWord = stream.readUInt32();
+  return finishLevel(stream, end);
+}
+
 std::unique_ptr<Item> factoryItem(uint32_t type) { return makeItem(type, kDomainVLSD); }
 
 // A random version-4 UUID for a new item. Trees are made and read by the
@@ -528,49 +556,19 @@ bool BinaryChunkItem::setWriter(ChunkWriter writer, bool deferred) {
 }
 
 uint32_t BinaryChunkItem::writeFrames(Stream& stream, WriteContext& context) {
-  const int64_t at = beginFrame(stream, kType);
-  uint32_t r = Item::writeFrames(stream, context);
-  if (succeeded(r)) {
-    stream.writeUInt32(1);
-    if (chunk.write(stream, context))
-      stream.writeUInt32(chunkWord);
-    else
-      r = Result::BadData;
-  }
-  return endFrame(stream, at, r);
+  return writeChunkLevel(stream, context, kType, chunk, chunkWord, [&] { return Item::writeFrames(stream, context); });
 }
 
 uint32_t BinaryChunkItem::readFrames(Stream& stream, ReadContext& context) {
-  int64_t end = 0;
-  if (uint32_t r = readLevelHeader(stream, context, end)) return r;
-  if (uint32_t r = Item::readFrames(stream, context); !succeeded(r)) return r;
-  if (uint32_t r = readPayloadVersion(stream)) return r;
-  if (!chunk.read(stream, context, end)) return Result::BadData;
-  chunkWord = stream.readUInt32();
-  return finishLevel(stream, end);
+  return readChunkLevel(stream, context, chunk, chunkWord, [&] { return Item::readFrames(stream, context); });
 }
 
 uint32_t PresetChunkItem::writeFrames(Stream& stream, WriteContext& context) {
-  const int64_t at = beginFrame(stream, kType);
-  uint32_t r = Item::writeFrames(stream, context);
-  if (succeeded(r)) {
-    stream.writeUInt32(1);
-    if (chunk.write(stream, context))
-      stream.writeUInt32(chunkWord);
-    else
-      r = Result::BadData;
-  }
-  return endFrame(stream, at, r);
+  return writeChunkLevel(stream, context, kType, chunk, chunkWord, [&] { return Item::writeFrames(stream, context); });
 }
 
 uint32_t PresetChunkItem::readFrames(Stream& stream, ReadContext& context) {
-  int64_t end = 0;
-  if (uint32_t r = readLevelHeader(stream, context, end)) return r;
-  if (uint32_t r = Item::readFrames(stream, context); !succeeded(r)) return r;
-  if (uint32_t r = readPayloadVersion(stream)) return r;
-  if (!chunk.read(stream, context, end)) return Result::BadData;
-  chunkWord = stream.readUInt32();
-  return finishLevel(stream, end);
+  return readChunkLevel(stream, context, chunk, chunkWord, [&] { return Item::readFrames(stream, context); });
 }
 
 uint32_t PictureItem::writeFrames(Stream& stream, WriteContext& context) {
