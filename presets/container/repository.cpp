@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/stream.h"
+#include "platform/xml.h"
 
 namespace VL::SOUND {
 
@@ -237,6 +238,19 @@ bool Repository::findModuleIndex(const std::string& moduleName, const std::strin
 
 bool Repository::isModuleNameFree(const std::string& moduleName, const std::string& bankName) const {
   return !findModuleByNames(moduleName, bankName).isValid();
+}
+
+bool Repository::readModuleDocument(const std::string& moduleName, const std::string& bankName,
+                                    VL::GP::Document& document) const {
+  const HModule module = findModuleByNames(moduleName, bankName);
+  if (!module.isValid()) return false;
+  VL::GP::Document* target = &document;
+  readModuleChunk(module, [target](VL::GP::Stream& stream) {
+    const uint32_t kind = stream.readUInt32();
+    if (!stream.good() || (kind != PayloadKind::XmlChild && kind != PayloadKind::ComponentPreset)) return false;
+    return target->readFromStream(stream);
+  });
+  return true;
 }
 
 }  // namespace VL::SOUND

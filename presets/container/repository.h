@@ -18,10 +18,18 @@
 #include "presets/container/item_format.h"
 
 namespace VL::GP {
+class Document;
 class Stream;
-}
+}  // namespace VL::GP
 
 namespace VL::SOUND {
+
+// The first u32 of a module's payload: what follows it.
+namespace PayloadKind {
+constexpr uint32_t XmlChild = 1;         // an XML block; the preset is the root's first child element
+constexpr uint32_t BinaryState = 2;      // u32 1, u32 n, n bytes of the component's binary state
+constexpr uint32_t ComponentPreset = 4;  // an XML block whose root is "component-preset"
+}  // namespace PayloadKind
 
 class Repository : public ItemAccessor {
  public:
@@ -88,6 +96,9 @@ class Repository : public ItemAccessor {
   bool findModuleIndex(const std::string& moduleName, const std::string& bankName, uint32_t& index) const;
   bool isModuleNameFree(const std::string& moduleName, const std::string& bankName) const;
   HModule findModuleByNames(const std::string& moduleName, const std::string& bankName) const;
+  // Reads the module's payload into the document when it is XML (kinds 1
+  // and 4); true when bank and module exist, whether or not it was.
+  bool readModuleDocument(const std::string& moduleName, const std::string& bankName, VL::GP::Document& document) const;
 
  private:
   RepositoryRoot* root_ = nullptr;

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/stream.h"
+#include "platform/xml.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 #include "tests/presets/container/container_fixtures.h"
@@ -156,6 +157,43 @@ TEST(Repository, LargeFilesAreParsedFromTheFile) {
     EXPECT_GE(result, 2u);
     EXPECT_NE(result, 9u);
   }
+}
+
+TEST(Repository, ReadsXmlModulePayloadsOnly) {
+  container_test::startLibrary();
+  ASSERT_TRUE(VL::GP::initXml());
+  Repository repository;
+  fillBankFile(repository);
+  const HModuleBank bank = repository.findModuleBank("A");
+  const struct {
+    uint32_t kind;
+    const char* module;
+    bool document;
+  } cases[] = {{4, "preset", true}, {1, "older", true}, {2, "state", false}, {3, "unknown", false}};
+  for (const auto& c : cases) {
+    const HModule module = repository.appendModule(HItem(bank.get()));
+    repository.setItemName(HItem(module.get()), c.module);
+    const uint32_t kind = c.kind;
+    repository.writeModuleChunk(
+        module,
+        [kind](VL::GP::Stream& s) {
+          s.writeUInt32(kind);
+          if (kind == 2) {
+            s.writeUInt32(1);
+            s.writeUInt32(0);
+            return true;
+          }
+          VL::GP::Document document;
+          return document.create("component-preset") && document.write(s, true);
+        },
+        false);
+    VL::GP::Document read;
+    EXPECT_TRUE(repository.readModuleDocument(c.module, "A", read)) << c.kind;
+    EXPECT_EQ(!read.isEmpty(), c.document) << c.kind;
+  }
+  VL::GP::Document none;
+  EXPECT_FALSE(repository.readModuleDocument("preset", "B", none));
+  VL::GP::deinitXml();
 }
 
 }  // namespace
