@@ -97,6 +97,16 @@ TEST(ItemAccess, ChunksAndSoundInfo) {
       },
       false);
   ASSERT_TRUE(wrote);
+  // An immediate write after a deferred one: the bytes made now are what a
+  // save writes, the earlier writer is gone.
+  auto* payload = static_cast<BinaryChunkItem*>(ItemAccessor::modulePayloadChunk(t.modules[2].get()));
+  t.access.writeModuleChunk(
+      t.modules[2], [](VL::GP::Stream&) { return true; }, true);
+  EXPECT_TRUE(payload->chunk.hasWriter());
+  t.access.writeModuleChunk(
+      t.modules[2], [](VL::GP::Stream& s) { return s.writeUInt32(1) == 4; }, false);
+  EXPECT_FALSE(payload->chunk.hasWriter());
+  EXPECT_EQ(payload->chunk.bytes().size(), 4u);
   uint32_t seen = 0;
   EXPECT_TRUE(t.access.readModuleChunk(t.modules[0], [&](VL::GP::Stream& s) {
     seen = s.readUInt32();
