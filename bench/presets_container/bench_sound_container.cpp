@@ -2,14 +2,18 @@
 // FastLZ level 1 both ways, and a component bank of 1,000 modules of 2 KiB
 // each read and written.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/fastlz.h"
 #include "platform/stream.h"
 #include "presets/container/item_format.h"
 #include "presets/container/items.h"
+#include "presets/container/repository.h"
 #include "presets/container/sound_library.h"
 
 namespace {
@@ -117,5 +121,59 @@ void BM_BankOf1000ModulesRead(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_BankOf1000ModulesRead)->Unit(benchmark::kMillisecond);
+
+// A bank file of 1,000 modules; the last module is the one looked for.
+void BM_FindModuleInBankOf1000(benchmark::State& state) {
+  startLibrary();
+  Repository repository;
+  repository.root().createChild(ItemType::BinaryChunkItem);
+  repository.root().createChild(ItemType::Item);
+  const HModuleBank bank = repository.createModuleBank("Bank");
+  for (uint32_t i = 0; i < 1000; ++i)
+    repository.setItemName(HItem(repository.appendModule(HItem(bank.get())).get()), "Module " + std::to_string(i));
+  for (auto _ : state) benchmark::DoNotOptimize(repository.findModule(bank, "Module 999"));
+}
+BENCHMARK(BM_FindModuleInBankOf1000)->Unit(benchmark::kMicrosecond);
+
+// A rack preset file of about 20 KB: a database chunk and one preset whose
+// chunk holds the instrument's state.
+std::filesystem::path rackPresetFile(Repository& repository) {
+  repository.root().createChild(ItemType::BinaryChunkItem);
+  const HPreset preset = repository.appendPreset(HItem(&repository.root()));
+  static const Bytes state = stateLikeBytes(20000, 7);
+  repository.writePresetChunk(
+      preset, [](VL::GP::Stream& s) { return s.writeBytes(state.data(), state.size()) == state.size(); }, false);
+  return std::filesystem::temp_directory_path() / ("ampora-bench-" + std::to_string(::getpid()) + ".vaqr");
+}
+
+void BM_RackPresetFileSave20KB(benchmark::State& state) {
+  startLibrary();
+  Repository repository;
+  const std::filesystem::path path = rackPresetFile(repository);
+  uint32_t result = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(repository.saveToFile(result, path.u16string()));
+  std::filesystem::remove(path);
+  if (result >= 2) state.SkipWithError("the save failed");
+}
+BENCHMARK(BM_RackPresetFileSave20KB)->Unit(benchmark::kMicrosecond);
+
+void BM_RackPresetFileLoad20KB(benchmark::State& state) {
+  startLibrary();
+  std::filesystem::path path;
+  {
+    Repository repository;
+    path = rackPresetFile(repository);
+    uint32_t result = 0;
+    repository.saveToFile(result, path.u16string());
+  }
+  uint32_t result = 0;
+  for (auto _ : state) {
+    Repository repository;
+    benchmark::DoNotOptimize(repository.load(result, path.u16string()));
+  }
+  std::filesystem::remove(path);
+  if (result >= 2) state.SkipWithError("the load failed");
+}
+BENCHMARK(BM_RackPresetFileLoad20KB)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -56,6 +56,12 @@ class GenericItem : public T, public GenericEntry {
   }
   std::unique_ptr<Item> clone() const override { return std::make_unique<GenericItem>(*this); }
 
+  // The number of kept bytes of the foreign levels, then T's own pairs.
+  void getProperties(PropertyList& list) const override {
+    list.emplace_back("generic-item-size", std::to_string(kept_.size()));
+    T::getProperties(list);
+  }
+
   const std::vector<FrameHeader>& storedHeaders() const { return headers_; }
   const std::vector<uint8_t>& keptBytes() const { return kept_; }
 

@@ -457,6 +457,9 @@ bool BinaryChunk::setWriter(ChunkWriter writer, bool deferred) {
     writer_ = std::move(writer);
     return true;
   }
+  // A writer bound earlier for the next save would replace the bytes made
+  // now: it goes.
+  writer_ = ChunkWriter();
   if (!writer) return false;
   VL::GP::MemoryStream memory;
   if (!memory.allocateWithGrowthFactor(VL::GP::StorageMode::ReadWrite, 1024, 1.0f)) return false;

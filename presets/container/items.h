@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dsp/base/audio_block.h"
@@ -27,6 +28,12 @@ class Stream;
 namespace VL::SOUND {
 
 class Item;
+
+// An item's description of itself: (key, value) pairs of 8-bit texts in the
+// order the item reports them; a key may repeat. An in-memory view only.
+using PropertyList = std::vector<std::pair<std::string, std::string>>;
+// The value of the first pair with that key; null when there is none.
+const std::string* findProperty(const PropertyList& list, const std::string& key);
 
 // Type numbers.
 namespace ItemType {
@@ -146,6 +153,8 @@ class PresetChunk : public BinaryChunk {
   uint32_t writeFrames(VL::GP::Stream& stream, WriteContext& context) override;           \
   uint32_t readFrames(VL::GP::Stream& stream, ReadContext& context) override;
 
+#define VL_SOUND_ITEM_PROPERTIES void getProperties(PropertyList& list) const override;
+
 class Item {
  public:
   static constexpr uint32_t kType = ItemType::Item;
@@ -170,6 +179,10 @@ class Item {
   virtual uint32_t childCount() const { return static_cast<uint32_t>(children_->size()); }
   virtual uint32_t writeFrames(VL::GP::Stream& stream, WriteContext& context);
   virtual uint32_t readFrames(VL::GP::Stream& stream, ReadContext& context);
+  // Appends the item's fields as properties; the plain item has none.
+  virtual void getProperties(PropertyList& list) const;
+  // Sets fields from such a list; only the sound-information item reads any.
+  virtual void setProperties(const PropertyList& list);
   virtual void onWriteBegin(VL::GP::Stream& stream, WriteContext& context);
   virtual void onWriteEnd(VL::GP::Stream& stream, WriteContext& context);
   virtual void onReadBegin(VL::GP::Stream& stream, ReadContext& context);
@@ -238,17 +251,25 @@ class Authorization : public Item {
 class SoundInfoItem : public Item {
   VL_SOUND_ITEM_CLASS(SoundInfoItem, Item)
  public:
+  VL_SOUND_ITEM_PROPERTIES
+  void setProperties(const PropertyList& list) override;
+
+ public:
   SoundInfo info;
 };
 
 class ControllerAssignments : public Item {
   VL_SOUND_ITEM_CLASS(ControllerAssignments, Item)
  public:
+  VL_SOUND_ITEM_PROPERTIES
+ public:
   ControllerAssignmentList groups;
 };
 
 class BinaryChunkItem : public Item {
   VL_SOUND_ITEM_CLASS(BinaryChunkItem, Item)
+ public:
+  VL_SOUND_ITEM_PROPERTIES
  public:
   BinaryChunk chunk;
   // The u32 after the chunk, written back as read (0 for a new item).
@@ -261,12 +282,16 @@ class BinaryChunkItem : public Item {
 class PresetChunkItem : public Item {
   VL_SOUND_ITEM_CLASS(PresetChunkItem, Item)
  public:
+  VL_SOUND_ITEM_PROPERTIES
+ public:
   PresetChunk chunk;
   uint32_t chunkWord = 0;
 };
 
 class SubtreeItem : public Item {
   VL_SOUND_ITEM_CLASS(SubtreeItem, Item)
+ public:
+  VL_SOUND_ITEM_PROPERTIES
  public:
   SubtreeItem();
   SubtreeItem(const SubtreeItem& other);
@@ -326,6 +351,8 @@ class AppSpecific : public SubtreeItem {
 class Preset : public Authorization {
   VL_SOUND_ITEM_CLASS(Preset, Authorization)
  public:
+  VL_SOUND_ITEM_PROPERTIES
+ public:
   // Sound info (key 0), controller assignments (key 2), encryption item
   // (key 1) holding the preset chunk under key 0.
   Preset();
@@ -349,6 +376,8 @@ class Module : public Authorization {
 
 class RepositoryRoot : public Authorization {
   VL_SOUND_ITEM_CLASS(RepositoryRoot, Authorization)
+ public:
+  VL_SOUND_ITEM_PROPERTIES
  public:
   RepositoryRoot();
   // Keeps the version, magic and type; the reference starts empty.
@@ -374,6 +403,8 @@ class PresetContainer : public Item {
 class Bank : public Item {
   VL_SOUND_ITEM_CLASS(Bank, Item)
  public:
+  VL_SOUND_ITEM_PROPERTIES
+ public:
   // A preset container under key 0.
   Bank();
   Bank(const Bank&) = default;
@@ -395,11 +426,15 @@ class BankContainer : public Item {
 class ExternalFileReference : public Item {
   VL_SOUND_ITEM_CLASS(ExternalFileReference, Item)
  public:
+  VL_SOUND_ITEM_PROPERTIES
+ public:
   FileReference reference;
 };
 
 class Resources : public Item {
   VL_SOUND_ITEM_CLASS(Resources, Item)
+ public:
+  VL_SOUND_ITEM_PROPERTIES
  public:
   // Groups for samples (100), pictures (101) and other binaries (102).
   Resources();
@@ -410,6 +445,8 @@ class Resources : public Item {
 class AudioSampleItem : public Item {
   VL_SOUND_ITEM_CLASS(AudioSampleItem, Item)
  public:
+  VL_SOUND_ITEM_PROPERTIES
+ public:
   AudioSampleItem() = default;
   AudioSampleItem(const AudioSampleItem& other);
   uint32_t sampleRate = 0;
@@ -419,12 +456,16 @@ class AudioSampleItem : public Item {
 class InternalResourceReferenceItem : public Item {
   VL_SOUND_ITEM_CLASS(InternalResourceReferenceItem, Item)
  public:
+  VL_SOUND_ITEM_PROPERTIES
+ public:
   uint32_t resourceType = 0;
   uint32_t refId = 0xFFFFFFFFu;
 };
 
 class PictureItem : public BinaryChunkItem {
   VL_SOUND_ITEM_CLASS(PictureItem, BinaryChunkItem)
+ public:
+  VL_SOUND_ITEM_PROPERTIES
  public:
   uint32_t pictureType = 0;
   std::string fileName;
@@ -448,6 +489,7 @@ class ModuleBank : public Item {
 };
 
 #undef VL_SOUND_ITEM_CLASS
+#undef VL_SOUND_ITEM_PROPERTIES
 
 // Makes an item through the current factory, typed; null when the factory
 // makes something else.

@@ -216,15 +216,16 @@ std::map<std::string, std::string> flattenSoundProperties(const std::map<std::st
                                                           const std::map<std::string, std::string>& secondList,
                                                           const SoundTechnicalProperties& technical) {
   std::map<std::string, std::string> out;
-  for (const auto& [key, value] : firstList) out[marked(emptyMarker, key)] = value;
-  for (const auto& [key, value] : secondList) out[key] = value;
-  out[marked(valueMarker, "devicetypeflags")] = fmt::format("{:X}", technical.deviceTypeFlags);
-  out[marked(valueMarker, "soundtype")] = std::to_string(technical.soundType);
-  out[marked(valueMarker, "tempo")] = fmt::format("{:X}", technical.tempo);
-  out[marked(valueMarker, "color")] = technical.color;
-  out[marked(valueMarker, "visib")] = technical.visib;
-  out[marked(valueMarker, "verl")] = technical.verl;
-  out[marked(valueMarker, "verm")] = technical.verm;
+  // Of equal keys the first inserted stays.
+  for (const auto& [key, value] : firstList) out.emplace(marked(emptyMarker, key), value);
+  for (const auto& [key, value] : secondList) out.emplace(key, value);
+  out.emplace(marked(valueMarker, "devicetypeflags"), fmt::format("{:X}", technical.deviceTypeFlags));
+  out.emplace(marked(valueMarker, "soundtype"), std::to_string(technical.soundType));
+  out.emplace(marked(valueMarker, "tempo"), fmt::format("{:X}", technical.tempo));
+  out.emplace(marked(valueMarker, "color"), technical.color);
+  out.emplace(marked(valueMarker, "visib"), technical.visib);
+  out.emplace(marked(valueMarker, "verl"), technical.verl);
+  out.emplace(marked(valueMarker, "verm"), technical.verm);
   return out;
 }
 

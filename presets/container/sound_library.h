@@ -164,7 +164,8 @@ struct SoundTechnicalProperties {
 // The flattened property map: the first list's entries under their escaped
 // names (behind the empty marker), the second list's under their names as
 // they are, then the technical properties under "\@" and "devicetypeflags",
-// "soundtype", "tempo", "color", "visib", "verl" and "verm".
+// "soundtype", "tempo", "color", "visib", "verl" and "verm". Of equal keys
+// the first inserted, in that order, stays.
 std::map<std::string, std::string> flattenSoundProperties(const std::map<std::string, std::string>& firstList,
                                                           const std::map<std::string, std::string>& secondList,
                                                           const SoundTechnicalProperties& technical);
