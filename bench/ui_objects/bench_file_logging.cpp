@@ -19,8 +19,10 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "ui/objects/shell/logging.h"
 
@@ -30,11 +32,27 @@ using vl::ampora::qt::logging::FileLoggerImpl;
 
 void quietHandler(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// The temporary folder of this run; removed at exit, as every run writes
+// hundreds of megabytes of log.
+std::string& logFolder() {
+  static std::string folder;
+  return folder;
+}
+
+void removeLogFolder() {
+  std::error_code ignored;
+  if (!logFolder().empty()) std::filesystem::remove_all(logFolder(), ignored);
+}
+
 // The logger writing into a fresh temporary folder, once per run.
 FileLoggerImpl& openedLogger() {
   static FileLoggerImpl& logger = []() -> FileLoggerImpl& {
     std::string pattern = (std::filesystem::temp_directory_path() / "bench-file-logging-XXXXXX").string();
     const char* folder = ::mkdtemp(pattern.data());
+    if (folder != nullptr) {
+      logFolder() = folder;
+      std::atexit(&removeLogFolder);
+    }
     qSetMessagePattern(QString::fromLatin1(vl::ampora::qt::logging::kMessagePattern));
     FileLoggerImpl& l = FileLoggerImpl::instance();
     if (folder == nullptr || !l.openFiles(QString::fromLocal8Bit(folder), "Ampora6", 1u << 30)) std::abort();
