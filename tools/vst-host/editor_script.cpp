@@ -193,6 +193,8 @@ struct EditorScriptRunner::Impl {
   std::vector<std::string> menuParts;
   size_t menuLevel = 0;
   bool menuHovered = false;
+  // The entry was clicked: the command ends once the menus have closed.
+  bool menuChosen = false;
   double hoveredAt = 0.0;
   int hoverMoves = 0;
   double measureUntil = 0.0;
@@ -327,6 +329,7 @@ struct EditorScriptRunner::Impl {
       while (std::getline(in, part, '/')) menuParts.push_back(part);
       menuLevel = 0;
       menuHovered = false;
+      menuChosen = false;
       return false;
     } else if (c.name == "control") {
       return false;
@@ -406,6 +409,18 @@ struct EditorScriptRunner::Impl {
       return false;
     }
     if (c.name == "menu") {
+      // A busy machine may close the menu after the next command's time:
+      // a click then would only close it, so the choice counts as made
+      // once the trace shows no menu open.
+      if (menuChosen) {
+        if (haveShot && shot.entries.empty()) return true;
+        if (late) {
+          error = where() + "the menu did not close after its entry was chosen";
+          failed = true;
+          return true;
+        }
+        return false;
+      }
       std::string path;
       for (size_t i = 0; i <= menuLevel; ++i) path += (i > 0 ? "/" : "") + menuParts[i];
       const TraceSnapshot::Entry* entry = nullptr;
@@ -462,7 +477,9 @@ struct EditorScriptRunner::Impl {
       moveToScreen(cx, cy);
       button(1, true);
       button(1, false);
-      return true;
+      menuChosen = true;
+      stageStarted = seconds;
+      return false;
     }
     return true;
   }
