@@ -162,20 +162,23 @@ void AQ4BrowserManager::runBrowserQuery(PresetResultList& list, VL::DB::QueryTer
   collectQueryResults(term, list, sortMode);
   fillEntryNames(list);
   if (sortMode == Custom) return;
-  if (sortMode == Curated) {
-    const auto curatedEnd = std::partition(list.entries.begin(), list.entries.end(),
-                                           [](const PresetResultEntry& e) { return e.order >= 0 && !e.user; });
-    std::sort(list.entries.begin(), curatedEnd, [](const auto& a, const auto& b) { return a.order < b.order; });
-    // Names upper-cased once, by the platform's simple case mapping (as the
-    // database's own name order), so the order does not follow the locale.
-    std::vector<std::pair<std::string, PresetResultEntry>> rest;
-    rest.reserve(static_cast<std::size_t>(list.entries.end() - curatedEnd));
-    for (auto it = curatedEnd; it != list.entries.end(); ++it)
-      rest.emplace_back(VL::DB::upperCaseBytes(it->name), std::move(*it));
-    std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto out = curatedEnd;
-    for (auto& entry : rest) *out++ = std::move(entry.second);
-  }
+  if (sortMode == Curated) return sortCurated(list);
+  for (std::size_t i = 0; i < list.entries.size(); ++i) list.entries[i].order = static_cast<int32_t>(i);
+}
+
+void AQ4BrowserManager::sortCurated(PresetResultList& list) {
+  const auto curatedEnd = std::partition(list.entries.begin(), list.entries.end(),
+                                         [](const PresetResultEntry& e) { return e.order >= 0 && !e.user; });
+  std::sort(list.entries.begin(), curatedEnd, [](const auto& a, const auto& b) { return a.order < b.order; });
+  // Names upper-cased once, by the platform's simple case mapping (as the
+  // database's own name order), so the order does not follow the locale.
+  std::vector<std::pair<std::string, PresetResultEntry>> rest;
+  rest.reserve(static_cast<std::size_t>(list.entries.end() - curatedEnd));
+  for (auto it = curatedEnd; it != list.entries.end(); ++it)
+    rest.emplace_back(VL::DB::upperCaseBytes(it->name), std::move(*it));
+  std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto out = curatedEnd;
+  for (auto& entry : rest) *out++ = std::move(entry.second);
   for (std::size_t i = 0; i < list.entries.size(); ++i) list.entries[i].order = static_cast<int32_t>(i);
 }
 

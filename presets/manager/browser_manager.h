@@ -150,6 +150,9 @@ class AQ4BrowserManager {
   uint32_t queryTagPathItems(const TagPath& path, PresetResultList& list, int32_t sortMode);
   void runBrowserQuery(PresetResultList& list, VL::DB::QueryTerm term, const std::string& name, int32_t sortMode);
   void fillEntryNames(PresetResultList& list);
+  // Factory entries with an order number first, by number; then the rest by
+  // upper-cased name; then numbers 0..n-1.
+  static void sortCurated(PresetResultList& list);
   bool orderedItemsOfTag(const std::string& tagText, PresetResultList& list);
   static int32_t entryOrderNumber(const PresetResultList& list, int32_t item);
   static void reserveEntries(PresetResultList& list, std::size_t n);

@@ -612,7 +612,9 @@ TEST_F(AppModuleTest, ProductFileTypesAndGroupsAreRegistered) {
       platformTypes = VL::GP::fileTypeCount();
   });
   ASSERT_TRUE(acquirePluginRuntime());
-  EXPECT_EQ(VL::GP::fileTypeCount(), platformTypes + 19);
+  // The product's 19 and the four of the open attribute database ("pmad",
+  // "pmdb", "cache", "pmsp").
+  EXPECT_EQ(VL::GP::fileTypeCount(), platformTypes + 23);
 
   const ProductFileTypes& t = productFileTypes();
   const std::vector<std::pair<VL::GP::FileType*, std::vector<std::string>>> rows = {
