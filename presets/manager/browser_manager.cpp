@@ -147,7 +147,8 @@ void AQ4BrowserManager::fillEntryNames(PresetResultList& list) {
   const int32_t nameKey = keyId(nameAttribute);
   for (PresetResultEntry& entry : list.entries) {
     std::string name;
-    const bool found = nameProvider_ ? nameProvider_(entry.item, name) : getItemStringProperty(entry.item, nameKey, name);
+    const bool found =
+        nameProvider_ ? nameProvider_(entry.item, name) : getItemStringProperty(entry.item, nameKey, name);
     entry.name = found ? name : std::string();
     entry.user = userFlagOf(entry.item);
   }
@@ -197,7 +198,8 @@ bool AQ4BrowserManager::orderedItemsOfTag(const std::string& tagText, PresetResu
   }
   list.entries.resize(valueIds.size());
   std::size_t i = 0;
-  for (const auto& mapped : itemOfNumber) list.entries[i++] = PresetResultEntry{std::string(), false, mapped.second, -1};
+  for (const auto& mapped : itemOfNumber)
+    list.entries[i++] = PresetResultEntry{std::string(), false, mapped.second, -1};
   return true;
 }
 
@@ -616,7 +618,8 @@ void AQ4BrowserManager::undefineRootTag(const std::string& l1, int32_t kind, boo
   const std::string& s = schemeForKind(kind);
   const int32_t row = existingSetRow(s + l1);
   if (row >= 0) {
-    for (const std::string& child : VL::DB::setMembers(row)) undefineFirstLevelTag(l1, withoutScheme(child, s), kind, true);
+    for (const std::string& child : VL::DB::setMembers(row))
+      undefineFirstLevelTag(l1, withoutScheme(child, s), kind, true);
     VL::DB::deleteUserSet(s + l1);
     removeMember(tagLevelTitle(kind, 1), s + l1);
   }
@@ -642,8 +645,8 @@ bool AQ4BrowserManager::childTagNames(const std::string& l1, std::vector<std::st
   return namesOfSet(s + l1, s, list);
 }
 
-bool AQ4BrowserManager::grandchildTagNames(const std::string& l1, const std::string& l2,
-                                           std::vector<std::string>& list, int32_t kind) {
+bool AQ4BrowserManager::grandchildTagNames(const std::string& l1, const std::string& l2, std::vector<std::string>& list,
+                                           int32_t kind) {
   const std::string& s = schemeForKind(kind);
   return namesOfSet(s + l1 + tagSeparator + l2, s, list);
 }
@@ -654,8 +657,7 @@ bool AQ4BrowserManager::addTagAttribute(int32_t item, const std::string& text, i
   return true;
 }
 
-void AQ4BrowserManager::deleteTag(const TagPath& path, bool withChildren, bool untagPresets, bool commit,
-                                  bool notify) {
+void AQ4BrowserManager::deleteTag(const TagPath& path, bool withChildren, bool untagPresets, bool commit, bool notify) {
   std::deque<TagPath> queue = {path};
   if (withChildren) {
     collectChildTagPaths(path, queue, true);

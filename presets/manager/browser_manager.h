@@ -121,7 +121,12 @@ class AQ4BrowserLogAction : public AQ4BrowserLog {
 };
 
 // Tag removal scopes.
-enum TagRemovalScope : int32_t { WithDescendantsAndAncestors = 0, WithAncestors = 1, WithDescendants = 2, PathOnly = 3 };
+enum TagRemovalScope : int32_t {
+  WithDescendantsAndAncestors = 0,
+  WithAncestors = 1,
+  WithDescendants = 2,
+  PathOnly = 3
+};
 
 class AQ4BrowserManager {
  public:
@@ -210,8 +215,8 @@ class AQ4BrowserManager {
                                       int32_t kind);
   static void undefineRootTag(const std::string& l1, int32_t kind, bool save);
   static void undefineFirstLevelTag(const std::string& l1, const std::string& l2, int32_t kind, bool save);
-  static void undefineSecondLevelTag(const std::string& l1, const std::string& l2, const std::string& l3,
-                                     int32_t kind, bool save);
+  static void undefineSecondLevelTag(const std::string& l1, const std::string& l2, const std::string& l3, int32_t kind,
+                                     bool save);
   static void definedRootTagTexts(std::vector<std::string>& list, int32_t kind, bool append);
   static void definedFirstLevelTagTexts(std::vector<std::string>& list, int32_t kind, bool append);
   static void definedSecondLevelTagTexts(std::vector<std::string>& list, int32_t kind, bool append);

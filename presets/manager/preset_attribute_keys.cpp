@@ -240,7 +240,8 @@ std::array<MappingTable, 3> buildMappingTables() {
   std::array<MappingTable, 3> tables;
   MappingTable& legacy = tables[0];
   legacy.push_back(keep({noneOf({rackPresetScheme})}));
-  legacy.push_back(rewrite({any(), oneOf({"Guitar Amps", "Bass Amps"})}, {copy(), replace("Amplifiers"), copy(), copy()}));
+  legacy.push_back(
+      rewrite({any(), oneOf({"Guitar Amps", "Bass Amps"})}, {copy(), replace("Amplifiers"), copy(), copy()}));
   legacy.push_back(rewrite({any(), oneOf({"Styles", "Songs"})}, {copy(), replace("Genres"), copy(), copy()}));
   const auto effects = [&](std::vector<std::string> second, std::string top, std::optional<std::string> renamed) {
     std::vector<OutputStep> steps = {copy(), replace(std::move(top))};
@@ -301,8 +302,8 @@ const MappingTable& tagMappingTable(int32_t index) {
 }
 
 const std::vector<std::string>& knownTopLevelNames() {
-  static const std::vector<std::string> names = {"Amplifiers",    "Artists",   "Characters", "FX Types",
-                                                 "Genres",        "Input Sources", "UserSpace", "curated"};
+  static const std::vector<std::string> names = {"Amplifiers", "Artists",       "Characters", "FX Types",
+                                                 "Genres",     "Input Sources", "UserSpace",  "curated"};
   return names;
 }
 

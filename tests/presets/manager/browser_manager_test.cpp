@@ -30,8 +30,7 @@ class BrowserManagerTest : public ampora_test::AttributeDatabaseTest {
       written.push_back(item);
       return true;
     });
-    manager.presetFileWrittenCallbacks.subscribe([this](const std::string& url) { writtenUrls.push_back(url); },
-                                                 this);
+    manager.presetFileWrittenCallbacks.subscribe([this](const std::string& url) { writtenUrls.push_back(url); }, this);
     manager.databaseListeners.subscribe([this] { ++notified; }, this);
   }
 
@@ -118,9 +117,9 @@ TEST_F(BrowserManagerTest, ItemIdentityKindAndPack) {
     int32_t kind;
     bool component, legacyUrl, nonUser, rewritable;
   } cases[] = {
-      {user, 0, false, false, false, true},       {factory, 0, false, false, true, false},
-      {component, 1, true, false, false, false},  {textPack, 0, false, false, false, true},
-      {legacy, 2, false, true, false, false},     {-1, 2, false, false, false, false},
+      {user, 0, false, false, false, true},      {factory, 0, false, false, true, false},
+      {component, 1, true, false, false, false}, {textPack, 0, false, false, false, true},
+      {legacy, 2, false, true, false, false},    {-1, 2, false, false, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AQ4BrowserManager::itemKind(c.item), c.kind) << c.item;
@@ -214,8 +213,12 @@ TEST_F(BrowserManagerTest, CuratedOrderIsLocaleIndependent) {
   const int32_t u = preset("ab");  // a user preset with an order number
   preset("abc", kFactoryPackId);   // factory without order
   preset("ABD");
-  preset("\xC3\x9F" "a");  // "ßa"
-  preset("\xC3\xA9" "a");  // "éa"
+  preset(
+      "\xC3\x9F"
+      "a");  // "ßa"
+  preset(
+      "\xC3\xA9"
+      "a");  // "éa"
   preset("Eb");
   manager.addTag(f2, amp, false, false, false, 2);
   manager.addTag(f0, amp, false, false, false, 0);
@@ -234,7 +237,11 @@ TEST_F(BrowserManagerTest, CuratedOrderIsLocaleIndependent) {
   const std::vector<std::string> rest(all.begin() + 2, all.end());
   // ab before abc before ABD; é upper-cases to É (C3 89), which sorts after
   // E and before ß (C3 9F, no simple upper case, never folded to SS).
-  EXPECT_EQ(rest, (std::vector<std::string>{"ab", "abc", "ABD", "Eb", "\xC3\xA9" "a", "\xC3\x9F" "a"}));
+  EXPECT_EQ(rest, (std::vector<std::string>{"ab", "abc", "ABD", "Eb",
+                                            "\xC3\xA9"
+                                            "a",
+                                            "\xC3\x9F"
+                                            "a"}));
   EXPECT_EQ(orders(list), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 
   // The same under another global locale, when the system has it.
@@ -436,7 +443,8 @@ TEST_F(BrowserManagerTest, TagDefinitions) {
   AQ4BrowserManager::collectChildTagPaths(parseTagPath("RP://Genres"), children, true);
   std::vector<std::string> texts;
   for (const auto& p : children) texts.push_back(p.text());
-  EXPECT_EQ(texts, (std::vector<std::string>{"RP://Genres\tRock", "RP://Genres\tRock\tHard", "RP://Genres\tRock\tSoft"}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{"RP://Genres\tRock", "RP://Genres\tRock\tHard", "RP://Genres\tRock\tSoft"}));
 
   AQ4BrowserManager::definedSecondLevelTagTexts(names, 0, false);
   EXPECT_EQ(names.size(), 3u) << "Hard, Soft and Pop/X";
