@@ -69,6 +69,16 @@ TagPath parseTagPath(const std::string& text) {
   return path;
 }
 
+void splitTagPathList(const std::string& text, std::set<std::string>& out) {
+  const std::string separator = tagPathListSeparator;
+  size_t start = 0;
+  for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
+    out.insert(text.substr(start, at - start));
+    start = at + separator.size();
+  }
+  out.insert(text.substr(start));
+}
+
 std::string orderingKey(const std::string& tagPathText) {
   std::string rest = tagPathText;
   if (rest.size() > kPrefixColon) rest[kPrefixColon] = '.';

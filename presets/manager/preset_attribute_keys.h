@@ -77,6 +77,11 @@ struct TagPath {
 // is dropped). Any other text gives the empty path of depth 0.
 TagPath parseTagPath(const std::string& text);
 
+// Splits a text at every "\t+\t" into tag texts and inserts them into the
+// set; a text without the separator gives itself.
+constexpr const char* tagPathListSeparator = "\t+\t";
+void splitTagPathList(const std::string& text, std::set<std::string>& out);
+
 // The attribute that keeps an item's position in the custom order of a tag
 // path: "__PRESET_ORDERING=" and the path's text with the character at index
 // 2 (the colon of the prefix) turned into a full stop when the text is

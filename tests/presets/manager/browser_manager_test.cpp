@@ -511,6 +511,12 @@ TEST_F(BrowserManagerTest, EntryTagNamesByLevel) {
   std::sort(level2.begin(), level2.end());
   EXPECT_EQ(level2, (std::vector<std::string>{"B", "R"}));
   EXPECT_EQ(level3, (std::vector<std::string>{"H"}));
+
+  // A factory preset re-read keeps only the user's spaces.
+  manager.addTag(i, parseTagPath("RP://UserSpace\tMine"), false, false, false);
+  EXPECT_TRUE(AQ4BrowserManager::removeNonUserSpaceTags(i));
+  EXPECT_EQ(attributesOf(i), (std::vector<std::string>{"RP://UserSpace", "RP://UserSpace\tMine"}));
+  EXPECT_FALSE(AQ4BrowserManager::removeNonUserSpaceTags(i));
 }
 
 TEST(SubscriberListTest, RaisesInKeyOrderAndKeepsTheFirstEntry) {

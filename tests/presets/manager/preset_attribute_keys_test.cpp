@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 
 #include <string>
 #include <vector>
@@ -174,6 +175,15 @@ TEST(PresetAttributeKeys, MappingTables) {
   EXPECT_FALSE(isReservedTopLevelName("Genres"));
   EXPECT_EQ(translateInstrumentKind("Guitar, electric, humbucker"), "E-Guitar, Humb.");
   EXPECT_EQ(translateInstrumentKind("Banjo"), "Banjo");
+}
+
+TEST(PresetAttributeKeys, SplitTagPathLists) {
+  std::set<std::string> out;
+  splitTagPathList("RP://A\tB\t+\tRP://C\t+\tRP://A\tB", out);
+  EXPECT_EQ(out, (std::set<std::string>{"RP://A\tB", "RP://C"}));
+  out.clear();
+  splitTagPathList("RP://A\t+B", out);
+  EXPECT_EQ(out, (std::set<std::string>{"RP://A\t+B"}));
 }
 
 }  // namespace
