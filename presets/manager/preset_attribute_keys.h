@@ -9,10 +9,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+namespace VL::GP {
+class Document;
+}
 
 namespace VL::PM::MGR {
 
@@ -72,6 +77,11 @@ struct TagPath {
 // is dropped). Any other text gives the empty path of depth 0.
 TagPath parseTagPath(const std::string& text);
 
+// Splits a text at every "\t+\t" into tag texts and inserts them into the
+// set; a text without the separator gives itself.
+constexpr const char* tagPathListSeparator = "\t+\t";
+void splitTagPathList(const std::string& text, std::set<std::string>& out);
+
 // The attribute that keeps an item's position in the custom order of a tag
 // path: "__PRESET_ORDERING=" and the path's text with the character at index
 // 2 (the colon of the prefix) turned into a full stop when the text is
@@ -100,5 +110,72 @@ bool isSoundTypeName(const std::string& text);
 // Level entries of the preset manager's built-in tag patterns.
 const std::vector<std::string>& rackRootLevel();  // {"RP://"}
 const std::vector<std::string>& emptyTextList();  // {""}
+
+// Preset URLs: the "URL" text of an item, which is also its identity.
+constexpr const char* rackPresetUrlPrefix = "AQ6://RackPreset/";
+constexpr const char* componentPresetUrlPrefix = "AQ3://ComponentPreset/";
+// Rack presets of the version-3 library: in memory only, never a file.
+constexpr const char* legacyRackPresetUrlPrefix = "AQ3://RackPreset/";
+// Rack presets of the previous generation: read, never made.
+constexpr const char* previousRackPresetUrlPrefix = "AQ5://RackPreset/";
+constexpr const char* userLocation = "User/";
+constexpr const char* factoryLocation = "Factory/";
+// The bank of the sound info of a rack preset the browser creates.
+constexpr const char* defaultBankName = "Ampora 4";
+
+// The content-pack catalogue as the URL builders see it: the name of an
+// installed pack, none for an id it does not know. The application sets it
+// at start; until then every pack is unknown.
+using ContentPackNameLookup = std::function<std::optional<std::string>(uint32_t packId)>;
+void setContentPackNameLookup(ContentPackNameLookup lookup);
+// "User/" for 'user'; otherwise "Factory/" followed by the pack's name and
+// "/" when the catalogue knows the pack.
+std::string presetLocation(uint32_t packId);
+std::string rackPresetUrl(const std::string& presetName, uint32_t packId);
+std::string componentPresetUrl(const std::string& componentName, const std::string& bankName,
+                               const std::string& presetName, uint32_t packId);
+// "AQ3://RackPreset/" + bank path + tab + name + position in decimal.
+std::string legacyPresetUrl(const std::string& bankPath, const std::string& presetName, uint32_t position);
+// The item whose "URL" is the text, letter case ignored; -1 when none (the
+// text may be interned as a side effect).
+int32_t findItemByUrl(const std::string& url);
+// Sets "framework-id", "component-pack-id" and "preset-pack-id" of the
+// document's root element as decimal texts; nothing without a root.
+void setPackIds(VL::GP::Document& document, uint32_t frameworkId, uint32_t componentPackId, uint32_t presetPackId);
+
+// Mapping tables between tag paths and the category vocabulary of earlier
+// generations. A path is a list of texts: the scheme, then the levels.
+struct PatternElement {
+  enum Kind : int32_t { Any = 0, OneOf = 1, NoneOf = 2 };
+  int32_t kind = Any;
+  std::vector<std::string> texts;
+};
+struct OutputStep {
+  enum Kind : int32_t { Copy = 0, Skip = 1, Insert = 2, Replace = 3 };
+  int32_t kind = Copy;
+  std::string text;
+};
+struct MappingRule {
+  enum Action : int32_t { Rewrite = 0, Keep = 1, Drop = 2 };
+  std::vector<PatternElement> pattern;
+  int32_t action = Keep;
+  std::vector<OutputStep> steps;
+};
+using MappingTable = std::vector<MappingRule>;
+// The first rule whose pattern matches the path's leading elements decides;
+// no rule matching keeps the path. None: the path is dropped.
+std::optional<std::vector<std::string>> mapTagPath(const MappingTable& table, const std::vector<std::string>& path);
+// 0: legacy category path to current tag path; 1: tag path to the sound
+// info's effect categories; 2: tag path to its input-source category. Built
+// once on first use; an index outside 0..2 gives an empty table.
+const MappingTable& tagMappingTable(int32_t index);
+// The first level of the current hierarchy, with the reserved names last.
+const std::vector<std::string>& knownTopLevelNames();
+// "UserSpace" and "curated".
+bool isReservedTopLevelName(const std::string& text);
+// The instrument kind of earlier generations in today's words; other texts
+// unchanged.
+std::string translateInstrumentKind(const std::string& text);
+const std::vector<std::pair<std::string, std::string>>& instrumentKindTranslations();
 
 }  // namespace VL::PM::MGR

@@ -4,6 +4,9 @@
 
 #include "platform/file_types.h"
 #include "platform/registry.h"
+#include "presets/manager/attribute_database.h"
+#include "presets/manager/attribute_definitions.h"
+#include "presets/manager/preset_attribute_keys.h"
 
 namespace VL::PM::MGR {
 
@@ -13,6 +16,7 @@ std::mutex g_mutex;
 VL::GP::FileType* g_legacyType = nullptr;
 bool g_open = false;
 bool g_rescanRequested = false;
+bool g_createdAnew = false;
 
 }  // namespace
 
@@ -34,8 +38,9 @@ void forgetLegacyPresetFileType() {
   g_legacyType = nullptr;
 }
 
-bool openPresetDatabase(const std::vector<uint32_t>& installedPackIds,
-                        const ContentVersionCheck& contentVersionChanged) {
+bool initialisePresetDatabase(const std::vector<uint32_t>& installedPackIds,
+                              const ContentVersionCheck& contentVersionChanged,
+                              const DatabaseFolderSetup& prepareFolders) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_open) return false;
@@ -62,14 +67,49 @@ bool openPresetDatabase(const std::vector<uint32_t>& installedPackIds,
   }
   if (anyChanged) VL::GP::registryWriteBool("RescanDatabase", true);
 
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_rescanRequested = anyChanged || rescan || reset;
+    g_createdAnew = false;
+  }
+
+  const std::filesystem::path folder = prepareFolders ? prepareFolders() : std::filesystem::path();
+  if (folder.empty()) return false;
+
+  bool isNew = false;
+  bool hasWarning = false;
+  VL::DB::initAttributeDatabase(kPresetDatabaseProductName, folder / kAttributeDatabaseFileName, folder, folder, isNew,
+                                hasWarning, false, false);
+  VL::DB::loadAttributeDefinitions();
+  for (const std::string& title : tagLevelTitles()) VL::DB::ensureUserSet(title);
+  soundTypeNames();
+  if (isNew) VL::GP::registryWriteBool("RescanDatabase", true);
+
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_rescanRequested = anyChanged || rescan || reset;
-  return true;
+  g_createdAnew = isNew;
+  return isNew;
 }
 
-void closePresetDatabase() {
+void shutdownPresetDatabase() {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_open) return;
+    g_open = false;
+  }
+  if (VL::DB::isAttributeDatabaseOpen()) {
+    VL::DB::saveUserDefinitions();
+    VL::DB::closeAttributeDatabase();
+  }
+}
+
+bool presetDatabaseCreatedAnew() {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_open = false;
+  return g_createdAnew;
+}
+
+void clearPresetDatabaseCreatedAnew() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_createdAnew = false;
 }
 
 bool presetDatabaseOpen() {

@@ -1,10 +1,12 @@
 #pragma once
 
 // The preset manager as the application's start-up and shut-down see it:
-// opening and closing the preset database, and the legacy preset file type
-// that the module registers with its other file types.
+// initialising and shutting down the preset database (the settings, the
+// attribute database and its tag-level sets), and the legacy preset file
+// type that the module registers with its other file types.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -37,16 +39,39 @@ void forgetLegacyPresetFileType();
 // to date by the check itself).
 using ContentVersionCheck = std::function<bool(uint32_t packId)>;
 
-// Opens the preset database at the application's start: reads the
-// database's settings ("version", "ResetDatabase", "RescanDatabase"), checks
-// every installed content pack (each one, also after one answered true) and
-// requests a rescan ("RescanDatabase" true) when any changed. Answers false
-// when the database is already open.
-bool openPresetDatabase(const std::vector<uint32_t>& installedPackIds,
-                        const ContentVersionCheck& contentVersionChanged);
-// Saves the attribute definitions and closes the database; nothing happens
-// when it is not open.
-void closePresetDatabase();
+// Makes the user's folders ready (creating them, installing or resetting the
+// user's database) and answers the "Database" folder. Runs after the content
+// check, so it sees the rescan request of this start.
+using DatabaseFolderSetup = std::function<std::filesystem::path()>;
+
+// The attribute database's file name in the "Database" folder.
+constexpr const char* kAttributeDatabaseFileName = "aq6db";
+constexpr const char* kPresetDatabaseProductName = "Ampora 6";
+
+// Initialises the preset database at the application's start:
+// 1. reads the database's settings ("version", "ResetDatabase",
+//    "RescanDatabase"), checks every installed content pack (each one, also
+//    after one answered true) and requests a rescan ("RescanDatabase" true)
+//    when any changed;
+// 2. runs `prepareFolders` for the "Database" folder (no folder: the
+//    attribute database is not opened);
+// 3. opens the attribute database "aq6db" there (definitions from the same
+//    folder), loads "User.pmad" and "Debug.pmad", makes sure the six tag-level
+//    sets exist ("RP://" then "CP://", root, first and second level) and
+//    fills the sound-type names. A database made anew requests a rescan.
+// Answers whether the database file was made anew (false when the database
+// was open already: then nothing happens).
+bool initialisePresetDatabase(const std::vector<uint32_t>& installedPackIds,
+                              const ContentVersionCheck& contentVersionChanged,
+                              const DatabaseFolderSetup& prepareFolders);
+// Saves the user definitions ("User.pmad") and then closes the attribute
+// database; nothing happens when it is not open.
+void shutdownPresetDatabase();
+
+// Whether the last initialisation made the attribute database anew; the
+// browser's start-up reads it once and clears it.
+bool presetDatabaseCreatedAnew();
+void clearPresetDatabaseCreatedAnew();
 
 bool presetDatabaseOpen();
 // True when the last open asked for a rescan.

@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,8 +13,10 @@
 #include "host/shell/app/product_identity.h"
 #include "host/shell/app/usage_tracking.h"
 #include "platform/debug_log.h"
+#include "presets/manager/preset_attribute_keys.h"
 #include "presets/manager/preset_manager_start.h"
 #include "rack/component/cmajor_host.h"
+#include "rack/component/content_locations.h"
 #include "rack/database/database.h"
 #include "rack/database/feature_switches.h"
 #include "rack/tables/control_room_setups.h"
@@ -41,9 +45,16 @@ bool AmporaApp::initialise() {
   // 2. Convolution content folder.
   convolutionContentFolder_ = readConvolutionContentFolder();
   // 3. Preset database.
-  VL::PM::MGR::openPresetDatabase(installedContentPackIds(), &contentVersionChanged);
-  // The preset folders, the user's database and the database's settings.
-  VL::ORA::DB::setUpPresetManagerFolders([] { return VL::PM::MGR::presetDatabaseRescanRequested(); });
+  VL::PM::MGR::setContentPackNameLookup([](uint32_t id) -> std::optional<std::string> {
+    if (std::optional<ContentPack> pack = findContentPack(id)) return pack->name;
+    return std::nullopt;
+  });
+  // The preset folders, the user's database and the database's settings are
+  // made ready between the content check and the opening of the database.
+  VL::PM::MGR::initialisePresetDatabase(installedContentPackIds(), &contentVersionChanged, [] {
+    VL::ORA::DB::setUpPresetManagerFolders([] { return VL::PM::MGR::presetDatabaseRescanRequested(); });
+    return VL::ORA::COMP::databaseFolderPath();
+  });
   // 4. QML registrations and the Cmajor host.
   if (userInterface_.registerQmlTypes) userInterface_.registerQmlTypes();
   VL::ORA::COMP::startCmajorHost();
@@ -80,7 +91,7 @@ void AmporaApp::deinitialise(bool created) {
   Base::deinitialise(created);
   try {
     stopUsageTracking();
-    VL::PM::MGR::closePresetDatabase();
+    VL::PM::MGR::shutdownPresetDatabase();
   } catch (...) {
     // Shut-down goes on whatever a service reports.
   }

@@ -612,7 +612,9 @@ TEST_F(AppModuleTest, ProductFileTypesAndGroupsAreRegistered) {
       platformTypes = VL::GP::fileTypeCount();
   });
   ASSERT_TRUE(acquirePluginRuntime());
-  EXPECT_EQ(VL::GP::fileTypeCount(), platformTypes + 19);
+  // The product's 19 and the four of the open attribute database ("pmad",
+  // "pmdb", "cache", "pmsp").
+  EXPECT_EQ(VL::GP::fileTypeCount(), platformTypes + 23);
 
   const ProductFileTypes& t = productFileTypes();
   const std::vector<std::pair<VL::GP::FileType*, std::vector<std::string>>> rows = {
@@ -758,15 +760,15 @@ TEST_F(ContentVersionTest, MissingKeyAndUnknownPack) {
 TEST_F(ContentVersionTest, PresetDatabaseAsksForARescanWhenAnyPackChanged) {
   environment.setMachineStrings("SOFTWARE\\Velorine\\Ampora 6 Factory", {{"ContentVersion", "1.0"}});
   environment.setMachineStrings("SOFTWARE\\Velorine\\Ampora 6 Bass", {{"ContentVersion", "4.1"}});
-  ASSERT_TRUE(VL::PM::MGR::openPresetDatabase(installedContentPackIds(), &contentVersionChanged));
+  VL::PM::MGR::initialisePresetDatabase(installedContentPackIds(), &contentVersionChanged, {});
+  ASSERT_TRUE(VL::PM::MGR::presetDatabaseOpen());
   // Every pack was checked, not only the first that changed.
   EXPECT_EQ(stored("Factory"), "1.0");
   EXPECT_EQ(stored("Bass"), "4.1");
   bool rescan = false;
   VL::GP::registryReadBool("RescanDatabase", false, rescan);
   EXPECT_TRUE(rescan);
-  EXPECT_FALSE(VL::PM::MGR::openPresetDatabase({}, nullptr)) << "already open";
-  VL::PM::MGR::closePresetDatabase();
+  VL::PM::MGR::shutdownPresetDatabase();
 }
 
 TEST(ProductIdentityTest, Values) {

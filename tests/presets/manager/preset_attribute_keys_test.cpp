@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+
 #include <string>
 #include <vector>
 
@@ -107,6 +110,80 @@ TEST(PresetAttributeKeys, PacksAndTagLevelTitles) {
   EXPECT_FALSE(isSoundTypeName("built-in"));
   EXPECT_EQ(rackRootLevel(), std::vector<std::string>{"RP://"});
   EXPECT_EQ(emptyTextList(), std::vector<std::string>{""});
+}
+
+TEST(PresetAttributeKeys, PresetUrls) {
+  setContentPackNameLookup([](uint32_t id) -> std::optional<std::string> {
+    if (id == 0x62617373u) return std::string("Bass");
+    return std::nullopt;
+  });
+  const struct {
+    std::string url;
+    std::string expected;
+  } cases[] = {
+      {rackPresetUrl("Clean", kUserPackId), "AQ6://RackPreset/User/Clean"},
+      {rackPresetUrl("Clean", 0x12345678u), "AQ6://RackPreset/Factory/Clean"},
+      {rackPresetUrl("Clean", 0x62617373u), "AQ6://RackPreset/Factory/Bass/Clean"},
+      {rackPresetUrl("Clean", kUndefinedPackId), "AQ6://RackPreset/Factory/Clean"},
+      {legacyPresetUrl("B", "N", 12), "AQ3://RackPreset/B\tN12"},
+      {componentPresetUrl("Type", "Bank", "Name", kUserPackId), "AQ3://ComponentPreset/User/Type\tBank\tName"},
+      {componentPresetUrl("Type", "Bank", "Name", kFactoryPackId), "AQ3://ComponentPreset/Factory/Type\tBank\tName"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.url, c.expected);
+  setContentPackNameLookup({});
+  EXPECT_EQ(rackPresetUrl("Clean", 0x62617373u), "AQ6://RackPreset/Factory/Clean");
+}
+
+using Path = std::vector<std::string>;
+
+TEST(PresetAttributeKeys, MappingTables) {
+  const std::optional<Path> dropped;
+  const struct {
+    int32_t table;
+    Path in;
+    std::optional<Path> out;
+  } cases[] = {
+      {0, {"RP://", "Effects", "Coloured"}, Path{"RP://", "Characters", "Colored"}},
+      {0, {"RP://", "Effects", "Distorted", "X"}, Path{"RP://", "Characters", "Distorted"}},
+      {0, {"RP://", "Effects", "Remix"}, Path{"RP://", "Characters", "Mash-Up"}},
+      {0, {"RP://", "Effects", "Acoustic"}, Path{"RP://", "Input Sources", "Guitar"}},
+      {0, {"RP://", "Guitar Amps", "X", "Y"}, Path{"RP://", "Amplifiers", "X", "Y"}},
+      {0, {"RP://", "Songs"}, Path{"RP://", "Genres"}},
+      {0, {"CP://", "Whatever", "X"}, Path{"CP://", "Whatever", "X"}},
+      {0, {"RP://", "UserSpace", "N"}, Path{"RP://", "UserSpace", "N"}},
+      {0, {"RP://", "Effects"}, dropped},
+      {0, {"RP://", "Unknown", "X"}, dropped},
+      {0, {"RP://"}, dropped},
+      {1, {"RP://", "FX Types", "Delay", "Tape"}, Path{"Delay", "Tape"}},
+      {1, {"RP://", "Characters", "Warm"}, Path{"Multi-FX", "Warm"}},
+      {1, {"RP://", "FX Types"}, dropped},
+      {1, {"RP://", "FX Types", ""}, dropped},
+      {1, {"CP://", "FX Types", "Delay"}, dropped},
+      {2, {"RP://", "Input Sources", "Drums", "X"}, Path{"Drums"}},
+      {2, {"RP://", "Genres", "Drums"}, dropped},
+  };
+  for (const auto& c : cases) {
+    std::string in;
+    for (const auto& e : c.in) in += e + "|";
+    EXPECT_EQ(mapTagPath(tagMappingTable(c.table), c.in), c.out) << c.table << " " << in;
+  }
+  // No rule: unchanged. A step giving an empty text ends the output.
+  EXPECT_EQ(mapTagPath(tagMappingTable(7), {"RP://", "A"}), (Path{"RP://", "A"}));
+  EXPECT_EQ(mapTagPath(tagMappingTable(1), {"RP://", "Characters", "Warm", "", "Z"}), (Path{"Multi-FX", "Warm"}));
+  EXPECT_EQ(knownTopLevelNames().size(), 8u);
+  EXPECT_TRUE(isReservedTopLevelName("curated"));
+  EXPECT_FALSE(isReservedTopLevelName("Genres"));
+  EXPECT_EQ(translateInstrumentKind("Guitar, electric, humbucker"), "E-Guitar, Humb.");
+  EXPECT_EQ(translateInstrumentKind("Banjo"), "Banjo");
+}
+
+TEST(PresetAttributeKeys, SplitTagPathLists) {
+  std::set<std::string> out;
+  splitTagPathList("RP://A\tB\t+\tRP://C\t+\tRP://A\tB", out);
+  EXPECT_EQ(out, (std::set<std::string>{"RP://A\tB", "RP://C"}));
+  out.clear();
+  splitTagPathList("RP://A\t+B", out);
+  EXPECT_EQ(out, (std::set<std::string>{"RP://A\t+B"}));
 }
 
 }  // namespace

@@ -1,0 +1,270 @@
+#pragma once
+
+// The preset manager of one instrument: its view of the process-wide
+// attribute database. It runs the browser's queries and turns their hits into
+// sorted result lists, tags, untags and orders presets, keeps the tag
+// definitions (the tag tree), sets item properties, and keeps the lists of
+// subscribers that hear of every change. Also the browser's action log and
+// the process-wide list of available components.
+//
+// Changes reach the database file only at a commit; the operations take
+// explicit flags to commit, to notify and to write tags back into the preset
+// files. Every database call is atomic under the database's lock, an
+// operation made of several calls is not. The manager is used from the UI
+// thread and from the browser's worker thread.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "presets/manager/attribute_database_items.h"
+#include "presets/manager/attribute_database_query.h"
+#include "presets/manager/preset_attribute_keys.h"
+
+namespace VL::ORA::COMP {
+class ComponentDescriptor;
+}
+
+namespace VL::PM::MGR {
+
+// A list of subscribers of one signature: a map from the subscriber's key
+// (its address) to a callable, in key order. The list's mutex is held while
+// the callables run, so a callable must not subscribe to, unsubscribe from or
+// raise the list that calls it (that would deadlock). Raising with an empty
+// callable in the list throws std::bad_function_call.
+template <class... Args>
+class SubscriberList {
+ public:
+  using Callable = std::function<void(Args...)>;
+
+  // Keeps an existing entry of the same key.
+  void subscribe(Callable callable, const void* key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    callables_.emplace(key, std::move(callable));
+  }
+  void unsubscribe(const void* key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    callables_.erase(key);
+  }
+  // Calls every callable in key order on this thread, each with a copy of
+  // the arguments.
+  void raise(const Args&... args) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& entry : callables_) entry.second(args...);
+  }
+  std::size_t size() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return callables_.size();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<const void*, Callable> callables_;
+};
+
+enum BrowserSortMode : int32_t { ItemOrder = 0, NameAscending = 1, NameDescending = 2, Custom = 3, Curated = 4 };
+
+struct PresetResultEntry {
+  std::string name;
+  // The item's "__PACK_ID" is 'user'.
+  bool user = false;
+  int32_t item = -1;
+  // -1: none.
+  int32_t order = -1;
+};
+
+struct PresetResultList {
+  // For tag queries the tag path's text with its scheme.
+  std::string name;
+  std::vector<PresetResultEntry> entries;
+};
+
+// The callback with which the manager runs queries.
+class AQ4BrowserManagerDatabaseResults : public VL::DB::Query::SimpleCallback {
+ public:
+  std::string name;
+};
+
+// The browser's log of what it did: actions, each with a type, a text and
+// child actions.
+class AQ4BrowserLogAction;
+class AQ4BrowserLog {
+ public:
+  AQ4BrowserLog();
+  AQ4BrowserLog(const AQ4BrowserLog&) = delete;
+  AQ4BrowserLog& operator=(const AQ4BrowserLog&) = delete;
+  virtual ~AQ4BrowserLog();
+
+  // A new action (type 0, empty text) appended for the caller to fill.
+  AQ4BrowserLogAction& appendAction();
+  void clear();
+  // The actions of the type, here and in the children of actions of any
+  // other type; the visitor (may be empty) sees each. The children of a
+  // matching action are not searched.
+  std::size_t countLogActions(int32_t type, const std::function<void(AQ4BrowserLogAction&)>& visitor);
+  const std::deque<std::unique_ptr<AQ4BrowserLogAction>>& actions() const { return actions_; }
+
+ private:
+  std::deque<std::unique_ptr<AQ4BrowserLogAction>> actions_;
+};
+
+class AQ4BrowserLogAction : public AQ4BrowserLog {
+ public:
+  int32_t type = 0;
+  std::string text;
+};
+
+// Tag removal scopes.
+enum TagRemovalScope : int32_t {
+  WithDescendantsAndAncestors = 0,
+  WithAncestors = 1,
+  WithDescendants = 2,
+  PathOnly = 3
+};
+
+class AQ4BrowserManager {
+ public:
+  // The preset name the browser shows for an item; false when unknown.
+  using PresetNameProvider = std::function<bool(int32_t item, std::string& name)>;
+  // Rewrites a preset file from the database's view of the item; true when
+  // the file was written.
+  using PresetFileWriter = std::function<bool(int32_t item)>;
+
+  AQ4BrowserManager(std::string userRackPresetsFolder, std::string userComponentPresetsFolder);
+  AQ4BrowserManager(const AQ4BrowserManager&) = delete;
+  AQ4BrowserManager& operator=(const AQ4BrowserManager&) = delete;
+  virtual ~AQ4BrowserManager();
+
+  const std::string& userRackPresetsFolder() const { return userRackPresetsFolder_; }
+  const std::string& userComponentPresetsFolder() const { return userComponentPresetsFolder_; }
+
+  // Bindings of the file side and of the browser. Without a name provider
+  // names come from the item's "Name"; without writers no file is written.
+  void setPresetNameProvider(PresetNameProvider provider);
+  void setTagFileWriter(PresetFileWriter writer);
+  void setComponentOrderWriter(PresetFileWriter writer);
+
+  // --- Query results ---
+  uint32_t collectQueryResults(const VL::DB::QueryTerm& term, PresetResultList& list, int32_t sortMode);
+  uint32_t queryTagPathItems(const TagPath& path, PresetResultList& list, int32_t sortMode);
+  void runBrowserQuery(PresetResultList& list, VL::DB::QueryTerm term, const std::string& name, int32_t sortMode);
+  void fillEntryNames(PresetResultList& list);
+  // Factory entries with an order number first, by number; then the rest by
+  // upper-cased name; then numbers 0..n-1.
+  static void sortCurated(PresetResultList& list);
+  bool orderedItemsOfTag(const std::string& tagText, PresetResultList& list);
+  static int32_t entryOrderNumber(const PresetResultList& list, int32_t item);
+  static void reserveEntries(PresetResultList& list, std::size_t n);
+  static void appendEntry(PresetResultList& list, int32_t item);
+  static void clearResultList(PresetResultList& list);
+
+  // --- Item properties ---
+  void setItemProperty(int32_t item, int32_t keyId, const VL::DB::PropertyValue& value, bool commit, bool notify);
+  void setItemStringList(int32_t item, int32_t keyId, const std::set<std::string>& strings, bool commit, bool notify);
+  void setPresetRating(int32_t item, int32_t rating, bool commit);
+  void setModificationDate(int32_t item, const std::string& text);
+  static bool getItemIntProperty(int32_t item, int32_t keyId, int32_t& value);
+  static bool getItemStringProperty(int32_t item, int32_t keyId, std::string& value);
+  static bool getItemStringListProperty(int32_t item, int32_t keyId, std::vector<std::string>& value);
+  static int32_t itemKind(int32_t item);
+  static bool isComponentPresetItem(int32_t item);
+  static bool isLegacyRackPresetUrl(int32_t item);
+  static bool isNonUserPackPreset(int32_t item);
+  // Not a version-3 preset, not a component preset, not factory content.
+  static bool mayRewritePresetFile(int32_t item);
+  static void dumpItem(int32_t item);
+
+  // --- Tags and orders ---
+  static VL::DB::QueryTerm tagPathQuery(const TagPath& path, bool narrowByItemType);
+  void addTag(int32_t item, const TagPath& path, bool commit, bool notify, bool writeBack, int32_t orderNumber = -1);
+  void addTagBatch(std::map<std::string, std::vector<int32_t>>& batch, bool commit, bool notify, bool writeBack);
+  bool removeTag(int32_t item, const TagPath& path, int32_t scope, bool commit, bool notify, bool writeBack);
+  void removeTagBatch(std::map<std::string, std::vector<int32_t>>& batch, int32_t scope, bool commit, bool notify);
+  void setPresetOrder(const PresetResultList& list, bool raise);
+  static int32_t orderNumberOfItem(int32_t item, const std::string& tagText);
+  static bool isOrderNumberUsed(const TagPath& path, int32_t orderNumber);
+  static int32_t importOrderNumber(int32_t item, const TagPath& path, const std::map<std::string, int32_t>* table);
+  static bool removeNonUserSpaceTags(int32_t item);
+  static const TagPath& curatedTagPath();
+  // The next order number under a tag: one above the largest in use, 0 when
+  // none is (a value that is no integer counts as 0).
+  static int32_t nextOrderNumber(const std::string& tagText);
+  // Rewrites the item's tags into its preset file through the bound writer
+  // and reports the item's "URL" to presetFileWrittenCallbacks.
+  bool writeTagsToPresetFile(int32_t item);
+  bool writeComponentPresetOrder(int32_t item);
+
+  // --- Tag definitions ---
+  bool defineTagPath(const TagPath& path, bool saveDefinitions, bool notify, bool allLevels);
+  void saveTagDefinitions();
+  static void collectChildTagPaths(const TagPath& path, std::deque<TagPath>& out, bool recursive);
+  static bool isTagPathDefined(const TagPath& path);
+  static bool defineRootTag(const std::string& l1, int32_t kind, bool save);
+  static bool defineFirstLevelTag(const std::string& l1, const std::string& l2, int32_t kind, bool save);
+  static bool defineSecondLevelTag(const std::string& l1, const std::string& l2, const std::string& l3, int32_t kind,
+                                   bool save);
+  static bool isRootTagDefined(const std::string& l1, int32_t kind);
+  static bool isFirstLevelTagDefined(const std::string& l1, const std::string& l2, int32_t kind);
+  static bool isSecondLevelTagDefined(const std::string& l1, const std::string& l2, const std::string& l3,
+                                      int32_t kind);
+  static void undefineRootTag(const std::string& l1, int32_t kind, bool save);
+  static void undefineFirstLevelTag(const std::string& l1, const std::string& l2, int32_t kind, bool save);
+  static void undefineSecondLevelTag(const std::string& l1, const std::string& l2, const std::string& l3, int32_t kind,
+                                     bool save);
+  static void definedRootTagTexts(std::vector<std::string>& list, int32_t kind, bool append);
+  static void definedFirstLevelTagTexts(std::vector<std::string>& list, int32_t kind, bool append);
+  static void definedSecondLevelTagTexts(std::vector<std::string>& list, int32_t kind, bool append);
+  static bool rootTagNames(std::vector<std::string>& list, int32_t kind);
+  static bool childTagNames(const std::string& l1, std::vector<std::string>& list, int32_t kind);
+  static bool grandchildTagNames(const std::string& l1, const std::string& l2, std::vector<std::string>& list,
+                                 int32_t kind);
+  static bool addTagAttribute(int32_t item, const std::string& text, int32_t kind, bool commit);
+  void deleteTag(const TagPath& path, bool withChildren, bool untagPresets, bool commit, bool notify);
+  static void entryTagNamesAtLevel2(int32_t item, std::vector<std::string>& list);
+  static void entryTagNamesAtLevel3(int32_t item, std::vector<std::string>& list);
+
+  // --- Status and notification ---
+  static std::string databaseMessage();
+  static bool hasDatabaseMessage();
+  void notifyDatabaseListeners() { databaseListeners.raise(); }
+
+  SubscriberList<> databaseListeners;
+  SubscriberList<std::string> databaseMessageCallbacks;
+  SubscriberList<std::string> presetLoadedCallbacks;
+  SubscriberList<uint32_t> tagTreeCallbacks;
+  SubscriberList<std::string> orderingCallbacks;
+  SubscriberList<std::string> presetFileWrittenCallbacks;
+  SubscriberList<int32_t, float> importProgressCallbacks;
+  SubscriberList<std::vector<std::string>> errorListCallbacks;
+
+  bool writeTagsToFilesOnAdd = false;
+  bool writeCategoriesToSoundInfo = false;
+  bool saveAsFactoryContent = false;
+
+ private:
+  void addTagAttributes(int32_t item, const TagPath& path);
+  bool removeTagPathOnly(int32_t item, const TagPath& path);
+
+  std::string userRackPresetsFolder_;
+  std::string userComponentPresetsFolder_;
+  PresetNameProvider nameProvider_;
+  PresetFileWriter tagFileWriter_;
+  PresetFileWriter componentOrderWriter_;
+};
+
+// Available components: filled once at application start, in registration
+// order, and only read afterwards (not locked).
+bool registerAvailableComponent(const VL::ORA::COMP::ComponentDescriptor* descriptor);
+const std::vector<const VL::ORA::COMP::ComponentDescriptor*>& availableComponentList();
+const VL::ORA::COMP::ComponentDescriptor* findAvailableComponent(uint32_t typeId);
+bool isComponentAvailable(uint32_t typeId);
+// Empties the list (for the application's end and for tests).
+void clearAvailableComponents();
+
+}  // namespace VL::PM::MGR
