@@ -27,6 +27,7 @@
 #include "rack/database/sound_database.h"
 #include "support/quiet_rack_owner.h"
 #include "support/rack_audio.h"
+#include "support/rack_document_test.h"
 #include "tests/support/alloc_counter.h"
 
 namespace {
@@ -431,42 +432,7 @@ TEST(Rezu800Binding, AVersionedConverterKeepsCurrentValuesAndConvertsOlderOnes) 
 
 namespace {
 
-class Owner : public ampora_test::QuietRackOwner {
- public:
-  Owner() : QuietRackOwner(true) {}
-};
-
-class Rezu800RackTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    db = std::make_unique<VL::ORA::DB::Database>();
-    db->setInstrument(&owner);
-    db->initialise();
-    rack().addFixedComponents();
-    db->setSampleRate(kRate, kBlock);
-  }
-  void TearDown() override { db.reset(); }
-
-  VL::ORA::DB::Rack& rack() { return db->soundDatabase()->rack(); }
-  VL::PM::UndoBuffer& undo() { return *db->ownUndoBuffer(); }
-  Component* create(uint32_t type) { return db->componentsDatabase()->createComponent(type).release(); }
-  std::vector<uint32_t> userTypes() {
-    std::vector<uint32_t> types;
-    for (Component* c : rack().components())
-      if (!c->isFix()) types.push_back(c->typeId());
-    return types;
-  }
-  void runBlock(float level = 0.1f) {
-    std::array<float, kBlock> in{}, out{};
-    for (int i = 0; i < kBlock; ++i) in[size_t(i)] = level * std::sin(0.05f * float(phase++));
-    ampora_test::processStereoBlock(rack().audioRack(), in.data(), in.data(), out.data(), out.data(), kBlock);
-  }
-
-  Owner owner;
-  std::unique_ptr<VL::ORA::DB::Database> db;
-  int64_t phase = 0;
-};
+using Rezu800RackTest = ampora_test::RackDocumentTest;
 
 }  // namespace
 

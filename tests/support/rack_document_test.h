@@ -1,0 +1,75 @@
+#pragma once
+
+// A rack document as a playing host holds it, for the tests of components in
+// the rack: the fixed components in place, prepared at 88.2 kHz in blocks of
+// 128, with helpers to create components from the registry, list the user's
+// chain, step the undo buffer and run a block of sine through the audio rack.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/xml.h"
+#include "rack/database/components_database.h"
+#include "rack/database/database.h"
+#include "rack/database/rack.h"
+#include "rack/database/sound_database.h"
+#include "support/quiet_rack_owner.h"
+#include "support/rack_audio.h"
+
+namespace ampora_test {
+
+class RackDocumentTest : public ::testing::Test {
+ protected:
+  static constexpr float kDocumentRate = 88200.0f;
+  static constexpr int32_t kDocumentBlock = 128;
+
+  void SetUp() override {
+    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+    db = std::make_unique<VL::ORA::DB::Database>();
+    db->setInstrument(&owner);
+    db->initialise();
+    rack().addFixedComponents();
+    db->setSampleRate(kDocumentRate, kDocumentBlock);
+  }
+  void TearDown() override { db.reset(); }
+
+  VL::ORA::DB::Rack& rack() { return db->soundDatabase()->rack(); }
+  VL::PM::UndoBuffer& undo() { return *db->ownUndoBuffer(); }
+  VL::ORA::COMP::Component* create(uint32_t type) {
+    return db->componentsDatabase()->createComponent(type).release();
+  }
+  // The type ids of the user's components in chain order.
+  std::vector<uint32_t> userTypes() {
+    std::vector<uint32_t> types;
+    for (VL::ORA::COMP::Component* c : rack().components())
+      if (!c->isFix()) types.push_back(c->typeId());
+    return types;
+  }
+  bool stepBack() {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+    return undo().undo();
+  }
+  bool stepForward() {
+    std::lock_guard<VL::PM::UndoBuffer> lock(undo());
+    return undo().redo();
+  }
+  // One internal block of sine at the given level through the rack as the
+  // audio thread runs it; the phase carries on from block to block.
+  void runBlock(float level = 0.1f) {
+    std::array<float, kDocumentBlock> in{}, out{};
+    for (int i = 0; i < kDocumentBlock; ++i) in[size_t(i)] = level * std::sin(0.05f * float(phase++));
+    processStereoBlock(rack().audioRack(), in.data(), in.data(), out.data(), out.data(), kDocumentBlock);
+  }
+
+  QuietRackOwner owner{true};
+  std::unique_ptr<VL::ORA::DB::Database> db;
+  int64_t phase = 0;
+};
+
+}  // namespace ampora_test
