@@ -41,9 +41,7 @@ class RackDocumentTest : public ::testing::Test {
 
   VL::ORA::DB::Rack& rack() { return db->soundDatabase()->rack(); }
   VL::PM::UndoBuffer& undo() { return *db->ownUndoBuffer(); }
-  VL::ORA::COMP::Component* create(uint32_t type) {
-    return db->componentsDatabase()->createComponent(type).release();
-  }
+  VL::ORA::COMP::Component* create(uint32_t type) { return db->componentsDatabase()->createComponent(type).release(); }
   // The type ids of the user's components in chain order.
   std::vector<uint32_t> userTypes() {
     std::vector<uint32_t> types;
