@@ -14,13 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/module/product_user_interface.h"
-#include "host/shell/ampora_instrument.h"
-#include "host/shell/ampora_plugin.h"
-#include "host/shell/app/ampora_app_module.h"
-#include "host/shell/app/plugin_entry.h"
-#include "host/shell/app/product_identity.h"
-#include "host/shell/plugin_test_environment.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/controller_events.h"
@@ -31,6 +24,7 @@
 #include "rack/database/rack.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
+#include "support/linked_plugin.h"
 #include "tools/vst-host/vst_host.h"
 
 namespace {
@@ -59,40 +53,14 @@ double level(const std::vector<float>& x) {
 
 uint32_t controlChange(uint8_t number, uint8_t value) { return (0xB0u << 16) | (uint32_t(number) << 8) | value; }
 
-class MidiControllersTest : public ::testing::Test {
+class MidiControllersTest : public ampora_test::LinkedPlugInTest {
  protected:
-  void TearDown() override {
-    if (plugIn_) plugIn_->close();
-    plugIn_.reset();
-    while (VL::ORA::APP::pluginInstanceCount() > 0) VL::ORA::APP::releasePluginRuntime();
-  }
-
   // The plug-in, opened at 48 kHz in blocks of 256 and resumed, its rack
   // passing the main input ungated.
   vsthost::Instance& open() {
-    vsthost::HostConfig config;
-    config.sampleRate = kRate;
-    config.blockSize = 256;
-    std::string error;
-    plugIn_ = vsthost::Instance::createWith(
-        vsthost::Module::linked("ampora (linked)"),
-        [](HostCallback host) {
-          return VL::ORA::APP::createPlugInInstance(host, VL::ORA::APP::kProductUniqueId, VL::ORA::APP::kInputCount,
-                                                    VL::ORA::APP::kOutputCount);
-        },
-        config, error);
-    EXPECT_NE(plugIn_, nullptr) << error;
-    plugIn_->open();
-    auto* shell = dynamic_cast<AmporaPlugIn*>(static_cast<AudioEffect*>(plugIn_->effect()->object));
-    EXPECT_NE(shell, nullptr);
-    instrument_ = dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(shell->instrument());
-    EXPECT_NE(instrument_, nullptr);
+    plugIn_ = &LinkedPlugInTest::open(kRate, 256, 0.1);
+    instrument_ = &ampora_test::instrumentOf(*plugIn_);
     EXPECT_NE(instrument_->database(), nullptr);
-    VL::ORA::COMP::ComponentAudioBase* header = rack().headerComponent()->audio();
-    header->findParameter("G")->setValue(false);
-    header->findParameter("LC")->setValue(true);
-    header->findParameter("RC")->setValue(true);
-    plugIn_->processPlanar(std::vector<std::vector<float>>(4, std::vector<float>(size_t(kRate * 0.1), 0.0f)));
     return *plugIn_;
   }
 
@@ -118,9 +86,7 @@ class MidiControllersTest : public ::testing::Test {
     plugIn_->processPlanar(sine(256.0 / kRate));
   }
 
-  ampora_test::PluginTestEnvironment environment_;
-  VL::ORA::APP::AmporaAppModule module_{VL::ORA::APP::productUserInterface()};
-  std::unique_ptr<vsthost::Instance> plugIn_;
+  vsthost::Instance* plugIn_ = nullptr;
   VL::ORA::AUDIO::AmporaInstrument* instrument_ = nullptr;
 };
 

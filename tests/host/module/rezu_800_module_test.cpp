@@ -11,21 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "host/module/product_user_interface.h"
-#include "host/shell/ampora_instrument.h"
-#include "host/shell/ampora_plugin.h"
-#include "host/shell/app/ampora_app_module.h"
-#include "host/shell/app/plugin_entry.h"
-#include "host/shell/app/product_identity.h"
-#include "host/shell/plugin_test_environment.h"
 #include "rack/component/component.h"
-#include "rack/component/component_audio_base.h"
 #include "rack/component/parameter.h"
 #include "rack/database/components_database.h"
-#include "rack/database/database.h"
-#include "rack/database/rack.h"
-#include "rack/database/sound_database.h"
-#include "tools/vst-host/vst_host.h"
+#include "support/linked_plugin.h"
 
 namespace {
 
@@ -53,55 +42,19 @@ double level(const std::vector<float>& x) {
   return std::sqrt(sum / double(x.size() - x.size() / 4));
 }
 
-class Rezu800ModuleTest : public ::testing::Test {
+class Rezu800ModuleTest : public ampora_test::LinkedPlugInTest {
  protected:
-  void TearDown() override {
-    for (auto& p : plugIns_)
-      if (p) p->close();
-    plugIns_.clear();
-    while (VL::ORA::APP::pluginInstanceCount() > 0) VL::ORA::APP::releasePluginRuntime();
-  }
-
   // A plug-in at 96 kHz in blocks of 256, its rack passing the main input
   // ungated.
-  vsthost::Instance& open() {
-    vsthost::HostConfig config;
-    config.sampleRate = kRate;
-    config.blockSize = 256;
-    std::string error;
-    auto plugIn = vsthost::Instance::createWith(
-        vsthost::Module::linked("ampora (linked)"),
-        [](HostCallback host) {
-          return VL::ORA::APP::createPlugInInstance(host, VL::ORA::APP::kProductUniqueId, VL::ORA::APP::kInputCount,
-                                                    VL::ORA::APP::kOutputCount);
-        },
-        config, error);
-    EXPECT_NE(plugIn, nullptr) << error;
-    plugIn->open();
-    plugIns_.push_back(std::move(plugIn));
-    vsthost::Instance& p = *plugIns_.back();
-    VL::ORA::COMP::ComponentAudioBase* header = rack(p).headerComponent()->audio();
-    header->findParameter("G")->setValue(false);
-    header->findParameter("LC")->setValue(true);
-    header->findParameter("RC")->setValue(true);
-    p.processPlanar(std::vector<std::vector<float>>(4, std::vector<float>(size_t(kRate * 0.05), 0.0f)));
-    return p;
-  }
+  vsthost::Instance& open() { return LinkedPlugInTest::open(kRate, 256); }
 
-  static VL::ORA::AUDIO::AmporaInstrument& instrument(vsthost::Instance& p) {
-    auto* shell = dynamic_cast<AmporaPlugIn*>(static_cast<AudioEffect*>(p.effect()->object));
-    return *dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(shell->instrument());
-  }
-  static Rack& rack(vsthost::Instance& p) { return instrument(p).database()->soundDatabase()->rack(); }
+  static VL::ORA::AUDIO::AmporaInstrument& instrument(vsthost::Instance& p) { return ampora_test::instrumentOf(p); }
+  static Rack& rack(vsthost::Instance& p) { return ampora_test::rackOf(p); }
   static Component* amplifier(vsthost::Instance& p) {
     for (Component* c : rack(p).components())
       if (c->typeId() == 56000) return c;
     return nullptr;
   }
-
-  ampora_test::PluginTestEnvironment environment_;
-  VL::ORA::APP::AmporaAppModule module_{VL::ORA::APP::productUserInterface()};
-  std::vector<std::unique_ptr<vsthost::Instance>> plugIns_;
 };
 
 }  // namespace

@@ -1,0 +1,91 @@
+#pragma once
+
+// The product's plug-in made by its own entry code in this process and driven
+// through our VST 2 test host, for the tests of what a host hears and sees:
+// the instrument and its rack stay reachable, so a test can set up what the
+// editor would.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/module/product_user_interface.h"
+#include "host/shell/ampora_instrument.h"
+#include "host/shell/ampora_plugin.h"
+#include "host/shell/app/ampora_app_module.h"
+#include "host/shell/app/plugin_entry.h"
+#include "host/shell/app/product_identity.h"
+#include "host/shell/plugin_test_environment.h"
+#include "rack/component/component.h"
+#include "rack/component/component_audio_base.h"
+#include "rack/component/parameter.h"
+#include "rack/database/database.h"
+#include "rack/database/rack.h"
+#include "rack/database/sound_database.h"
+#include "tools/vst-host/vst_host.h"
+
+namespace ampora_test {
+
+inline VL::ORA::AUDIO::AmporaInstrument& instrumentOf(vsthost::Instance& p) {
+  auto* shell = dynamic_cast<AmporaPlugIn*>(static_cast<VL::VST2::AudioEffect*>(p.effect()->object));
+  return *dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(shell->instrument());
+}
+
+inline VL::ORA::DB::Rack& rackOf(vsthost::Instance& p) { return instrumentOf(p).database()->soundDatabase()->rack(); }
+
+// Opens the plug-in at `rate` in blocks of `block`, its rack passing the
+// main input ungated on both channels, and runs `settleSeconds` of silence
+// through it. Null (with a test failure) when the host could not make it.
+inline std::unique_ptr<vsthost::Instance> openLinkedPlugIn(double rate, int32_t block, double settleSeconds) {
+  vsthost::HostConfig config;
+  config.sampleRate = rate;
+  config.blockSize = block;
+  std::string error;
+  auto plugIn = vsthost::Instance::createWith(
+      vsthost::Module::linked("ampora (linked)"),
+      [](VL::VST2::HostCallback host) {
+        return VL::ORA::APP::createPlugInInstance(host, VL::ORA::APP::kProductUniqueId, VL::ORA::APP::kInputCount,
+                                                  VL::ORA::APP::kOutputCount);
+      },
+      config, error);
+  EXPECT_NE(plugIn, nullptr) << error;
+  if (!plugIn) return plugIn;
+  plugIn->open();
+  VL::ORA::COMP::ComponentAudioBase* header = rackOf(*plugIn).headerComponent()->audio();
+  header->findParameter("G")->setValue(false);
+  header->findParameter("LC")->setValue(true);
+  header->findParameter("RC")->setValue(true);
+  plugIn->processPlanar(std::vector<std::vector<float>>(4, std::vector<float>(size_t(rate * settleSeconds), 0.0f)));
+  return plugIn;
+}
+
+// Closes the plug-ins and lets the process-wide runtime go, as a host does
+// when it unloads the module.
+inline void closeLinkedPlugIns(std::vector<std::unique_ptr<vsthost::Instance>>& plugIns) {
+  for (auto& p : plugIns)
+    if (p) p->close();
+  plugIns.clear();
+  while (VL::ORA::APP::pluginInstanceCount() > 0) VL::ORA::APP::releasePluginRuntime();
+}
+
+// The process-wide environment a linked plug-in needs (the test's settings
+// and folders, the application module with the product's user interface),
+// and the plug-ins a test opened, closed at the end.
+class LinkedPlugInTest : public ::testing::Test {
+ protected:
+  void TearDown() override { closeLinkedPlugIns(plugIns_); }
+
+  vsthost::Instance& open(double rate, int32_t block, double settleSeconds = 0.05) {
+    plugIns_.push_back(openLinkedPlugIn(rate, block, settleSeconds));
+    return *plugIns_.back();
+  }
+
+  PluginTestEnvironment environment_;
+  VL::ORA::APP::AmporaAppModule module_{VL::ORA::APP::productUserInterface()};
+  std::vector<std::unique_ptr<vsthost::Instance>> plugIns_;
+};
+
+}  // namespace ampora_test
