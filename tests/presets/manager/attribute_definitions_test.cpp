@@ -2,15 +2,13 @@
 // writing of "User.pmad".
 #include "presets/manager/attribute_definitions.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <fstream>
 
 #include "platform/file_types.h"
 #include "platform/xml.h"
 #include "presets/manager/attribute_database_store.h"
 #include "tests/presets/manager/attribute_database_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -36,30 +34,7 @@ std::string withoutLayout(const std::string& text) {
   return out;
 }
 
-// The disk refuses bytes past `limit` of any file this process writes (the
-// file-size limit holds for root too, unlike folder permissions); the
-// signal the kernel sends then is ignored, so the write fails as on a full
-// or read-only disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = limit;
-    applied_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, savedSignal_);
-  }
-  bool applied() const { return applied_; }
-
- private:
-  rlimit saved_{};
-  void (*savedSignal_)(int) = SIG_DFL;
-  bool applied_ = false;
-};
+using ampora_test::FileSizeLimit;
 
 class AttributeDefinitionsTest : public AttributeDatabaseTest {
  public:

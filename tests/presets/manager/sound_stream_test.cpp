@@ -1,9 +1,7 @@
 #include "presets/manager/sound_stream.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +13,7 @@
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "support/temp_folder.h"
+#include "support/file_size_limit.h"
 
 namespace fs = std::filesystem;
 using VL::GP::fourCharCode;
@@ -377,29 +376,7 @@ TEST_F(SoundStreamTest, FilesAreReplacedOnlyByACompleteSound) {
   EXPECT_EQ(VL::PM::PRS::readLegacySoundFile(read, temp.path() / "none.pmsd"), 1);
 }
 
-// The disk refuses bytes past `limit` of any file this process writes (the
-// file-size limit holds for root too); the signal the kernel sends then is
-// ignored, so the write fails as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = limit;
-    applied_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, savedSignal_);
-  }
-  bool applied() const { return applied_; }
-
- private:
-  rlimit saved_{};
-  void (*savedSignal_)(int) = SIG_DFL;
-  bool applied_ = false;
-};
+using ampora_test::FileSizeLimit;
 
 TEST_F(SoundStreamTest, AFailingDiskLeavesTheOldFileAndNoTemporaryFileOrCopy) {
   ampora_test::TempFolder temp("sound-stream-disk");
