@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/qt_test_main.h"
+#include "support/quick_test_report.h"
 #include "tests/ui/libs/shape_test_support.h"
 #include "ui/editor/product_qml_modules.h"
 #include "ui/libs/quick_shapes.h"
@@ -49,27 +50,8 @@ class QuickTestSetup : public QObject {
 
 TEST(ColorSchemes, PassTheirQuickTestsWithoutWarnings) {
   QuickTestSetup setup;
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const std::string report = folder.filePath(QStringLiteral("report.txt")).toStdString() + ",txt";
-  std::string name = "color_schemes";
-  std::string input = "-input";
-  std::string tests = std::string(AMPORA_TEST_DATA_DIR) + "/schemes";
-  std::string output = "-o";
-  std::string out = report;
-  std::string console = "-o";
-  std::string stdoutTarget = "-,txt";
-  std::vector<char*> argv = {name.data(), input.data(),   tests.data(),        output.data(),
-                             out.data(),  console.data(), stdoutTarget.data(), nullptr};
-  const int failures = quick_test_main_with_setup(int(argv.size()) - 1, argv.data(), name.c_str(), nullptr, &setup);
-  EXPECT_EQ(failures, 0) << "see the Qt Quick Test report above";
-
-  QFile file(folder.filePath(QStringLiteral("report.txt")));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(file.readAll());
-  EXPECT_TRUE(text.contains(QStringLiteral("Totals:"))) << text.toStdString();
-  EXPECT_FALSE(text.contains(QStringLiteral("QWARN"))) << text.toStdString();
-  EXPECT_FALSE(text.contains(QStringLiteral("QCRITICAL"))) << text.toStdString();
+  ampora_test::expectQuickTestsPassWithoutWarnings("color_schemes", std::string(AMPORA_TEST_DATA_DIR) + "/schemes",
+                                                   &setup);
 }
 
 // The six documents at the top of the tree and the 157 logo documents.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/qt_test_main.h"
+#include "support/quick_test_report.h"
 #include "ui/controls/audio_components_common.h"
 #include "ui/editor/ampora_editor.h"
 #include "ui/editor/product_qml_modules.h"
@@ -117,28 +118,8 @@ class QuickTestSetup : public QObject {
 
 TEST(SharedControls, PassTheirQuickTestsWithoutWarnings) {
   QuickTestSetup setup;
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  std::string name = "shared_controls";
-  std::string input = "-input";
-  std::string tests = std::string(AMPORA_TEST_DATA_DIR) + "/controls";
-  std::string output = "-o";
-  std::string out = folder.filePath(QStringLiteral("report.txt")).toStdString() + ",txt";
-  std::string console = "-o";
-  std::string stdoutTarget = "-,txt";
-  std::vector<char*> argv = {name.data(), input.data(),   tests.data(),       output.data(),
-                             out.data(),  console.data(), stdoutTarget.data()};
-  if (const char* only = std::getenv("AMPORA_QUICK_TEST_FUNCTIONS")) argv.push_back(const_cast<char*>(only));
-  argv.push_back(nullptr);
-  const int failures = quick_test_main_with_setup(int(argv.size()) - 1, argv.data(), name.c_str(), nullptr, &setup);
-  EXPECT_EQ(failures, 0) << "see the Qt Quick Test report above";
-
-  QFile file(folder.filePath(QStringLiteral("report.txt")));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(file.readAll());
-  EXPECT_TRUE(text.contains(QStringLiteral("Totals:"))) << text.toStdString();
-  EXPECT_FALSE(text.contains(QStringLiteral("QWARN"))) << text.toStdString();
-  EXPECT_FALSE(text.contains(QStringLiteral("QCRITICAL"))) << text.toStdString();
+  ampora_test::expectQuickTestsPassWithoutWarnings("shared_controls", std::string(AMPORA_TEST_DATA_DIR) + "/controls",
+                                                   &setup);
 }
 
 }  // namespace
