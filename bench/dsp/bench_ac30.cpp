@@ -7,7 +7,6 @@
 // pct_realtime: percent of one core the block takes at its rate.
 
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -21,21 +20,6 @@
 namespace {
 
 using Pair = VL::DSP::EffectBaseStereo<VL::DSP::OraAC30>;
-
-void setFlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
-
-// Two seconds of a plucked chord, differently on each side.
-std::vector<float> pluckedChord(double rate, double phase) {
-  std::vector<float> x(static_cast<size_t>(2.0 * rate));
-  for (size_t i = 0; i < x.size(); ++i) {
-    const double t = double(i % size_t(rate / 2.0)) / rate;
-    const double env = std::exp(-t * 6.0);
-    x[i] = float(0.3 * env *
-                 (std::sin(2.0 * M_PI * 110.0 * t + phase) + 0.5 * std::sin(2.0 * M_PI * 164.8 * t) +
-                  0.3 * std::sin(2.0 * M_PI * 220.0 * t + 2.0 * phase)));
-  }
-  return x;
-}
 
 // The pair as the component sets it up: initialised, its defaults as a new
 // VE Dor has them, a speaker load, prepared, active.
@@ -56,27 +40,8 @@ std::unique_ptr<Pair> makePair(double rate, int32_t block, bool stereo) {
 }
 
 void amplifierBlocks(benchmark::State& state, bool stereo) {
-  setFlushToZero();
-  const double rate = double(state.range(0));
-  const int32_t block = int32_t(state.range(1));
-  auto pair = makePair(rate, block, stereo);
-  const std::vector<float> left = pluckedChord(rate, 0.0), right = pluckedChord(rate, 0.7);
-  std::vector<std::vector<float>> channels(4, std::vector<float>(size_t(block)));
-  float* pointers[4] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
-  size_t position = 0;
-  for (auto _ : state) {
-    if (position + size_t(block) > left.size()) position = 0;
-    for (int32_t i = 0; i < block; ++i) {
-      channels[0][size_t(i)] = left[position + size_t(i)];
-      channels[1][size_t(i)] = right[position + size_t(i)];
-    }
-    position += size_t(block);
-    pair->processAmplifier(pointers, block);
-    pair->advanceBlock();
-    benchmark::DoNotOptimize(channels[1][0]);
-  }
-  VL::DSP::Bench::setRealtimeCounter(state, block, rate);
-  pair->release();
+  VL::DSP::Bench::amplifierPairBlocks(state,
+                                      [stereo](double rate, int32_t block) { return makePair(rate, block, stereo); });
 }
 
 void BM_AC30StereoOff(benchmark::State& state) { amplifierBlocks(state, false); }
@@ -86,20 +51,9 @@ BENCHMARK(BM_AC30StereoOn)->Args({88200, 128})->Args({88200, 64})->Args({88200, 
 
 // One setter call on a prepared, active model (targets only, no snap),
 // alternating between two values so that every call changes something.
-template <class Value>
-void setterCalls(benchmark::State& state, void (VL::DSP::OraAC30::*setter)(Value), Value a, Value b) {
-  setFlushToZero();
-  auto model = std::make_unique<VL::DSP::OraAC30>();
-  model->initialize();
-  model->prepare(88200.0f, 128, 1);
-  model->activate(false);
-  bool flip = false;
-  for (auto _ : state) {
-    (model.get()->*setter)(flip ? a : b);
-    flip = !flip;
-    benchmark::DoNotOptimize(model->ramp());
-  }
-  model->release();
+template <class Setter, class Value>
+void setterCalls(benchmark::State& state, Setter setter, Value a, Value b) {
+  VL::DSP::Bench::modelSetterCalls<VL::DSP::OraAC30>(state, setter, a, b);
 }
 
 void BM_AC30SetParamNormalVolume(benchmark::State& s) {
@@ -140,7 +94,7 @@ BENCHMARK(BM_AC30SetParamBias);
 // A speaker-load hand-over: the bank formed from a record (two bilinear
 // maps per section).
 void BM_AC30SetSpeakerLoad(benchmark::State& state) {
-  setFlushToZero();
+  VL::DSP::Bench::setFlushToZero();
   auto model = std::make_unique<VL::DSP::OraAC30>();
   model->initialize();
   model->prepare(88200.0f, 128, 1);

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -57,6 +60,69 @@ inline void setSpreadCounters(benchmark::State& state, std::vector<double> times
   state.counters["p99_us"] = times[times.size() * 99 / 100];
   state.counters["max_us"] = times.back();
   state.counters["max_over_median"] = median > 0.0 ? times.back() / median : 0.0;
+}
+
+// Flush-to-zero and denormals-are-zero on, as the host interface sets them.
+inline void setFlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
+
+// Two seconds of a plucked chord, differently on each side by `phase`.
+inline std::vector<float> pluckedChord(double rate, double phase) {
+  std::vector<float> x(static_cast<size_t>(2.0 * rate));
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double t = double(i % size_t(rate / 2.0)) / rate;
+    const double env = std::exp(-t * 6.0);
+    x[i] = float(0.3 * env *
+                 (std::sin(2.0 * M_PI * 110.0 * t + phase) + 0.5 * std::sin(2.0 * M_PI * 164.8 * t) +
+                  0.3 * std::sin(2.0 * M_PI * 220.0 * t + 2.0 * phase)));
+  }
+  return x;
+}
+
+// Blocks of a plucked chord through an amplifier's stereo pair as the
+// component runs it (the pair's amplifier routing and its per-block step);
+// the state's ranges are the rate and the block size. `makePair(rate,
+// block)` returns the pair prepared and active.
+template <class MakePair>
+void amplifierPairBlocks(benchmark::State& state, MakePair makePair) {
+  setFlushToZero();
+  const double rate = double(state.range(0));
+  const int32_t block = int32_t(state.range(1));
+  auto pair = makePair(rate, block);
+  const std::vector<float> left = pluckedChord(rate, 0.0), right = pluckedChord(rate, 0.7);
+  std::vector<std::vector<float>> channels(4, std::vector<float>(size_t(block)));
+  float* pointers[4] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
+  size_t position = 0;
+  for (auto _ : state) {
+    if (position + size_t(block) > left.size()) position = 0;
+    for (int32_t i = 0; i < block; ++i) {
+      channels[0][size_t(i)] = left[position + size_t(i)];
+      channels[1][size_t(i)] = right[position + size_t(i)];
+    }
+    position += size_t(block);
+    pair->processAmplifier(pointers, block);
+    pair->advanceBlock();
+    benchmark::DoNotOptimize(channels[1][0]);
+  }
+  setRealtimeCounter(state, block, rate);
+  pair->release();
+}
+
+// One setter call on a prepared, active model at 88.2 kHz in blocks of 128,
+// alternating between two values so that every call changes something.
+template <class Model, class Setter, class Value>
+void modelSetterCalls(benchmark::State& state, Setter setter, Value a, Value b) {
+  setFlushToZero();
+  auto model = std::make_unique<Model>();
+  model->initialize();
+  model->prepare(88200.0f, 128, 1);
+  model->activate(false);
+  bool flip = false;
+  for (auto _ : state) {
+    (model.get()->*setter)(flip ? a : b);
+    flip = !flip;
+    benchmark::DoNotOptimize(model->ramp());
+  }
+  model->release();
 }
 
 }  // namespace VL::DSP::Bench
