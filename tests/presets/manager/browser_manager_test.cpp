@@ -11,6 +11,8 @@
 #include "attribute_database_fixture.h"
 #include "presets/manager/attribute_database_names.h"
 #include "presets/manager/attribute_definitions.h"
+#include "presets/container/repository.h"
+#include "presets/manager/rack_repository.h"
 #include "rack/component/component.h"
 #include "rack/component/component_descriptor.h"
 
@@ -26,11 +28,12 @@ class BrowserManagerTest : public ampora_test::AttributeDatabaseTest {
   BrowserManagerTest() {
     open();
     for (const std::string& title : tagLevelTitles()) DB::ensureUserSet(title);
-    manager.setTagFileWriter([this](int32_t item) {
-      written.push_back(item);
-      return true;
-    });
-    manager.presetFileWrittenCallbacks.subscribe([this](const std::string& url) { writtenUrls.push_back(url); }, this);
+    manager.presetFileWrittenCallbacks.subscribe(
+        [this](const std::string& url) {
+          writtenUrls.push_back(url);
+          written.push_back(findItemByUrl(url));
+        },
+        this);
     manager.databaseListeners.subscribe([this] { ++notified; }, this);
   }
 
@@ -43,7 +46,43 @@ class BrowserManagerTest : public ampora_test::AttributeDatabaseTest {
     DB::setItemProperty(i, key(nameAttribute), name);
     DB::setItemProperty(i, key(itemTypeKey), std::string(scheme));
     DB::setItemProperty(i, key(packIdKey), static_cast<int32_t>(pack));
+    if (std::string(scheme) == rackPresetScheme) {
+      // Its preset file, so that rewrites can be observed.
+      std::filesystem::create_directories(presets());
+      DB::setItemProperty(i, key(presetPathKey), presets().string());
+      VL::ORA::VLS::RackRepository rack;
+      rack.storeInstrumentAsNewPreset(nullptr, name);
+      uint32_t result = 0;
+      rack.saveToFile(result, (presets() / (name + ".vaqr")).u16string());
+    }
     return i;
+  }
+  std::filesystem::path presets() const { return folder() / "presets"; }
+
+  // A component-preset file with one bank of modules.
+  std::filesystem::path writeBankFile(const std::string& file, const std::string& bank,
+                                      const std::vector<std::string>& modules) {
+    VL::SOUND::Repository repository;
+    // The type's place, then the bank holder.
+    repository.root().createChild(VL::SOUND::ItemType::Item);
+    repository.root().createChild(VL::SOUND::ItemType::Item);
+    const VL::SOUND::HModuleBank b = repository.createModuleBank(bank);
+    for (const std::string& name : modules)
+      repository.setItemName(VL::SOUND::HItem(repository.appendModule(VL::SOUND::HItem(b.get())).get()), name);
+    const std::filesystem::path path = folder() / file;
+    uint32_t result = 0;
+    repository.saveToFile(result, path.u16string());
+    return path;
+  }
+  static std::vector<std::string> bankModules(const std::filesystem::path& path, const std::string& bank) {
+    VL::SOUND::Repository repository;
+    uint32_t result = 0;
+    repository.load(result, path.u16string());
+    std::vector<std::string> out;
+    const VL::SOUND::HModuleBank b = repository.findModuleBank(bank);
+    for (uint32_t i = 0; b && i < repository.childCount(VL::SOUND::HItem(b.get())); ++i)
+      out.push_back(repository.moduleName(repository.moduleAt(b, i)));
+    return out;
   }
 
   // The "Name" of every entry, in list order.
@@ -384,10 +423,16 @@ TEST_F(BrowserManagerTest, SetPresetOrderRewritesOnlyUserRackPresets) {
   const int32_t user = preset("u");
   const int32_t factory = preset("f", kFactoryPackId);
   const int32_t component = preset("c", kUserPackId, componentPresetScheme);
-  std::vector<int32_t> componentWrites;
-  manager.setComponentOrderWriter([&](int32_t item) {
-    componentWrites.push_back(item);
-    return true;
+  DB::setItemProperty(component, key(bankAttribute), std::string("B"));
+  DB::setItemProperty(component, key(componentTypeIdKey), int32_t{7});
+  // The component's bank file: "c" moves from the first place to its order
+  // number; another file of the type without the bank is passed over.
+  const std::filesystem::path bankFile = writeBankFile("Bank.vaqc", "B", {"c", "a", "b", "d"});
+  const std::filesystem::path otherFile = writeBankFile("Other.vaqc", "X", {"c"});
+  std::vector<uint32_t> askedTypes;
+  manager.setComponentPresetFiles([&](uint32_t typeId) {
+    askedTypes.push_back(typeId);
+    return std::vector<std::filesystem::path>{otherFile, bankFile};
   });
   std::vector<std::string> raised;
   manager.orderingCallbacks.subscribe([&](const std::string& name) { raised.push_back(name); }, this);
@@ -397,8 +442,15 @@ TEST_F(BrowserManagerTest, SetPresetOrderRewritesOnlyUserRackPresets) {
   for (int32_t i : {factory, user, component}) AQ4BrowserManager::appendEntry(list, i);
   manager.setPresetOrder(list, true);
   EXPECT_EQ(writtenUrls, (std::vector<std::string>{"AQ6://RackPreset/User/u"}));
-  EXPECT_EQ(componentWrites, (std::vector<int32_t>{component}));
+  EXPECT_EQ(askedTypes, (std::vector<uint32_t>{7}));
+  EXPECT_EQ(bankModules(bankFile, "B"), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(bankModules(otherFile, "X"), (std::vector<std::string>{"c"}));
   EXPECT_EQ(raised, (std::vector<std::string>{"RP://Amp"}));
+  // The user file carries the new order.
+  VL::ORA::VLS::RackRepository rack;
+  uint32_t result = 0;
+  ASSERT_EQ(rack.load(result, (presets() / "u.vaqr").u16string()), 0u);
+  EXPECT_EQ(rack.metadata().presetOrdering, (std::map<std::string, uint32_t>{{"RP://Amp", 1}}));
   reopen();
   for (int32_t n = 0; n < 3; ++n)
     EXPECT_EQ(AQ4BrowserManager::orderNumberOfItem(list.entries[n].item, "RP://Amp"), n) << "committed";
