@@ -699,10 +699,10 @@ bool AQ4BrowserManager::writeTagsToPresetFile(int32_t item) {
   }
   legacy.presetOrdering = ordering;
   readSoundInfoFromDatabase(legacy.soundInfo, item);
-  VL::GP::MemoryStorage memory;
-  if (!memory.allocate(3, 0, 1 << 16) || legacy.write(memory) != VL::PM::PRS::LegacySoundOk) return false;
-  const auto written = static_cast<std::size_t>(memory.tell());
-  return VL::GP::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(memory.data()), written));
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1 << 16);
+  if (legacy.write(*stream.storage()) != VL::PM::PRS::LegacySoundOk) return false;
+  const std::vector<uint8_t> bytes = stream.writtenBytes();
+  return VL::GP::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void AQ4BrowserManager::writeCategories(const VL::PM::PRS::AQSoundInfo& info, VL::SOUND::SoundInfoData& record) {
