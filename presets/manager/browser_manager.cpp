@@ -174,6 +174,7 @@ void AQ4BrowserManager::attachInstrument(VL::ORA::AUDIO::AmporaInstrument* instr
 }
 
 void AQ4BrowserManager::databaseChanged() {
+  legacyLibrary.registerLegacyBankPresets();
   if (browserController_) browserController_->subscribeToDatabase(database_);
 }
 

@@ -26,6 +26,7 @@
 
 #include "presets/manager/attribute_database_items.h"
 #include "presets/manager/attribute_database_query.h"
+#include "presets/manager/legacy_library.h"
 #include "presets/manager/preset_attribute_keys.h"
 #include "presets/manager/sound_info.h"
 #include "rack/database/database_owner.h"
@@ -200,7 +201,8 @@ class AQ4BrowserManager : public VL::ORA::DB::DatabaseOwner {
   // is told of the manager first.
   void attachInstrument(VL::ORA::AUDIO::AmporaInstrument* instrument);
   VL::ORA::AUDIO::AmporaInstrument* instrument() const { return instrument_; }
-  // The rack database was set: the browser controller follows it.
+  // The rack database was set: the version-3 library's presets are read,
+  // then the browser controller follows the database.
   void databaseChanged() override;
   // Called while the instrument goes: the browser controller stops its work,
   // then the attribute database is committed.
@@ -331,6 +333,9 @@ class AQ4BrowserManager : public VL::ORA::DB::DatabaseOwner {
   SubscriberList<std::string> presetFileWrittenCallbacks;
   SubscriberList<int32_t, float> importProgressCallbacks;
   SubscriberList<std::vector<std::string>> errorListCallbacks;
+
+  // The version-3 library in memory (legacyPresets, legacyBanks).
+  LegacyLibrary legacyLibrary;
 
   bool writeTagsToFilesOnAdd = false;
   bool writeCategoriesToSoundInfo = false;
