@@ -15,6 +15,7 @@
 #include "platform/stream.h"
 #include "platform/timing.h"
 #include "rack/component/audio_system_data.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/component.h"
 #include "rack/component/controller_events.h"
 #include "rack/component/midi_message.h"
@@ -93,6 +94,9 @@ AmporaInstrument::AmporaInstrument(VL::AB::InterfaceBase* host) : IInstrument(ho
     instances().insert(this);
   }
   if (host != nullptr) host->setQueueEditNotifications(true);
+  presetManager_ = std::make_unique<VL::PM::MGR::AQ4BrowserManager>(
+      VL::ORA::COMP::rackPresetsFolderPath().u8string(), VL::ORA::COMP::componentPresetsFolderPath().u8string());
+  presetManager_->attachInstrument(this);
 }
 
 AmporaInstrument::~AmporaInstrument() {
@@ -105,6 +109,13 @@ AmporaInstrument::~AmporaInstrument() {
     instances().erase(this);
   }
   browser_.reset();
+  // The browser stops and the last changes reach the database file before
+  // the manager goes.
+  try {
+    presetManager_->shutdownBrowser();
+  } catch (...) {
+  }
+  presetManager_.reset();
 }
 
 size_t AmporaInstrument::liveInstruments() {
@@ -138,6 +149,7 @@ bool AmporaInstrument::activate() {
     createDatabase();
     database_->setInstrument(this);
     initialiseDatabase();
+    attachChild(*presetManager_);
     loading_.store(true);
     // The default rack is set up as a state is loaded: the host hears of no
     // parameter change (it would record the defaults as automation).
@@ -158,6 +170,7 @@ bool AmporaInstrument::activate() {
   } catch (...) {
     loading_.store(false);
     destroyDatabase();
+    attachChild(*presetManager_);
     return false;
   }
   activated_.store(true);
@@ -176,6 +189,7 @@ void AmporaInstrument::deactivate() {
       // the end of the deactivation, so a plug-in activated again processes
       // again (also after an activation that failed half-way).
       destroyDatabase();
+      attachChild(*presetManager_);
     }
   } catch (...) {
     // Deactivation goes on whatever a part reports.

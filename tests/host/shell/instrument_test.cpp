@@ -122,6 +122,8 @@ TEST(IInstrument, CountsLiveInstruments) {
 #include "platform/stream.h"
 #include "rack/component/midi_message.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
+#include "presets/manager/browser_manager.h"
+#include "rack/database/components_database.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/tables/amp_name_lists.h"
 #include "support/alloc_counter.h"
@@ -186,6 +188,24 @@ TEST_F(AmporaInstrumentTest, AnEmptyRackPassesTheMainInputThrough) {
   EXPECT_EQ(instrument->sideChainChannels(), 2);
   EXPECT_EQ(instrument->outputChannels(), 2);
   EXPECT_EQ(instrument->lastBlockFrames(), 256);
+}
+
+TEST_F(AmporaInstrumentTest, ThePresetManagerFollowsTheRackDatabase) {
+  VL::PM::MGR::AQ4BrowserManager& manager = instrument->presetManager();
+  EXPECT_EQ(manager.instrument(), instrument);
+  ASSERT_NE(database(), nullptr);
+  EXPECT_EQ(manager.database(), database());
+  // Favourites go into the rack database's set, and listeners hear of it.
+  int notified = 0;
+  manager.databaseListeners.subscribe([&] { ++notified; }, this);
+  manager.addComponentFavorite("1234");
+  EXPECT_TRUE(database()->componentsDatabase()->isFavorite("1234"));
+  manager.removeComponentFavorite("1234");
+  EXPECT_FALSE(database()->componentsDatabase()->isFavorite("1234"));
+  EXPECT_EQ(notified, 2);
+  manager.databaseListeners.unsubscribe(this);
+  instrument->deactivate();
+  EXPECT_EQ(manager.database(), nullptr);
 }
 
 TEST_F(AmporaInstrumentTest, MidiAndAutomationBecomeRackEventsAtTheirFrames) {
