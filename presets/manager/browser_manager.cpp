@@ -586,14 +586,14 @@ std::filesystem::path AQ4BrowserManager::presetFilePathOfItem(int32_t item) {
   getItemStringProperty(item, keyId(nameAttribute), name);
   // The name is one file name inside the folder: a name that would lead
   // elsewhere names no file.
-  if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") return {};
+  // An item without a folder or a name names no file (the path would
+  // otherwise be relative to the working folder, or name the folder itself).
+  if (folder.empty() || name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+    return {};
   std::string path = folder;
-  if (!name.empty()) {
-    const char last = folder.empty() ? '\0' : folder.back();
-    if (!folder.empty() && last != '/' && last != '\\' && last != ':') path += '/';
-    path += name;
-  }
-  if (path.empty()) return {};
+  const char last = folder.back();
+  if (last != '/' && last != '\\' && last != ':') path += '/';
+  path += name;
   const std::size_t fileStart = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
   const std::size_t dot = path.find_last_of('.');
   if (dot != std::string::npos && dot >= fileStart) path.erase(dot);

@@ -280,8 +280,9 @@ class AQ4BrowserManager : public VL::ORA::DB::DatabaseOwner {
 
   // --- Files of items ---
   // "__PRESET_PATH" joined with "Name", the extension replaced by "vaqr"
-  // (everything from the last '.' of the file name on goes). Empty when the
-  // name would leave the folder (it holds a '/' or '\\', or is "." or "..").
+  // (everything from the last '.' of the file name on goes). Empty without
+  // a folder or a name, and when the name would leave the folder (it holds
+  // a '/' or '\\', or is "." or "..").
   static std::filesystem::path presetFilePathOfItem(int32_t item);
   // The item's order numbers: tag-path text -> number (0 when the stored
   // value is no integer).

@@ -655,6 +655,8 @@ TEST_F(BrowserManagerTest, PresetFilePathStaysInsideTheFolder) {
       {"/p", "..", ""},
       {"/p", "a\\b", ""},
       {"/p", "/etc/passwd", ""},
+      {"/p", "", ""},
+      {"", "Clean", ""},
   };
   for (const Case& c : cases) {
     const int32_t i = item(std::string("u:") + c.name);
