@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "rack/component/component.h"
 #include "rack/component/controller_events.h"
 #include "rack/component/midi_message.h"
+#include "rack/database/components_database.h"
 #include "rack/database/database.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
@@ -97,6 +99,20 @@ AmporaInstrument::AmporaInstrument(VL::AB::InterfaceBase* host) : IInstrument(ho
   presetManager_ = std::make_unique<VL::PM::MGR::AQ4BrowserManager>(
       VL::ORA::COMP::rackPresetsFolderPath().u8string(), VL::ORA::COMP::componentPresetsFolderPath().u8string());
   presetManager_->attachInstrument(this);
+  // A component preset's new order goes into the user's bank files of its
+  // type (factory presets are never rewritten).
+  presetManager_->setComponentPresetFiles([this](uint32_t typeId) {
+    std::vector<std::filesystem::path> files;
+    if (database_ == nullptr || database_->componentsDatabase() == nullptr) return files;
+    const std::filesystem::path folder =
+        database_->componentsDatabase()->localPresets().typeFolder(VL::PM::MGR::kUserPackId, typeId);
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) return files;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+      if (it->path().extension() == ".vaqc" && it->is_regular_file(error)) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return files;
+  });
 }
 
 AmporaInstrument::~AmporaInstrument() {

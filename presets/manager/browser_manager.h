@@ -217,6 +217,7 @@ class AQ4BrowserManager : public VL::ORA::DB::DatabaseOwner {
   // component preset's order is not written back.
   using ComponentPresetFiles = std::function<std::vector<std::filesystem::path>(uint32_t typeId)>;
   void setComponentPresetFiles(ComponentPresetFiles files);
+  const ComponentPresetFiles& componentPresetFiles() const { return componentPresetFiles_; }
 
   // --- Component favourites of the rack database ---
   // Insert or erase the type id text, then notify databaseListeners; a

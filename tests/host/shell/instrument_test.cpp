@@ -112,6 +112,7 @@ TEST(IInstrument, CountsLiveInstruments) {
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <cstdio>
 #include <iterator>
 #include <thread>
@@ -204,7 +205,18 @@ TEST_F(AmporaInstrumentTest, ThePresetManagerFollowsTheRackDatabase) {
   EXPECT_FALSE(database()->componentsDatabase()->isFavorite("1234"));
   EXPECT_EQ(notified, 2);
   manager.databaseListeners.unsubscribe(this);
+  // The bank files of a type that a component preset's order is written to:
+  // the user's, of that type.
+  const std::filesystem::path folder =
+      database()->componentsDatabase()->localPresets().typeFolder(VL::PM::MGR::kUserPackId, ampora_test::kProbeType);
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"B.vaqc", "A.vaqc", "notes.txt"}) std::ofstream(folder / name) << "x";
+  std::filesystem::create_directories(folder / "sub.vaqc");
+  EXPECT_EQ(manager.componentPresetFiles()(ampora_test::kProbeType),
+            (std::vector<std::filesystem::path>{folder / "A.vaqc", folder / "B.vaqc"}));
+  std::filesystem::remove_all(folder);
   instrument->deactivate();
+  EXPECT_TRUE(manager.componentPresetFiles()(ampora_test::kProbeType).empty()) << "no rack database";
   EXPECT_EQ(manager.database(), nullptr);
 }
 
