@@ -130,20 +130,26 @@ bool Chunk::loadChunkFromStorage(VL::GP::IStorage& storage, int64_t length) {
   bytes.clear();
   if (length == -1) length = storage.size();
   if (length < 0) return false;
-  // A length beyond what the storage holds is refused before allocating.
+  // A length beyond what the storage holds is refused before allocating;
+  // where the storage cannot tell, the bytes are read in bounded pieces.
   const int64_t size = storage.size();
   if (size >= 0 && length > size) return false;
-  bytes.resize(static_cast<std::size_t>(length));
   storage.seek(0, 0);
-  if (storage.read(bytes.data(), bytes.size()) != bytes.size()) {
-    bytes.clear();
-    return false;
+  constexpr uint64_t kPiece = 1 << 16;
+  for (uint64_t done = 0; done < static_cast<uint64_t>(length);) {
+    const uint64_t piece = std::min<uint64_t>(kPiece, static_cast<uint64_t>(length) - done);
+    bytes.resize(static_cast<std::size_t>(done + piece));
+    if (storage.read(bytes.data() + done, piece) != piece) {
+      bytes.clear();
+      return false;
+    }
+    done += piece;
   }
   return true;
 }
 
 void Chunk::attachChunkToMemoryStream(VL::GP::MemoryStream& stream) const {
-  if (!bytes.empty()) stream.attach(1, static_cast<const void*>(bytes.data()), bytes.size());
+  if (!bytes.empty()) stream.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
 }
 
 // --- Construction ---

@@ -828,6 +828,26 @@ TEST(ChunkTest, StreamsAndStoragesRoundTrip) {
   EXPECT_EQ(view.readUInt32(), 1u);
   EXPECT_FALSE(back.loadChunkFromStorage(storage, 100));
   EXPECT_TRUE(back.bytes.empty());
+  // A storage that cannot tell its size: a length beyond its bytes fails
+  // after reading what is there, without allocating the length.
+  struct Unsized : VL::GP::IStorage {
+    explicit Unsized(const std::vector<uint8_t>& b) : data(b) {}
+    uint64_t read(void* out, uint64_t count) override {
+      const uint64_t n = std::min<uint64_t>(count, data.size() - pos);
+      std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(pos), n, static_cast<uint8_t*>(out));
+      pos += n;
+      return n;
+    }
+    uint64_t write(const void*, uint64_t) override { return 0; }
+    int64_t tell() override { return static_cast<int64_t>(pos); }
+    void seek(int64_t offset, int) override { pos = static_cast<uint64_t>(offset); }
+    const std::vector<uint8_t>& data;
+    uint64_t pos = 0;
+  } unsized(bytes);
+  EXPECT_FALSE(back.loadChunkFromStorage(unsized, int64_t{1} << 40));
+  EXPECT_TRUE(back.bytes.empty());
+  ASSERT_TRUE(back.loadChunkFromStorage(unsized, 3));
+  EXPECT_EQ(back.bytes, (std::vector<uint8_t>{1, 0, 0}));
   Chunk empty;
   VL::GP::MemoryStream none;
   empty.attachChunkToMemoryStream(none);
