@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -15,9 +16,11 @@
 #include "platform/stream.h"
 #include "platform/timing.h"
 #include "rack/component/audio_system_data.h"
+#include "rack/component/content_locations.h"
 #include "rack/component/component.h"
 #include "rack/component/controller_events.h"
 #include "rack/component/midi_message.h"
+#include "rack/database/components_database.h"
 #include "rack/database/database.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
@@ -93,6 +96,23 @@ AmporaInstrument::AmporaInstrument(VL::AB::InterfaceBase* host) : IInstrument(ho
     instances().insert(this);
   }
   if (host != nullptr) host->setQueueEditNotifications(true);
+  presetManager_ = std::make_unique<VL::PM::MGR::AQ4BrowserManager>(
+      VL::ORA::COMP::rackPresetsFolderPath().u8string(), VL::ORA::COMP::componentPresetsFolderPath().u8string());
+  presetManager_->attachInstrument(this);
+  // A component preset's new order goes into the user's bank files of its
+  // type (factory presets are never rewritten).
+  presetManager_->setComponentPresetFiles([this](uint32_t typeId) {
+    std::vector<std::filesystem::path> files;
+    if (database_ == nullptr || database_->componentsDatabase() == nullptr) return files;
+    const std::filesystem::path folder =
+        database_->componentsDatabase()->localPresets().typeFolder(VL::PM::MGR::kUserPackId, typeId);
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) return files;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+      if (it->path().extension() == ".vaqc" && it->is_regular_file(error)) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return files;
+  });
 }
 
 AmporaInstrument::~AmporaInstrument() {
@@ -105,6 +125,13 @@ AmporaInstrument::~AmporaInstrument() {
     instances().erase(this);
   }
   browser_.reset();
+  // The browser stops and the last changes reach the database file before
+  // the manager goes.
+  try {
+    presetManager_->shutdownBrowser();
+  } catch (...) {
+  }
+  presetManager_.reset();
 }
 
 size_t AmporaInstrument::liveInstruments() {
@@ -138,6 +165,7 @@ bool AmporaInstrument::activate() {
     createDatabase();
     database_->setInstrument(this);
     initialiseDatabase();
+    attachChild(*presetManager_);
     loading_.store(true);
     // The default rack is set up as a state is loaded: the host hears of no
     // parameter change (it would record the defaults as automation).
@@ -158,6 +186,7 @@ bool AmporaInstrument::activate() {
   } catch (...) {
     loading_.store(false);
     destroyDatabase();
+    attachChild(*presetManager_);
     return false;
   }
   activated_.store(true);
@@ -176,6 +205,7 @@ void AmporaInstrument::deactivate() {
       // the end of the deactivation, so a plug-in activated again processes
       // again (also after an activation that failed half-way).
       destroyDatabase();
+      attachChild(*presetManager_);
     }
   } catch (...) {
     // Deactivation goes on whatever a part reports.

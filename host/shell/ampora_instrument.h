@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "host/shell/instrument.h"
+#include "presets/manager/browser_manager.h"
 #include "presets/manager/sound_info.h"
 #include "rack/database/database_owner.h"
 #include "rack/database/rack_owner.h"
@@ -177,6 +178,10 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   bool sideChainSanitise() const { return sideChainSanitise_.load(); }
   void setProgramBrowser(std::unique_ptr<ProgramBrowser> browser);
   ProgramBrowser* browserController() const { return browser_.get(); }
+  // The instrument's preset manager: made with the instrument, it follows
+  // the rack database as it is created and destroyed, and goes with the
+  // instrument after its browser has stopped.
+  VL::PM::MGR::AQ4BrowserManager& presetManager() const { return *presetManager_; }
 
   // --- Events -------------------------------------------------------------------
 
@@ -337,6 +342,7 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   bool rateChosen_ = false;
   uint32_t lastRate_ = 0;
   std::unique_ptr<ProgramBrowser> browser_;
+  std::unique_ptr<VL::PM::MGR::AQ4BrowserManager> presetManager_;
   std::function<std::string()> timeStamp_;
   std::atomic<uint64_t> droppedEvents_{0};
   std::atomic<uint64_t> busyBlocks_{0};

@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "platform/debug_log.h"
+#include "platform/file_io.h"
+#include "platform/storage.h"
+#include "platform/stream.h"
 #include "presets/manager/attribute_database.h"
 #include "presets/manager/attribute_database_names.h"
 #include "presets/manager/attribute_definitions.h"
+#include "presets/container/sound_info_data.h"
+#include "presets/manager/rack_repository.h"
+#include "presets/manager/sound_stream.h"
 #include "rack/component/component_descriptor.h"
+#include "rack/database/components_database.h"
+#include "rack/database/database.h"
 
 namespace VL::PM::MGR {
 
@@ -96,17 +105,104 @@ std::size_t AQ4BrowserLog::countLogActions(int32_t type, const std::function<voi
   return count;
 }
 
+// --- Chunk ---
+
+Chunk::~Chunk() = default;
+
+bool Chunk::writeChunkToStream(VL::GP::Stream& stream) const {
+  if (bytes.size() > std::numeric_limits<uint32_t>::max()) return false;
+  const auto size = static_cast<uint32_t>(bytes.size());
+  return stream.writeUInt32(1) == 4 && stream.writeUInt32(size) == 4 &&
+         stream.writeBytes(bytes.data(), bytes.size()) == bytes.size();
+}
+
+bool Chunk::readChunkFromStream(VL::GP::Stream& stream) {
+  bytes.clear();
+  stream.readUInt32();
+  const uint32_t length = stream.readUInt32();
+  std::string data;
+  if (!stream.good() || !stream.readExactly(length, data)) return false;
+  bytes.assign(data.begin(), data.end());
+  return true;
+}
+
+bool Chunk::loadChunkFromStorage(VL::GP::IStorage& storage, int64_t length) {
+  bytes.clear();
+  if (length == -1) length = storage.size();
+  if (length < 0) return false;
+  // A length beyond what the storage holds is refused before allocating;
+  // where the storage cannot tell, the bytes are read in bounded pieces.
+  const int64_t size = storage.size();
+  if (size >= 0 && length > size) return false;
+  storage.seek(0, 0);
+  constexpr uint64_t kPiece = 1 << 16;
+  for (uint64_t done = 0; done < static_cast<uint64_t>(length);) {
+    const uint64_t piece = std::min<uint64_t>(kPiece, static_cast<uint64_t>(length) - done);
+    bytes.resize(static_cast<std::size_t>(done + piece));
+    if (storage.read(bytes.data() + done, piece) != piece) {
+      bytes.clear();
+      return false;
+    }
+    done += piece;
+  }
+  return true;
+}
+
+void Chunk::attachChunkToMemoryStream(VL::GP::MemoryStream& stream) const {
+  if (!bytes.empty()) stream.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+}
+
 // --- Construction ---
+
+BrowserControllerLink::~BrowserControllerLink() = default;
+
+namespace {
+BrowserControllerFactory& controllerFactory() {
+  static BrowserControllerFactory factory;
+  return factory;
+}
+}  // namespace
+
+void setBrowserControllerFactory(BrowserControllerFactory factory) { controllerFactory() = std::move(factory); }
 
 AQ4BrowserManager::AQ4BrowserManager(std::string userRackPresetsFolder, std::string userComponentPresetsFolder)
     : userRackPresetsFolder_(std::move(userRackPresetsFolder)),
-      userComponentPresetsFolder_(std::move(userComponentPresetsFolder)) {}
+      userComponentPresetsFolder_(std::move(userComponentPresetsFolder)) {
+  if (controllerFactory()) browserController_ = controllerFactory()(*this);
+}
 
-AQ4BrowserManager::~AQ4BrowserManager() = default;
+// The controller goes first: its worker may still call the manager.
+AQ4BrowserManager::~AQ4BrowserManager() { browserController_.reset(); }
+
+void AQ4BrowserManager::attachInstrument(VL::ORA::AUDIO::AmporaInstrument* instrument) {
+  if (browserController_) browserController_->attachManager(*this);
+  instrument_ = instrument;
+}
+
+void AQ4BrowserManager::databaseChanged() {
+  legacyLibrary.registerLegacyBankPresets();
+  if (browserController_) browserController_->subscribeToDatabase(database_);
+}
+
+void AQ4BrowserManager::shutdownBrowser() {
+  if (browserController_) browserController_->shutdown();
+  VL::DB::commitAttributeDatabase();
+}
 
 void AQ4BrowserManager::setPresetNameProvider(PresetNameProvider provider) { nameProvider_ = std::move(provider); }
-void AQ4BrowserManager::setTagFileWriter(PresetFileWriter writer) { tagFileWriter_ = std::move(writer); }
-void AQ4BrowserManager::setComponentOrderWriter(PresetFileWriter writer) { componentOrderWriter_ = std::move(writer); }
+void AQ4BrowserManager::setComponentPresetFiles(ComponentPresetFiles files) {
+  componentPresetFiles_ = std::move(files);
+}
+
+void AQ4BrowserManager::addComponentFavorite(const std::string& idText) {
+  if (database_ && database_->componentsDatabase()) database_->componentsDatabase()->addFavorite(idText);
+  notifyDatabaseListeners();
+}
+
+void AQ4BrowserManager::removeComponentFavorite(const std::string& idText) {
+  if (database_ && database_->componentsDatabase()) database_->componentsDatabase()->removeFavorite(idText);
+  notifyDatabaseListeners();
+}
 
 // --- Query results ---
 
@@ -487,16 +583,194 @@ bool AQ4BrowserManager::removeNonUserSpaceTags(int32_t item) {
   return removed;
 }
 
-bool AQ4BrowserManager::writeTagsToPresetFile(int32_t item) {
-  if (!tagFileWriter_ || !tagFileWriter_(item)) return false;
-  std::string url;
-  getItemStringProperty(item, keyId(urlAttribute), url);
-  presetFileWrittenCallbacks.raise(url);
+// --- Files of items ---
+
+std::filesystem::path AQ4BrowserManager::presetFilePathOfItem(int32_t item) {
+  std::string folder;
+  std::string name;
+  getItemStringProperty(item, keyId(presetPathKey), folder);
+  getItemStringProperty(item, keyId(nameAttribute), name);
+  // The name is one file name inside the folder: a name that would lead
+  // elsewhere names no file.
+  // An item without a folder or a name names no file (the path would
+  // otherwise be relative to the working folder, or name the folder itself).
+  if (folder.empty() || name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+    return {};
+  std::string path = folder;
+  const char last = folder.back();
+  if (last != '/' && last != '\\' && last != ':') path += '/';
+  path += name;
+  const std::size_t fileStart = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
+  const std::size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos && dot >= fileStart) path.erase(dot);
+  path += ".vaqr";
+  return std::filesystem::u8path(path);
+}
+
+std::map<std::string, int32_t> AQ4BrowserManager::presetOrderingOfItem(int32_t item) {
+  std::map<std::string, int32_t> ordering;
+  if (item < 0) return ordering;
+  for (const int32_t valueId : VL::DB::itemProperties(item)) {
+    std::string tagText;
+    if (!tagPathOfOrderingKey(VL::DB::propertyKeyName(VL::DB::keyOfValue(valueId)), tagText)) continue;
+    const VL::DB::PropertyValue value = VL::DB::getPropertyValue(valueId);
+    ordering.emplace(tagText, value.tag() == VL::DB::PropertyValue::kInteger ? value.integer() : 0);
+  }
+  return ordering;
+}
+
+namespace {
+
+// The attribute's user-set marker becomes the set of the texts it lists
+// and the new one, in byte order, joined by "\t+\t".
+void mergeTagPathValue(VL::PM::PRS::AQSoundInfo& info, const std::string& attribute, const std::string& text) {
+  const auto found = info.userSet.find(attribute);
+  if (found == info.userSet.end() || found->second.empty()) {
+    VL::PM::PRS::setSoundInfoUserAttribute(info, attribute, text);
+    return;
+  }
+  if (found->second == text) return;
+  std::set<std::string> texts;
+  splitTagPathList(found->second, texts);
+  texts.insert(text);
+  std::string merged;
+  for (const std::string& t : texts) merged += (merged.empty() ? "" : tagPathListSeparator) + t;
+  VL::PM::PRS::setSoundInfoUserAttribute(info, attribute, merged);
+}
+
+}  // namespace
+
+bool AQ4BrowserManager::readSoundInfoFromDatabase(VL::PM::PRS::AQSoundInfo& info, int32_t item) {
+  std::string bank;
+  if (!getItemStringProperty(item, keyId(bankAttribute), bank)) bank = defaultBankName;
+  VL::PM::PRS::setSoundInfoBankName(info, bank);
+  std::string text;
+  if (getItemStringProperty(item, keyId(commentAttribute), text)) info.comment = text;
+  if (getItemStringProperty(item, keyId(authorAttribute), text)) info.author = text;
+  if (getItemStringProperty(item, keyId(vendorAttribute), text)) info.vendor = text;
+  if (getItemStringProperty(item, keyId(nameAttribute), text)) info.name = text;
+  const std::set<std::string> old = info.attributes;
+  for (const std::string& attribute : old) VL::PM::PRS::removeSoundInfoAttribute(info, attribute);
+  if (item < 0) return true;
+  for (const std::string& attribute : VL::DB::itemAttributes(item)) {
+    const TagPath path = parseTagPath(attribute);
+    if (path.depth() == 0) {
+      VL::PM::PRS::insertSoundInfoAttribute(info, attribute);
+      continue;
+    }
+    for (std::size_t depth = 1; depth <= path.depth(); ++depth) {
+      TagPath cut = path;
+      cut.levels.resize(depth);
+      mergeTagPathValue(info, path.levels[depth - 1], cut.text());
+    }
+  }
   return true;
 }
 
+bool AQ4BrowserManager::writeTagsToPresetFile(int32_t item) {
+  const std::filesystem::path path = presetFilePathOfItem(item);
+  if (path.empty()) return false;
+  const std::map<std::string, int32_t> ordering = presetOrderingOfItem(item);
+
+  VL::ORA::VLS::RackRepository repository;
+  uint32_t status = 0;
+  if (repository.load(status, path.u16string()) == 0) {
+    VL::ORA::VLS::PresetMetadata metadata = repository.metadata();
+    metadata.presetOrdering.clear();
+    for (const auto& [text, number] : ordering) metadata.presetOrdering.emplace(text, static_cast<uint32_t>(number));
+    VL::PM::PRS::AQSoundInfo info = metadata.soundInfo;
+    readSoundInfoFromDatabase(info, item);
+    metadata.soundInfo = info;
+    if (std::optional<VL::SOUND::SoundInfoData> record = repository.firstPresetSoundInfo()) {
+      record->soundName = info.name;
+      record->comment = info.comment;
+      record->author = info.author;
+      record->vendor = info.vendor;
+      if (writeCategoriesToSoundInfo) writeCategories(info, *record);
+      repository.setFirstPresetSoundInfo(*record);
+    }
+    repository.setMetadata(metadata);
+    if (repository.saveToFile(status, path.u16string()) != 0) return false;
+    std::string url;
+    getItemStringProperty(item, keyId(urlAttribute), url);
+    presetFileWrittenCallbacks.raise(url);
+    return true;
+  }
+
+  // A legacy single-sound file, written back in its own format. The file
+  // is replaced only once the new bytes are complete.
+  VL::PM::PRS::PresetFormatPMSD legacy;
+  {
+    VL::GP::FileStorage file;
+    if (!file.open(path.u16string(), 1) || legacy.read(file) != VL::PM::PRS::LegacySoundOk) return false;
+  }
+  legacy.presetOrdering = ordering;
+  readSoundInfoFromDatabase(legacy.soundInfo, item);
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1 << 16);
+  if (legacy.write(*stream.storage()) != VL::PM::PRS::LegacySoundOk) return false;
+  const std::vector<uint8_t> bytes = stream.writtenBytes();
+  return VL::GP::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void AQ4BrowserManager::writeCategories(const VL::PM::PRS::AQSoundInfo& info, VL::SOUND::SoundInfoData& record) {
+  record.categories.clear();
+  record.attributes.clear();
+  for (const auto& [attribute, marker] : info.userSet) {
+    std::set<std::string> texts;
+    splitTagPathList(marker, texts);
+    for (const std::string& text : texts) {
+      const TagPath path = parseTagPath(text);
+      if (path.depth() == 0) continue;
+      std::vector<std::string> elements{schemeForKind(path.kind)};
+      elements.insert(elements.end(), path.levels.begin(), path.levels.end());
+      const auto mapped = [&](int32_t table) {
+        const std::optional<std::vector<std::string>> out = mapTagPath(tagMappingTable(table), elements);
+        // A path no row matched keeps its own level names.
+        return out && *out == elements ? path.levels : out.value_or(std::vector<std::string>{});
+      };
+      const std::vector<std::string> categories = mapped(1);
+      if (!categories.empty()) {
+        record.ensureSoundInfoGroup(categories[0]);
+        if (categories.size() > 1) record.ensureSoundInfoSubgroup(categories[0], categories[1]);
+        if (categories.size() > 2) record.addSoundInfoGroupEntry(categories[0], categories[1], categories[2]);
+      }
+      const std::vector<std::string> free = mapped(2);
+      if (!free.empty()) record.attributes.insert(free[0]);
+    }
+  }
+}
+
 bool AQ4BrowserManager::writeComponentPresetOrder(int32_t item) {
-  return componentOrderWriter_ && componentOrderWriter_(item);
+  std::string name;
+  std::string bank;
+  int32_t typeId = 0;
+  getItemStringProperty(item, keyId(nameAttribute), name);
+  getItemStringProperty(item, keyId(bankAttribute), bank);
+  getItemIntProperty(item, keyId(componentTypeIdKey), typeId);
+  const std::map<std::string, int32_t> ordering = presetOrderingOfItem(item);
+  if (ordering.empty() || !componentPresetFiles_) return false;
+  const int32_t position = ordering.begin()->second;
+  if (position < 0) return false;
+  for (const std::filesystem::path& file : componentPresetFiles_(static_cast<uint32_t>(typeId))) {
+    VL::SOUND::Repository repository;
+    uint32_t status = 0;
+    if (repository.load(status, file.u16string()) >= 2 || !repository.findModuleBank(bank)) continue;
+    return moveComponentPresetInFile(file, name, bank, static_cast<uint32_t>(position));
+  }
+  return false;
+}
+
+bool moveComponentPresetInFile(const std::filesystem::path& path, const std::string& presetName,
+                               const std::string& bankName, uint32_t position) {
+  VL::SOUND::Repository repository;
+  uint32_t status = 0;
+  // Only a file read whole is saved back, so nothing of it is lost.
+  if (repository.load(status, path.u16string()) != 0) return false;
+  const VL::SOUND::HModuleBank bank = repository.findModuleBank(bankName);
+  const VL::SOUND::HModule module = repository.findModuleByNames(presetName, bankName);
+  if (!bank || !module || !repository.moveChild(bank, module, position)) return false;
+  repository.saveToFile(status, path.u16string());
+  return true;
 }
 
 // --- Tag definitions ---

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,11 +26,25 @@
 
 #include "presets/manager/attribute_database_items.h"
 #include "presets/manager/attribute_database_query.h"
+#include "presets/manager/legacy_library.h"
 #include "presets/manager/preset_attribute_keys.h"
+#include "presets/manager/sound_info.h"
+#include "rack/database/database_owner.h"
 
 namespace VL::ORA::COMP {
 class ComponentDescriptor;
 }
+namespace VL::ORA::AUDIO {
+class AmporaInstrument;
+}
+namespace VL::SOUND {
+struct SoundInfoData;
+}
+namespace VL::GP {
+class IStorage;
+class MemoryStream;
+class Stream;
+}  // namespace VL::GP
 
 namespace VL::PM::MGR {
 
@@ -120,6 +135,47 @@ class AQ4BrowserLogAction : public AQ4BrowserLog {
   std::string text;
 };
 
+// An opaque binary chunk as the rack database and the repositories keep it.
+class Chunk {
+ public:
+  virtual ~Chunk();
+
+  // u32 1, the byte count as u32, the bytes. False when the stream took
+  // less, or the chunk has 4 GiB or more.
+  bool writeChunkToStream(VL::GP::Stream& stream) const;
+  // An ignored u32, a u32 length, then that many bytes, replacing the
+  // contents. False (the contents empty) when the stream ends first.
+  bool readChunkFromStream(VL::GP::Stream& stream);
+  // Reads `length` bytes from the start of the storage (its whole size for
+  // -1). False (the contents empty) when the storage has fewer.
+  bool loadChunkFromStorage(VL::GP::IStorage& storage, int64_t length);
+  // Lets the stream read the bytes in place, without copying; nothing for
+  // an empty chunk. The stream must not outlive a change of the chunk.
+  void attachChunkToMemoryStream(VL::GP::MemoryStream& stream) const;
+
+  std::vector<uint8_t> bytes;
+};
+
+class AQ4BrowserManager;
+
+// The browser controller's side of the manager: the manager creates and
+// owns it, hands itself to it, has it follow the rack database the manager
+// belongs to, and has it stop its work when the instrument goes. The
+// controller itself lives in the editor core, which installs the factory.
+class BrowserControllerLink {
+ public:
+  virtual ~BrowserControllerLink();
+  // Told first by attachInstrument.
+  virtual void attachManager(AQ4BrowserManager& manager) = 0;
+  // The manager's rack database was set (may be null).
+  virtual void subscribeToDatabase(VL::ORA::DB::Database* database) = 0;
+  // Stops the worker, drops queued commands and unsubscribes.
+  virtual void shutdown() = 0;
+};
+// Makes the controller of a new manager; without one a manager has none.
+using BrowserControllerFactory = std::function<std::unique_ptr<BrowserControllerLink>(AQ4BrowserManager&)>;
+void setBrowserControllerFactory(BrowserControllerFactory factory);
+
 // Tag removal scopes.
 enum TagRemovalScope : int32_t {
   WithDescendantsAndAncestors = 0,
@@ -128,13 +184,10 @@ enum TagRemovalScope : int32_t {
   PathOnly = 3
 };
 
-class AQ4BrowserManager {
+class AQ4BrowserManager : public VL::ORA::DB::DatabaseOwner {
  public:
   // The preset name the browser shows for an item; false when unknown.
   using PresetNameProvider = std::function<bool(int32_t item, std::string& name)>;
-  // Rewrites a preset file from the database's view of the item; true when
-  // the file was written.
-  using PresetFileWriter = std::function<bool(int32_t item)>;
 
   AQ4BrowserManager(std::string userRackPresetsFolder, std::string userComponentPresetsFolder);
   AQ4BrowserManager(const AQ4BrowserManager&) = delete;
@@ -144,11 +197,33 @@ class AQ4BrowserManager {
   const std::string& userRackPresetsFolder() const { return userRackPresetsFolder_; }
   const std::string& userComponentPresetsFolder() const { return userComponentPresetsFolder_; }
 
-  // Bindings of the file side and of the browser. Without a name provider
-  // names come from the item's "Name"; without writers no file is written.
+  // The instrument this manager serves (not owned): its browser controller
+  // is told of the manager first.
+  void attachInstrument(VL::ORA::AUDIO::AmporaInstrument* instrument);
+  VL::ORA::AUDIO::AmporaInstrument* instrument() const { return instrument_; }
+  // The rack database was set: the version-3 library's presets are read,
+  // then the browser controller follows the database.
+  void databaseChanged() override;
+  // Called while the instrument goes: the browser controller stops its work,
+  // then the attribute database is committed.
+  void shutdownBrowser();
+  BrowserControllerLink* browserController() const { return browserController_.get(); }
+
+  // Binding of the browser. Without a name provider names come from the
+  // item's "Name".
   void setPresetNameProvider(PresetNameProvider provider);
-  void setTagFileWriter(PresetFileWriter writer);
-  void setComponentOrderWriter(PresetFileWriter writer);
+  // The component-preset files of a component type that may hold its
+  // banks (the rack's component-preset store binds it); without one a
+  // component preset's order is not written back.
+  using ComponentPresetFiles = std::function<std::vector<std::filesystem::path>(uint32_t typeId)>;
+  void setComponentPresetFiles(ComponentPresetFiles files);
+  const ComponentPresetFiles& componentPresetFiles() const { return componentPresetFiles_; }
+
+  // --- Component favourites of the rack database ---
+  // Insert or erase the type id text, then notify databaseListeners; a
+  // manager without a rack database only notifies.
+  void addComponentFavorite(const std::string& idText);
+  void removeComponentFavorite(const std::string& idText);
 
   // --- Query results ---
   uint32_t collectQueryResults(const VL::DB::QueryTerm& term, PresetResultList& list, int32_t sortMode);
@@ -195,10 +270,28 @@ class AQ4BrowserManager {
   // The next order number under a tag: one above the largest in use, 0 when
   // none is (a value that is no integer counts as 0).
   static int32_t nextOrderNumber(const std::string& tagText);
-  // Rewrites the item's tags into its preset file through the bound writer
-  // and reports the item's "URL" to presetFileWrittenCallbacks.
+  // Rewrites the item's preset file with the database's metadata: a rack
+  // preset file gets the item's orderings and sound info (and, saved, the
+  // item's "URL" goes to presetFileWrittenCallbacks); a legacy file gets
+  // them in its own format. False when nothing was written.
   bool writeTagsToPresetFile(int32_t item);
+  // Moves a component preset to its order number inside its bank, in the
+  // component-preset file that holds the bank. False when nothing moved.
   bool writeComponentPresetOrder(int32_t item);
+
+  // --- Files of items ---
+  // "__PRESET_PATH" joined with "Name", the extension replaced by "vaqr"
+  // (everything from the last '.' of the file name on goes). Empty without
+  // a folder or a name, and when the name would leave the folder (it holds
+  // a '/' or '\\', or is "." or "..").
+  static std::filesystem::path presetFilePathOfItem(int32_t item);
+  // The item's order numbers: tag-path text -> number (0 when the stored
+  // value is no integer).
+  static std::map<std::string, int32_t> presetOrderingOfItem(int32_t item);
+  // Overwrites the record with what the item has: its bank (else the
+  // default bank), comment, author, vendor, name, and its tags as
+  // attributes with their user-set markers. Always true.
+  static bool readSoundInfoFromDatabase(VL::PM::PRS::AQSoundInfo& info, int32_t item);
 
   // --- Tag definitions ---
   bool defineTagPath(const TagPath& path, bool saveDefinitions, bool notify, bool allLevels);
@@ -243,20 +336,34 @@ class AQ4BrowserManager {
   SubscriberList<int32_t, float> importProgressCallbacks;
   SubscriberList<std::vector<std::string>> errorListCallbacks;
 
+  // The version-3 library in memory (legacyPresets, legacyBanks).
+  LegacyLibrary legacyLibrary;
+
   bool writeTagsToFilesOnAdd = false;
   bool writeCategoriesToSoundInfo = false;
   bool saveAsFactoryContent = false;
 
  private:
+  // Rebuilds the record's categories and free attributes from the tag
+  // paths of the sound info's user-set markers.
+  static void writeCategories(const VL::PM::PRS::AQSoundInfo& info, VL::SOUND::SoundInfoData& record);
   void addTagAttributes(int32_t item, const TagPath& path);
   bool removeTagPathOnly(int32_t item, const TagPath& path);
 
   std::string userRackPresetsFolder_;
   std::string userComponentPresetsFolder_;
+  VL::ORA::AUDIO::AmporaInstrument* instrument_ = nullptr;
   PresetNameProvider nameProvider_;
-  PresetFileWriter tagFileWriter_;
-  PresetFileWriter componentOrderWriter_;
+  ComponentPresetFiles componentPresetFiles_;
+  std::unique_ptr<BrowserControllerLink> browserController_;
 };
+
+// Moves the module of that name to the position inside the bank of that
+// name in a component-preset file and saves it. False when the file does
+// not load, holds no such bank or module, or the position is not below the
+// bank's module count.
+bool moveComponentPresetInFile(const std::filesystem::path& path, const std::string& presetName,
+                               const std::string& bankName, uint32_t position);
 
 // Available components: filled once at application start, in registration
 // order, and only read afterwards (not locked).

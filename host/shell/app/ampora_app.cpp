@@ -13,10 +13,13 @@
 #include "host/shell/app/product_identity.h"
 #include "host/shell/app/usage_tracking.h"
 #include "platform/debug_log.h"
+#include "presets/manager/browser_manager.h"
 #include "presets/manager/preset_attribute_keys.h"
 #include "presets/manager/preset_manager_start.h"
 #include "rack/component/cmajor_host.h"
 #include "rack/component/content_locations.h"
+#include "rack/component/component_descriptor.h"
+#include "rack/database/component_types.h"
 #include "rack/database/database.h"
 #include "rack/database/feature_switches.h"
 #include "rack/tables/control_room_setups.h"
@@ -24,6 +27,28 @@
 namespace VL::ORA::APP {
 
 namespace {
+
+// The product's component descriptors that the preset manager's list of
+// available components points to, from the application's start to its end.
+std::vector<std::unique_ptr<VL::ORA::COMP::ComponentDescriptor>>& availableDescriptors() {
+  static std::vector<std::unique_ptr<VL::ORA::COMP::ComponentDescriptor>> descriptors;
+  return descriptors;
+}
+
+void registerAvailableComponents() {
+  auto& descriptors = availableDescriptors();
+  const VL::ORA::DB::ComponentType* types = VL::ORA::DB::componentTypes();
+  for (size_t i = 0; i < VL::ORA::DB::componentTypeCount(); ++i) {
+    std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> descriptor = VL::ORA::DB::describeComponentType(types[i]);
+    if (descriptor && VL::PM::MGR::registerAvailableComponent(descriptor.get()))
+      descriptors.push_back(std::move(descriptor));
+  }
+}
+
+void forgetAvailableComponents() {
+  VL::PM::MGR::clearAvailableComponents();
+  availableDescriptors().clear();
+}
 
 // The debug channel of the application's start-up messages (on by default).
 constexpr const char* kLogChannel = "+ORA.App";
@@ -55,6 +80,9 @@ bool AmporaApp::initialise() {
     VL::ORA::DB::setUpPresetManagerFolders([] { return VL::PM::MGR::presetDatabaseRescanRequested(); });
     return VL::ORA::COMP::databaseFolderPath();
   });
+  // Every component of the product, in registration order.
+  forgetAvailableComponents();
+  registerAvailableComponents();
   // 4. QML registrations and the Cmajor host.
   if (userInterface_.registerQmlTypes) userInterface_.registerQmlTypes();
   VL::ORA::COMP::startCmajorHost();
@@ -95,6 +123,7 @@ void AmporaApp::deinitialise(bool created) {
   } catch (...) {
     // Shut-down goes on whatever a service reports.
   }
+  forgetAvailableComponents();
   VL::ORA::clearControlRoomSetups();
 }
 

@@ -53,6 +53,9 @@
 #include "platform/xml.h"
 #include "host/shell/plugin_test_environment.h"
 #include "presets/container/sound_library.h"
+#include "presets/manager/browser_manager.h"
+#include "rack/component/component_descriptor.h"
+#include "rack/database/component_types.h"
 #include "presets/manager/preset_manager_start.h"
 #include "rack/component/cmajor_host.h"
 #include "rack/database/temp_folder.h"
@@ -361,6 +364,10 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   EXPECT_EQ(VL::UIA::pluginFormatName(VL::UIA::pluginFormat()), "VST");
   EXPECT_EQ(app()->applicationType(), "");
   EXPECT_TRUE(VL::PM::MGR::presetDatabaseOpen());
+  // Every component of the product is available, in the type table's order.
+  ASSERT_EQ(VL::PM::MGR::availableComponentList().size(), VL::ORA::DB::componentTypeCount());
+  EXPECT_EQ(VL::PM::MGR::availableComponentList().front()->typeId(), VL::ORA::DB::componentTypes()[0].typeId);
+  EXPECT_TRUE(VL::PM::MGR::isComponentAvailable(VL::ORA::DB::componentTypes()[1].typeId));
   // The user interface's QML registrations ran once, after the preset
   // database opened: the shape library's types resolve in an engine.
   EXPECT_EQ(ui.qmlRegistrations, 1);
@@ -403,6 +410,7 @@ TEST_F(AppModuleTest, StartsAndStopsEveryServiceInItsOrder) {
   EXPECT_FALSE(VL::GP::isGPStarted());
   EXPECT_FALSE(VL::GP::registryIsInitialised());
   EXPECT_FALSE(VL::PM::MGR::presetDatabaseOpen());
+  EXPECT_TRUE(VL::PM::MGR::availableComponentList().empty());
   EXPECT_FALSE(vl::vadi::isStarted());
   EXPECT_FALSE(VL::ORA::DB::tempFolderUsable());
   EXPECT_EQ(VL::ORA::controlRoomSetupCount(), 0u);

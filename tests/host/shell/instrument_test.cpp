@@ -112,6 +112,7 @@ TEST(IInstrument, CountsLiveInstruments) {
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <cstdio>
 #include <iterator>
 #include <thread>
@@ -122,6 +123,8 @@ TEST(IInstrument, CountsLiveInstruments) {
 #include "platform/stream.h"
 #include "rack/component/midi_message.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
+#include "presets/manager/browser_manager.h"
+#include "rack/database/components_database.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/tables/amp_name_lists.h"
 #include "support/alloc_counter.h"
@@ -186,6 +189,35 @@ TEST_F(AmporaInstrumentTest, AnEmptyRackPassesTheMainInputThrough) {
   EXPECT_EQ(instrument->sideChainChannels(), 2);
   EXPECT_EQ(instrument->outputChannels(), 2);
   EXPECT_EQ(instrument->lastBlockFrames(), 256);
+}
+
+TEST_F(AmporaInstrumentTest, ThePresetManagerFollowsTheRackDatabase) {
+  VL::PM::MGR::AQ4BrowserManager& manager = instrument->presetManager();
+  EXPECT_EQ(manager.instrument(), instrument);
+  ASSERT_NE(database(), nullptr);
+  EXPECT_EQ(manager.database(), database());
+  // Favourites go into the rack database's set, and listeners hear of it.
+  int notified = 0;
+  manager.databaseListeners.subscribe([&] { ++notified; }, this);
+  manager.addComponentFavorite("1234");
+  EXPECT_TRUE(database()->componentsDatabase()->isFavorite("1234"));
+  manager.removeComponentFavorite("1234");
+  EXPECT_FALSE(database()->componentsDatabase()->isFavorite("1234"));
+  EXPECT_EQ(notified, 2);
+  manager.databaseListeners.unsubscribe(this);
+  // The bank files of a type that a component preset's order is written to:
+  // the user's, of that type.
+  const std::filesystem::path folder =
+      database()->componentsDatabase()->localPresets().typeFolder(VL::PM::MGR::kUserPackId, ampora_test::kProbeType);
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"B.vaqc", "A.vaqc", "notes.txt"}) std::ofstream(folder / name) << "x";
+  std::filesystem::create_directories(folder / "sub.vaqc");
+  EXPECT_EQ(manager.componentPresetFiles()(ampora_test::kProbeType),
+            (std::vector<std::filesystem::path>{folder / "A.vaqc", folder / "B.vaqc"}));
+  std::filesystem::remove_all(folder);
+  instrument->deactivate();
+  EXPECT_TRUE(manager.componentPresetFiles()(ampora_test::kProbeType).empty()) << "no rack database";
+  EXPECT_EQ(manager.database(), nullptr);
 }
 
 TEST_F(AmporaInstrumentTest, MidiAndAutomationBecomeRackEventsAtTheirFrames) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <fstream>
 #include <functional>
 #include <locale>
 #include <string>
@@ -11,6 +12,11 @@
 #include "attribute_database_fixture.h"
 #include "presets/manager/attribute_database_names.h"
 #include "presets/manager/attribute_definitions.h"
+#include "presets/container/repository.h"
+#include "presets/manager/rack_repository.h"
+#include "presets/manager/sound_stream.h"
+#include "platform/storage.h"
+#include "platform/stream.h"
 #include "rack/component/component.h"
 #include "rack/component/component_descriptor.h"
 
@@ -26,11 +32,12 @@ class BrowserManagerTest : public ampora_test::AttributeDatabaseTest {
   BrowserManagerTest() {
     open();
     for (const std::string& title : tagLevelTitles()) DB::ensureUserSet(title);
-    manager.setTagFileWriter([this](int32_t item) {
-      written.push_back(item);
-      return true;
-    });
-    manager.presetFileWrittenCallbacks.subscribe([this](const std::string& url) { writtenUrls.push_back(url); }, this);
+    manager.presetFileWrittenCallbacks.subscribe(
+        [this](const std::string& url) {
+          writtenUrls.push_back(url);
+          written.push_back(findItemByUrl(url));
+        },
+        this);
     manager.databaseListeners.subscribe([this] { ++notified; }, this);
   }
 
@@ -43,7 +50,43 @@ class BrowserManagerTest : public ampora_test::AttributeDatabaseTest {
     DB::setItemProperty(i, key(nameAttribute), name);
     DB::setItemProperty(i, key(itemTypeKey), std::string(scheme));
     DB::setItemProperty(i, key(packIdKey), static_cast<int32_t>(pack));
+    if (std::string(scheme) == rackPresetScheme) {
+      // Its preset file, so that rewrites can be observed.
+      std::filesystem::create_directories(presets());
+      DB::setItemProperty(i, key(presetPathKey), presets().string());
+      VL::ORA::VLS::RackRepository rack;
+      rack.storeInstrumentAsNewPreset(nullptr, name);
+      uint32_t result = 0;
+      rack.saveToFile(result, (presets() / (name + ".vaqr")).u16string());
+    }
     return i;
+  }
+  std::filesystem::path presets() const { return folder() / "presets"; }
+
+  // A component-preset file with one bank of modules.
+  std::filesystem::path writeBankFile(const std::string& file, const std::string& bank,
+                                      const std::vector<std::string>& modules) {
+    VL::SOUND::Repository repository;
+    // The type's place, then the bank holder.
+    repository.root().createChild(VL::SOUND::ItemType::Item);
+    repository.root().createChild(VL::SOUND::ItemType::Item);
+    const VL::SOUND::HModuleBank b = repository.createModuleBank(bank);
+    for (const std::string& name : modules)
+      repository.setItemName(VL::SOUND::HItem(repository.appendModule(VL::SOUND::HItem(b.get())).get()), name);
+    const std::filesystem::path path = folder() / file;
+    uint32_t result = 0;
+    repository.saveToFile(result, path.u16string());
+    return path;
+  }
+  static std::vector<std::string> bankModules(const std::filesystem::path& path, const std::string& bank) {
+    VL::SOUND::Repository repository;
+    uint32_t result = 0;
+    repository.load(result, path.u16string());
+    std::vector<std::string> out;
+    const VL::SOUND::HModuleBank b = repository.findModuleBank(bank);
+    for (uint32_t i = 0; b && i < repository.childCount(VL::SOUND::HItem(b.get())); ++i)
+      out.push_back(repository.moduleName(repository.moduleAt(b, i)));
+    return out;
   }
 
   // The "Name" of every entry, in list order.
@@ -384,10 +427,16 @@ TEST_F(BrowserManagerTest, SetPresetOrderRewritesOnlyUserRackPresets) {
   const int32_t user = preset("u");
   const int32_t factory = preset("f", kFactoryPackId);
   const int32_t component = preset("c", kUserPackId, componentPresetScheme);
-  std::vector<int32_t> componentWrites;
-  manager.setComponentOrderWriter([&](int32_t item) {
-    componentWrites.push_back(item);
-    return true;
+  DB::setItemProperty(component, key(bankAttribute), std::string("B"));
+  DB::setItemProperty(component, key(componentTypeIdKey), int32_t{7});
+  // The component's bank file: "c" moves from the first place to its order
+  // number; another file of the type without the bank is passed over.
+  const std::filesystem::path bankFile = writeBankFile("Bank.vaqc", "B", {"c", "a", "b", "d"});
+  const std::filesystem::path otherFile = writeBankFile("Other.vaqc", "X", {"c"});
+  std::vector<uint32_t> askedTypes;
+  manager.setComponentPresetFiles([&](uint32_t typeId) {
+    askedTypes.push_back(typeId);
+    return std::vector<std::filesystem::path>{otherFile, bankFile};
   });
   std::vector<std::string> raised;
   manager.orderingCallbacks.subscribe([&](const std::string& name) { raised.push_back(name); }, this);
@@ -397,8 +446,15 @@ TEST_F(BrowserManagerTest, SetPresetOrderRewritesOnlyUserRackPresets) {
   for (int32_t i : {factory, user, component}) AQ4BrowserManager::appendEntry(list, i);
   manager.setPresetOrder(list, true);
   EXPECT_EQ(writtenUrls, (std::vector<std::string>{"AQ6://RackPreset/User/u"}));
-  EXPECT_EQ(componentWrites, (std::vector<int32_t>{component}));
+  EXPECT_EQ(askedTypes, (std::vector<uint32_t>{7}));
+  EXPECT_EQ(bankModules(bankFile, "B"), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(bankModules(otherFile, "X"), (std::vector<std::string>{"c"}));
   EXPECT_EQ(raised, (std::vector<std::string>{"RP://Amp"}));
+  // The user file carries the new order.
+  VL::ORA::VLS::RackRepository rack;
+  uint32_t result = 0;
+  ASSERT_EQ(rack.load(result, (presets() / "u.vaqr").u16string()), 0u);
+  EXPECT_EQ(rack.metadata().presetOrdering, (std::map<std::string, uint32_t>{{"RP://Amp", 1}}));
   reopen();
   for (int32_t n = 0; n < 3; ++n)
     EXPECT_EQ(AQ4BrowserManager::orderNumberOfItem(list.entries[n].item, "RP://Amp"), n) << "committed";
@@ -576,6 +632,226 @@ TEST(AvailableComponentsTest, OneEntryPerTypeId) {
   EXPECT_EQ(findAvailableComponent(8), nullptr);
   EXPECT_TRUE(isComponentAvailable(9));
   clearAvailableComponents();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowserManagerTest, PresetFilePathStaysInsideTheFolder) {
+  struct Case {
+    const char* folder;
+    const char* name;
+    const char* path;  // "" for none
+  };
+  const Case cases[] = {
+      {"/p", "Clean", "/p/Clean.vaqr"},
+      {"/p/", "Clean", "/p/Clean.vaqr"},
+      {"/p", "Lead.old", "/p/Lead.vaqr"},
+      {"/p.d", "x", "/p.d/x.vaqr"},
+      {"/p", "a.b.c", "/p/a.b.vaqr"},
+      {"/p", "Ünïcode", "/p/Ünïcode.vaqr"},
+      {"/p", "../escape", ""},
+      {"/p", "..", ""},
+      {"/p", "a\\b", ""},
+      {"/p", "/etc/passwd", ""},
+      {"/p", "", ""},
+      {"", "Clean", ""},
+  };
+  for (const Case& c : cases) {
+    const int32_t i = item(std::string("u:") + c.name);
+    DB::setItemProperty(i, key(presetPathKey), std::string(c.folder));
+    DB::setItemProperty(i, key(nameAttribute), std::string(c.name));
+    EXPECT_EQ(AQ4BrowserManager::presetFilePathOfItem(i).u8string(), c.path) << c.name;
+  }
+  EXPECT_TRUE(AQ4BrowserManager::presetFilePathOfItem(-1).empty());
+}
+
+TEST_F(BrowserManagerTest, TagsNamesAndOrdersReachTheRackPresetFile) {
+  const int32_t i = preset("Crunch");
+  DB::setItemProperty(i, key(authorAttribute), std::string("Ana"));
+  DB::setItemProperty(i, key(commentAttribute), std::string("warm"));
+  DB::setItemProperty(i, DB::propertyKeyId(orderingKey("RP://Old")), std::string("text"));
+  manager.writeCategoriesToSoundInfo = true;
+  manager.addTag(i, parseTagPath("RP://FX Types\tDrive\tFuzz"), false, false, false, 4);
+  manager.addTag(i, parseTagPath("RP://Input Sources\tDrums"), false, false, true, 2);
+  ASSERT_EQ(writtenUrls, (std::vector<std::string>{"AQ6://RackPreset/User/Crunch"}));
+
+  VL::ORA::VLS::RackRepository rack;
+  uint32_t result = 0;
+  ASSERT_EQ(rack.load(result, (presets() / "Crunch.vaqr").u16string()), 0u);
+  const VL::ORA::VLS::PresetMetadata& metadata = rack.metadata();
+  EXPECT_EQ(metadata.presetOrdering,
+            (std::map<std::string, uint32_t>{
+                {"RP://FX Types\tDrive\tFuzz", 4}, {"RP://Input Sources\tDrums", 2}, {"RP://Old", 0}}))
+      << "an order stored as text counts as 0";
+  EXPECT_EQ(metadata.soundInfo.name, "Crunch");
+  EXPECT_EQ(metadata.soundInfo.author, "Ana");
+  EXPECT_EQ(metadata.soundInfo.comment, "warm");
+  EXPECT_EQ(metadata.soundInfo.banks, (std::set<std::string>{defaultBankName}));
+  EXPECT_EQ(metadata.soundInfo.userSet.at("Fuzz"), "RP://FX Types\tDrive\tFuzz");
+  EXPECT_EQ(metadata.soundInfo.userSet.at("Drums"), "RP://Input Sources\tDrums");
+  const std::optional<VL::SOUND::SoundInfoData> record = rack.firstPresetSoundInfo();
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->author, "Ana");
+  EXPECT_EQ(record->categories.count("Drive"), 1u);
+  EXPECT_EQ(record->categories.at("Drive").count("Fuzz"), 1u);
+  EXPECT_EQ(record->categories.count("FX Types"), 0u);
+  EXPECT_EQ(record->categories.count("Input Sources"), 0u);
+}
+
+TEST_F(BrowserManagerTest, MergedMarkersListEveryPathOfALevelName) {
+  const int32_t i = preset("m");
+  DB::addItemAttribute(i, "RP://B\tX");
+  DB::addItemAttribute(i, "RP://A\tX");
+  DB::addItemAttribute(i, "plain");
+  VL::PM::PRS::AQSoundInfo info;
+  VL::PM::PRS::insertSoundInfoAttribute(info, "stale");
+  ASSERT_TRUE(AQ4BrowserManager::readSoundInfoFromDatabase(info, i));
+  EXPECT_EQ(info.userSet.at("X"), "RP://A\tX\t+\tRP://B\tX");
+  EXPECT_EQ(info.attributes.count("stale"), 0u);
+  EXPECT_EQ(info.attributes.count("plain"), 1u);
+}
+
+TEST_F(BrowserManagerTest, UnreadableFilesAreLeftAsTheyWere) {
+  const int32_t i = preset("Broken");
+  const std::filesystem::path file = presets() / "Broken.vaqr";
+  { std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a preset"; }
+  EXPECT_FALSE(manager.writeTagsToPresetFile(i));
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a preset");
+  std::filesystem::remove(file);
+  EXPECT_FALSE(manager.writeTagsToPresetFile(i)) << "a missing file";
+  EXPECT_FALSE(manager.writeTagsToPresetFile(-1));
+  EXPECT_TRUE(writtenUrls.empty());
+}
+
+TEST_F(BrowserManagerTest, LegacyFilesAreRewrittenInTheirOwnFormat) {
+  const int32_t i = preset("Old");
+  {
+    VL::PM::PRS::PresetFormatPMSD sound;
+    ASSERT_TRUE(sound.presetDocument.create("aq-instrument-chunk"));
+    sound.soundInfo.name = "Old";
+    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 4096);
+    ASSERT_EQ(sound.write(*stream.storage()), 0);
+    const std::vector<uint8_t> bytes = stream.writtenBytes();
+    std::ofstream(presets() / "Old.vaqr", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  DB::setItemProperty(i, key(authorAttribute), std::string("Bo"));
+  manager.addTag(i, amp, false, false, true, 5);
+  EXPECT_TRUE(writtenUrls.empty()) << "legacy rewrites are not reported";
+
+  VL::PM::PRS::PresetFormatPMSD back;
+  VL::GP::FileStorage file;
+  ASSERT_TRUE(file.open((presets() / "Old.vaqr").u16string(), 1));
+  ASSERT_EQ(back.read(file), 0);
+  EXPECT_EQ(back.presetOrdering, (std::map<std::string, int32_t>{{"RP://Amp", 5}}));
+  EXPECT_EQ(back.soundInfo.author, "Bo");
+  EXPECT_EQ(back.soundInfo.userSet.at("Amp"), "RP://Amp");
+}
+
+struct FakeController : BrowserControllerLink {
+  explicit FakeController(std::vector<std::string>& calls) : calls(calls) {}
+  ~FakeController() override { calls.push_back("destroyed"); }
+  void attachManager(AQ4BrowserManager& manager) override {
+    calls.push_back(manager.instrument() ? "attach after instrument" : "attach");
+  }
+  void subscribeToDatabase(VL::ORA::DB::Database* database) override {
+    calls.push_back(database ? "subscribe" : "subscribe none");
+  }
+  void shutdown() override { calls.push_back("shutdown"); }
+  std::vector<std::string>& calls;
+};
+
+TEST_F(BrowserManagerTest, OwnsItsBrowserControllerAndCommitsAtShutdown) {
+  std::vector<std::string> calls;
+  setBrowserControllerFactory([&](AQ4BrowserManager&) { return std::make_unique<FakeController>(calls); });
+  {
+    AQ4BrowserManager owner{"rack", "component"};
+    setBrowserControllerFactory(nullptr);
+    ASSERT_NE(owner.browserController(), nullptr);
+    auto* instrument = reinterpret_cast<VL::ORA::AUDIO::AmporaInstrument*>(&calls);
+    owner.attachInstrument(instrument);
+    EXPECT_EQ(owner.instrument(), instrument);
+    owner.databaseChanged();
+    const int32_t i = preset("p");
+    DB::addItemAttribute(i, "RP://Pending");
+    owner.shutdownBrowser();
+    EXPECT_TRUE(committedAttribute(i, "RP://Pending"));
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"attach", "subscribe none", "shutdown", "destroyed"}));
+  AQ4BrowserManager without{"rack", "component"};
+  EXPECT_EQ(without.browserController(), nullptr);
+  without.attachInstrument(nullptr);
+  without.databaseChanged();
+  without.shutdownBrowser();
+}
+
+TEST_F(BrowserManagerTest, FavouritesNotifyWithoutARackDatabase) {
+  manager.addComponentFavorite("1234");
+  manager.removeComponentFavorite("1234");
+  EXPECT_EQ(notified, 2);
+}
+
+TEST(ChunkTest, StreamsAndStoragesRoundTrip) {
+  Chunk chunk;
+  chunk.bytes = {1, 2, 3};
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 64);
+  ASSERT_TRUE(chunk.writeChunkToStream(stream));
+  const std::vector<uint8_t> bytes = stream.writtenBytes();
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 0, 0, 0, 3, 0, 0, 0, 1, 2, 3}));
+
+  Chunk back;
+  VL::GP::MemoryStream in;
+  in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+  ASSERT_TRUE(back.readChunkFromStream(in));
+  EXPECT_EQ(back.bytes, chunk.bytes);
+
+  // A length beyond the data: nothing kept, no allocation of the length.
+  const std::vector<uint8_t> cut = {1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 1};
+  VL::GP::MemoryStream short_;
+  short_.attach(VL::GP::StorageMode::Read, static_cast<const void*>(cut.data()), cut.size());
+  EXPECT_FALSE(back.readChunkFromStream(short_));
+  EXPECT_TRUE(back.bytes.empty());
+
+  VL::GP::MemoryStorage storage;
+  storage.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+  storage.seek(5, 0);
+  ASSERT_TRUE(back.loadChunkFromStorage(storage, -1));
+  EXPECT_EQ(back.bytes, bytes) << "from the start, the storage's whole size";
+  ASSERT_TRUE(back.loadChunkFromStorage(storage, 4));
+  EXPECT_EQ(back.bytes, (std::vector<uint8_t>{1, 0, 0, 0}));
+
+  VL::GP::MemoryStream view;
+  back.attachChunkToMemoryStream(view);
+  EXPECT_EQ(view.readUInt32(), 1u);
+  EXPECT_FALSE(back.loadChunkFromStorage(storage, 100));
+  EXPECT_TRUE(back.bytes.empty());
+  // A storage that cannot tell its size: a length beyond its bytes fails
+  // after reading what is there, without allocating the length.
+  struct Unsized : VL::GP::IStorage {
+    explicit Unsized(const std::vector<uint8_t>& b) : data(b) {}
+    uint64_t read(void* out, uint64_t count) override {
+      const uint64_t n = std::min<uint64_t>(count, data.size() - pos);
+      std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(pos), n, static_cast<uint8_t*>(out));
+      pos += n;
+      return n;
+    }
+    uint64_t write(const void*, uint64_t) override { return 0; }
+    int64_t tell() override { return static_cast<int64_t>(pos); }
+    void seek(int64_t offset, int) override { pos = static_cast<uint64_t>(offset); }
+    const std::vector<uint8_t>& data;
+    uint64_t pos = 0;
+  } unsized(bytes);
+  EXPECT_FALSE(back.loadChunkFromStorage(unsized, int64_t{1} << 40));
+  EXPECT_TRUE(back.bytes.empty());
+  ASSERT_TRUE(back.loadChunkFromStorage(unsized, 3));
+  EXPECT_EQ(back.bytes, (std::vector<uint8_t>{1, 0, 0}));
+  Chunk empty;
+  VL::GP::MemoryStream none;
+  empty.attachChunkToMemoryStream(none);
+  EXPECT_EQ(none.state(), 0);
 }
 
 }  // namespace
