@@ -66,6 +66,16 @@ class DrivePedalAU : public ComponentAudioStereo<XAU, D, 2, ComponentAudioBase> 
   using Model = D;
   using Pair = VL::DSP::EffectBaseStereo<D>;
 
+  // The pair's click-free block (EffectBaseStereo::processAmplifier): the
+  // right model keeps running until its gain has ramped to 0, and the
+  // right output crossfades between the two models, so the "Stereo" switch
+  // never steps and equal inputs keep equal outputs.
+  static void processBlock(Pair& pair, int32_t frames, float* const* channels) noexcept {
+    if (channels == nullptr || !pair.isProcessing() || frames <= 0) return;
+    if (channels[0] == nullptr || channels[1] == nullptr || channels[2] == nullptr || channels[3] == nullptr) return;
+    pair.processAmplifier(channels, frames);
+  }
+
  protected:
   template <auto setter>
   using FloatAdaptor = EffectValueChangeAdaptorStereo<float, Pair, setter>;
