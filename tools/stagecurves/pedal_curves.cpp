@@ -59,9 +59,11 @@ Curve sample(const PedalStage& s) {
   return c;
 }
 
-void check(const PedalStage& s, const Curve& c, std::vector<std::string>& findings) {
-  const std::string name = s.name;
-  if (!(std::fabs(c[0] - s.ends.first) <= 1e-6) || !(std::fabs(c[kPoints - 1] - s.ends.last) <= 1e-6))
+}  // namespace
+
+void checkPedalCurve(const std::string& name, const PedalCurveEnds& ends, bool flatEnds, const Curve& c,
+                     std::vector<std::string>& findings) {
+  if (!(std::fabs(c[0] - ends.first) <= 1e-6) || !(std::fabs(c[kPoints - 1] - ends.last) <= 1e-6))
     findings.push_back(name + describe(": runs from %.6f to %.6f", c[0], c[kPoints - 1]));
   if (c[kMiddle] != 0.0) findings.push_back(name + describe(": point 128 is %.9f, not 0%.0f", c[kMiddle], 0.0));
   for (int i = 1; i < kPoints; ++i)
@@ -69,7 +71,7 @@ void check(const PedalStage& s, const Curve& c, std::vector<std::string>& findin
       findings.push_back(name + describe(": falls at point %.0f (%.9f)", double(i), c[size_t(i)]));
       break;
     }
-  if (s.flatEnds && (c[1] != c[0] || c[kPoints - 2] != c[kPoints - 1]))
+  if (flatEnds && (c[1] != c[0] || c[kPoints - 2] != c[kPoints - 1]))
     findings.push_back(name + describe(": not flat at its ends (%.9f, %.9f)", c[1] - c[0], c[255] - c[254]));
   for (double v : c)
     if (!std::isfinite(v)) {
@@ -77,6 +79,8 @@ void check(const PedalStage& s, const Curve& c, std::vector<std::string>& findin
       break;
     }
 }
+
+namespace {
 
 const PedalStage kStages[] = {
     // Op-amp overdrive with a silicon pair in its feedback loop: soft and
@@ -122,7 +126,7 @@ std::vector<PedalCurve> pedalCurves(std::vector<std::string>& findings) {
     PedalCurve c;
     c.name = s.name;
     c.points = sample(s);
-    check(s, c.points, findings);
+    checkPedalCurve(s.name, s.ends, s.flatEnds, c.points, findings);
     curves.push_back(std::move(c));
   }
   return curves;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dsp/models/shared/pedal_stage_ranges.h"
 #include "tools/stagecurves/curve_fit.h"
 #include "tools/stagecurves/table_checks.h"
 
@@ -21,6 +22,12 @@ struct PedalCurve {
 // TS9, Rat, MT2, JackhammerOverdrive, JackhammerDistortion, in that order.
 // Appends every fact a curve misses to `findings` ("<name>: <what>").
 std::vector<PedalCurve> pedalCurves(std::vector<std::string>& findings);
+
+// The facts of one pedal curve: its end values within 1e-6, exactly 0 at
+// point 128, never falling, flat over both end pairs where asked, finite.
+// Appends each miss to `findings`, naming the curve.
+void checkPedalCurve(const std::string& name, const VL::DSP::WaveShapingTables::PedalCurveEnds& ends, bool flatEnds,
+                     const Curve& curve, std::vector<std::string>& findings);
 
 // The tables the pedals build from them (curve name, range), checked like
 // the amplifiers' tables.
