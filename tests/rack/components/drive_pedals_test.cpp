@@ -466,5 +466,5 @@ TEST_F(DrivePedalRackTest, ThePedalsPlayInTheRackAndTheirLampIsReadWhileTheyProc
   }
   stop = true;
   audioThread.join();
-  EXPECT_GE(lit, 0.0f);
+  EXPECT_GT(lit, 0.0f) << "the lamp of the processed copy";
 }
