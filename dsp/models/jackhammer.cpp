@@ -70,7 +70,11 @@ void JackHammer::onReset() {
 }
 
 void JackHammer::snap() noexcept {
-  if (!isProcessing()) ramp_.snapToTargets();
+  if (isProcessing()) return;
+  ramp_.snapToTargets();
+  // The filters take the snapped coefficient lanes at once, so the first
+  // block after an activation runs with them.
+  takeCoefficientLanes();
 }
 
 void JackHammer::takeCoefficientLanes() noexcept {

@@ -599,3 +599,40 @@ TEST(DrivePedalKernels, OneFrameCallsEqualOneBlockAndNeverAllocate) {
     }
   });
 }
+
+// Knobs moved while a pedal is off are in place for its first block after
+// activation: it plays as a pedal prepared with those knobs.
+TEST(DrivePedalKernels, KnobsMovedWhileOffApplyFromTheFirstBlock) {
+  forEachModel([](auto tag, const char* name) {
+    using M = decltype(tag);
+    SCOPED_TRACE(name);
+    M moved;
+    ASSERT_TRUE(moved.initialize());
+    moved.prepare(88200.0f, kBlock, 1);
+    {
+      // A silent block and its steps, then off.
+      moved.activate(false);
+      std::vector<float> l(kBlock, 0.0f), r(kBlock, 0.0f);
+      float* io[2] = {l.data(), r.data()};
+      moved.process(io, io, kBlock);
+      for (int b = 0; b < 3; ++b) moved.advanceBypassFade();
+      moved.deactivate(false);
+      moved.advanceBypassFade();
+    }
+    setAll(moved, 0.8f);
+    M fresh;
+    ASSERT_TRUE(fresh.initialize());
+    setAll(fresh, 0.8f);
+    fresh.prepare(88200.0f, kBlock, 1);
+    const std::vector<float> x = noise(kBlock, 0.5f, 11);
+    std::vector<float> a = x, ar = x, b = x, br = x;
+    for (M* m : {&moved, &fresh}) m->activate(false);
+    float* ioA[2] = {a.data(), ar.data()};
+    float* ioB[2] = {b.data(), br.data()};
+    moved.process(ioA, ioA, kBlock);
+    fresh.process(ioB, ioB, kBlock);
+    for (int32_t i = 0; i < kBlock; ++i) ASSERT_NEAR(a[size_t(i)], b[size_t(i)], 1e-5f) << i;
+    moved.release();
+    fresh.release();
+  });
+}
