@@ -297,6 +297,29 @@ TEST(DrivePedalSetters, EachSetterWritesItsLanesAndCoefficients) {
                                m.ramp().target[JackHammer::kOverdriveCurveLane];
                       }),
                    10.0f, 0.0f});
+  const auto distortion = [](const std::function<float(const Distortion&)>& read) {
+    return [read] {
+      Pedal<Distortion> p(44100.0f, false);
+      p.model.setParamVolume(1.0f);
+      p.model.setParamTone(0.5f);
+      p.model.setParamDrive(1.0f);
+      return read(p.model);
+    };
+  };
+  cases.push_back({"Distortion low-passed tone gain",
+                   distortion([](const Distortion& m) { return m.ramp().target[Distortion::kLowLane]; }), 0.199f,
+                   1e-6f});
+  cases.push_back({"Distortion direct tone gain",
+                   distortion([](const Distortion& m) { return m.ramp().target[Distortion::kDirectLane]; }),
+                   0.398f * 0.5f * 0.881f, 1e-6f});
+  cases.push_back({"Distortion second shelf", distortion([](const Distortion& m) {
+                     return m.ramp().target[Distortion::kHighLane] / m.ramp().target[Distortion::kDirectLane];
+                   }),
+                   Distortion::kToneGain - 1.0f, 1e-6f});
+  cases.push_back({"Distortion drive 1 in decibels", distortion([](const Distortion& m) {
+                     return 20.0f * std::log10(m.ramp().target[Distortion::kDriveLane] / (256.0f / 64.0f));
+                   }),
+                   82.5f, 0.01f});
   cases.push_back({"Scorcher Bright 0 with Drive 1 is note 90",
                    [k] {
                      Pedal<Scorcher> p(44100.0f, false);
