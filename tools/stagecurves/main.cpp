@@ -8,7 +8,8 @@
 // checked: its anchors and end values, its shape, and the tables the model
 // builds from it with TableBase::setInputRange (zero-input position, an
 // operating-point search that settles within four segments, the power
-// stage's resting equilibrium). Any miss is printed, nothing is written and
+// stage's resting equilibrium). The drive pedals' clipping curves come from
+// diode clippers (pedal_curves.cpp) and are checked the same way. Any miss is printed, nothing is written and
 // the program fails, so the build stops with the reason. The output is the
 // same byte for byte on every run; it is written to a temporary file beside
 // the target and renamed over it.
