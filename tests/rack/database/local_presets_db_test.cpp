@@ -53,6 +53,33 @@ void writeRepository(GainProbe& probe, const fs::path& path, uint32_t pack, cons
   ASSERT_TRUE(repository.save());
 }
 
+// Appends a module with the payload as given (kind first), damaged ones
+// included.
+void addRawPreset(ComponentRepository& repository, const std::string& bank, const std::string& name,
+                  const std::vector<uint8_t>& payload) {
+  using namespace VL::SOUND;
+  ASSERT_TRUE(repository.addBank(bank));
+  const HModule module = repository.appendModule(HItem(repository.findModuleBank(bank).get()));
+  ASSERT_TRUE(module.isValid());
+  repository.setItemName(HItem(module.get()), name);
+  const std::vector<uint8_t>* bytes = &payload;
+  ASSERT_TRUE(repository.writeModuleChunk(
+      module, [bytes](VL::GP::Stream& s) { return s.writeBytes(bytes->data(), bytes->size()) == bytes->size(); },
+      false));
+}
+
+// A payload of the kind with an XML block holding the text (the block's
+// length `extra` bytes past the text).
+std::vector<uint8_t> xmlPayload(uint32_t kind, const std::string& text, uint32_t extra = 0) {
+  VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 256);
+  out.writeUInt32(kind);
+  out.writeUInt32(VL::GP::kXmlBlockTag);
+  out.writeUInt32(1);
+  out.writeUInt32(uint32_t(text.size()) + extra);
+  out.writeBytes(text.data(), text.size());
+  return out.writtenBytes();
+}
+
 class LocalPresets : public DocumentTest {};
 
 TEST_F(LocalPresets, LoadIsOneUndoStepThatRestoresValuesAndNameKeepsTheBankAndMarksTheOrigin) {
@@ -403,28 +430,59 @@ struct History {
 TEST_F(LocalPresets, ADamagedPresetIsRefusedWithAMessageAndChangesAndRecordsNothing) {
   GainProbe* probe = append();
   const std::vector<uint8_t> chunk = chunkWithGain(*probe, 0.9f);
-  ComponentPresetRecord document;
-  LocalPresetsDB::captureComponentState(*probe, document);
-  std::string text(document.data.begin(), document.data.end());
-  text.resize(text.size() / 2);
+  VL::GP::Document presetDocument;
+  ASSERT_TRUE(presetDocument.create("component-preset"));
+  VL::GP::XmlNode presetRoot = presetDocument.rootElement();
+  probe->writePresetXml(presetRoot);
+  const std::string whole = presetDocument.toString();
+  const std::string text = whole.substr(0, whole.size() / 2);
+  std::vector<uint8_t> kind2Past;
+  for (uint32_t word : {2u, 1u, uint32_t(chunk.size()) + 9u})
+    kind2Past.insert(kind2Past.end(), {uint8_t(word), 0, 0, 0});
+  kind2Past.insert(kind2Past.end(), chunk.begin(), chunk.end());
   const struct Case {
     const char* name;
     int32_t format;
     std::vector<uint8_t> data;
+    bool raw;  // the data is the payload as stored
   } cases[] = {
-      {"Cut", 0, std::vector<uint8_t>(chunk.begin(), chunk.begin() + std::ptrdiff_t(chunk.size() / 2))},
-      {"Component Block", 0, withBlockDamaged(chunk, 0)},
-      {"Audio Half", 0, withBlockDamaged(chunk, 1)},
-      {"Parameter", 0, withBlockDamaged(chunk, 2)},
-      {"Empty", 0, {}},
-      {"Half A Document", 1, std::vector<uint8_t>(text.begin(), text.end())},
+      {"Cut", 0, std::vector<uint8_t>(chunk.begin(), chunk.begin() + std::ptrdiff_t(chunk.size() / 2)), false},
+      {"Component Block", 0, withBlockDamaged(chunk, 0), false},
+      {"Audio Half", 0, withBlockDamaged(chunk, 1), false},
+      {"Parameter", 0, withBlockDamaged(chunk, 2), false},
+      {"Empty", 0, {}, false},
+      {"Half A Document", 0, xmlPayload(4, text), true},
+      {"Length Past The Chunk", 0, xmlPayload(4, whole, 7), true},
+      {"Wrong Tag", 0,
+       [&] {
+         auto p = xmlPayload(4, whole);
+         p[4] ^= 0x20;
+         return p;
+       }(),
+       true},
+      {"Another Root", 0, xmlPayload(4, "<other/>"), true},
+      {"N Beyond The Block", 0, kind2Past, true},
+      {"Kind 3", 0,
+       [&] {
+         auto p = xmlPayload(4, whole);
+         p[0] = 3;
+         return p;
+       }(),
+       true},
+      {"Kind 1 Without Child", 0, xmlPayload(1, "<root/>"), true},
+      {"No Kind", 0, {4, 0}, true},
   };
   {
     const fs::path path = typeFolderIn(world.userPresets()) / "Gain Probe Damaged.vaqc";
     fs::create_directories(path.parent_path());
     ComponentRepository repository(kGainType, path, kPackUser);
     repository.addPreset("Damaged", PresetModule{"Good", 0, chunk});
-    for (const Case& c : cases) repository.addPreset("Damaged", PresetModule{c.name, c.format, c.data});
+    for (const Case& c : cases) {
+      if (c.raw)
+        addRawPreset(repository, "Damaged", c.name, c.data);
+      else
+        ASSERT_TRUE(repository.addPreset("Damaged", PresetModule{c.name, c.format, c.data}));
+    }
     ASSERT_TRUE(repository.save());
   }
   // A redo entry, which a recorded step would drop.
@@ -465,7 +523,7 @@ TEST_F(LocalPresets, ADamagedPresetIsRefusedWithAMessageAndChangesAndRecordsNoth
     const fs::path path = world.userPresets() / "Container" / "Container Damaged.vaqc";
     fs::create_directories(path.parent_path());
     ComponentRepository repository(ComponentContainer::kContainerType, path, kPackUser);
-    repository.addPreset("Damaged", PresetModule{"Half", 1, std::vector<uint8_t>(text.begin(), text.end())});
+    addRawPreset(repository, "Damaged", "Half", xmlPayload(4, text));
     ASSERT_TRUE(repository.save());
   }
   const History withBox = history();
@@ -627,8 +685,8 @@ TEST_F(LocalPresets, AFactoryOlderFileGoesToItsOwnPackAndIsWrittenOnlyOnce) {
     ComponentRepository repository(kGainType, path, 0);
     std::vector<std::string> names;
     if (repository.load())
-      for (const auto& bank : repository.banks())
-        for (const PresetModule& module : bank.modules) names.push_back(bank.name + "/" + module.name);
+      for (const std::string& bank : repository.bankNames())
+        for (const std::string& module : repository.presetNames(bank)) names.push_back(bank + "/" + module);
     return names;
   };
   const fs::path factory = factoryFolder / "Gain Probe Factory.vaqc";
