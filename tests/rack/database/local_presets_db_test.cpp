@@ -1,5 +1,6 @@
 #include "rack/database/local_presets_db.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/xml.h"
 #include "rack/component/containers/component_container.h"
 #include "rack/database/component_repository.h"
+#include "rack/database/xml_bank_file.h"
 #include "tests/rack/database/document_fixture.h"
 
 namespace {
@@ -831,3 +833,140 @@ TEST_F(LocalPresets, BrowserLoadsChangeTheSelectedComponentInPlaceOrReplaceItInO
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Bank files of the earlier XML format
+
+namespace {
+
+// A bank file as the earlier versions wrote it: banks of (name, format,
+// data) presets.
+struct XmlPreset {
+  std::string name;
+  int32_t format;
+  std::vector<uint8_t> data;
+};
+std::string xmlBankFile(uint32_t typeId, const std::vector<std::pair<std::string, std::vector<XmlPreset>>>& banks) {
+  VL::GP::Document document;
+  EXPECT_TRUE(document.create("component-repository"));
+  VL::GP::XmlNode root = document.rootElement();
+  root.setAttribute("version", VL::GP::XmlValue::fromInt(1));
+  root.setAttribute("component-id", VL::GP::XmlValue::fromUInt(typeId));
+  root.setAttribute("pack", "user");
+  for (const auto& [bankName, presets] : banks) {
+    VL::GP::XmlNode bank = root.appendChildElement("bank");
+    bank.setAttribute("name", VL::GP::XmlValue(bankName));
+    for (const XmlPreset& p : presets) {
+      VL::GP::XmlNode node =
+          bank.appendChildElement("preset", VL::GP::XmlValue::fromBinary(p.data.data(), p.data.size()).str());
+      node.setAttribute("name", VL::GP::XmlValue(p.name));
+      node.setAttribute("format", VL::GP::XmlValue::fromInt(p.format));
+    }
+  }
+  return document.toString();
+}
+
+}  // namespace
+
+TEST_F(LocalPresets, XmlBankFilesAreConvertedOnceOrKeptAndReadWhenTheyCannotBe) {
+  GainProbe* probe = append();
+  const fs::path folder = typeFolderIn(world.userPresets());
+  const fs::path mine = folder / "Gain Probe Mine.vaqc";
+  const fs::path doc = folder / "Gain Probe Doc.vaqc";
+  const fs::path factory = typeFolderIn(world.factoryPresets()) / "Gain Probe Shipped.vaqc";
+  ComponentPresetRecord captured;
+  captured.presetName = "D";
+  captured.bankName = "Doc";
+  probe->setGain(0.4f);
+  LocalPresetsDB::captureComponentState(*probe, captured);
+  const std::string mineText =
+      xmlBankFile(kGainType, {{"Mine", {{"A", 0, chunkWithGain(*probe, 0.1f)}, {"B", 0, chunkWithGain(*probe, 0.2f)}}},
+                              {"Other", {{"C", 0, chunkWithGain(*probe, 0.3f)}}}});
+  const std::string docText = xmlBankFile(kGainType, {{"Doc", {{"D", 1, captured.data}}}});
+  const std::string factoryText = xmlBankFile(kGainType, {{"Shipped", {{"S", 0, chunkWithGain(*probe, 0.6f)}}}});
+  const struct {
+    const char* preset;
+    const char* bank;
+    float gain;
+  } expected[] = {
+      {"A", "Mine", 0.1f}, {"B", "Mine", 0.2f}, {"C", "Other", 0.3f}, {"D", "Doc", 0.4f}, {"S", "Shipped", 0.6f}};
+  auto everyPresetLoads = [&] {
+    for (const auto& e : expected) {
+      SCOPED_TRACE(e.preset);
+      probe->setGain(0.9f);
+      ASSERT_TRUE(db->soundDatabase()->loadComponentPreset(*probe, e.preset, e.bank));
+      EXPECT_FLOAT_EQ(probe->gain(), e.gain);
+      EXPECT_EQ(probe->templateName(), e.preset);
+      ASSERT_TRUE(stepBack());
+      EXPECT_FLOAT_EQ(probe->gain(), 0.9f);
+    }
+  };
+  auto writeXmlFiles = [&] {
+    fs::remove_all(folder);
+    DocumentWorld::writeFile(mine, mineText);
+    DocumentWorld::writeFile(doc, docText);
+    DocumentWorld::writeFile(factory, factoryText);
+  };
+
+  {
+    SCOPED_TRACE("converted");
+    writeXmlFiles();
+    presets().loadRepositories(kGainType);
+    for (const fs::path& file : {mine, doc}) {
+      EXPECT_TRUE(VL::ORA::VLS::isXmlBankFile(file.string() + ".xmlbank")) << "the backup";
+      EXPECT_FALSE(VL::ORA::VLS::isXmlBankFile(file)) << "the converted file took its place";
+      EXPECT_FALSE(fs::exists(file.string() + ".converting"));
+    }
+    EXPECT_EQ(DocumentWorld::readFile(mine.string() + ".xmlbank"), mineText);
+    EXPECT_EQ(DocumentWorld::readFile(factory), factoryText) << "factory folders are never written";
+    EXPECT_FALSE(fs::exists(factory.string() + ".xmlbank"));
+    everyPresetLoads();
+
+    // A second start converts nothing: the files stay, no second backup.
+    const std::string converted = DocumentWorld::readFile(mine);
+    TearDown();
+    SetUp();
+    probe = append();
+    presets().loadRepositories(kGainType);
+    EXPECT_EQ(DocumentWorld::readFile(mine), converted);
+    EXPECT_FALSE(fs::exists(mine.string() + ".2.xmlbank"));
+    everyPresetLoads();
+    // The converted bank takes saves.
+    probe->setTemplateNames("A", "Mine", kPackUser);
+    probe->setGain(0.15f);
+    messages.clear();
+    EXPECT_TRUE(presets().savePreset(*probe, false));
+    EXPECT_TRUE(messages.empty());
+  }
+  {
+    SCOPED_TRACE("not converted");
+    writeXmlFiles();
+    // A folder where the new file would be written makes the conversion
+    // fail after the folder was listed (root ignores read-only folders).
+    for (const fs::path& file : {mine, doc}) DocumentWorld::writeFile(file.string() + ".converting/x", "x");
+    TearDown();
+    SetUp();
+    probe = append();
+    presets().loadRepositories(kGainType);
+    EXPECT_EQ(DocumentWorld::readFile(mine), mineText);
+    EXPECT_EQ(DocumentWorld::readFile(doc), docText);
+    EXPECT_FALSE(fs::exists(mine.string() + ".xmlbank"));
+    everyPresetLoads();
+    probe->setTemplateNames("A", "Mine", kPackUser);
+    messages.clear();
+    EXPECT_FALSE(presets().savePreset(*probe, false));
+    EXPECT_EQ(messages, (std::vector<std::pair<std::string, std::string>>{
+                            {"Error", fmt::format(LocalPresetsDB::kNotConverted, "A", mine.string())}}));
+    EXPECT_EQ(DocumentWorld::readFile(mine), mineText) << "byte for byte";
+
+    // The next start tries again.
+    for (const fs::path& file : {mine, doc}) fs::remove_all(file.string() + ".converting");
+    TearDown();
+    SetUp();
+    probe = append();
+    presets().loadRepositories(kGainType);
+    EXPECT_FALSE(VL::ORA::VLS::isXmlBankFile(mine));
+    EXPECT_EQ(DocumentWorld::readFile(mine.string() + ".xmlbank"), mineText);
+    everyPresetLoads();
+  }
+}
