@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -203,6 +204,23 @@ TEST_F(ComponentRepositoryTest, AKind4PresetOfARealComponentReadsBackWithEveryPa
     EXPECT_FLOAT_EQ(read[i]->normalizedValue(), parameters[i]->normalizedValue());
   }
   EXPECT_EQ(fresh->templateName(), "Mine");
+}
+
+// AMPORA_WRITE_FUZZ_SEEDS=<folder>: writes a bank file with payloads of
+// kinds 1, 2 and 4 as a seed of the sound container's fuzz target.
+TEST_F(ComponentRepositoryTest, WritesFuzzSeedsOnRequest) {
+  const char* folder = std::getenv("AMPORA_WRITE_FUZZ_SEEDS");
+  if (folder == nullptr) GTEST_SKIP() << "set AMPORA_WRITE_FUZZ_SEEDS to write the seeds";
+  GainProbe* probe = append();
+  ComponentRepository repository(kGainType, fs::path(folder) / "component-bank.vaqc", kPackUser);
+  probe->setGain(0.3f);
+  ASSERT_TRUE(repository.addComponentPreset(*probe, "Document", "One", false));
+  VL::GP::MemoryStream chunk(VL::GP::StorageMode::ReadWrite, 0, 256);
+  probe->writeChunk(chunk);
+  ASSERT_TRUE(repository.addComponentPresetChunk(PresetModule{"Chunk", 0, chunk.writtenBytes()}, "Two"));
+  const std::string older = "<older><preset gain=\"0.5\"/></older>";
+  ASSERT_TRUE(repository.addPreset("Two", PresetModule{"Older", 2, std::vector<uint8_t>(older.begin(), older.end())}));
+  ASSERT_TRUE(repository.save());
 }
 
 }  // namespace
