@@ -170,6 +170,34 @@ TEST_F(ComponentRepositoryTest, FactoryAdditionsAnotherTypeAndUnreadablePayloads
   }
 }
 
+// Kind 1 (older files): the preset is the first child element of the
+// document's root; it is read, and stored again as it came.
+TEST_F(ComponentRepositoryTest, AKind1PresetIsReadFromTheRootsFirstChild) {
+  GainProbe* probe = append();
+  VL::GP::Document document;
+  ASSERT_TRUE(document.create("older"));
+  VL::GP::XmlNode preset = document.rootElement().appendChildElement("preset");
+  probe->setGain(0.45f);
+  probe->writePresetXml(preset);
+  const std::string text = document.toString();
+  const fs::path path = file("Older.vaqc");
+  {
+    ComponentRepository repository(kGainType, path, kPackUser);
+    ASSERT_TRUE(repository.addPreset("Bank", PresetModule{"Older", 2, std::vector<uint8_t>(text.begin(), text.end())}));
+    ASSERT_TRUE(repository.save());
+  }
+  ComponentRepository repository(kGainType, path, kPackUser);
+  ASSERT_TRUE(repository.load());
+  std::vector<uint8_t> payload;
+  ASSERT_TRUE(repository.presetPayload("Bank", "Older", payload));
+  EXPECT_EQ(payload.at(0), 1u);
+  probe->setGain(0.1f);
+  ASSERT_TRUE(repository.applyComponentPreset(*probe, "Older", "Bank"));
+  EXPECT_FLOAT_EQ(probe->gain(), 0.45f);
+  EXPECT_EQ(probe->templateName(), "Older");
+  EXPECT_EQ(probe->templateBank(), "Bank");
+}
+
 TEST_F(ComponentRepositoryTest, AKind4PresetOfARealComponentReadsBackWithEveryParameter) {
   std::unique_ptr<Component> amp = components().createComponent(VL::ORA::COMP::AC30::kTypeId);
   ASSERT_NE(amp, nullptr);
