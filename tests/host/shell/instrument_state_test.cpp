@@ -548,6 +548,23 @@ TEST_F(InstrumentStateTest, ARackPresetFileRestoresTheStateButNotTheControllerCo
   EXPECT_NE(control->remoteControl().events().controls()[0]->name(), "Before")
       << "the preset's controller configuration is not read";
 
+  // A preset whose state chunk is damaged applies nothing.
+  {
+    VL::ORA::VLS::RackRepository damaged;
+    ASSERT_TRUE(damaged.storeInstrumentAsNewPreset(nullptr, "Damaged"));
+    ASSERT_TRUE(damaged.writePresetChunk(
+        damaged.firstPreset(), [](VL::GP::Stream& stream) { return stream.writeBytes("XML \1\0\0\0", 8) == 8; },
+        false));
+    for (auto* c : rack().components())
+      if (c->typeId() == ampora_test::kProbeType)
+        static_cast<ampora_test::Probe*>(c)->audio()->findParameter("Gn")->setValue(0.6f);
+    const size_t components = rack().components().size();
+    EXPECT_FALSE(damaged.applyToInstrument(*instrument));
+    EXPECT_FLOAT_EQ(probeGain(), 0.6f);
+    EXPECT_EQ(rack().components().size(), components);
+    EXPECT_TRUE(control->macroControlsFollowState());
+  }
+
   // The same document read with the switch raised (a host's state) brings
   // the controllers back too.
   ASSERT_TRUE(instrument->readInstrumentStateXml(written, false, false));
