@@ -195,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     componentFile(input, output);
     std::error_code ignored;
     std::filesystem::remove(output, ignored);
+    std::filesystem::remove(input, ignored);
   }
   return 0;
 }
