@@ -186,6 +186,15 @@ class AmporaEditor : public VL::AB::EditorQML {
   Q_INVOKABLE void unhideMouseCursor();
   Q_INVOKABLE void startRackScrolling();
   Q_INVOKABLE void showPrevPresetMenu();
+  // The preferences' "Reset Library": asks first ("NO", "YES"); only "YES"
+  // requests the reset, which rebuilds the user's tags and orders from
+  // scratch at the next start.
+  Q_INVOKABLE void confirmResetLibrary();
+  // The address of the support article on usage data (the user settings
+  // value "UsageDataArticleUrl"); empty when it is not set or is not an
+  // absolute address. The preferences hide their "Read more..." link then.
+  Q_INVOKABLE QString usageDataArticleUrl() const;
+  Q_INVOKABLE void openUsageDataArticle();
   Q_INVOKABLE void showNextPresetMenu();
 
   // --- Commands and dialogs (editor_commands.cpp) -------------------------------
