@@ -155,6 +155,8 @@ class AmporaEditor : public VL::AB::EditorQML {
   bool debugPanelVisible() const { return debugPanelVisible_; }
   QString debugPanelText() const { return debugPanelText_; }
   void setDebugPanelText(const QString& text);
+  // Shows or hides the debug line at the window's bottom (development).
+  void setDebugPanelVisible(bool visible);
   QString statusText() const { return statusText_; }
   float importProgress() const { return importProgress_; }
   vl::ampora::qt::QMessageBoxViewModel* messageBoxViewModel() const { return messageBoxViewModel_; }
