@@ -256,6 +256,28 @@ FocusScope {
                 }
             }
 
+            // The standalone application's audio status while it has no
+            // device to play on (which it waits for, or that there is
+            // none); empty, and so hidden, in the plug-in.
+            Text {
+                id: audioStatus
+                objectName: "audioStatus"
+
+                z: 1
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 24
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                visible: text !== ""
+                text: typeof qAudioSettings !== "undefined" && qAudioSettings ? qAudioSettings.statusText : ""
+                color: ComponentColorSchemes[root.editorObject ? root.editorObject.currentTheme
+                                                               : "defaultTheme"].defaultTextColor
+                font.family: Fonts.vl_robotoMedium.name
+                font.pixelSize: 13
+            }
+
             HeightGrip {
                 objectName: "heightGrip"
                 anchors.right: parent.right
