@@ -16,8 +16,8 @@ VCTSPanel {
     bottomPadding: Glimmar.dimensions.padding.extraLarge
     leftPadding: Glimmar.dimensions.padding.extraLarge
     rightPadding: Glimmar.dimensions.padding.extraLarge
-    implicitWidth: implicitContentWidth + leftInset + rightInset
-    implicitHeight: implicitContentHeight + topInset + bottomInset
+    // The panel's own implicit size (the content's plus the paddings): the
+    // content alone would let the paddings push it over the panel's edge.
 
     background: VCTSPanel {
         SimpleShadow {

@@ -161,7 +161,6 @@ Overlay {
             anchors.left: parent.left
             anchors.leftMargin: 5
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: 20
             text: root.contentTexts.copyright
             color: root.textColor
             font.family: root.fontFamily
