@@ -47,7 +47,10 @@ DialogPanel {
         Text {
             objectName: "statusText"
 
-            Layout.fillWidth: true
+            // Centred text; the block sits at the column's left beside a
+            // progress bar and in its middle otherwise.
+            Layout.fillWidth: !root.displayProgressIndicator
+            Layout.maximumWidth: column.width
             Layout.alignment: root.displayProgressIndicator ? Qt.AlignLeft : Qt.AlignHCenter
             text: root.statusText
             font.family: Fonts.vl_robotoMedium.name
