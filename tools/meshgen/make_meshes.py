@@ -138,6 +138,23 @@ def sync():
     return mesh
 
 
+def stereo():
+    """Two interlocking rings side by side: the input channels' stereo
+    choice."""
+    mesh = Mesh()
+    segments = 40
+    for cx in (-0.3, 0.3):
+        previous = None
+        for i in range(segments + 1):
+            a = 2 * math.pi * i / segments
+            pair = (mesh.vertex(cx + 0.46 * math.cos(a), 0.46 * math.sin(a)),
+                    mesh.vertex(cx + 0.6 * math.cos(a), 0.6 * math.sin(a)))
+            if previous:
+                mesh.quad(previous[0], previous[1], pair[1], pair[0])
+            previous = pair
+    return mesh
+
+
 def feedback_scatter():
     mesh = Mesh()
     for i, (x, y, r) in enumerate([(-0.5, 0.3, 0.14), (-0.1, -0.35, 0.12), (0.25, 0.2, 0.16), (0.55, -0.4, 0.1),
@@ -615,6 +632,7 @@ TABLE = [
     (RACK, "BTN_learnAnim-22x22.obj", 1, control(learn_anim)),
     (RACK, "BTN_learnWheel-22x22.obj", 1, control(learn_wheel)),
     (RACK, "BTN_sync.obj", 1, control(sync)),
+    (RACK, "BTN_stereo_16x16.obj", 1, control(stereo)),
     (RACK, "ChickenHead.obj", 1, control(chicken_head)),
     (RACK, "ChickenHeadReflection.obj", 1, control(chicken_head_reflection)),
     (RACK, "ICO_dragArrows.obj", 1, control(drag_arrows)),

@@ -88,6 +88,12 @@ std::string checkArguments(const ScriptCommand& c) {
   if (c.name == "key") return a.size() == 1 && !a[0].empty() ? "" : "key SEQUENCE";
   if (c.name == "menu") return a.size() == 1 && !a[0].empty() ? "" : "menu \"A/B/C\"";
   if (c.name == "control") return a.size() == 2 ? "" : "control PANEL ID";
+  if (c.name == "move-by") return a.size() == 2 && points(2) ? "" : "move-by DX DY";
+  if (c.name == "row")
+    return (a.size() == 1 || a.size() == 3) && integer(a[0], n, 0, 100000) &&
+                   (a.size() == 1 || (integer(a[1], n, -100000, 100000) && integer(a[2], n, -100000, 100000)))
+               ? ""
+               : "row INDEX [DX DY]";
   if (c.name == "set-parameter")
     return a.size() == 2 && integer(a[0], n, 0, 1 << 20) && number(a[1], v) && v >= 0.0 && v <= 1.0
                ? ""
@@ -189,6 +195,8 @@ struct EditorScriptRunner::Impl {
   int pointerX = 0, pointerY = 0;
   // A drag in progress: what is left to move and the button.
   int remainingX = 0, remainingY = 0, dragButton = 1;
+  // A `row` command found its row and glides the pointer there.
+  bool gliding = false;
   // A menu in progress: the path's parts and the level being looked for.
   std::vector<std::string> menuParts;
   size_t menuLevel = 0;
@@ -331,7 +339,14 @@ struct EditorScriptRunner::Impl {
       menuHovered = false;
       menuChosen = false;
       return false;
-    } else if (c.name == "control") {
+    } else if (c.name == "control" || c.name == "row") {
+      gliding = false;
+      return false;
+    } else if (c.name == "move-by") {
+      remainingX = std::atoi(a[0].c_str());
+      remainingY = std::atoi(a[1].c_str());
+      int sx = 0, sy = 0;
+      if (!screenPoint(pointerX + remainingX, pointerY + remainingY, sx, sy, error)) return fail();
       return false;
     } else if (c.name == "set-parameter") {
       host.setParameter(std::atoi(a[0].c_str()), float(std::atof(a[1].c_str())));
@@ -365,9 +380,10 @@ struct EditorScriptRunner::Impl {
   bool proceed(double seconds, std::string& error, bool& failed) {
     const ScriptCommand& c = current();
     failed = false;
-    if (c.name == "drag") {
+    if (c.name == "drag" || c.name == "move-by" || gliding) {
       if (remainingX == 0 && remainingY == 0) {
-        button(dragButton, false);
+        if (c.name == "drag") button(dragButton, false);
+        gliding = false;
         return true;
       }
       const int dx = std::clamp(remainingX, -2, 2);
@@ -403,6 +419,31 @@ struct EditorScriptRunner::Impl {
           }
       if (late) {
         error = where() + "no control " + c.args[1] + " of the panel \"" + c.args[0] + "\" in the editor's trace";
+        failed = true;
+        return true;
+      }
+      return false;
+    }
+    if (c.name == "row") {
+      const int index = std::atoi(c.args[0].c_str());
+      if (haveShot)
+        for (const TraceSnapshot::Row& row : shot.rows)
+          if (row.index == index && row.width > 0 && row.height > 0) {
+            const int x = c.args.size() == 3 ? row.x + std::atoi(c.args[1].c_str()) : row.x + row.width / 2;
+            const int y = c.args.size() == 3 ? row.y + std::atoi(c.args[2].c_str()) : row.y + row.height / 2;
+            int sx = 0, sy = 0;
+            if (!screenPoint(x, y, sx, sy, error)) {
+              failed = true;
+              return true;
+            }
+            // Glides there like move-by, so that a held button drags.
+            remainingX = x - pointerX;
+            remainingY = y - pointerY;
+            gliding = true;
+            return false;
+          }
+      if (late) {
+        error = where() + "no row " + c.args[0] + " on the window in the editor's trace";
         failed = true;
         return true;
       }

@@ -20,13 +20,19 @@
 //   T key SEQUENCE                "ctrl+shift+F8", "b", "Return", "KP_Add"
 //   T menu "A/B/C"                hovers A and B of the open menu, clicks C
 //   T control PANEL ID            the pointer onto the tagged control's centre
+//   T move-by DX DY               the pointer by (DX, DY) in relative steps of
+//                                 at most 2 px (one a pass); held buttons stay
+//                                 held, so press, move-by, release drags
+//   T row INDEX [DX DY]           the pointer onto the rack row INDEX of the
+//                                 trace: its centre, or its top-left corner
+//                                 plus (DX, DY)
 //   T set-parameter INDEX VALUE   the host sets parameter INDEX (0..1)
 //   T expect-parameter INDEX VALUE [TOLERANCE]   stops the run when the
 //                                 plug-in's value differs (default 0.001)
 //   T screenshot FILE             the editor window as a PNG file
 //   T measure SECONDS             prints the output's RMS over the next span
 //
-// `menu` and `control` read the editor's trace (the file that
+// `menu`, `control` and `row` read the editor's trace (the file that
 // AMPORA_EDITOR_TRACE names), waiting up to kTraceWaitSeconds for what they
 // look for. Points are window coordinates; a point off the window stops the
 // run with a message, as do a missing entry or control and a failed

@@ -29,9 +29,12 @@
 #include "rack/database/event_database.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/ui_database.h"
+#include "ui/controls/audio_components_common.h"
 #include "ui/controls/popup_menu.h"
 #include "ui/editor/editor_settings.h"
 #include "ui/editor/editor_trace.h"
+#include "ui/editor/product_qml_modules.h"
+#include "ui/libs/quick_shapes.h"
 #include "ui/glue/ui_types.h"
 #include "ui/libs/qml_registrations.h"
 #include "ui/libs/quick/pointer_system.h"
@@ -155,6 +158,15 @@ AmporaEditor::AmporaEditor(VL::AB::IInstrument* instrument)
   vl::ampora::qt::registerUiMetaTypes();
   vl::ampora::qt::registerUiQmlTypes();
   vl::ampora::qt::registerUiUncreatableTypes();
+  // The main window's imports (the design system, the utilities, the
+  // control libraries and the shape items), likewise registered by the
+  // product's start-up already; an editor made without it (tests, tools)
+  // gets them here, before its engine imports anything.
+  registerProductQmlModules();
+  vl::halvex::audiocomponentscommon::initAudioComponentsCommonResources();
+  vl::halvex::audiocomponentscommon::registerControlMenuQmlType();
+  vl::quick::registerShapeItemTypes();
+  vl::quick::registerMouseCursorHelper();
 
   // The title bar's view follows the dimensions: the editor's window takes
   // the scaled size the model asks for.
@@ -312,6 +324,12 @@ void AmporaEditor::logView(const ObjectContextProperties& properties) const {
 }
 
 bool AmporaEditor::isStandalone() { return VL::UIA::pluginFormat() == kStandaloneFormat; }
+
+void AmporaEditor::setDebugPanelVisible(bool visible) {
+  if (visible == debugPanelVisible_) return;
+  debugPanelVisible_ = visible;
+  emit debugPanelVisibleChanged();
+}
 
 void AmporaEditor::setDebugPanelText(const QString& text) {
   if (text == debugPanelText_) return;

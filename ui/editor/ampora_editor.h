@@ -155,6 +155,8 @@ class AmporaEditor : public VL::AB::EditorQML {
   bool debugPanelVisible() const { return debugPanelVisible_; }
   QString debugPanelText() const { return debugPanelText_; }
   void setDebugPanelText(const QString& text);
+  // Shows or hides the debug line at the window's bottom (development).
+  void setDebugPanelVisible(bool visible);
   QString statusText() const { return statusText_; }
   float importProgress() const { return importProgress_; }
   vl::ampora::qt::QMessageBoxViewModel* messageBoxViewModel() const { return messageBoxViewModel_; }
@@ -186,6 +188,15 @@ class AmporaEditor : public VL::AB::EditorQML {
   Q_INVOKABLE void unhideMouseCursor();
   Q_INVOKABLE void startRackScrolling();
   Q_INVOKABLE void showPrevPresetMenu();
+  // The preferences' "Reset Library": asks first ("NO", "YES"); only "YES"
+  // requests the reset, which rebuilds the user's tags and orders from
+  // scratch at the next start.
+  Q_INVOKABLE void confirmResetLibrary();
+  // The address of the support article on usage data (the user settings
+  // value "UsageDataArticleUrl"); empty when it is not set or is not an
+  // absolute address. The preferences hide their "Read more..." link then.
+  Q_INVOKABLE QString usageDataArticleUrl() const;
+  Q_INVOKABLE void openUsageDataArticle();
   Q_INVOKABLE void showNextPresetMenu();
 
   // --- Commands and dialogs (editor_commands.cpp) -------------------------------

@@ -331,6 +331,13 @@ void AmporaEditor::confirmLoadGlobalControls() {
                   })});
 }
 
+void AmporaEditor::confirmResetLibrary() {
+  showMessageBox(QString(), translated(kResetLibraryQuestion),
+                 {QMessageBoxButton(translated("NO")), QMessageBoxButton(translated("YES"), [this] {
+                    if (preferences_ != nullptr) preferences_->resetLibrary();
+                  })});
+}
+
 void AmporaEditor::saveCurrentPresetChecked() {
   const bool factory = rackHeader_ != nullptr && rackHeader_->currentPresetIsFactory();
   if (factory && appInfo_->isSoundDesignMode()) {
@@ -439,6 +446,23 @@ void AmporaEditor::openHelpPage(int page) {
     urlOpener_(url);
   else
     QDesktopServices::openUrl(url);
+}
+
+QString AmporaEditor::usageDataArticleUrl() const {
+  std::string address;
+  VL::GP::registryReadString(kUsageDataArticleUrlValue, "", address, VL::GP::RegistryView::User);
+  const QUrl url(QString::fromUtf8(address.c_str()), QUrl::StrictMode);
+  if (address.empty() || !url.isValid() || url.isRelative()) return QString();
+  return url.toString();
+}
+
+void AmporaEditor::openUsageDataArticle() {
+  const QString address = usageDataArticleUrl();
+  if (address.isEmpty()) return;
+  if (urlOpener_)
+    urlOpener_(QUrl(address));
+  else
+    QDesktopServices::openUrl(QUrl(address));
 }
 
 }  // namespace vl::ampora::gui

@@ -17,6 +17,7 @@ namespace vl::ampora::gui {
 constexpr const char* kProductPageUrlValue = "ProductPageUrl";
 constexpr const char* kKnowledgeBaseUrlValue = "KnowledgeBaseUrl";
 constexpr const char* kManualUrlValue = "ManualUrl";
+constexpr const char* kUsageDataArticleUrlValue = "UsageDataArticleUrl";
 constexpr const char* kNoWebAddressText = "No web address is configured.";
 
 // The texts of the confirmations and notices.
@@ -24,6 +25,8 @@ constexpr const char* kLoadGlobalControlsQuestion =
     "This will replace all MIDI controls and Macro assignments.\nDo you wish to continue?";
 constexpr const char* kOverwriteFactoryQuestion =
     "\tWARNING!\nThis will overwrite the existing factory preset!\n\tProceed?";
+constexpr const char* kResetLibraryQuestion =
+    "Resetting the library removes your tags and orders of presets at the next start. Do you want to reset it?";
 constexpr const char* kResetLibraryNotice = "You need to restart Ampora now to complete resetting the library.";
 
 // The MIDI mode of a parameter assignment (as opposed to the preset

@@ -32,12 +32,25 @@ using ampora_test::runProgram;
 using ampora_test::ScopedEnvironment;
 using ampora_test::testHost;
 
-// The screenshot shows the editor's user interface: the header bar's colour
-// at the top, and many colours over the whole window (the background's
-// gradient and the product name).
+// The screenshot shows the main window: the title bar and the rack frame
+// in the theme's panel colour, the title bar's orange switches ("Gate",
+// "Limit", the chosen input channel), and many colours over the whole
+// window (text, meshes and meters).
 uint32_t pixelOf(const vsthost::RgbImage& image, int x, int y) {
   const uint8_t* p = &image.pixels[(size_t(y) * size_t(image.width) + size_t(x)) * 3u];
   return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+}
+
+constexpr uint32_t kPanelColour = 0x2A2A2Au;
+constexpr uint32_t kOrange = 0xE9A602u;
+constexpr uint32_t kMeterColour = 0xDADADAu;
+
+// Pixels of one colour in the rectangle [x0, x1) x [y0, y1).
+int countColour(const vsthost::RgbImage& image, uint32_t colour, int x0, int y0, int x1, int y1) {
+  int count = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) count += pixelOf(image, x, y) == colour ? 1 : 0;
+  return count;
 }
 
 void expectPaintedEditor(const std::string& png, vsthost::RgbImage& image) {
@@ -46,7 +59,10 @@ void expectPaintedEditor(const std::string& png, vsthost::RgbImage& image) {
   ASSERT_EQ(image.width, 1110);
   ASSERT_EQ(image.height, 780);
   auto pixel = [&image](int x, int y) { return pixelOf(image, x, y); };
-  EXPECT_EQ(pixel(10, 10), 0xC8A24Au);
+  EXPECT_EQ(pixel(300, 5), kPanelColour) << "the title bar";
+  EXPECT_EQ(pixel(700, 400), kPanelColour) << "the rack frame";
+  EXPECT_EQ(pixel(100, 400), kPanelColour) << "the browser column";
+  EXPECT_GT(countColour(image, kOrange, 0, 0, 1110, 40), 200) << "the title bar's switches";
   std::set<uint32_t> colours;
   for (int y = 0; y < image.height; y += 3)
     for (int x = 0; x < image.width; x += 3) colours.insert(pixel(x, y));
@@ -115,8 +131,8 @@ TEST(EditorScreenshot, TheTestHostRefusesBadEditorParameters) {
 // The M1 rack with the DI take playing while the editor is open; after one
 // second the host sets the master volume to a quarter. The plug-in's
 // editor lines name what it published and the title bar's panel, and the
-// screenshot shows lit output meters and the master-volume bar at a
-// quarter of its 300 px track.
+// screenshot shows lit input and output meters and the master volume's
+// pointer at a quarter of its travel.
 TEST(EditorScreenshot, TheTitleBarStripShowsLiveMetersAndHostAutomation) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || *display == 0) GTEST_SKIP() << "needs an X server (DISPLAY)";
@@ -177,13 +193,25 @@ TEST(EditorScreenshot, TheTitleBarStripShowsLiveMetersAndHostAutomation) {
   vsthost::RgbImage image;
   expectPaintedEditor(png, image);
   if (HasFatalFailure()) return;
-  // The output meters (x 48..55 and 60..67) are lit at their bottom (the
+  // The input and output meters (80 wide, 5 right of their labels, the
+  // output widget at 1110 - 370 + 22 + 5) are lit from their left (the
   // screenshot falls into the take's riff, four seconds in).
-  EXPECT_EQ(pixelOf(image, 51, 42), 0x40E040u);
-  EXPECT_EQ(pixelOf(image, 63, 42), 0x40E040u);
-  // The master-volume bar ends at a quarter of its track (x 100 + 75).
-  EXPECT_EQ(pixelOf(image, 100 + 75 - 3, 24), 0xE8E2D0u);
-  EXPECT_EQ(pixelOf(image, 100 + 75 + 3, 24), 0x3A3A3Au);
+  const int inputX = 342 + 18 + 1 + 22 + 1 + 18 + 5 + 40 + 5;
+  const int outputX = 1110 - 370 + 22 + 5;
+  EXPECT_GT(countColour(image, kMeterColour, inputX, 10, inputX + 80, 26), 40);
+  EXPECT_GT(countColour(image, kMeterColour, outputX, 10, outputX + 80, 26), 0);
+  // The master volume's pointer under the output meters stands at a quarter
+  // of its travel.
+  double sum = 0;
+  int count = 0;
+  for (int y = 26; y < 36; ++y)
+    for (int x = outputX - 5; x < outputX + 85; ++x)
+      if (pixelOf(image, x, y) != kPanelColour) {
+        sum += x;
+        ++count;
+      }
+  ASSERT_GT(count, 0);
+  EXPECT_NEAR(sum / count, outputX + 0.25 * 75, 3.0);
 }
 
 }  // namespace

@@ -168,6 +168,9 @@ TEST(EditorScript, BadScriptsAreRefusedWithTheLineNamed) {
       {"1.0 menu \"A/B\n", "line 1: unclosed quote"},
       {"1.0 set-parameter 3 1.5\n", "line 1: set-parameter INDEX VALUE"},
       {"1.0 click 1 2 sideways\n", "line 1: click [X Y]"},
+      {"1.0 move-by 3\n", "line 1: move-by DX DY"},
+      {"1.0 row 1 2\n", "line 1: row INDEX [DX DY]"},
+      {"1.0 row -1\n", "line 1: row INDEX [DX DY]"},
   };
   for (const Case& c : malformed) {
     SCOPED_TRACE(c.text);

@@ -285,8 +285,9 @@ TEST_F(EditorM1Test, LookupFindsTheTopmostVisibleTaggedControl) {
       "    property QtObject param: trebleObject; property int automationParameter: 7 }\n"
       // Only 'param': the rack menu.
       "  Item { x: 300; y: 0; width: 50; height: 50; property QtObject param: volumeObject }\n"
-      // Inside an invisible panel: never found.
-      "  Item { visible: false; x: 400; y: 0; width: 100; height: 100\n"
+      // Inside an invisible panel: never found (over the browser column,
+      // where the main window has no tagged controls).
+      "  Item { visible: false; x: 200; y: 300; width: 100; height: 100\n"
       "    Item { width: 100; height: 100; property QtObject param: volumeObject;"
       "      property int automationParameter: 1 } }\n"
       // A 'param' holding another kind of object hides the control below.
@@ -310,7 +311,7 @@ TEST_F(EditorM1Test, LookupFindsTheTopmostVisibleTaggedControl) {
       {"the lower sibling alone", {20, 20}, vol, 3, true},
       {"the overlap: the later sibling", {75, 75}, tb, 7, true},
       {"param without automationParameter", {320, 20}, vol, -1, false},
-      {"inside an invisible panel", {450, 50}, nullptr, -1, false},
+      {"inside an invisible panel", {250, 350}, nullptr, -1, false},
       {"another object over a control", {650, 50}, nullptr, -1, false},
       {"nothing", {900, 650}, nullptr, -1, false},
   };

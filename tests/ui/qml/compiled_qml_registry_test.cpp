@@ -331,12 +331,17 @@ TEST_F(QmlTreeTest, EngineRefusesAUnitOfAnotherQtAndLoadsTheStoredText) {
   EXPECT_EQ(originOf("qrc:/QmlPlain/Stored.qml"), QStringLiteral("text"));
 }
 
-TEST_F(QmlTreeTest, ApplicationMainDocumentLoadsThroughItsRegistry) {
+// A document of the application's tree is created from its registry's unit
+// (the main window needs the product's modules, which the editor
+// registers; this one needs only Qt Quick).
+TEST_F(QmlTreeTest, ApplicationDocumentLoadsThroughItsRegistry) {
+  ASSERT_NE(vl::ampora::qml::compiledQmlRegistry()->find(QStringLiteral("/Ampora/ModulationDropTarget.qml")),
+            nullptr);
   QQmlEngine engine;
-  QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:///Ampora/main.qml")));
+  QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:///Ampora/ModulationDropTarget.qml")));
   std::unique_ptr<QObject> root(component.create());
   ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-  EXPECT_EQ(root->objectName(), QStringLiteral("qmlMain"));
+  EXPECT_TRUE(root->property("validDropTarget").isValid());
 }
 
 }  // namespace

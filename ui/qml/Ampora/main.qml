@@ -1,144 +1,347 @@
-import QtQuick 2.15
+import QtQuick 2.12
+import QtQuick.Layouts 1.12
+import QtQuick.Controls 2.12
+import ComponentColorSchemes 1.0
+import com.velorine.ampora.Types 1.0
+import Fonts 1.0
+import com.velorine.Glimmar 1.0
+import com.velorine.Utilities 1.0
 
-// The editor's main document. The rack, browser and panels are loaded into
-// this root item; until they are, it shows the product's name on the
-// editor's background and a strip with the title bar's live values: the
-// four level meters (input left and right, output left and right), the
-// master volume's position and the power button's state.
-Item {
+// The editor's main window: the title bar, the browser column, the rack
+// frame with the rack header and the rack, the height grip, a debug line and
+// the overlay layer. The content is laid out at its unscaled size and
+// scaled by the view scale factor about the top-left corner. While any
+// overlay is open the main frame is disabled and veiled.
+FocusScope {
     id: root
     objectName: "qmlMain"
-    width: editor && editor.dimensions ? editor.dimensions.width : 1110
-    height: editor && editor.dimensions ? editor.dimensions.height : 780
 
-    readonly property var titleBar: typeof qTitleBar !== "undefined" ? qTitleBar : null
-    readonly property var masterVolume: titleBar && titleBar.parameters ? titleBar.parameters["MV"] : null
+    readonly property var editorObject: typeof editor !== "undefined" ? editor : null
+    readonly property var dimensions: editorObject && editorObject.dimensions ? editorObject.dimensions : null
+    readonly property var visibleOverlay: typeof qVisibleOverlay !== "undefined" ? qVisibleOverlay : null
+    readonly property var browserModel: typeof qBrowserModel !== "undefined" ? qBrowserModel : null
+    readonly property var keyboardHandler: typeof qKeyboardHandler !== "undefined" ? qKeyboardHandler : null
+    property real viewScaleFactor: dimensions ? dimensions.viewScaleFactor : 1
+    readonly property color backgroundColor: ComponentColorSchemes[editorObject ? editorObject.currentTheme : "defaultTheme"]
+                                             .defaultPanelColor
+    // True while no overlay of any kind is open.
+    readonly property bool noOverlay: !visibleOverlay
+                                      || (visibleOverlay.dialogOverlay === QVisibleOverlay.NoDialogOverlay
+                                          && visibleOverlay.applicationOverlay === QVisibleOverlay.NoApplicationOverlay
+                                          && visibleOverlay.statusOverlay === QVisibleOverlay.NoStatusOverlay
+                                          && visibleOverlay.confirmationOverlay
+                                             === QVisibleOverlay.NoConfirmationOverlay)
+    readonly property alias mainFrame: mainFrame
+    readonly property alias rackLoader: rackLoader
+    readonly property alias rackFrame: rackFrame
 
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#2e3239" }
-            GradientStop { position: 1.0; color: "#141619" }
+    width: dimensions ? dimensions.width : 1110
+    height: dimensions ? dimensions.height : 780
+    scale: viewScaleFactor
+    transformOrigin: Item.TopLeft
+
+    // The document at `path` (relative to this one) when it can be loaded,
+    // else "" with a line in the log: the loader then stays empty and the
+    // window keeps working on the background.
+    function documentIfPresent(path) {
+        const component = Qt.createComponent(path, Component.PreferSynchronous)
+        if (component.status === Component.Error) {
+            console.info("main window: no document " + path)
+            return ""
         }
+        return path
     }
 
-    // A right click anywhere the rows do not cover asks for the rack's
-    // context menu without a panel.
-    MouseArea {
-        objectName: "rackMenuArea"
-        anchors.fill: parent
-        acceptedButtons: Qt.RightButton
-        onClicked: if (typeof qRack !== "undefined" && qRack) qRack.showMenu(null)
+    function reloadQml() {
+        console.log("reloading qml")
+        titleBarLoader.source = ""
+        titleBarLoader.source = documentIfPresent("TitleBar.qml")
+        rackLoader.source = ""
+        rackLoader.source = documentIfPresent("rack/Rack.qml")
+        overlayLoader.source = ""
+        overlayLoader.source = documentIfPresent("OverlayLayer.qml")
     }
 
-    Rectangle {
-        id: header
+    function saveRackImage(filepath) {
+        return rackLoader.item ? rackLoader.item.saveImage(filepath) : false
+    }
+
+    function maximizeRack() {
+        if (typeof qRack !== "undefined" && qRack)
+            qRack.maximizeRack()
+    }
+
+    function minimizeRack() {
+        if (typeof qRack !== "undefined" && qRack)
+            qRack.minimizeRack()
+    }
+
+    function grantFocusToRack() {
+        rackLoader.focus = true
+        if (rackLoader.item)
+            rackLoader.item.focus = true
+        rackLoader.forceActiveFocus()
+        if (keyboardHandler)
+            keyboardHandler.enabled = true
+    }
+
+    Component.onCompleted: {
+        if (editorObject && editorObject.reloadQml)
+            editorObject.reloadQml.connect(reloadQml)
+    }
+
+    OverlayScaler {
+        overlay: root.Overlay.overlay
+        scale: root.viewScaleFactor
+    }
+
+    FocusScope {
+        id: mainFrame
+        objectName: "mainFrame"
+
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: 48
-        color: "#c8a24a"
-    }
+        anchors.bottom: debugLine.visible ? debugLine.top : parent.bottom
+        enabled: root.noOverlay
+        focus: enabled
 
-    // The four meters: an 8 px track each, lit from the bottom by its level.
-    Repeater {
-        model: root.titleBar ? [root.titleBar.leftInputLevelMeter, root.titleBar.rightInputLevelMeter,
-                                root.titleBar.leftOutputLevelMeter, root.titleBar.rightOutputLevelMeter] : []
-        delegate: Rectangle {
-            objectName: "meter" + index
-            x: 16 + index * 12 + (index >= 2 ? 8 : 0)
-            y: 4
-            width: 8
+        Loader {
+            id: titleBarLoader
+            objectName: "titleBarLoader"
+
+            anchors.left: parent.left
+            anchors.top: parent.top
+            width: root.width
             height: 40
-            color: "#202020"
-            Rectangle {
+            source: "TitleBar.qml"
+        }
+
+        // The browser column: the browser document once it exists, else an
+        // empty pane in the background colour. It keeps its width while
+        // hidden, so the rack frame stays where it is.
+        Rectangle {
+            id: browser
+            objectName: "browserColumn"
+
+            anchors.left: parent.left
+            anchors.top: titleBarLoader.bottom
+            anchors.topMargin: 2
+            anchors.bottom: parent.bottom
+            width: (root.dimensions ? root.dimensions.browserWidth : 342) - 2
+            color: root.backgroundColor
+            visible: root.dimensions ? root.dimensions.browserVisible : true
+
+            Loader {
+                id: browserLoader
+                objectName: "browserLoader"
+
+                anchors.fill: parent
+                source: root.documentIfPresent("browser/BrowserFrame.qml")
+                onLoaded: {
+                    if (item.model !== undefined)
+                        item.model = Qt.binding(function() { return root.browserModel })
+                    if (item.color !== undefined)
+                        item.color = Qt.binding(function() { return root.backgroundColor })
+                    if (item.loadComponent)
+                        item.loadComponent.connect(root.loadComponentFromBrowser)
+                    if (item.componentPresetDragStarted)
+                        item.componentPresetDragStarted.connect(function() {
+                            root.grantFocusToRack()
+                            root.editorObject.setDragMouseCursor()
+                        })
+                    if (item.componentPresetDragFinished)
+                        item.componentPresetDragFinished.connect(function() {
+                            root.editorObject.setStandardMouseCursor()
+                        })
+                }
+            }
+        }
+
+        // The rack-preset info panel floats over the rack frame, as far
+        // from its top as from its sides.
+        Loader {
+            id: infoPanelLoader
+            objectName: "infoPanelLoader"
+
+            z: 1
+            readonly property real sideGap: Math.max(0, (rackFrame.width - width) / 2)
+            anchors.horizontalCenter: rackFrame.horizontalCenter
+            anchors.top: rackFrame.top
+            anchors.topMargin: sideGap
+            visible: status === Loader.Ready && root.browserModel !== null && !!root.browserModel.rackPresetInfoVisible
+                     && !(root.browserModel.header && root.browserModel.header.showingComponents)
+            source: root.documentIfPresent("browser/BrowserInfoPanel.qml")
+            onLoaded: {
+                if (item.isSoundDesignMode !== undefined)
+                    item.isSoundDesignMode = Qt.binding(function() {
+                        return root.editorObject && root.editorObject.appInfo
+                                ? root.editorObject.appInfo.isSoundDesignMode : false
+                    })
+                if (item.model !== undefined)
+                    item.model = Qt.binding(function() {
+                        return root.browserModel ? root.browserModel.infoPanelModel : null
+                    })
+                if (item.closed)
+                    item.closed.connect(function() {
+                        if (root.browserModel)
+                            root.browserModel.showRackPresetInfo(false)
+                    })
+            }
+        }
+
+        Rectangle {
+            id: rackFrame
+            objectName: "rackFrame"
+
+            anchors.right: parent.right
+            anchors.top: titleBarLoader.bottom
+            anchors.topMargin: 2
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: -1
+            width: root.dimensions ? root.dimensions.rackWidth : 768
+            color: root.backgroundColor
+
+            // A right click on the frame that nothing above takes asks for
+            // the rack's context menu without a panel.
+            MouseArea {
+                objectName: "rackMenuArea"
+                anchors.fill: parent
+                acceptedButtons: Qt.RightButton
+                onClicked: if (typeof qRack !== "undefined" && qRack) qRack.showMenu(null)
+            }
+
+            Loader {
+                id: rackHeaderLoader
+                objectName: "rackHeaderLoader"
+
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.topMargin: 16
+                height: 32
+                source: root.documentIfPresent("rack/RackHeader.qml")
+                onLoaded: {
+                    if (item.scrollToTop)
+                        item.scrollToTop.connect(rackLoader.scrollToTop)
+                    if (item.scrollToBottom)
+                        item.scrollToBottom.connect(rackLoader.scrollToBottom)
+                }
+            }
+
+            Loader {
+                id: rackLoader
+                objectName: "rackLoader"
+
+                function scrollToTop() {
+                    if (item && item.scrollToTop)
+                        item.scrollToTop()
+                }
+
+                function scrollToBottom() {
+                    if (item && item.scrollToBottom)
+                        item.scrollToBottom()
+                }
+
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: rackHeaderLoader.bottom
+                anchors.topMargin: 16
+                anchors.bottom: parent.bottom
+                source: root.documentIfPresent("rack/Rack.qml")
+                focus: true
+                onItemChanged: {
+                    if (item && item.acquireFocus)
+                        item.acquireFocus.connect(function() { rackLoader.focus = true })
+                }
+            }
+
+            // The standalone application's audio status while it has no
+            // device to play on (which it waits for, or that there is
+            // none); empty, and so hidden, in the plug-in.
+            Text {
+                id: audioStatus
+                objectName: "audioStatus"
+
+                z: 1
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                height: Math.round(parent.height * Math.max(0, Math.min(1, modelData ? modelData.value : 0)))
-                color: "#40e040"
+                anchors.margins: 24
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                visible: text !== ""
+                text: typeof qAudioSettings !== "undefined" && qAudioSettings ? qAudioSettings.statusText : ""
+                color: ComponentColorSchemes[root.editorObject ? root.editorObject.currentTheme
+                                                               : "defaultTheme"].defaultTextColor
+                font.family: Fonts.vl_robotoMedium.name
+                font.pixelSize: 13
+            }
+
+            HeightGrip {
+                objectName: "heightGrip"
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 5
+                dimensions: root.dimensions
             }
         }
-    }
 
-    // The master volume: a 300 px track filled to its normalised value.
-    Rectangle {
-        id: volumeTrack
-        objectName: "masterVolumeTrack"
-        x: 100
-        y: 16
-        width: 300
-        height: 16
-        color: "#3a3a3a"
         Rectangle {
-            objectName: "masterVolumeBar"
-            anchors.left: parent.left
-            anchors.top: parent.top
-            anchors.bottom: parent.bottom
-            width: Math.round(parent.width * Math.max(0, Math.min(1, root.masterVolume ? root.masterVolume.normalizedValue : 0)))
-            color: "#e8e2d0"
+            id: veil
+            objectName: "veil"
+
+            z: 2
+            anchors.fill: parent
+            color: ComponentColorSchemes.overlayLayer
+            visible: !mainFrame.enabled
         }
     }
 
-    Text {
-        id: powerState
-        objectName: "powerState"
-        anchors.verticalCenter: header.verticalCenter
-        x: 420
-        text: root.titleBar ? root.titleBar.powerButtonState : ""
-        color: "#141619"
-        font.pixelSize: 14
+    // A component tile chosen in the browser goes into the rack with its
+    // default settings, and the rack scrolls to it.
+    function loadComponentFromBrowser(item) {
+        if (!root.browserModel || !item)
+            return
+        const componentId = root.browserModel.componentModel.getComponentId(item.modelData)
+        if (rackLoader.item && rackLoader.item.shouldScrollToComponent !== undefined)
+            rackLoader.item.shouldScrollToComponent = true
+        if (typeof qRack !== "undefined" && qRack)
+            qRack.loadComponentPreset(componentId, "", "")
     }
 
-    // The standalone application's audio status (which device plays, or
-    // that there is none); empty in the plug-in.
-    Text {
-        id: audioStatus
-        objectName: "audioStatus"
-        anchors.verticalCenter: header.verticalCenter
-        anchors.right: header.right
-        anchors.rightMargin: 16
-        text: typeof qAudioSettings !== "undefined" && qAudioSettings ? qAudioSettings.statusText : ""
-        color: "#141619"
-        font.pixelSize: 14
+    Loader {
+        id: overlayLoader
+        objectName: "overlayLoader"
+
+        anchors.fill: parent
+        source: "OverlayLayer.qml"
     }
 
-    // The rack's rows, one strip per panel with its name; a right click on
-    // a strip asks for the context menu of that panel.
-    Column {
-        objectName: "rackRows"
-        x: 16
-        y: 64
-        spacing: 4
-        Repeater {
-            model: typeof qRack !== "undefined" && qRack ? qRack : null
-            delegate: Rectangle {
-                objectName: "rackRow" + index
-                readonly property var qComponentUI: model.qComponentUIRole
-                width: root.width - 32
-                height: 36
-                color: qComponentUI && qComponentUI.selected ? "#4a5060" : "#3a3e46"
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: 12
-                    text: parent.qComponentUI ? parent.qComponentUI.displayName : ""
-                    color: "#e8e2d0"
-                    font.pixelSize: 14
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    acceptedButtons: Qt.RightButton
-                    onClicked: qRack.showMenu(parent.qComponentUI)
-                }
+    Item {
+        id: debugLine
+        objectName: "debugLine"
+
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        width: root.width
+        height: 22
+        visible: root.editorObject ? !!root.editorObject.debugPanelVisible : false
+
+        Rectangle {
+            anchors.fill: parent
+            color: root.backgroundColor
+
+            Text {
+                anchors.fill: parent
+                anchors.leftMargin: 5
+                verticalAlignment: Text.AlignVCenter
+                text: root.editorObject && root.editorObject.debugPanelText !== undefined
+                      ? root.editorObject.debugPanelText : ""
+                color: ComponentColorSchemes[root.editorObject ? root.editorObject.currentTheme
+                                                               : "defaultTheme"].defaultTextColor
             }
         }
-    }
-
-    Text {
-        anchors.centerIn: parent
-        text: "Ampora 6"
-        color: "#e8e2d0"
-        font.pixelSize: 56
-        font.bold: true
     }
 }
