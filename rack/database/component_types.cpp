@@ -16,6 +16,7 @@
 #include "rack/components/preset_volume_component.h"
 #include "rack/components/tape_deck_components.h"
 #include "rack/components/rezu_800.h"
+#include "rack/components/rex_51.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/components/ve_dor.h"
 
@@ -229,6 +230,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<TapeDeck2>>(type.name, type.typeId, type.category);
     case RurudozAzaruzuRur::kTypeId:
       return std::make_unique<ComponentDescriptorBase<RurudozAzaruzuRur>>(type.name, type.typeId, type.category);
+    case Rex51::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Rex51>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }
