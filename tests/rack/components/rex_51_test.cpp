@@ -315,6 +315,21 @@ TEST_F(Rex51RackTest, AppendedToAnEmptyChainItBringsItsCabinet) {
   ParameterBase* cab = amp->next->audio()->findParameter("Cab");
   ASSERT_NE(cab, nullptr);
   EXPECT_EQ(cab->asInt(), 17);
+  // It plays: with the cabinet switched off, the head alone is heard.
+  amp->next->audio()->findParameter("Pwr")->setValue(false);
+  double energy = 0.0, headEnergy = 0.0;
+  for (int b = 0; b < 200; ++b) {
+    std::array<float, kBlock> in{}, out{}, outR{};
+    for (int i = 0; i < kBlock; ++i) in[size_t(i)] = 0.2f * std::sin(0.05f * float(phase++));
+    ampora_test::processStereoBlock(rack().audioRack(), in.data(), in.data(), out.data(), outR.data(), kBlock);
+    if (b > 100)
+      for (int i = 0; i < kBlock; ++i) {
+        energy += double(out[size_t(i)]) * out[size_t(i)];
+        headEnergy += double(in[size_t(i)] - out[size_t(i)]) * (in[size_t(i)] - out[size_t(i)]);
+      }
+  }
+  EXPECT_GT(energy, 1e-3);
+  EXPECT_GT(headEnergy, 1e-3) << "the head, not the dry input";
   const VL::ORA::COMP::MatchedCabinet* row = VL::ORA::COMP::matchedCabinetFor(134000);
   ASSERT_NE(row, nullptr);
   EXPECT_STREQ(row->presetName, "Rex 51");
