@@ -249,3 +249,76 @@ TEST(HighGainCoefficientsTest, NetworkLanesAreTheBilinearTransformOfTheirSection
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed corners in the kernel's order of use, at their notes.
+TEST(HighGainCoefficientsTest, Rex51FixedCornersInTheKernelsOrder) {
+  const InternalRate rate = rex51InternalRate(88200.0f);
+  EXPECT_EQ(rate.omegaScale, float(6.283185307179586 * double(rate.period)));
+  const Rex51FixedCoefficients c = rex51FixedCoefficients(rate.omegaScale);
+  const struct {
+    const char* name;
+    float coefficient;
+    double note;
+  } corners[] = {
+      {"stage 1 cathode (lane 2)", c.preampCathode, 51.5},
+      {"rhythm stage 2 cathode", c.rhythmStage2Cathode, 135.0},
+      {"stage 4 low-pass", c.stage4Low, 125.0},
+      {"stage 8 plate", c.stage8Plate, 92.6},
+      {"third stages' plates", c.stage3Plate, 112.9},
+      {"lead third stage high-pass", c.leadHighPass, 86.5},
+      {"rhythm third stage high-pass", c.rhythmHighPass, 82.0},
+      {"stage 5 low-pass", c.stage5Low, 126.5},
+      {"splitter 1 low-pass", c.splitter1Low, 124.5},
+      {"splitter 2 low-pass", c.splitter2Low, 120.2},
+  };
+  for (const auto& corner : corners) {
+    const double hz = 440.0 * std::pow(2.0, (corner.note - 69.0) / 12.0);
+    EXPECT_NEAR(double(corner.coefficient) / double(rate.omegaScale), hz, hz * 2e-3) << corner.name;
+  }
+  EXPECT_NEAR(c.leadHighGain, std::pow(10.0, 3.42 / 20.0) - 1.0, 1e-6);
+  EXPECT_NEAR(c.rhythmHighGain, std::pow(10.0, 8.97 / 20.0) - 1.0, 1e-6);
+}
+
+// The crossfaded filter: a rebuild while playing fades linearly from the
+// old filter to the new over its length; one that is not finite keeps the
+// old filter; off, the new one replaces it at once.
+TEST(HighGainCoefficientsTest, CrossfadedFilterFadesAndKeepsItsSetOnBadCoefficients) {
+  Iir4Coefficients one, two;
+  one.b[0] = 1.0;
+  two.b[0] = 3.0;
+  CrossfadedIir4 f;
+  ASSERT_TRUE(f.rebuild(one, false, 8));
+  EXPECT_FALSE(f.fading());
+  EXPECT_EQ(f.process(1.0f), 1.0f);
+  ASSERT_TRUE(f.rebuild(two, true, 4));
+  const float expected[] = {1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 3.0f};
+  for (float e : expected) EXPECT_FLOAT_EQ(f.process(1.0f), e);
+  EXPECT_FALSE(f.fading());
+  Iir4Coefficients bad = one;
+  bad.a[2] = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(f.rebuild(bad, true, 4));
+  EXPECT_FALSE(f.fading());
+  EXPECT_FLOAT_EQ(f.process(1.0f), 3.0f);
+  // A fourth-order recursion against direct form I.
+  Iir4Coefficients c;
+  const double b[5] = {0.2, -0.1, 0.05, 0.3, -0.02}, a[5] = {1.0, -0.5, 0.2, -0.1, 0.05};
+  for (int k = 0; k < 5; ++k) c.b[k] = b[k], c.a[k] = a[k];
+  CrossfadedIir4 g;
+  ASSERT_TRUE(g.rebuild(c, false, 0));
+  double xs[5] = {}, ys[5] = {};
+  for (int n = 0; n < 50; ++n) {
+    const float x = float(std::sin(0.3 * n));
+    for (int k = 4; k > 0; --k) xs[k] = xs[k - 1];
+    xs[0] = x;
+    double y = 0.0;
+    for (int k = 0; k < 5; ++k) y += b[k] * xs[k];
+    for (int k = 1; k < 5; ++k) y -= a[k] * ys[k - 1];
+    for (int k = 4; k > 0; --k) ys[k] = ys[k - 1];
+    ys[0] = y;
+    EXPECT_FLOAT_EQ(g.process(x), float(y)) << n;
+  }
+}
+
+}  // namespace
