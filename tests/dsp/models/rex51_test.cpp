@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -217,7 +218,16 @@ TEST(Rex51Test, PrepareAtANewRateEqualsFreshSetters) {
   EXPECT_EQ(ca.loadCoef, cb.loadCoef);
   EXPECT_EQ(ca.splitter2Low, cb.splitter2Low);
   EXPECT_EQ(ca.n1.k1[0], cb.n1.k1[0]);
-  EXPECT_EQ(a.model.kernelState().f3.live.b0, b.model.kernelState().f3.live.b0);
+  // Every coefficient the kernel reads, byte for byte.
+  EXPECT_EQ(std::memcmp(&ca, &cb, sizeof ca), 0);
+  for (auto f : {&VL::DSP::Rex51KernelState::f1, &VL::DSP::Rex51KernelState::f2, &VL::DSP::Rex51KernelState::f3}) {
+    const auto x = (a.model.kernelState().*f).live.coefficients();
+    const auto y = (b.model.kernelState().*f).live.coefficients();
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_EQ(x.b[k], y.b[k]);
+      EXPECT_EQ(x.a[k], y.a[k]);
+    }
+  }
   EXPECT_EQ(a.model.kernelState().f4.b0, b.model.kernelState().f4.b0);
 }
 
