@@ -38,13 +38,18 @@ struct InternalRate {
   float omegaScale = 0.0f;
 };
 
-inline InternalRate internalRate(float hostRate, int factor) noexcept {
+// The one-pole scale's constant: the float 6.283 of most models, or 2 pi
+// (6.283185307179586 x period in double precision, rounded to float) of the
+// high-gain heads whose corners were tuned with it.
+enum class OmegaForm { kFloat6283, kTwoPi };
+
+inline InternalRate internalRate(float hostRate, int factor, OmegaForm form = OmegaForm::kFloat6283) noexcept {
   InternalRate r;
   const float rate = hostRate * float(factor);
   if (!(hostRate >= kMinimumHostRate) || !(rate > 0.0f) || !std::isfinite(rate)) return r;
   r.rate = rate;
   r.period = 1.0f / rate;
-  r.omegaScale = 6.283f * r.period;
+  r.omegaScale = form == OmegaForm::kTwoPi ? float(6.283185307179586 * double(r.period)) : 6.283f * r.period;
   return r;
 }
 

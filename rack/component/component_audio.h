@@ -234,6 +234,14 @@ class ComponentAudio : public Base {
   DSP dsp_;
 };
 
+// Whether an audio half asks for the stereo amplifier block without being
+// an amplifier's audio half (a static constexpr bool kRunsAmplifierBlock).
+template <class XAU, class = void>
+struct RunsAmplifierBlock : std::false_type {};
+template <class XAU>
+struct RunsAmplifierBlock<XAU, std::void_t<decltype(XAU::kRunsAmplifierBlock)>>
+    : std::bool_constant<XAU::kRunsAmplifierBlock> {};
+
 // Two models of D as one stereo pair, with the "Stereo" switch.
 template <class XAU, class D, int N = 2, class Base = ComponentAudioBase>
 class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStereo<D>, N, Base, 0> {
@@ -279,9 +287,11 @@ class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStere
   // block instead (EffectBaseStereo::processAmplifier), which keeps both
   // models' routing running while the stereo gain ramps, so the stereo
   // switch does not click.
+  // An audio half that takes no loudspeaker load but wants the same block
+  // states kRunsAmplifierBlock = true.
   static void processBlock(Pair& pair, int32_t frames, float* const* channels) noexcept {
     if (channels == nullptr || !pair.isProcessing() || frames <= 0) return;
-    if constexpr (std::is_base_of_v<ComponentAudioAmpBase, Base>) {
+    if constexpr (std::is_base_of_v<ComponentAudioAmpBase, Base> || RunsAmplifierBlock<XAU>::value) {
       if (channels[0] == nullptr || channels[1] == nullptr || channels[2] == nullptr || channels[3] == nullptr) return;
       pair.processAmplifier(channels, frames);
       return;

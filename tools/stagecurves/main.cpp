@@ -27,6 +27,7 @@
 #include "tools/stagecurves/curve_fit.h"
 #include "tools/stagecurves/jcm_curves.h"
 #include "tools/stagecurves/pedal_curves.h"
+#include "tools/stagecurves/rex51_curves.h"
 #include "tools/stagecurves/table_checks.h"
 
 namespace {
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
   const size_t ac30Power = definitions.size() - 1;
   for (CurveDefinition& d : jcmCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : jcmTableChecks()) checks.push_back(std::move(c));
+  const size_t rex51First = definitions.size();
+  for (CurveDefinition& d : rex51CurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : rex51TableChecks()) checks.push_back(std::move(c));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
@@ -115,6 +119,7 @@ int main(int argc, char** argv) {
                       facts.zeroPosition, facts.operatingPoint, facts.searchSteps);
       }
     }
+    checkRex51Curves(definitions, curves, rex51First, findings);
     const double drawn = checkPowerRest(curves[ac30Power].points, rest, findings);
     if (report)
       std::printf("power stage at rest: table position %.6f, curve %.9f, drawing %.6f\n", rest.position, rest.value,

@@ -28,5 +28,17 @@ extern const double kRat[kStagePoints];
 extern const double kMT2[kStagePoints];
 extern const double kJackhammerOverdrive[kStagePoints];
 extern const double kJackhammerDistortion[kStagePoints];
+extern const double kRex51Stage1[kStagePoints];
+extern const double kRex51Stage2Rhythm[kStagePoints];
+extern const double kRex51Stage2Lead[kStagePoints];
+extern const double kRex51Stage3Rhythm[kStagePoints];
+extern const double kRex51Stage3Lead[kStagePoints];
+extern const double kRex51Stage4[kStagePoints];
+extern const double kRex51Stage5[kStagePoints];
+extern const double kRex51Stage6[kStagePoints];
+extern const double kRex51Stage8[kStagePoints];
+extern const double kRex51Splitter1[kStagePoints];
+extern const double kRex51Splitter2[kStagePoints];
+extern const double kRex51PowerTube[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

@@ -44,4 +44,24 @@ const PedalStageTables& pedalStageTables() {
   return tables;
 }
 
+Rex51StageTables::Rex51StageTables() {
+  applyInputRange(stage1, kRex51Stage1Range);
+  applyInputRange(stage2Rhythm, kRex51Stage2RhythmRange);
+  applyInputRange(stage2Lead, kRex51Stage2LeadRange);
+  applyInputRange(stage3Rhythm, kRex51Stage3RhythmRange);
+  applyInputRange(stage3Lead, kRex51Stage3LeadRange);
+  applyInputRange(stage4, kRex51Stage4Range);
+  applyInputRange(stage5, kRex51Stage5Range);
+  applyInputRange(stage6, kRex51Stage6Range);
+  applyInputRange(stage8, kRex51Stage8Range);
+  applyInputRange(splitter1, kRex51Splitter1Range);
+  applyInputRange(splitter2, kRex51Splitter2Range);
+  applyInputRange(powerTube, kRex51PowerTubeRange);
+}
+
+const Rex51StageTables& rex51StageTables() {
+  static const Rex51StageTables tables;
+  return tables;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

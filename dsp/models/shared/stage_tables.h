@@ -21,6 +21,7 @@
 #include "dsp/models/shared/ac30_stage_ranges.h"
 #include "dsp/models/shared/jcm_stage_ranges.h"
 #include "dsp/models/shared/pedal_stage_ranges.h"
+#include "dsp/models/shared/rex51_stage_ranges.h"
 #include "dsp/models/shared/stage_curve_data.h"
 
 namespace VL::DSP::WaveShapingTables {
@@ -148,6 +149,90 @@ class JackhammerDistortion final : public TableBase {
   const double* curve() const override { return StageCurveData::kJackhammerDistortion; }
 };
 
+// Input triode of the two-channel high-gain head; falls, flat below cut-off.
+class Rex51Stage1 final : public TableBase {
+ public:
+  Rex51Stage1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRex51Stage1; }
+};
+
+// Second triode of its rhythm path; falls.
+class Rex51Stage2Rhythm final : public TableBase {
+ public:
+  Rex51Stage2Rhythm() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRex51Stage2Rhythm; }
+};
+
+// Second triode of its lead path; falls.
+class Rex51Stage2Lead final : public TableBase {
+ public:
+  Rex51Stage2Lead() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRex51Stage2Lead; }
+};
+
+// Third triode of its rhythm path; falls (the same data as the lead path's).
+class Rex51Stage3Rhythm final : public TableBase {
+ public:
+  Rex51Stage3Rhythm() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRex51Stage3Rhythm; }
+};
+
+// Third triode of its lead path; the same data as the rhythm path's.
+class Rex51Stage3Lead final : public TableBase {
+ public:
+  Rex51Stage3Lead() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRex51Stage3Lead; }
+};
+
+// Fourth triode (the stage after the channels' mix); falls.
+class Rex51Stage4 final : public TableBase {
+ public:
+  Rex51Stage4() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRex51Stage4; }
+};
+
+// Fifth triode; falls.
+class Rex51Stage5 final : public TableBase {
+ public:
+  Rex51Stage5() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRex51Stage5; }
+};
+
+// Sixth triode, the power amplifier's driver; falls.
+class Rex51Stage6 final : public TableBase {
+ public:
+  Rex51Stage6() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRex51Stage6; }
+};
+
+// The lead path's extra gain triode; falls.
+class Rex51Stage8 final : public TableBase {
+ public:
+  Rex51Stage8() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRex51Stage8; }
+};
+
+// Phase splitter, the side that follows its input: rises, folding back slightly at its top.
+class Rex51Splitter1 final : public TableBase {
+ public:
+  Rex51Splitter1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRex51Splitter1; }
+};
+
+// Phase splitter, the inverting side: falls.
+class Rex51Splitter2 final : public TableBase {
+ public:
+  Rex51Splitter2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRex51Splitter2; }
+};
+
+// Output pentodes of the head, grid to plate current: exactly 0 at cut-off, still rising at the top.
+class Rex51PowerTube final : public TableBase {
+ public:
+  Rex51PowerTube() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRex51PowerTube; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -206,5 +291,29 @@ struct PedalStageTables {
 
 // The process-wide set, built on first use.
 const PedalStageTables& pedalStageTables();
+
+// The two-channel high-gain head's twelve tables, positioned with its
+// input ranges (rex51_stage_ranges.h).
+struct Rex51StageTables {
+  Rex51StageTables();
+  Rex51StageTables(const Rex51StageTables&) = delete;
+  Rex51StageTables& operator=(const Rex51StageTables&) = delete;
+
+  Rex51Stage1 stage1;
+  Rex51Stage2Rhythm stage2Rhythm;
+  Rex51Stage2Lead stage2Lead;
+  Rex51Stage3Rhythm stage3Rhythm;
+  Rex51Stage3Lead stage3Lead;
+  Rex51Stage4 stage4;
+  Rex51Stage5 stage5;
+  Rex51Stage6 stage6;
+  Rex51Stage8 stage8;
+  Rex51Splitter1 splitter1;
+  Rex51Splitter2 splitter2;
+  Rex51PowerTube powerTube;
+};
+
+// The process-wide set, built on first use.
+const Rex51StageTables& rex51StageTables();
 
 }  // namespace VL::DSP::WaveShapingTables

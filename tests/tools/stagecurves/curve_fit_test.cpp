@@ -9,6 +9,7 @@
 
 #include "tools/stagecurves/ac30_curves.h"
 #include "tools/stagecurves/jcm_curves.h"
+#include "tools/stagecurves/rex51_curves.h"
 #include "tools/stagecurves/table_checks.h"
 #include "tools/stagecurves/tube_stages.h"
 
@@ -161,6 +162,41 @@ TEST(CurveFitTest, TheLeadAmplifierCurvesPassEveryCheckAndMissesAreNamed) {
   std::vector<std::string> powerFindings;
   fitCurve(power, powerFindings);
   EXPECT_TRUE(mentions(powerFindings, "PlexiG4toIA4: does not rise at its top"));
+}
+
+// The two-channel head's twelve curves: every end and search met, the
+// third stages identical, splitter 1 folding back at its top, the power
+// curve from exactly 0 with its resting point beyond its top; a curve that
+// misses one of these facts is named.
+TEST(CurveFitTest, TheTwoChannelHeadCurvesPassEveryCheckAndMissesAreNamed) {
+  const std::vector<CurveDefinition> definitions = rex51CurveDefinitions();
+  const std::vector<TableCheck> checks = rex51TableChecks();
+  ASSERT_EQ(definitions.size(), 12u);
+  ASSERT_EQ(definitions.size(), checks.size());
+  std::vector<std::string> findings;
+  std::vector<FittedCurve> curves;
+  for (size_t k = 0; k < definitions.size(); ++k) {
+    EXPECT_EQ(definitions[k].name, checks[k].name);
+    curves.push_back(fitCurve(definitions[k], findings));
+    const TableFacts facts = checkTable(checks[k], curves.back().points, findings);
+    EXPECT_TRUE(facts.settled) << checks[k].name;
+    EXPECT_LE(facts.searchSteps, 4u) << checks[k].name;
+  }
+  checkRex51Curves(definitions, curves, 0, findings);
+  EXPECT_TRUE(findings.empty()) << findings.front();
+  EXPECT_EQ(curves[3].points, curves[4].points);
+  EXPECT_EQ(curves[11].points[0], 0.0);
+
+  std::vector<FittedCurve> broken = curves;
+  broken[4].points[100] += 1e-3;
+  broken[9].points = curves[10].points;
+  broken[9].points[255] = 2.0;
+  broken[11].points[0] = 1e-9;
+  std::vector<std::string> brokenFindings;
+  checkRex51Curves(definitions, broken, 0, brokenFindings);
+  EXPECT_TRUE(mentions(brokenFindings, "Rex51Stage3Lead: not the same data"));
+  EXPECT_TRUE(mentions(brokenFindings, "Rex51Splitter1: does not fold back"));
+  EXPECT_TRUE(mentions(brokenFindings, "Rex51PowerTube: does not start at exactly 0"));
 }
 
 }  // namespace

@@ -335,8 +335,7 @@ TEST_F(QmlTreeTest, EngineRefusesAUnitOfAnotherQtAndLoadsTheStoredText) {
 // (the main window needs the product's modules, which the editor
 // registers; this one needs only Qt Quick).
 TEST_F(QmlTreeTest, ApplicationDocumentLoadsThroughItsRegistry) {
-  ASSERT_NE(vl::ampora::qml::compiledQmlRegistry()->find(QStringLiteral("/Ampora/ModulationDropTarget.qml")),
-            nullptr);
+  ASSERT_NE(vl::ampora::qml::compiledQmlRegistry()->find(QStringLiteral("/Ampora/ModulationDropTarget.qml")), nullptr);
   QQmlEngine engine;
   QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:///Ampora/ModulationDropTarget.qml")));
   std::unique_ptr<QObject> root(component.create());

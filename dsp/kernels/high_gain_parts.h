@@ -1,0 +1,205 @@
+#pragma once
+
+// Parts the high-gain amplifier kernels share beside the amplifier frame
+// (amp_frame.h):
+//
+// - Iir4Coefficients and DoubleFilterSet: a fourth-order recursive filter
+//   in double precision (a third-order one has b4 = a4 = 0), its
+//   coefficients and histories held as the pairs (b1, b3), (b2, b4),
+//   (-a1, -a3), (-a2, -a4) and (x1, x3), (x2, x4), (y1, y3), (y2, y4), so
+//   that one two-lane multiply-add per pair gives the output.
+// - CrossfadedIir4: such a filter with its previous set and a fade of its
+//   own. A rebuild while the model plays copies the live set (with its
+//   histories) into the previous set, starts the live set from zero
+//   histories and fades from the previous output to the live one, linearly
+//   over one ramp length; the fade belongs to this filter alone, so no
+//   other control restarts it. A filter marked stale is rebuilt at a block
+//   end only once its fade has landed, so a control moved continuously
+//   rebuilds once per ramp length and never restarts a running fade.
+// - NetworkBank: four clamped network lanes run side by side. A lane is a
+//   section D(s) y = N(s) x + E(s) z whose conduction term z = (y - mu) / G
+//   joins above a knee, discretised by the bilinear transform; per step
+//   v = a x + s; below the knee (v <= th) y = k1 v and z = 0, above it
+//   y = k2 v + c2 and z = k3 v + c3; then s = w1 y + w2 x + w3 z. A lane of
+//   second order carries a second state s2 added to s first, then
+//   s2 = q2 x - q1 y + q3 z. The builder is in
+//   dsp/coefficients/high_gain_coefficients.h.
+//
+// Plain data and inline functions: nothing here allocates, locks or throws.
+
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace VL::DSP {
+
+// y[n] = b0 x[n] + ... + b4 x[n-4] - a1 y[n-1] - ... - a4 y[n-4]; a[0] is 1.
+struct Iir4Coefficients {
+  double b[5] = {};
+  double a[5] = {1.0, 0.0, 0.0, 0.0, 0.0};
+
+  bool finite() const noexcept {
+    for (int k = 0; k < 5; ++k)
+      if (!std::isfinite(b[k]) || !std::isfinite(a[k])) return false;
+    return true;
+  }
+};
+
+// One coefficient set with its histories.
+struct alignas(16) DoubleFilterSet {
+  double b0 = 0.0;
+  double pad = 0.0;
+  alignas(16) double b13[2] = {};
+  alignas(16) double b24[2] = {};
+  alignas(16) double na13[2] = {};
+  alignas(16) double na24[2] = {};
+  alignas(16) double x13[2] = {};
+  alignas(16) double x24[2] = {};
+  alignas(16) double y13[2] = {};
+  alignas(16) double y24[2] = {};
+
+  void setCoefficients(const Iir4Coefficients& c) noexcept {
+    b0 = c.b[0];
+    b13[0] = c.b[1];
+    b13[1] = c.b[3];
+    b24[0] = c.b[2];
+    b24[1] = c.b[4];
+    na13[0] = -c.a[1];
+    na13[1] = -c.a[3];
+    na24[0] = -c.a[2];
+    na24[1] = -c.a[4];
+  }
+  Iir4Coefficients coefficients() const noexcept {
+    Iir4Coefficients c;
+    c.b[0] = b0;
+    c.b[1] = b13[0];
+    c.b[3] = b13[1];
+    c.b[2] = b24[0];
+    c.b[4] = b24[1];
+    c.a[1] = -na13[0];
+    c.a[3] = -na13[1];
+    c.a[2] = -na24[0];
+    c.a[4] = -na24[1];
+    return c;
+  }
+  void clearHistory() noexcept {
+    x13[0] = x13[1] = x24[0] = x24[1] = 0.0;
+    y13[0] = y13[1] = y24[0] = y24[1] = 0.0;
+  }
+  // A history that left the finite numbers (a filter driven by a value no
+  // stage should produce) starts again from rest.
+  void keepFinite() noexcept {
+    if (!std::isfinite(y13[0] + y13[1] + y24[0] + y24[1])) clearHistory();
+  }
+
+  double step(double x) noexcept {
+    const __m128d vx13 = _mm_load_pd(x13);
+    const __m128d vx24 = _mm_load_pd(x24);
+    const __m128d vy13 = _mm_load_pd(y13);
+    const __m128d vy24 = _mm_load_pd(y24);
+    __m128d acc = _mm_add_pd(_mm_mul_pd(_mm_load_pd(b13), vx13), _mm_mul_pd(_mm_load_pd(b24), vx24));
+    acc = _mm_add_pd(acc, _mm_add_pd(_mm_mul_pd(_mm_load_pd(na13), vy13), _mm_mul_pd(_mm_load_pd(na24), vy24)));
+    const double y = b0 * x + (_mm_cvtsd_f64(acc) + _mm_cvtsd_f64(_mm_unpackhi_pd(acc, acc)));
+    // (x1, x3) <- (x, x2); (x2, x4) <- (x1, x3); the same for y.
+    _mm_store_pd(x24, vx13);
+    _mm_store_pd(x13, _mm_unpacklo_pd(_mm_set_sd(x), vx24));
+    _mm_store_pd(y24, vy13);
+    _mm_store_pd(y13, _mm_unpacklo_pd(_mm_set_sd(y), vy24));
+    return y;
+  }
+};
+
+struct CrossfadedIir4 {
+  DoubleFilterSet live;
+  DoubleFilterSet previous;
+  // Sub-samples left of the fade (0: landed, only the live set runs) and
+  // the fade's length; the live set weighs 1 - left / length.
+  int32_t fadeLeft = 0;
+  int32_t fadeLength = 0;
+  bool stale = false;
+
+  bool fading() const noexcept { return fadeLeft > 0; }
+  // Weight of the live set.
+  float weight() const noexcept {
+    return fadeLeft > 0 && fadeLength > 0 ? 1.0f - float(fadeLeft) / float(fadeLength) : 1.0f;
+  }
+
+  // Installs new coefficients. While the model plays (`fade` with a length
+  // above 0) the live set moves into the previous set and the new one fades
+  // in; otherwise the new set replaces the filter at once, from rest. A set
+  // that is not finite changes nothing (false).
+  bool rebuild(const Iir4Coefficients& c, bool fade, int32_t length) noexcept {
+    if (!c.finite()) return false;
+    if (fade && length > 0) {
+      previous = live;
+      fadeLength = length;
+      fadeLeft = length;
+    } else {
+      fadeLeft = 0;
+    }
+    live.setCoefficients(c);
+    live.clearHistory();
+    return true;
+  }
+  // Ready for a rebuild at this block end: marked stale and not fading.
+  bool rebuildDue() const noexcept { return stale && fadeLeft == 0; }
+
+  float process(float x) noexcept {
+    const double in = double(x);
+    const double y = live.step(in);
+    if (fadeLeft <= 0) return float(y);
+    const double yOld = previous.step(in);
+    const double w = 1.0 - double(fadeLeft) / double(fadeLength);
+    --fadeLeft;
+    return float(yOld + (y - yOld) * w);
+  }
+  void clear() noexcept {
+    live.clearHistory();
+    previous.clearHistory();
+    fadeLeft = 0;
+  }
+};
+
+// Four clamped network lanes (see above); lane 0 may be of second order.
+struct alignas(16) NetworkBank {
+  alignas(16) float a[4] = {};
+  alignas(16) float th[4] = {};
+  alignas(16) float k1[4] = {};
+  alignas(16) float k2[4] = {};
+  alignas(16) float c2[4] = {};
+  alignas(16) float k3[4] = {};
+  alignas(16) float c3[4] = {};
+  alignas(16) float w1[4] = {};
+  alignas(16) float w2[4] = {};
+  alignas(16) float w3[4] = {};
+  // Lane 0's second-order weights.
+  float q1 = 0.0f, q2 = 0.0f, q3 = 0.0f;
+  bool secondOrder = false;
+};
+
+struct alignas(16) NetworkState {
+  alignas(16) float s[4] = {};
+  float s2 = 0.0f;
+};
+
+// One step of the four lanes on inputs x; answers the outputs y.
+inline __m128 stepNetworkBank(const NetworkBank& n, NetworkState& st, __m128 x) noexcept {
+  const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.a), x), _mm_load_ps(st.s));
+  const __m128 above = _mm_cmpgt_ps(v, _mm_load_ps(n.th));
+  const __m128 yLow = _mm_mul_ps(_mm_load_ps(n.k1), v);
+  const __m128 yHigh = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k2), v), _mm_load_ps(n.c2));
+  const __m128 zHigh = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k3), v), _mm_load_ps(n.c3));
+  const __m128 y = _mm_or_ps(_mm_and_ps(above, yHigh), _mm_andnot_ps(above, yLow));
+  const __m128 z = _mm_and_ps(above, zHigh);
+  __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(n.w1), y), _mm_mul_ps(_mm_load_ps(n.w2), x)),
+                        _mm_mul_ps(_mm_load_ps(n.w3), z));
+  if (n.secondOrder) {
+    s = _mm_add_ss(s, _mm_set_ss(st.s2));
+    st.s2 = n.q2 * _mm_cvtss_f32(x) - n.q1 * _mm_cvtss_f32(y) + n.q3 * _mm_cvtss_f32(z);
+  }
+  _mm_store_ps(st.s, s);
+  return y;
+}
+
+}  // namespace VL::DSP
