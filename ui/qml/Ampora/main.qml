@@ -22,15 +22,6 @@ Item {
         }
     }
 
-    // A right click anywhere the rows do not cover asks for the rack's
-    // context menu without a panel.
-    MouseArea {
-        objectName: "rackMenuArea"
-        anchors.fill: parent
-        acceptedButtons: Qt.RightButton
-        onClicked: if (typeof qRack !== "undefined" && qRack) qRack.showMenu(null)
-    }
-
     Rectangle {
         id: header
         anchors.left: parent.left
@@ -103,39 +94,58 @@ Item {
         font.pixelSize: 14
     }
 
-    // The rack's rows, one strip per panel with its name; a right click on
-    // a strip asks for the context menu of that panel.
-    Column {
-        objectName: "rackRows"
-        x: 16
-        y: 64
-        spacing: 4
-        Repeater {
-            model: typeof qRack !== "undefined" && qRack ? qRack : null
-            delegate: Rectangle {
-                objectName: "rackRow" + index
-                readonly property var qComponentUI: model.qComponentUIRole
-                width: root.width - 32
-                height: 36
-                color: qComponentUI && qComponentUI.selected ? "#4a5060" : "#3a3e46"
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: 12
-                    text: parent.qComponentUI ? parent.qComponentUI.displayName : ""
-                    color: "#e8e2d0"
-                    font.pixelSize: 14
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    acceptedButtons: Qt.RightButton
-                    onClicked: qRack.showMenu(parent.qComponentUI)
-                }
-            }
+    // The rack frame: the rack header and, below it, the rack view in a
+    // 768-wide column at the window's right edge.
+    Item {
+        id: rackFrame
+
+        objectName: "rackFrame"
+        anchors.top: header.bottom
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        width: editor && editor.dimensions ? editor.dimensions.rackWidth : 768
+
+        Loader {
+            id: rackHeaderLoader
+
+            objectName: "rackHeaderLoader"
+            anchors.top: parent.top
+            anchors.topMargin: 16
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 32
+            source: "rack/RackHeader.qml"
+        }
+
+        Loader {
+            id: rackLoader
+
+            objectName: "rackLoader"
+            anchors.top: rackHeaderLoader.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            focus: true
+            source: "rack/Rack.qml"
+        }
+
+        Connections {
+            target: rackHeaderLoader.item
+            ignoreUnknownSignals: true
+            function onScrollToTop() { if (rackLoader.item) rackLoader.item.scrollToTop() }
+            function onScrollToBottom() { if (rackLoader.item) rackLoader.item.scrollToBottom() }
+        }
+        Connections {
+            target: rackLoader.item
+            ignoreUnknownSignals: true
+            function onAcquireFocus() { rackLoader.forceActiveFocus() }
         }
     }
 
     Text {
-        anchors.centerIn: parent
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.horizontalCenter: parent.left
+        anchors.horizontalCenterOffset: (parent.width - rackFrame.width) / 2
         text: "Ampora 6"
         color: "#e8e2d0"
         font.pixelSize: 56
