@@ -256,7 +256,6 @@ Item {
         property: "visible"
         value: root.state !== "small"
         when: root.rowMid !== null
-        restoreMode: Binding.RestoreNone
     }
 
     RackComponentButtons {
