@@ -160,11 +160,10 @@ class RackProbe : public QObject {
                              .arg(int(direction));
               emit changed();
             });
-    connect(&rack, &QRack::appendComponentPreset, this,
-            [this](int id, const QString& preset, const QString& bank) {
-              request_ = QStringLiteral("append %1 %2 %3").arg(id).arg(preset, bank);
-              emit changed();
-            });
+    connect(&rack, &QRack::appendComponentPreset, this, [this](int id, const QString& preset, const QString& bank) {
+      request_ = QStringLiteral("append %1 %2 %3").arg(id).arg(preset, bank);
+      emit changed();
+    });
   }
   Q_INVOKABLE void reset() {
     menus_ = removals_ = minimized_ = 0;
