@@ -388,6 +388,25 @@ def tape(marker):
 
 
 
+def drag_cross():
+    """A cross of four arrows: the handle that is dragged."""
+    mesh = Mesh()
+    polygon(mesh, [(-0.7, -0.08), (0.7, -0.08), (0.7, 0.08), (-0.7, 0.08)])
+    polygon(mesh, [(-0.08, -0.7), (0.08, -0.7), (0.08, 0.7), (-0.08, 0.7)])
+    triangle(mesh, [(0.0, -1.0), (0.3, -0.62), (-0.3, -0.62)])
+    triangle(mesh, [(0.0, 1.0), (-0.3, 0.62), (0.3, 0.62)])
+    triangle(mesh, [(-1.0, 0.0), (-0.62, -0.3), (-0.62, 0.3)])
+    triangle(mesh, [(1.0, 0.0), (0.62, 0.3), (0.62, -0.3)])
+    return mesh
+
+
+def invalid_drop():
+    """A ring with a slash: the target refuses the drop."""
+    mesh = ring(0.6, 0.8, 40)
+    polygon(mesh, [(-0.5, -0.62), (-0.38, -0.7), (0.5, 0.62), (0.38, 0.7)])
+    return mesh
+
+
 # ---------------------------------------------------------------------------
 # Stroke font: each glyph is a list of polylines on a grid 0..4 wide (M and W
 # 0..5) and 0..6 high, y up. Strokes are one unit wide with square ends, so
@@ -687,7 +706,9 @@ TABLE = [
     (RACK, "BTN_tapePost.obj", 1, control(tape("post"))),
     (RACK, "BTN_tapePre.obj", 1, control(tape("pre"))),
     (RACK, "ICO_containerOpen.obj", 1, control(container_open)),
+    (RACK, "ICO_drag_cross.obj", 1, control(drag_cross)),
     (RACK, "ICO_expert.obj", 1, control(expert)),
+    (RACK, "ICO_invalid.obj", 1, control(invalid_drop)),
     (RACK, "ICO_viewCollapse.obj", 1, control(view_collapse)),
     (RACK, "ICO_viewExpand.obj", 1, control(view_expand)),
     (RACK, "BTN_Invert.obj", 1, control(invert)),

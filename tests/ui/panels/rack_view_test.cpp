@@ -185,6 +185,25 @@ class RackProbe : public QObject {
   QString request_;
 };
 
+// The browser's component names: only "VE Dor" is known.
+class FakeComponentModel : public QObject {
+  Q_OBJECT
+
+ public:
+  Q_INVOKABLE int getComponentId(const QString& name) const { return name == QLatin1String("VE Dor") ? 38000 : -1; }
+};
+
+class FakeBrowserModel : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* componentModel READ componentModel CONSTANT)
+
+ public:
+  QObject* componentModel() { return &components_; }
+
+ private:
+  FakeComponentModel components_;
+};
+
 // Every panel document is the test panel of data/rack/panels.
 class PanelDocuments : public QQmlAbstractUrlInterceptor {
  public:
@@ -235,6 +254,7 @@ class QuickTestSetup : public QObject {
     context->setContextProperty(QStringLiteral("qRack"), &rack_);
     context->setContextProperty(QStringLiteral("qRackHeader"), &header_);
     context->setContextProperty(QStringLiteral("rackProbe"), &probe_);
+    context->setContextProperty(QStringLiteral("qBrowserModel"), &browser_);
     context->setContextProperty(QStringLiteral("viewScaleFactor"), 1.0);
     context->setContextProperty(QStringLiteral("testDataDir"), QStringLiteral(AMPORA_TEST_DATA_DIR));
   }
@@ -245,6 +265,7 @@ class QuickTestSetup : public QObject {
   RackProbe& probe_;
   FakeAppInfo appInfo_;
   FakeEditor editor_;
+  FakeBrowserModel browser_;
   PanelDocuments documents_;
 };
 

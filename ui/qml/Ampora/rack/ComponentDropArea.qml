@@ -33,6 +33,17 @@ DropArea {
         return !!formats && Array.prototype.indexOf.call(formats, format) >= 0
     }
 
+    // The drag's keys and MIME formats: a drag inside the editor names its
+    // kind in its keys, one from another application in its formats.
+    function formatsOf(event) {
+        const list = []
+        for (const k of (event.keys || []))
+            list.push(String(k))
+        for (const f of (event.formats || []))
+            list.push(String(f))
+        return list
+    }
+
     function isBrowserDrag(formats) {
         return hasFormat(formats, "application/x-component-preset-name")
                || hasFormat(formats, "application/x-component-name")
@@ -40,7 +51,7 @@ DropArea {
 
     // A drag of ours, or local files; anything else is refused on entry.
     function acceptable(drag) {
-        const formats = drag.formats
+        const formats = formatsOf(drag)
         if (hasFormat(formats, "ComponentDrag") || isBrowserDrag(formats))
             return true
         if (drag.source || !drag.hasUrls || drag.urls.length === 0)
@@ -177,7 +188,7 @@ DropArea {
             DragHelper.dimensions = Qt.rect(drag.x - w / 2, drag.y - h / 2, w, h)
         }
         if (drag.source)
-            updateDropTarget(drag.source, drag.x, drag.y, drag.formats)
+            updateDropTarget(drag.source, drag.x, drag.y, formatsOf(drag))
     }
 
     function endDrag() {
@@ -200,7 +211,7 @@ DropArea {
             rackModel.processDroppedFiles(encodedUrls(drop.urls))
             return true
         }
-        const formats = drop.formats
+        const formats = formatsOf(drop)
         const target = DragHelper.dropTargetComponent
         const isPreset = hasFormat(formats, "application/x-component-preset-name")
         const isComponent = hasFormat(formats, "application/x-component-name")

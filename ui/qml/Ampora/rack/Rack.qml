@@ -38,6 +38,9 @@ Item {
     readonly property var flickable: scrollView.flickableItem
     readonly property alias componentColumn: componentColumn
     readonly property alias autoScrollTimer: autoScrollTimer
+    readonly property alias dropArea: dropArea
+    readonly property alias scrollView: scrollView
+    readonly property alias macroPane: macroPane
 
     signal acquireFocus()
 
