@@ -256,7 +256,10 @@ class QuickTestSetup : public QObject {
     context->setContextProperty(QStringLiteral("rackProbe"), &probe_);
     context->setContextProperty(QStringLiteral("qBrowserModel"), &browser_);
     context->setContextProperty(QStringLiteral("viewScaleFactor"), 1.0);
-    context->setContextProperty(QStringLiteral("testDataDir"), QStringLiteral(AMPORA_TEST_DATA_DIR));
+    // Where the cases save the rack's picture, for a look at it
+    // (AMPORA_RACK_SCREENSHOT); empty: nowhere.
+    context->setContextProperty(QStringLiteral("screenshotPath"),
+                                QString::fromLocal8Bit(qgetenv("AMPORA_RACK_SCREENSHOT")));
   }
 
  private:

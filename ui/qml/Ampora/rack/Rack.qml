@@ -305,14 +305,24 @@ Item {
         onRunningChanged: if (!running && root.flicking) { root.flicking = false; scrollView.flickableItem.cancelFlick() }
     }
 
+    // The flick velocity for the dragged item's overshoot beyond the upper
+    // (positive) or lower edge (negative); 0 while it is inside or the
+    // content is at that end already.
+    function autoScrollVelocity() {
+        const f = scrollView.flickableItem
+        if (!f.atYBeginning && DragHelper.top < 0)
+            return flickVelocity * DragHelper.top * flickScaleFactor
+        if (!f.atYEnd && DragHelper.bottom > scrollView.height)
+            return flickVelocity * (DragHelper.bottom - scrollView.height) * flickScaleFactor
+        return 0
+    }
+
     function autoScrollTick() {
         const f = scrollView.flickableItem
-        if (!f.atYBeginning && DragHelper.top < 0) {
+        const velocity = autoScrollVelocity()
+        if (velocity !== 0) {
             flicking = true
-            f.flick(0, flickVelocity * DragHelper.top * flickScaleFactor)
-        } else if (!f.atYEnd && DragHelper.bottom > scrollView.height) {
-            flicking = true
-            f.flick(0, flickVelocity * (DragHelper.bottom - scrollView.height) * flickScaleFactor)
+            f.flick(0, velocity)
         } else if (flicking) {
             flicking = false
             f.cancelFlick()

@@ -55,6 +55,9 @@ T.Button {
     implicitWidth: 24
     implicitHeight: 24
     onActiveFocusChanged: if (activeFocus) focus = false
+    // A quick second click counts as a click of its own (a toggle clicked
+    // twice in a row switches twice).
+    onDoubleClicked: clicked()
     Keys.onPressed: event.accepted = false
     Keys.onReleased: event.accepted = false
 

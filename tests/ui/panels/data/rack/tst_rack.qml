@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.2
 import DragHelper 1.0
+import com.velorine.ampora.Types 1.0
 import "qrc:/Ampora/rack"
 
 // The rack view over the M1 rack (VE Dor with its cabinet): the column of
@@ -25,6 +26,12 @@ Item {
         }
     }
 
+    Component {
+        id: emptyView
+
+        QComponentUIView { }
+    }
+
     SignalSpy {
         id: scrollToTopSpy
 
@@ -40,7 +47,7 @@ Item {
             const list = []
             const children = rack.componentColumn.children
             for (let i = 0; i < children.length; ++i) {
-                if (children[i].qComponentUI !== undefined && children[i].visible)
+                if (children[i].qComponentUI && children[i].visible && children[i].height > 0)
                     list.push(children[i])
             }
             return list
@@ -59,11 +66,24 @@ Item {
             return null
         }
 
+        function userViews() {
+            return views().filter(v => !v.qComponentUI.isFix)
+        }
+
+        function initTestCase() {
+            // Four amplifiers and the cabinet: enough to select three and to
+            // fill more than the viewport in the big view.
+            while (userViews().length < 5)
+                qRack.insertComponent(38000, userViews()[0].qComponentUI, QRack.InsertAfter)
+            waitForRendering(rack)
+        }
+
         function init() {
             qRack.resetComponentSelection()
             rackProbe.reset()
             for (const view of views())
                 view.qComponentUI.viewMode = 1
+            rack.scrollToTop()
             waitForRendering(rack)
         }
 
@@ -173,13 +193,203 @@ Item {
             verify(!header.collapseButton.activeFocus)
         }
 
+
+        function test_6b_buttonColumn() {
+            const view = views()[0]
+            const panel = view.qComponentUI
+            const buttons = view.rackComponent.componentButtons
+            const power = findNamed(buttons, "powerButton")
+            const collapse = findNamed(buttons, "collapseButton")
+            const expert = findNamed(buttons, "expertButton")
+            verify(power.visible && collapse.visible && expert.visible)
+            compare(collapse.y, power.y + 18)
+
+            // Expert: mid to big, lit, and back.
+            mouseClick(expert)
+            compare(panel.viewMode, 2)
+            verify(expert.engaged)
+            mouseClick(expert)
+            compare(panel.viewMode, 1)
+            verify(!expert.engaged)
+
+            // Collapse in big goes to small and back to big.
+            panel.viewMode = 2
+            mouseClick(collapse)
+            compare(panel.viewMode, 0)
+            // Small shows only power and collapse (the amplifier has a small view).
+            verify(power.visible && collapse.visible)
+            verify(!expert.visible && !findNamed(buttons, "stereoButton").visible)
+            compare(view.height, 39)
+            mouseClick(collapse)
+            compare(panel.viewMode, 2)
+
+            // Power inverts the on/off switch.
+            const before = panel.parameters["Pwr"].value
+            mouseClick(power)
+            compare(!!panel.parameters["Pwr"].value, !before)
+            mouseClick(power)
+            compare(!!panel.parameters["Pwr"].value, !!before)
+        }
+
+        function test_6c_presetSelector() {
+            const view = views()[0]
+            const selector = view.rackComponent.componentPresetBrowser
+            const arrow = findNamed(selector, "menuArrow")
+            const name = findNamed(selector, "presetName")
+            mouseMove(rack, 700, 650)
+            verify(!arrow.visible)
+            mouseMove(findNamed(selector, "nameArea"), 20, 8)
+            verify(arrow.visible)
+            compare(name.width + arrow.width, findNamed(selector, "nameArea").width)
+            mouseMove(rack, 700, 650)
+            verify(!arrow.visible)
+        }
+
+        function test_6d_staticLayerLooksTheSame() {
+            const view = views()[0]
+            editor.staticItemEnabled = true
+            waitForRendering(view)
+            const on = grabImage(view.rackComponent)
+            editor.staticItemEnabled = false
+            waitForRendering(view)
+            const off = grabImage(view.rackComponent)
+            editor.staticItemEnabled = true
+            compare(on.width, off.width)
+            let worst = 0
+            for (let y = 0; y < on.height; y += 3) {
+                for (let x = 0; x < on.width; x += 3) {
+                    const a = on.pixel(x, y)
+                    const b = off.pixel(x, y)
+                    worst = Math.max(worst, Math.abs(a.r - b.r) * 255, Math.abs(a.g - b.g) * 255,
+                                     Math.abs(a.b - b.b) * 255)
+                }
+            }
+            verify(worst <= 1, "largest channel difference " + worst)
+        }
+
+        function test_6e_multipleSelection() {
+            const list = userViews()
+            mouseClick(list[0], 60, 30)
+            mouseClick(list[1], 60, 30, Qt.LeftButton, Qt.ControlModifier)
+            mouseClick(list[2], 60, 30, Qt.LeftButton, Qt.ControlModifier)
+            verify(qRack.multipleComponentsSelected())
+            // Press and release without moving on one of three applies the
+            // rule on release: it becomes the only one selected.
+            mousePress(list[1], 60, 30)
+            verify(list[0].qComponentUI.selected && list[2].qComponentUI.selected)
+            mouseRelease(list[1], 60, 30)
+            verify(list[1].qComponentUI.selected)
+            verify(!list[0].qComponentUI.selected && !list[2].qComponentUI.selected)
+
+            // Three selected and dragged: the grey plate.
+            mouseClick(list[0], 60, 30, Qt.LeftButton, Qt.ControlModifier)
+            mouseClick(list[2], 60, 30, Qt.LeftButton, Qt.ControlModifier)
+            mousePress(list[1], 60, 30)
+            for (let i = 1; i <= 4; ++i)
+                mouseMove(list[1], 60, 30 + 10 * i)
+            const plate = findNamed(list[1].dragImage, "multipleSelectionPlate")
+            verify(plate.visible)
+            mouseMove(rack, 500, 690)
+            mouseRelease(rack, 500, 690)
+            verify(!list[1].dragImage.visible)
+            compare(DragHelper.dragging, false)
+        }
+
+        function test_6f_fixedComponentAndEmptyView() {
+            const fixed = views().filter(v => v.qComponentUI.isFix)
+            verify(fixed.length > 0)
+            mousePress(fixed[0], 60, 20)
+            verify(!fixed[0].qComponentUI.selected)
+            verify(!editor.isComponentDragging)
+            mouseRelease(fixed[0], 60, 20)
+            verify(!fixed[0].qComponentUI.selected)
+
+            const empty = createTemporaryObject(emptyView, window)
+            compare(empty.height, 0)
+        }
+
+        function test_6g_autoScroll() {
+            for (const view of views())
+                view.qComponentUI.viewMode = 2
+            waitForRendering(rack)
+            const f = rack.flickable
+            for (let n = 0; n < 8 && f.contentHeight <= f.height; ++n) {
+                qRack.insertComponent(38000, userViews()[0].qComponentUI, QRack.InsertAfter)
+                for (const view of views())
+                    view.qComponentUI.viewMode = 2
+                waitForRendering(rack)
+            }
+            verify(f.contentHeight > f.height, "the big views overflow the viewport")
+            verify(!rack.autoScrollTimer.running)
+            f.contentY = 200
+            DragHelper.source = null
+            DragHelper.dimensions = Qt.rect(12, -10, 726, 85)
+            DragHelper.dragging = true
+            verify(rack.autoScrollTimer.running)
+            compare(rack.autoScrollVelocity(), 125)
+            rack.autoScrollTick()
+            verify(rack.flicking)
+            wait(100)
+            verify(f.contentY < 200, "the content moves towards its beginning")
+            DragHelper.dimensions = Qt.rect(12, 100, 726, 85)
+            rack.autoScrollTick()
+            verify(!rack.flicking)
+            DragHelper.dragging = false
+            verify(!rack.autoScrollTimer.running)
+
+            for (const view of views())
+                view.qComponentUI.viewMode = 0
+            waitForRendering(rack)
+            verify(f.contentHeight <= f.height)
+            DragHelper.dragging = true
+            verify(!rack.autoScrollTimer.running, "no timer while the content fits")
+            DragHelper.dragging = false
+        }
+
+        function test_6h_newComponentScrollsIntoSight() {
+            for (const view of views())
+                view.qComponentUI.viewMode = 2
+            waitForRendering(rack)
+            const f = rack.flickable
+            f.contentY = 0
+            rack.shouldScrollToComponent = true
+            const list = userViews()
+            const known = list.map(v => v.qComponentUI)
+            qRack.insertComponent(38000, list[list.length - 1].qComponentUI, QRack.InsertAfter)
+            wait(450)
+            verify(!rack.shouldScrollToComponent)
+            // The amplifier comes with its cabinet: the last new view ends
+            // flush with the viewport's lower edge.
+            const news = userViews().filter(v => known.indexOf(v.qComponentUI) < 0)
+            verify(news.length > 0, "the new views are there")
+            const added = news[news.length - 1]
+            const bottom = added.mapToItem(f.contentItem, 0, 0).y + added.height
+            verify(bottom > f.height, "the new views were added below the visible part")
+            fuzzyCompare(f.contentY + f.height, bottom, 1)
+            qRack.resetComponentSelection()
+        }
+
+        function test_6i_headerKeepsTheKeyboard() {
+            rack.forceActiveFocus()
+            verify(rack.activeFocus)
+            const before = qRackHeader.presetName
+            const previous = findNamed(header, "previousPresetButton")
+            mouseClick(previous, previous.width / 2, previous.height / 2, Qt.RightButton)
+            compare(editor.prevMenus, 1)
+            compare(qRackHeader.presetName, before)
+            verify(rack.activeFocus, "the rack keeps the keyboard")
+            mouseClick(findNamed(header, "saveAsButton").button)
+            verify(rack.activeFocus)
+        }
+
         function test_7_screenshot() {
             const list = views()
             list[0].qComponentUI.viewMode = 2
             mouseClick(list[0], 60, 30)
             waitForRendering(rack)
             const image = grabImage(window)
-            image.save(testDataDir + "/../../../../build/rack_view.png")
+            if (screenshotPath !== "")
+                image.save(screenshotPath)
             list[0].qComponentUI.viewMode = 1
         }
     }
