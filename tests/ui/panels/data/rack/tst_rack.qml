@@ -43,6 +43,13 @@ Item {
         name: "Rack"
         when: windowShown
 
+        // The column lays its views out when it is polished, before the
+        // next frame: cases wait for that after changing view heights.
+        function settle() {
+            tryVerify(() => !isPolishScheduled(rack.componentColumn))
+            wait(0)
+        }
+
         function views() {
             const list = []
             const children = rack.componentColumn.children
@@ -75,7 +82,7 @@ Item {
             // fill more than the viewport in the big view.
             while (userViews().length < 5)
                 qRack.insertComponent(38000, userViews()[0].qComponentUI, QRack.InsertAfter)
-            waitForRendering(rack)
+            settle()
         }
 
         function init() {
@@ -84,7 +91,7 @@ Item {
             for (const view of views())
                 view.qComponentUI.viewMode = 1
             rack.scrollToTop()
-            waitForRendering(rack)
+            settle()
         }
 
         function test_1_columnOfFrames() {
@@ -311,13 +318,13 @@ Item {
         function test_6g_autoScroll() {
             for (const view of views())
                 view.qComponentUI.viewMode = 2
-            waitForRendering(rack)
+            settle()
             const f = rack.flickable
             for (let n = 0; n < 8 && f.contentHeight <= f.height; ++n) {
                 qRack.insertComponent(38000, userViews()[0].qComponentUI, QRack.InsertAfter)
                 for (const view of views())
                     view.qComponentUI.viewMode = 2
-                waitForRendering(rack)
+                settle()
             }
             verify(f.contentHeight > f.height, "the big views overflow the viewport")
             verify(!rack.autoScrollTimer.running)
@@ -339,8 +346,8 @@ Item {
 
             for (const view of views())
                 view.qComponentUI.viewMode = 0
-            waitForRendering(rack)
-            verify(f.contentHeight <= f.height)
+            settle()
+            tryVerify(() => f.contentHeight <= f.height)
             DragHelper.dragging = true
             verify(!rack.autoScrollTimer.running, "no timer while the content fits")
             DragHelper.dragging = false
@@ -349,7 +356,7 @@ Item {
         function test_6h_newComponentScrollsIntoSight() {
             for (const view of views())
                 view.qComponentUI.viewMode = 2
-            waitForRendering(rack)
+            settle()
             const f = rack.flickable
             f.contentY = 0
             rack.shouldScrollToComponent = true
@@ -386,7 +393,7 @@ Item {
             const list = views()
             list[0].qComponentUI.viewMode = 2
             mouseClick(list[0], 60, 30)
-            waitForRendering(rack)
+            settle()
             const image = grabImage(window)
             if (screenshotPath !== "")
                 image.save(screenshotPath)

@@ -42,6 +42,13 @@ Item {
         name: "Drop"
         when: windowShown
 
+        // The column lays its views out when it is polished, before the
+        // next frame: cases wait for that after changing view heights.
+        function settle() {
+            tryVerify(() => !isPolishScheduled(rack.componentColumn))
+            wait(0)
+        }
+
         function views() {
             const list = []
             const children = rack.componentColumn.children
@@ -84,7 +91,7 @@ Item {
             // Two user panels at least (the rack cases may have removed one).
             while (userViews().length < 2)
                 qRack.insertComponent(38000, userViews()[0].qComponentUI, QRack.InsertAfter)
-            waitForRendering(rack)
+            settle()
         }
 
         function init() {
