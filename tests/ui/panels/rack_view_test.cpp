@@ -185,6 +185,27 @@ class RackProbe : public QObject {
   QString request_;
 };
 
+// Puts the header's preset into a state: its name, whether it is a
+// factory preset and whether it has changed since it was loaded.
+class HeaderDriver : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit HeaderDriver(QRackHeader& header) : header_(header) {
+    header_.setDocumentModifiedCallback([this] { return modified_; });
+    header_.setHasCurrentPresetCallback([] { return true; });
+  }
+  Q_INVOKABLE void setPreset(const QString& name, bool factory, bool modified) {
+    modified_ = modified;
+    header_.updatePresetInfo({name, factory});
+    header_.pollModified();
+  }
+
+ private:
+  QRackHeader& header_;
+  bool modified_ = false;
+};
+
 // The browser's component names: only "VE Dor" is known.
 class FakeComponentModel : public QObject {
   Q_OBJECT
@@ -241,7 +262,7 @@ class QuickTestSetup : public QObject {
 
  public:
   QuickTestSetup(QRack& rack, QRackHeader& header, RackProbe& probe)
-      : rack_(rack), header_(header), probe_(probe), editor_(&appInfo_) {}
+      : rack_(rack), header_(header), probe_(probe), driver_(header), editor_(&appInfo_) {}
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
@@ -254,6 +275,7 @@ class QuickTestSetup : public QObject {
     context->setContextProperty(QStringLiteral("qRack"), &rack_);
     context->setContextProperty(QStringLiteral("qRackHeader"), &header_);
     context->setContextProperty(QStringLiteral("rackProbe"), &probe_);
+    context->setContextProperty(QStringLiteral("headerDriver"), &driver_);
     context->setContextProperty(QStringLiteral("qBrowserModel"), &browser_);
     context->setContextProperty(QStringLiteral("viewScaleFactor"), 1.0);
     // Where the cases save the rack's picture, for a look at it
@@ -266,6 +288,7 @@ class QuickTestSetup : public QObject {
   QRack& rack_;
   QRackHeader& header_;
   RackProbe& probe_;
+  HeaderDriver driver_;
   FakeAppInfo appInfo_;
   FakeEditor editor_;
   FakeBrowserModel browser_;

@@ -389,6 +389,45 @@ Item {
             verify(rack.activeFocus)
         }
 
+        function test_6j_modifiedMark_data() {
+            return [
+                { tag: "user preset, unchanged", factory: false, modified: false, design: false, mark: false },
+                { tag: "user preset, changed", factory: false, modified: true, design: false, mark: true },
+                { tag: "factory preset, changed", factory: true, modified: true, design: false, mark: false },
+                { tag: "factory preset, changed, sound design", factory: true, modified: true, design: true,
+                  mark: true },
+            ]
+        }
+
+        function test_6j_modifiedMark(data) {
+            editor.appInfo.isSoundDesignMode = data.design
+            headerDriver.setPreset("Crunch", data.factory, data.modified)
+            const name = findNamed(header, "presetName")
+            const save = findNamed(header, "saveButton")
+            compare(name.text, data.mark ? "Crunch *" : "Crunch")
+            compare(save.enabled, data.mark)
+            compare(save.isDisabled, !data.mark)
+            editor.appInfo.isSoundDesignMode = false
+            headerDriver.setPreset("Crunch", false, false)
+        }
+
+        function test_6k_scrollBarStyle() {
+            // The style instance the scroll view made.
+            const style = rack.scrollView.__style
+            verify(style)
+            compare(style.scrollBarWidth, 8)
+            const handle = style.handle.createObject(window)
+            compare(handle.implicitWidth, 4)
+            compare(handle.radius, 2)
+            const track = style.scrollBarBackground.createObject(window)
+            compare(track.implicitWidth, 8)
+            verify(style.scrollToClickedPosition)
+            verify(!style.transientScrollBars)
+            compare(style.incrementControl.createObject(window).implicitHeight, 0)
+            handle.destroy()
+            track.destroy()
+        }
+
         function test_7_screenshot() {
             const list = views()
             list[0].qComponentUI.viewMode = 2
