@@ -49,6 +49,19 @@ Item {
             wait(0)
         }
 
+        function findNamed(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findNamed(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
         function views() {
             const list = []
             const children = rack.componentColumn.children
@@ -239,6 +252,24 @@ Item {
             rackProbe.reset()
             verify(rack.dropArea.handleDrop(fakeDrop(dragger, { "application/x-component-name": "VE Dor" })))
             compare(rackProbe.request, "insert 38000 null " + QRack.InsertAfter + "  ")
+        }
+
+        function test_8_emptyRackLine() {
+            qRackHeader.clearRack()
+            for (const view of views()) {
+                if (view.qComponentUI.name === "GlobalFx")
+                    qRackHeader.showHideFixComponent(QRackHeader.MasterFX)
+            }
+            tryCompare(qRack, "rowCount", 0)
+            const line = findNamed(rack, "emptyRackInsertionLine")
+            verify(!line.visible)
+            editor.setDragMouseCursor()
+            verify(line.visible)
+            compare(line.height, 2)
+            compare(line.border.width, 2)
+            verify(!findNamed(rack, "topShadow").visible, "an empty rack shows no shadow")
+            editor.setStandardMouseCursor()
+            verify(!line.visible)
         }
     }
 }

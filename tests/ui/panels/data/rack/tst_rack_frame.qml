@@ -1,0 +1,102 @@
+import QtQuick 2.15
+import QtTest 1.2
+import "qrc:/Ampora/rack"
+
+// The frame base on stand-in panel objects, for what the real panels cannot
+// be made to show: view modes outside 0 to 2, a frame without a big row,
+// split nesting.
+Item {
+    id: window
+
+    width: 800
+    height: 400
+
+    Component {
+        id: panelMaker
+
+        QtObject {
+            property int viewMode: 1
+            property bool selected: false
+            property bool visible: true
+            property int splitBaseDepth: 0
+            property string displayName: "Stand-in"
+            property string presetName: "Preset"
+            property bool transitionsEnabled: false
+            function enableTransitions() { transitionsEnabled = true }
+        }
+    }
+
+    Component {
+        id: frameMaker
+
+        RackComponent {
+            rowMid: row
+
+            RackComponentStaticItem {
+                id: row
+
+                height: 85
+            }
+        }
+    }
+
+    TestCase {
+        name: "Frame"
+        when: windowShown
+
+        function frameFor(properties) {
+            const panel = createTemporaryObject(panelMaker, window, properties || {})
+            const frame = createTemporaryObject(frameMaker, window, { qComponentUI: panel })
+            return [frame, panel]
+        }
+
+        function test_viewModes_data() {
+            return [
+                { tag: "small", mode: 0, state: "small", height: 39 },
+                { tag: "mid", mode: 1, state: "mid", height: 85 },
+                { tag: "big", mode: 2, state: "big", height: 145 },
+                { tag: "seven", mode: 7, state: "small", height: 39 },
+                { tag: "minus one", mode: -1, state: "small", height: 39 },
+            ]
+        }
+
+        function test_viewModes(data) {
+            const [frame, panel] = frameFor({ viewMode: data.mode })
+            compare(frame.state, data.state)
+            compare(frame.height, data.height)
+            verify(panel.transitionsEnabled, "the frame enables the panel's transitions")
+        }
+
+        function test_noBigRowKeepsTheMidHeight() {
+            const [frame, panel] = frameFor({ viewMode: 2 })
+            frame.useBigRow = false
+            compare(frame.state, "big")
+            compare(frame.height, 85)
+        }
+
+        function test_splitDepthLines() {
+            const [frame, panel] = frameFor({ splitBaseDepth: 2 })
+            const lines = Array.from(frame.children).filter(c => c.width === 1 && c.height === frame.height + 2)
+            compare(lines.length, 2)
+            compare(lines[0].x, 704 + 22 + 2)
+            compare(lines[1].x, 704 + 22 + 2 + 4)
+            verify(Qt.colorEqual(lines[0].color, "#33eab5"))
+            verify(Qt.colorEqual(lines[1].color, "#7e79ff"))
+            panel.splitBaseDepth = 0
+            compare(Array.from(frame.children).filter(c => c.width === 1 && c.height === frame.height + 2).length, 0)
+        }
+
+        function test_selectionColour() {
+            const [frame, panel] = frameFor({})
+            verify(!Qt.colorEqual(frame.componentButtons.color, "#F9B544"))
+            panel.selected = true
+            verify(Qt.colorEqual(frame.componentButtons.color, "#F9B544"))
+        }
+
+        function test_frameWithoutPanel() {
+            const frame = createTemporaryObject(frameMaker, window)
+            compare(frame.state, "small")
+            verify(frame.visible)
+        }
+    }
+}
