@@ -22,6 +22,8 @@ Item {
             property string displayName: "Stand-in"
             property string presetName: "Preset"
             property bool transitionsEnabled: false
+            property string qmlPath: ""
+            property bool canBeDragged: true
             function enableTransitions() { transitionsEnabled = true }
         }
     }
@@ -38,6 +40,12 @@ Item {
                 height: 85
             }
         }
+    }
+
+    Component {
+        id: viewMaker
+
+        QComponentUIView { }
     }
 
     TestCase {
@@ -91,6 +99,16 @@ Item {
             verify(!Qt.colorEqual(frame.componentButtons.color, "#F9B544"))
             panel.selected = true
             verify(Qt.colorEqual(frame.componentButtons.color, "#F9B544"))
+        }
+
+        function test_viewOfAMissingDocumentIsEmpty() {
+            const panel = createTemporaryObject(panelMaker, window)
+            panel.qmlPath = "qrc:///Ampora/rack/NoSuchPanel.qml"
+            ignoreWarning(new RegExp("NoSuchPanel\\.qml: No such file or directory"))
+            ignoreWarning(new RegExp("^Rack: the panel document .*NoSuchPanel\\.qml could not be loaded$"))
+            const view = createTemporaryObject(viewMaker, window, { qComponentUI: panel })
+            compare(view.height, 0)
+            compare(view.rackComponent, null)
         }
 
         function test_frameWithoutPanel() {
