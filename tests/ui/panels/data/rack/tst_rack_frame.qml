@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.2
+import "qrc:/Ampora"
 import "qrc:/Ampora/rack"
 
 // The frame base on stand-in panel objects, for what the real panels cannot
@@ -39,6 +40,24 @@ Item {
 
                 height: 85
             }
+        }
+    }
+
+    Flickable {
+        id: behind
+
+        x: 400
+        width: 400
+        height: 400
+        contentHeight: 2000
+
+        DialogPanel {
+            id: dialog
+
+            x: 50
+            y: 50
+            width: 300
+            height: 200
         }
     }
 
@@ -109,6 +128,17 @@ Item {
             const view = createTemporaryObject(viewMaker, window, { qComponentUI: panel })
             compare(view.height, 0)
             compare(view.rackComponent, null)
+        }
+
+        function test_dialogPanelKeepsTheWheel() {
+            verify(dialog.implicitWidth >= 0)
+            behind.contentY = 100
+            mouseWheel(dialog, 150, 100, 0, -240)
+            wait(50)
+            compare(behind.contentY, 100)
+            // Beside the dialog the wheel scrolls what lies behind.
+            mouseWheel(behind, 20, 380, 0, -240)
+            tryVerify(() => behind.contentY > 100)
         }
 
         function test_frameWithoutPanel() {
