@@ -327,6 +327,13 @@ Item {
                 settle()
             }
             verify(f.contentHeight > f.height, "the big views overflow the viewport")
+            // The wheel over a panel scrolls the rack (the rack takes the
+            // wheel from the controls for a while).
+            const scrolls = editor.rackScrolls
+            f.contentY = 0
+            mouseWheel(views()[0], 60, 30, 0, -120)
+            tryVerify(() => f.contentY > 0)
+            verify(editor.rackScrolls > scrolls)
             verify(!rack.autoScrollTimer.running)
             f.contentY = 200
             DragHelper.source = null
@@ -363,8 +370,7 @@ Item {
             const list = userViews()
             const known = list.map(v => v.qComponentUI)
             qRack.insertComponent(38000, list[list.length - 1].qComponentUI, QRack.InsertAfter)
-            wait(450)
-            verify(!rack.shouldScrollToComponent)
+            tryVerify(() => !rack.shouldScrollToComponent)
             // The amplifier comes with its cabinet: the last new view ends
             // flush with the viewport's lower edge.
             const news = userViews().filter(v => known.indexOf(v.qComponentUI) < 0)
@@ -372,7 +378,8 @@ Item {
             const added = news[news.length - 1]
             const bottom = added.mapToItem(f.contentItem, 0, 0).y + added.height
             verify(bottom > f.height, "the new views were added below the visible part")
-            fuzzyCompare(f.contentY + f.height, bottom, 1)
+            tryVerify(() => Math.abs(f.contentY + f.height - bottom) <= 1, 3000,
+                      "the last new view ends flush with the viewport's lower edge")
             qRack.resetComponentSelection()
         }
 
