@@ -341,6 +341,11 @@ Item {
             DragHelper.dragging = true
             verify(rack.autoScrollTimer.running)
             compare(rack.autoScrollVelocity(), 125)
+            // A browser tile (the drop area keeps the drag state itself)
+            // scrolls eight times as fast.
+            rack.dropArea.setDragHelperInternally = true
+            compare(rack.autoScrollVelocity(), 1000)
+            rack.dropArea.setDragHelperInternally = false
             rack.autoScrollTick()
             verify(rack.flicking)
             wait(100)
