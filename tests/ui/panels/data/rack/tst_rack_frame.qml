@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.2
+import DragHelper 1.0
 import "qrc:/Ampora"
 import "qrc:/Ampora/rack"
 
@@ -58,6 +59,25 @@ Item {
             y: 50
             width: 300
             height: 200
+        }
+    }
+
+    Item {
+        id: modulatorArea
+
+        property var rack: modulatorArea
+        y: 250
+        width: 380
+        height: 150
+
+        DraggableModulator {
+            id: modulator
+
+            x: 40
+            y: 60
+            keys: ["ModulatorDrag"]
+            foregroundColor: "white"
+            backgroundColor: "black"
         }
     }
 
@@ -139,6 +159,31 @@ Item {
             // Beside the dialog the wheel scrolls what lies behind.
             mouseWheel(behind, 20, 380, 0, -240)
             tryVerify(() => behind.contentY > 100)
+        }
+
+        function test_modulatorHandle() {
+            const disc = Array.from(modulator.children).filter(c => c.objectName === "hoverDisc")[0]
+            mouseMove(modulator, 15, 15)
+            verify(modulator.isMouseOverAndDragEnabled)
+            verify(disc.visible)
+            mousePress(modulator, 15, 15)
+            verify(modulator.dragging)
+            verify(!editor.isComponentDragging, "a modulator drag is no component drag")
+            mouseMove(modulator, 60, 40)
+            mouseMove(modulator, 90, 50)
+            verify(DragHelper.dragging)
+            verify(modulator.dragItem.visible)
+            modulator.dragItem.dropTarget = true
+            verify(Array.from(modulator.dragItem.children).filter(c => c.objectName === "invalidDrop")[0].visible)
+            modulator.dragItem.dropTarget = false
+            mouseRelease(modulator, 90, 50)
+            verify(!modulator.dragging)
+            verify(!DragHelper.dragging)
+            verify(!modulator.dragItem.visible)
+            modulator.dragEnabled = false
+            mouseMove(modulator, 16, 16)
+            verify(!modulator.isMouseOverAndDragEnabled)
+            modulator.dragEnabled = true
         }
 
         function test_frameWithoutPanel() {
