@@ -276,6 +276,7 @@ class QuickTestSetup : public QObject {
     context->setContextProperty(QStringLiteral("qRackHeader"), &header_);
     context->setContextProperty(QStringLiteral("rackProbe"), &probe_);
     context->setContextProperty(QStringLiteral("headerDriver"), &driver_);
+    context->setContextProperty(QStringLiteral("scratchDir"), scratch_.path());
     context->setContextProperty(QStringLiteral("qBrowserModel"), &browser_);
     context->setContextProperty(QStringLiteral("viewScaleFactor"), 1.0);
     // Where the cases save the rack's picture, for a look at it
@@ -289,6 +290,7 @@ class QuickTestSetup : public QObject {
   QRackHeader& header_;
   RackProbe& probe_;
   HeaderDriver driver_;
+  QTemporaryDir scratch_;
   FakeAppInfo appInfo_;
   FakeEditor editor_;
   FakeBrowserModel browser_;

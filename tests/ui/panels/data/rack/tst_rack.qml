@@ -440,6 +440,20 @@ Item {
             track.destroy()
         }
 
+        function test_6l_saveImage() {
+            verify(rack.saveImage(scratchDir + "/rack.png"))
+            // The grab completes on a later frame; a folder that does not
+            // exist makes the write fail with one warning.
+            ignoreWarning("Could not save rack image: " + scratchDir + "/no/such/folder/rack.png")
+            verify(rack.saveImage(scratchDir + "/no/such/folder/rack.png"))
+            wait(300)
+            const probe = Qt.createQmlObject('import QtQuick 2.15; Image { source: "file://' + scratchDir
+                                             + '/rack.png" }', window)
+            tryCompare(probe, "status", Image.Ready)
+            compare(probe.sourceSize.width, rack.componentColumn.width)
+            probe.destroy()
+        }
+
         function test_7_screenshot() {
             const list = views()
             list[0].qComponentUI.viewMode = 2
