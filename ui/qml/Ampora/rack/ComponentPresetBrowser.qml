@@ -68,7 +68,7 @@ Item {
 
             objectName: "presetName"
             anchors.left: parent.left
-            anchors.right: menuArrow.visible ? menuArrow.left : parent.right
+            anchors.right: menuArrow.left
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight

@@ -245,6 +245,13 @@ Item {
             const name = findNamed(selector, "presetName")
             mouseMove(rack, 700, 650)
             verify(!arrow.visible)
+            compare(name.width + arrow.width, findNamed(selector, "nameArea").width)
+            // A long name is elided before the arrow.
+            const panel = view.qComponentUI
+            const saved = panel.presetName
+            panel.presetName = "A very long component preset name that never fits"
+            verify(name.truncated)
+            panel.presetName = saved
             mouseMove(findNamed(selector, "nameArea"), 20, 8)
             verify(arrow.visible)
             compare(name.width + arrow.width, findNamed(selector, "nameArea").width)
