@@ -332,6 +332,98 @@ def power():
 
 
 
+# The frames' button column and the rack header.
+
+def chevron(mesh, tip_y, base_y, half_width, thickness):
+    """A chevron whose tip is at (0, tip_y) and whose arms end at base_y."""
+    d = thickness if base_y > tip_y else -thickness
+    polygon(mesh, [(-half_width, base_y), (0.0, tip_y), (0.0, tip_y + d), (-half_width, base_y + d)])
+    polygon(mesh, [(0.0, tip_y), (half_width, base_y), (half_width, base_y + d), (0.0, tip_y + d)])
+
+
+def view_collapse():
+    """Two chevrons pointing at each other: fold the panel to its small view."""
+    mesh = Mesh()
+    chevron(mesh, -0.15, -0.85, 0.8, 0.25)
+    chevron(mesh, 0.15, 0.85, 0.8, -0.25)
+    return mesh
+
+
+def view_expand():
+    """Two chevrons pointing apart: open the panel again."""
+    mesh = Mesh()
+    chevron(mesh, -0.95, -0.25, 0.8, 0.25)
+    chevron(mesh, 0.95, 0.25, 0.8, -0.25)
+    return mesh
+
+
+def expert():
+    """Three slider lines with their knobs: the panel's expert view."""
+    mesh = Mesh()
+    for i, knob in enumerate((-0.4, 0.3, -0.1)):
+        y = -0.6 + 0.6 * i
+        polygon(mesh, [(-0.9, y - 0.07), (0.9, y - 0.07), (0.9, y + 0.07), (-0.9, y + 0.07)])
+        disc(mesh, knob, y, 0.2, 16)
+    return mesh
+
+
+def container_open():
+    """A box with its lid raised."""
+    mesh = Mesh()
+    polygon(mesh, [(-0.8, -0.1), (0.8, -0.1), (0.8, 0.9), (-0.8, 0.9)])
+    polygon(mesh, [(-0.9, -0.55), (0.7, -0.85), (0.75, -0.6), (-0.85, -0.3)])
+    return mesh
+
+
+def global_fx():
+    """A globe: a ring with its equator and meridian."""
+    mesh = ring(0.72, 0.9, 40)
+    polygon(mesh, [(-0.75, -0.07), (0.75, -0.07), (0.75, 0.07), (-0.75, 0.07)])
+    polygon(mesh, [(-0.07, -0.75), (0.07, -0.75), (0.07, 0.75), (-0.07, 0.75)])
+    arc_band(mesh, 0.35, 0.47, 0, 360, 32)
+    return mesh
+
+
+def tape(marker):
+    """A cassette (two reels in a frame) with a triangle before or after it."""
+    def make():
+        mesh = Mesh()
+        offset = 0.25 if marker == "pre" else -0.25
+        x0, x1 = -0.65 + offset, 0.65 + offset
+        polygon(mesh, [(x0, -0.5), (x1, -0.5), (x1, -0.38), (x0, -0.38)])
+        polygon(mesh, [(x0, 0.38), (x1, 0.38), (x1, 0.5), (x0, 0.5)])
+        polygon(mesh, [(x0, -0.38), (x0 + 0.12, -0.38), (x0 + 0.12, 0.38), (x0, 0.38)])
+        polygon(mesh, [(x1 - 0.12, -0.38), (x1, -0.38), (x1, 0.38), (x1 - 0.12, 0.38)])
+        disc(mesh, offset - 0.25, 0.0, 0.16, 20)
+        disc(mesh, offset + 0.25, 0.0, 0.16, 20)
+        if marker == "pre":
+            triangle(mesh, [(-0.98, -0.25), (-0.62, 0.0), (-0.98, 0.25)])
+        else:
+            triangle(mesh, [(0.62, -0.25), (0.98, 0.0), (0.62, 0.25)])
+        return mesh
+    return make
+
+
+
+def drag_cross():
+    """A cross of four arrows: the handle that is dragged."""
+    mesh = Mesh()
+    polygon(mesh, [(-0.7, -0.08), (0.7, -0.08), (0.7, 0.08), (-0.7, 0.08)])
+    polygon(mesh, [(-0.08, -0.7), (0.08, -0.7), (0.08, 0.7), (-0.08, 0.7)])
+    triangle(mesh, [(0.0, -1.0), (0.3, -0.62), (-0.3, -0.62)])
+    triangle(mesh, [(0.0, 1.0), (-0.3, 0.62), (0.3, 0.62)])
+    triangle(mesh, [(-1.0, 0.0), (-0.62, -0.3), (-0.62, 0.3)])
+    triangle(mesh, [(1.0, 0.0), (0.62, 0.3), (0.62, -0.3)])
+    return mesh
+
+
+def invalid_drop():
+    """A ring with a slash: the target refuses the drop."""
+    mesh = ring(0.6, 0.8, 40)
+    polygon(mesh, [(-0.5, -0.62), (-0.38, -0.7), (0.5, 0.62), (0.38, 0.7)])
+    return mesh
+
+
 # ---------------------------------------------------------------------------
 # Stroke font: each glyph is a list of polylines on a grid 0..4 wide (M and W
 # 0..5) and 0..6 high, y up. Strokes are one unit wide with square ends, so
@@ -627,6 +719,15 @@ TABLE = [
     (CONTROLS, "knob_meshes/sliderArrows.obj", 1, control(slider_arrows)),
 
     (RACK, "BTN_Color.obj", 1, control(colour_dot)),
+    (RACK, "BTN_Global.obj", 1, control(global_fx)),
+    (RACK, "BTN_tapePost.obj", 1, control(tape("post"))),
+    (RACK, "BTN_tapePre.obj", 1, control(tape("pre"))),
+    (RACK, "ICO_containerOpen.obj", 1, control(container_open)),
+    (RACK, "ICO_drag_cross.obj", 1, control(drag_cross)),
+    (RACK, "ICO_expert.obj", 1, control(expert)),
+    (RACK, "ICO_invalid.obj", 1, control(invalid_drop)),
+    (RACK, "ICO_viewCollapse.obj", 1, control(view_collapse)),
+    (RACK, "ICO_viewExpand.obj", 1, control(view_expand)),
     (RACK, "BTN_Invert.obj", 1, control(invert)),
     (RACK, "BTN_SideChain.obj", 1, control(side_chain)),
     (RACK, "BTN_learnAnim-22x22.obj", 1, control(learn_anim)),
