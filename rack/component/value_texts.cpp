@@ -48,6 +48,11 @@ void quadDelayBassValueText(float n, std::string& out, Component* owner) {
   out = VL::DSP::formatValueText("%4.0f Hz", double(pitchFrequency((1.0f - n) * 400.0f + 1581.8816f)));
 }
 
+void quadDelayTrebleValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  out = VL::DSP::formatValueText("%4.0f Hz", double(pitchFrequency(1381.8816f + 600.0f * n)));
+}
+
 void quadDelayRateValueText(float n, std::string& out, Component* owner) {
   (void)owner;
   out = VL::DSP::formatValueText("%2.2f Hz", double(pitchFrequency(n * 400.0f + 1081.8816f)));

@@ -36,6 +36,9 @@ void stereoWidthValueText(float normalizedValue, std::string& out, Component* ow
 // Quad Delay "Bass": "%4.0f Hz" of the pitch (1 - x) 400 + 1581.8816 (8372
 // Hz at 0 down to 82 Hz at 1).
 void quadDelayBassValueText(float normalizedValue, std::string& out, Component* owner);
+// Quad Delay "Treble": "%4.0f Hz" of the pitch 1381.8816 + 600 x (MIDI
+// notes 0 to 120: 8 Hz to 8372 Hz).
+void quadDelayTrebleValueText(float normalizedValue, std::string& out, Component* owner);
 // Quad Delay "Rate": "%2.2f Hz" of the pitch 400 x + 1081.8816 (0.26 Hz to
 // 25.96 Hz).
 void quadDelayRateValueText(float normalizedValue, std::string& out, Component* owner);

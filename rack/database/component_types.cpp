@@ -19,6 +19,7 @@
 #include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/components/ve_dor.h"
 #include "rack/components/twin_delay.h"
+#include "rack/components/quad_delay.h"
 
 namespace VL::ORA::DB {
 
@@ -232,6 +233,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<RurudozAzaruzuRur>>(type.name, type.typeId, type.category);
     case DualDelay::kTypeId:
       return std::make_unique<ComponentDescriptorBase<DualDelay>>(type.name, type.typeId, type.category);
+    case TonarxDelay::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TonarxDelay>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }
