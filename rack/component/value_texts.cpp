@@ -38,6 +38,11 @@ void percentValueText(float n, std::string& out, Component* owner) {
   out = VL::DSP::formatValueText("%4.1f %%", double(n * 100.0f));
 }
 
+void hundredValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  out = VL::DSP::formatValueText("%3.0f", double(n * 100.0f));
+}
+
 void stereoWidthValueText(float n, std::string& out, Component* owner) {
   (void)owner;
   out = VL::DSP::formatValueText("%+1.2f", double(n * 2.0f - 1.0f));
