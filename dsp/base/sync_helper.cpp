@@ -135,21 +135,40 @@ double SyncHelper::getValue(int32_t what) const noexcept {
   return noteOfFrequency(rate_);
 }
 
-double SyncHelper::noteRate(int32_t index) const noexcept {
-  const double b = beatsPerSecond_;
-  const int32_t p = (22 - index) / 3;
-  double hz;
-  switch (index % 3) {
-    case 1:
-      hz = std::ldexp(b, p);
-      break;
-    case 2:
-      hz = std::ldexp(b, index < 23 ? p : p - 1) * kTripletRateFactor;
-      break;
-    default:
-      hz = std::ldexp(b, index <= 21 ? p + 1 : p) * kDottedRateFactor;
-      break;
+namespace {
+
+// Cycles per beat of each note value: 2^p plain, x 1.5 triplet, x 2/3
+// dotted, with p = (22 - i) / 3 rounded toward zero and corrected for the
+// negative values.
+constexpr double power2(int32_t p) {
+  double v = 1.0;
+  for (; p > 0; --p) v *= 2.0;
+  for (; p < 0; ++p) v *= 0.5;
+  return v;
+}
+
+struct NoteMultiples {
+  double value[NoteValue::kLast + 1];
+  constexpr NoteMultiples() : value{} {
+    for (int32_t i = 1; i <= NoteValue::kLast; ++i) {
+      const int32_t p = (22 - i) / 3;
+      if (i % 3 == 1)
+        value[i] = power2(p);
+      else if (i % 3 == 2)
+        value[i] = power2(i < 23 ? p : p - 1) * 1.5;
+      else
+        value[i] = power2(i <= 21 ? p + 1 : p) * double(2.0f / 3.0f);
+    }
   }
+};
+
+// Built by the compiler: ready before any static object can ask.
+constexpr NoteMultiples kNoteMultiples;
+
+}  // namespace
+
+double SyncHelper::noteRate(int32_t index) const noexcept {
+  const double hz = beatsPerSecond_ * kNoteMultiples.value[std::clamp(index, 1, int32_t(NoteValue::kLast))];
   return synced_ ? hz : clampTo(hz, freeMin_, freeMax_);
 }
 

@@ -139,9 +139,6 @@ class SyncHelper : public TimeInfoListener {
   const TempoTap& tapTempo() const noexcept { return tapTempo_; }
 
  protected:
-  static constexpr double kDottedRateFactor = double(2.0f / 3.0f);
-  static constexpr double kTripletRateFactor = 1.5;
-
   void updatePosition(bool exact, double hint) noexcept;
   int32_t nearestNoteIndex(double hz) const noexcept;
   void reapplyControl() noexcept { setControlPosition(controlPosition()); }
