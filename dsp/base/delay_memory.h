@@ -9,6 +9,9 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <string>
+
+#include "platform/debug_log.h"
 
 namespace VL::DSP {
 
@@ -22,12 +25,17 @@ class DelayMemory {
   ~DelayMemory() { release(); }
 
   // Replaces the block by `floats` zeroed floats (editing side only).
-  // False, with no memory, when the allocation fails or the size is 0.
+  // False, with no memory, when the allocation fails (logged) or the size
+  // is 0.
   bool allocate(std::size_t floats) noexcept {
     release();
     if (floats == 0 || floats > (std::size_t(1) << 34)) return false;
     void* p = ::operator new(floats * sizeof(float), std::align_val_t(kAlignment), std::nothrow);
-    if (p == nullptr) return false;
+    if (p == nullptr) {
+      VL::GP::debugLog("+DSP.Delay", "no memory for a delay line of " + std::to_string(floats) +
+                                         " floats; the effect passes its input");
+      return false;
+    }
     data_ = static_cast<float*>(p);
     size_ = floats;
     clear();
