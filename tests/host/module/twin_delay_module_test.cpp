@@ -24,6 +24,7 @@
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/parameter.h"
+#include "rack/components/quad_delay.h"
 #include "rack/components/twin_delay.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
@@ -195,4 +196,40 @@ TEST_F(TwinDelayModuleTest, TapsHalfASecondApartSetAHalfSecondDelay) {
   EXPECT_FALSE(restored->audio()->findParameter("tp")->asBool());
   auto& again = static_cast<VL::ORA::COMP::DualDelay*>(restored)->dualDelayAudio()->ownDsp();
   EXPECT_NEAR(again.syncLeft().periodMs(), model.syncLeft().periodMs(), 1.0);
+}
+
+// "Quad Delay" through the same entry point: synced to the host's tempo,
+// saved, and restored into a host at another tempo, where the note value
+// stays and the time follows the new tempo.
+TEST_F(TwinDelayModuleTest, AQuadDelayKeepsItsNoteValueAcrossAChunkAtAnotherTempo) {
+  vsthost::Instance& p = open(48000.0, 120.0);
+  auto created = instrument(p).database()->componentsDatabase()->createComponent(23000);
+  ASSERT_NE(created, nullptr);
+  Component* quad = created.release();
+  rack(p).appendComponent(quad);
+  VL::ORA::COMP::ComponentAudioBase& a = *quad->audio();
+  a.findParameter("TS")->setValue(true);
+  a.findParameter("T")->setValue(15.5f / 28.0f);  // "1/4" among "1/128" .. "4/1"
+  a.findParameter("HP")->setValue(1.0f);
+  a.findParameter("LP")->setValue(0.0f);
+  silence(p, 0.3);
+  auto& model = static_cast<VL::ORA::COMP::TonarxDelay*>(quad)->quadDelayAudio()->ownDsp();
+  EXPECT_NEAR(model.sync().periodMs(), 500.0, 1e-6);
+  const std::vector<float> out = impulseResponse(p);
+  const size_t dry = peak(out, 0, 12000);
+  const size_t repeat = peak(out, dry + 12000, out.size());
+  EXPECT_NEAR(double(repeat - dry), 24000.0, 3.0) << "one beat, give or take the loop filter's sample";
+
+  std::vector<uint8_t> chunk;
+  ASSERT_TRUE(p.getChunk(chunk));
+  vsthost::Instance& fresh = open(48000.0, 100.0);
+  ASSERT_TRUE(fresh.setChunk(chunk));
+  silence(fresh, 0.3);
+  Component* restored = nullptr;
+  for (Component* c : rack(fresh).components())
+    if (c->typeId() == 23000) restored = c;
+  ASSERT_NE(restored, nullptr);
+  auto& again = static_cast<VL::ORA::COMP::TonarxDelay*>(restored)->quadDelayAudio()->ownDsp();
+  EXPECT_TRUE(again.sync().isSynced());
+  EXPECT_NEAR(again.sync().periodMs(), 600.0, 1e-6) << "a quarter at 100 BPM";
 }
