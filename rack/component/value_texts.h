@@ -20,4 +20,17 @@ void variacValueText(float normalizedValue, std::string& out, Component* owner);
 // Mains frequency: "60 Hz" from 0.5 up, else "50 Hz".
 void mainsFrequencyValueText(float normalizedValue, std::string& out, Component* owner);
 
+// Percent: "%4.1f %%" of 100 x (0.5 shows "50.0 %").
+void percentValueText(float normalizedValue, std::string& out, Component* owner);
+// Pan: "Left" at 0, "Center" at 0.5, "Right" at 1; between, "%3.0f %s"
+// of |200 x - 100| with "Right" from 0.5 up, else "Left" (0.25 shows
+// " 50 Left").
+void panValueText(float normalizedValue, std::string& out, Component* owner);
+// Volume: the gain g = (81^x - 1) / 8 (0 at 0, 1 at 0.5, 10 at 1) from the
+// exponential table, as "%+5.1fdB" of 20 log10 g; "-Inf dB" below a gain of
+// 1e-5.
+void volumeValueText(float normalizedValue, std::string& out, Component* owner);
+// The gain the volume text shows.
+float volumeTextGain(float normalizedValue);
+
 }  // namespace VL::ORA::COMP

@@ -18,6 +18,7 @@
 #include "rack/components/rezu_800.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/components/ve_dor.h"
+#include "rack/components/drive_pedals.h"
 
 namespace VL::ORA::DB {
 
@@ -229,6 +230,18 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<TapeDeck2>>(type.name, type.typeId, type.category);
     case RurudozAzaruzuRur::kTypeId:
       return std::make_unique<ComponentDescriptorBase<RurudozAzaruzuRur>>(type.name, type.typeId, type.category);
+    case Scorcher::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Scorcher>>(type.name, type.typeId, type.category);
+    case Cat::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Cat>>(type.name, type.typeId, type.category);
+    case Demon::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Demon>>(type.name, type.typeId, type.category);
+    case Distortion::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Distortion>>(type.name, type.typeId, type.category);
+    case ZuroruZeduza::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<ZuroruZeduza>>(type.name, type.typeId, type.category);
+    case ZeRavu::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<ZeRavu>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

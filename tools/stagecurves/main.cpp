@@ -8,7 +8,8 @@
 // checked: its anchors and end values, its shape, and the tables the model
 // builds from it with TableBase::setInputRange (zero-input position, an
 // operating-point search that settles within four segments, the power
-// stage's resting equilibrium). Any miss is printed, nothing is written and
+// stage's resting equilibrium). The drive pedals' clipping curves come from
+// diode clippers (pedal_curves.cpp) and are checked the same way. Any miss is printed, nothing is written and
 // the program fails, so the build stops with the reason. The output is the
 // same byte for byte on every run; it is written to a temporary file beside
 // the target and renamed over it.
@@ -25,6 +26,7 @@
 #include "tools/stagecurves/ac30_curves.h"
 #include "tools/stagecurves/curve_fit.h"
 #include "tools/stagecurves/jcm_curves.h"
+#include "tools/stagecurves/pedal_curves.h"
 #include "tools/stagecurves/table_checks.h"
 
 namespace {
@@ -93,6 +95,25 @@ int main(int argc, char** argv) {
         std::printf("%-14s input offset %+.9f, zero input at %.4f, operating point %.6f, search %u segment(s)\n",
                     checks[k].name.c_str(), curves[k].offset, facts.zeroPosition, facts.operatingPoint,
                     facts.searchSteps);
+    }
+    // The drive pedals' curves, made and checked on their own, then their
+    // tables as the pedals position them.
+    for (PedalCurve& pedal : pedalCurves(findings)) {
+      CurveDefinition named;
+      named.name = pedal.name;
+      definitions.push_back(std::move(named));
+      FittedCurve fitted;
+      fitted.points = pedal.points;
+      curves.push_back(fitted);
+    }
+    for (const TableCheck& check : pedalTableChecks()) {
+      for (size_t k = 0; k < definitions.size(); ++k) {
+        if (definitions[k].name != check.name) continue;
+        const TableFacts facts = checkTable(check, curves[k].points, findings);
+        if (report)
+          std::printf("%-20s zero input at %.4f, operating point %.6f, search %u segment(s)\n", check.name.c_str(),
+                      facts.zeroPosition, facts.operatingPoint, facts.searchSteps);
+      }
     }
     const double drawn = checkPowerRest(curves[ac30Power].points, rest, findings);
     if (report)

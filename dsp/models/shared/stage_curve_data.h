@@ -23,5 +23,10 @@ extern const double kSVTIntoV16[kStagePoints];
 extern const double kPlexiG3AtoA3A[kStagePoints];
 extern const double kPlexiG3AtoA3B[kStagePoints];
 extern const double kPlexiG4toIA4[kStagePoints];
+extern const double kTS9[kStagePoints];
+extern const double kRat[kStagePoints];
+extern const double kMT2[kStagePoints];
+extern const double kJackhammerOverdrive[kStagePoints];
+extern const double kJackhammerDistortion[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

@@ -29,4 +29,19 @@ const JCMStageTables& jcmStageTables() {
   return tables;
 }
 
+PedalStageTables::PedalStageTables() {
+  applyInputRange(scorcher, kScorcherTS9Range);
+  applyInputRange(demon, kDemonTS9Range);
+  applyInputRange(cat, kCatRatRange);
+  applyInputRange(distortion, kDistortionMT2Range);
+  applyInputRange(zone, kZoneMT2Range);
+  applyInputRange(jackhammerDistortion, kJackhammerDistortionRange);
+  applyInputRange(jackhammerOverdrive, kJackhammerOverdriveRange);
+}
+
+const PedalStageTables& pedalStageTables() {
+  static const PedalStageTables tables;
+  return tables;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

@@ -20,6 +20,7 @@
 #include "dsp/base/wave_shaping_table.h"
 #include "dsp/models/shared/ac30_stage_ranges.h"
 #include "dsp/models/shared/jcm_stage_ranges.h"
+#include "dsp/models/shared/pedal_stage_ranges.h"
 #include "dsp/models/shared/stage_curve_data.h"
 
 namespace VL::DSP::WaveShapingTables {
@@ -112,6 +113,41 @@ class PlexiG4toIA4 final : public TableBase {
   const double* curve() const override { return StageCurveData::kPlexiG4toIA4; }
 };
 
+// Overdrive clipper of the green pedal family (Scorcher, Demon): bipolar,
+// -0.666199 to 0.649353, exactly 0 at point 128, flat over both end pairs.
+class TS9 final : public TableBase {
+ public:
+  TS9() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kTS9; }
+};
+
+// Distortion clipper of the Cat: -0.600719 to 0.620545.
+class Rat final : public TableBase {
+ public:
+  Rat() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRat; }
+};
+
+// High-gain clipper of the Distortion and the ZeRavu: -0.784210 to
+// 0.783752.
+class MT2 final : public TableBase {
+ public:
+  MT2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kMT2; }
+};
+
+// The Zuroruzeduza's two clippers, each -1 to 1.
+class JackhammerOverdrive final : public TableBase {
+ public:
+  JackhammerOverdrive() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJackhammerOverdrive; }
+};
+class JackhammerDistortion final : public TableBase {
+ public:
+  JackhammerDistortion() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJackhammerDistortion; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -151,5 +187,24 @@ struct JCMStageTables {
 
 // The process-wide set, built on first use.
 const JCMStageTables& jcmStageTables();
+
+// The drive pedals' tables, each positioned with its pedal's input range
+// (pedal_stage_ranges.h). Demon and Distortion, like every model, use this
+// shared set rather than a table of their own.
+struct PedalStageTables {
+  PedalStageTables();
+  PedalStageTables(const PedalStageTables&) = delete;
+  PedalStageTables& operator=(const PedalStageTables&) = delete;
+  TS9 scorcher;
+  TS9 demon;
+  Rat cat;
+  MT2 distortion;
+  MT2 zone;
+  JackhammerDistortion jackhammerDistortion;
+  JackhammerOverdrive jackhammerOverdrive;
+};
+
+// The process-wide set, built on first use.
+const PedalStageTables& pedalStageTables();
 
 }  // namespace VL::DSP::WaveShapingTables

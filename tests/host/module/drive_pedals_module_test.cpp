@@ -1,0 +1,171 @@
+// The drive pedals heard through the plug-in's entry point: the product's
+// plug-in made by its own entry code in this process and driven through
+// our VST 2 test host; each pedal appended to its rack, played and taken
+// out again, one automated by the host, saved with the host's chunk and
+// restored into a fresh instance.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/module/product_user_interface.h"
+#include "host/shell/ampora_instrument.h"
+#include "host/shell/ampora_plugin.h"
+#include "host/shell/app/ampora_app_module.h"
+#include "host/shell/app/plugin_entry.h"
+#include "host/shell/app/product_identity.h"
+#include "host/shell/plugin_test_environment.h"
+#include "rack/component/component.h"
+#include "rack/component/component_audio_base.h"
+#include "rack/component/parameter.h"
+#include "rack/database/components_database.h"
+#include "rack/database/database.h"
+#include "rack/database/rack.h"
+#include "rack/database/sound_database.h"
+#include "tools/vst-host/vst_host.h"
+
+namespace {
+
+using namespace VL::VST2;
+using VL::ORA::COMP::Component;
+using VL::ORA::COMP::ParameterBase;
+using VL::ORA::DB::Rack;
+
+constexpr double kRate = 96000.0;
+constexpr double kPi = 3.14159265358979323846;
+
+// A plucked 110 Hz note on both main inputs, the side-chain silent.
+std::vector<std::vector<float>> note(double seconds, double level) {
+  std::vector<std::vector<float>> s(4, std::vector<float>(size_t(kRate * seconds), 0.0f));
+  for (size_t i = 0; i < s[0].size(); ++i) {
+    const double t = double(i) / kRate;
+    s[0][i] = s[1][i] = float(level * std::exp(-t * 3.0) * std::sin(2 * kPi * 110.0 * t));
+  }
+  return s;
+}
+
+double level(const std::vector<float>& x) {
+  double sum = 0.0;
+  for (size_t i = x.size() / 4; i < x.size(); ++i) sum += double(x[i]) * x[i];
+  return std::sqrt(sum / double(x.size() - x.size() / 4));
+}
+
+class DrivePedalModuleTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (auto& p : plugIns_)
+      if (p) p->close();
+    plugIns_.clear();
+    while (VL::ORA::APP::pluginInstanceCount() > 0) VL::ORA::APP::releasePluginRuntime();
+  }
+
+  // A plug-in at 96 kHz in blocks of 256, its rack passing the main input
+  // ungated.
+  vsthost::Instance& open() {
+    vsthost::HostConfig config;
+    config.sampleRate = kRate;
+    config.blockSize = 256;
+    std::string error;
+    auto plugIn = vsthost::Instance::createWith(
+        vsthost::Module::linked("ampora (linked)"),
+        [](HostCallback host) {
+          return VL::ORA::APP::createPlugInInstance(host, VL::ORA::APP::kProductUniqueId, VL::ORA::APP::kInputCount,
+                                                    VL::ORA::APP::kOutputCount);
+        },
+        config, error);
+    EXPECT_NE(plugIn, nullptr) << error;
+    plugIn->open();
+    plugIns_.push_back(std::move(plugIn));
+    vsthost::Instance& p = *plugIns_.back();
+    VL::ORA::COMP::ComponentAudioBase* header = rack(p).headerComponent()->audio();
+    header->findParameter("G")->setValue(false);
+    header->findParameter("LC")->setValue(true);
+    header->findParameter("RC")->setValue(true);
+    p.processPlanar(std::vector<std::vector<float>>(4, std::vector<float>(size_t(kRate * 0.05), 0.0f)));
+    return p;
+  }
+
+  static VL::ORA::AUDIO::AmporaInstrument& instrument(vsthost::Instance& p) {
+    auto* shell = dynamic_cast<AmporaPlugIn*>(static_cast<AudioEffect*>(p.effect()->object));
+    return *dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(shell->instrument());
+  }
+  static Rack& rack(vsthost::Instance& p) { return instrument(p).database()->soundDatabase()->rack(); }
+  static Component* find(vsthost::Instance& p, uint32_t type) {
+    for (Component* c : rack(p).components())
+      if (c->typeId() == type) return c;
+    return nullptr;
+  }
+
+  ampora_test::PluginTestEnvironment environment_;
+  VL::ORA::APP::AmporaAppModule module_{VL::ORA::APP::productUserInterface()};
+  std::vector<std::unique_ptr<vsthost::Instance>> plugIns_;
+};
+
+}  // namespace
+
+TEST_F(DrivePedalModuleTest, EachPedalPlaysAnswersTheHostAndComesBackWithTheChunk) {
+  const uint32_t types[] = {15000, 42000, 44000, 17000, 84000, 46000};
+  const auto in = note(0.6, 0.2);
+  std::vector<uint8_t> chunk;
+  {
+    vsthost::Instance& plugIn = open();
+    const double dry = level(plugIn.processPlanar(in)[0]);
+    ASSERT_GT(dry, 1e-3);
+    for (uint32_t type : types) {
+      SCOPED_TRACE(type);
+      // One pedal at a time in the rack: it plays, and differs from the
+      // dry input.
+      auto created = instrument(plugIn).database()->componentsDatabase()->createComponent(type);
+      ASSERT_NE(created, nullptr);
+      Component* pedal = created.release();
+      rack(plugIn).appendComponent(pedal);
+      plugIn.processPlanar(note(0.1, 0.0));
+      const auto played = plugIn.processPlanar(in);
+      for (const auto& channel : {played[0], played[1]})
+        for (float y : channel) ASSERT_TRUE(std::isfinite(y));
+      EXPECT_GT(level(played[0]), 1e-4);
+      double difference = 0.0;
+      for (size_t i = 0; i < played[0].size(); ++i)
+        difference = std::max(difference, std::fabs(double(played[0][i]) - in[0][i]));
+      EXPECT_GT(difference, 1e-3) << "the pedal, not the dry input";
+      if (type != 46000) rack(plugIn).removeComponent(pedal, true);
+      plugIn.processPlanar(note(0.05, 0.0));
+    }
+    // The ZeRavu stays. The host moves its "Distortion" through its
+    // automation number; "Stereo" goes on.
+    Component* zeRavu = find(plugIn, 46000);
+    ASSERT_NE(zeRavu, nullptr);
+    ParameterBase& drive = *zeRavu->audio()->findParameter("D");
+    ASSERT_GE(drive.automationIndex(), 16);
+    plugIn.setParameter(drive.automationIndex(), 0.9f);
+    plugIn.processPlanar(note(0.05, 0.0));
+    EXPECT_FLOAT_EQ(drive.asFloat(), 0.9f);
+    zeRavu->audio()->findParameter("CASSt")->setValue(true);
+    zeRavu->audio()->findParameter("PM")->setValue(0.25f);
+    // The lamp of a Scorcher is never offered to the host.
+    auto scorcher = instrument(plugIn).database()->componentsDatabase()->createComponent(15000);
+    Component* s = scorcher.release();
+    rack(plugIn).appendComponent(s);
+    plugIn.processPlanar(in);
+    EXPECT_LT(s->audio()->findParameter("Lmp")->automationIndex(), 0);
+    EXPECT_GE(s->audio()->findParameter("Dr")->automationIndex(), 16);
+    EXPECT_GT(s->audio()->findParameter("Lmp")->asFloat(), 0.0f) << "a played Scorcher lights its lamp";
+    ASSERT_TRUE(plugIn.getChunk(chunk));
+  }
+
+  vsthost::Instance& fresh = open();
+  ASSERT_TRUE(fresh.setChunk(chunk));
+  fresh.processPlanar(note(0.2, 0.0));
+  Component* restored = find(fresh, 46000);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_FLOAT_EQ(restored->audio()->findParameter("D")->asFloat(), 0.9f);
+  EXPECT_FLOAT_EQ(restored->audio()->findParameter("PM")->asFloat(), 0.25f);
+  EXPECT_TRUE(restored->audio()->findParameter("CASSt")->asBool());
+  ASSERT_NE(find(fresh, 15000), nullptr);
+  const auto again = fresh.processPlanar(in);
+  for (float y : again[0]) ASSERT_TRUE(std::isfinite(y));
+  EXPECT_GT(level(again[0]), 1e-4);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The clipping curves of the stage-table drive pedals (TS9, Rat, MT2 and
+// the two Zuroruzeduza stages): diode clippers and an op-amp stage of our
+// own, sampled at 256 points and brought to the end values their tables
+// need (pedal_stage_ranges.h), then checked.
+
+#include <string>
+#include <vector>
+
+#include "dsp/models/shared/pedal_stage_ranges.h"
+#include "tools/stagecurves/curve_fit.h"
+#include "tools/stagecurves/table_checks.h"
+
+namespace StageCurves {
+
+struct PedalCurve {
+  std::string name;
+  Curve points{};
+};
+
+// TS9, Rat, MT2, JackhammerOverdrive, JackhammerDistortion, in that order.
+// Appends every fact a curve misses to `findings` ("<name>: <what>").
+std::vector<PedalCurve> pedalCurves(std::vector<std::string>& findings);
+
+// The facts of one pedal curve: its end values within 1e-6, exactly 0 at
+// point 128, never falling, flat over both end pairs where asked, finite.
+// Appends each miss to `findings`, naming the curve.
+void checkPedalCurve(const std::string& name, const VL::DSP::WaveShapingTables::PedalCurveEnds& ends, bool flatEnds,
+                     const Curve& curve, std::vector<std::string>& findings);
+
+// The tables the pedals build from them (curve name, range), checked like
+// the amplifiers' tables.
+std::vector<TableCheck> pedalTableChecks();
+
+// The steady-state output of a diode clipper: a source x through `resistor`
+// into a pair of diodes to ground whose forward voltages differ per side
+// (emission factors nNegative, nPositive). Solved by Newton steps.
+double diodeClipper(double x, double resistor, double nNegative, double nPositive);
+
+}  // namespace StageCurves
