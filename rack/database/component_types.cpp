@@ -19,6 +19,9 @@
 #include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/components/ve_dor.h"
 #include "rack/components/drive_pedals.h"
+#include "rack/components/fuzz.h"
+#include "rack/components/liftra.h"
+#include "rack/components/treble_booster.h"
 
 namespace VL::ORA::DB {
 
@@ -242,6 +245,12 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<ZuroruZeduza>>(type.name, type.typeId, type.category);
     case ZeRavu::kTypeId:
       return std::make_unique<ComponentDescriptorBase<ZeRavu>>(type.name, type.typeId, type.category);
+    case FuzzAce::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<FuzzAce>>(type.name, type.typeId, type.category);
+    case TrebleBooster::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TrebleBooster>>(type.name, type.typeId, type.category);
+    case Liftra::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Liftra>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

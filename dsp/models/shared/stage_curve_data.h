@@ -28,5 +28,7 @@ extern const double kRat[kStagePoints];
 extern const double kMT2[kStagePoints];
 extern const double kJackhammerOverdrive[kStagePoints];
 extern const double kJackhammerDistortion[kStagePoints];
+extern const double kFuzzFace[kStagePoints];
+extern const double kBigFuzz[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData
