@@ -22,6 +22,7 @@
 #include "rack/components/fuzz.h"
 #include "rack/components/liftra.h"
 #include "rack/components/treble_booster.h"
+#include "rack/components/vov_ozer.h"
 
 namespace VL::ORA::DB {
 
@@ -251,6 +252,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<TrebleBooster>>(type.name, type.typeId, type.category);
     case Liftra::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Liftra>>(type.name, type.typeId, type.category);
+    case BigFuzzPsi::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<BigFuzzPsi>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

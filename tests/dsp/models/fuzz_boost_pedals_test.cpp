@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dsp/base/exp2_table.h"
+#include "dsp/models/big_fuzz_psi.h"
 #include "dsp/models/fuzz_ace.h"
 #include "dsp/models/gain_boost.h"
 #include "dsp/models/shared/pedal_common.h"
@@ -68,6 +69,11 @@ std::vector<Setter<FuzzAce>> setters(const FuzzAce*) {
   return {[](FuzzAce& m, float v) { m.setParamBass(v); }, [](FuzzAce& m, float v) { m.setParamFuzz(v); },
           [](FuzzAce& m, float v) { m.setParamTreble(v); }, [](FuzzAce& m, float v) { m.setParamVolume(v); }};
 }
+std::vector<Setter<BigFuzzPsi>> setters(const BigFuzzPsi*) {
+  return {[](BigFuzzPsi& m, float v) { m.setParamBass(v); }, [](BigFuzzPsi& m, float v) { m.setParamSustain(v); },
+          [](BigFuzzPsi& m, float v) { m.setParamTone(v); }, [](BigFuzzPsi& m, float v) { m.setParamTreble(v); },
+          [](BigFuzzPsi& m, float v) { m.setParamVolume(v); }};
+}
 std::vector<Setter<GainBoost>> setters(const GainBoost*) {
   return {[](GainBoost& m, float v) { m.setParamGain(v); }};
 }
@@ -87,6 +93,7 @@ void setAll(M& m, float v) {
 template <class F>
 void forEachModel(F&& f) {
   f(FuzzAce{}, "Fuzz");
+  f(BigFuzzPsi{}, "Vov Ozer");
   f(GainBoost{}, "Liftra");
   f(OraTrebleBooster{}, "Treble Booster");
 }
@@ -160,6 +167,22 @@ TEST(FuzzBoostSetters, EachSetterWritesItsLanesAndCoefficients) {
       {"Treble Booster Boost 0 is 0 dB", treble(true, 0.0f, OraTrebleBooster::kBoostLane), 1.0f, 1e-5f},
       {"Treble Booster Boost 0 high-pass at note 20", treble(true, 0.0f, OraTrebleBooster::kHighPassLane),
        pedal::noteHz(20.0f) * k, 1e-8f},
+      {"Vov Ozer Sustain 1",
+       [] {
+         Pedal<BigFuzzPsi> p;
+         p.model.setParamSustain(1.0f);
+         return p.model.ramp().target[BigFuzzPsi::kSustainLane];
+       },
+       -7.7625f, 1e-4f},
+      {"Vov Ozer tone lanes",
+       [] {
+         Pedal<BigFuzzPsi> p;
+         p.model.setParamVolume(0.5f);
+         p.model.setParamTone(0.25f);
+         return p.model.ramp().target[BigFuzzPsi::kHighToneLane] * 1000.0f +
+                p.model.ramp().target[BigFuzzPsi::kLowToneLane];
+       },
+       -0.5f * 0.75f * 3.3113f * 1000.0f - 0.5f * 0.25f * 1.9724f, 1e-2f},
       {"Liftra 1", liftra(1.0f, GainBoost::kBoostRight), 31.62f, 0.01f},
       {"Liftra 0 is unity", liftra(0.0f, GainBoost::kBoostLeft), 1.0f, 1e-5f},
       {"Liftra dry while active", liftra(0.5f, GainBoost::kDryRight), 0.0f, 0.0f},
@@ -215,7 +238,7 @@ TEST(FuzzBoostSetters, BadValuesAreClampedOrIgnoredAndTheOutputStaysFinite) {
   EXPECT_EQ(c.model.ramp().target[FuzzAce::kVolumeLane], d.model.ramp().target[FuzzAce::kVolumeLane]);
 }
 
-TEST(FuzzBoostModels, TheFuzzLampLightsWithDriveAndReadsZeroWhileOff) {
+TEST(FuzzBoostModels, TheFuzzLampsLightWithDriveAndReadZeroWhileOff) {
   Pedal<FuzzAce> p;
   EXPECT_EQ(p.model.displayDriveLamp(), 0.0f);
   setAll(p.model, 1.0f);
@@ -225,6 +248,53 @@ TEST(FuzzBoostModels, TheFuzzLampLightsWithDriveAndReadsZeroWhileOff) {
   EXPECT_LE(lit, 1.0f);
   p.model.deactivate(false);
   EXPECT_EQ(p.model.displayDriveLamp(), 0.0f);
+  Pedal<BigFuzzPsi> v;
+  EXPECT_EQ(v.model.getLamp(), 0.0f);
+  setAll(v.model, 1.0f);
+  v.run(noise(20 * kBlock, 0.5f));
+  EXPECT_GT(v.model.getLamp(), 0.0f);
+  EXPECT_LE(v.model.getLamp(), 1.0f);
+  v.model.deactivate(false);
+  EXPECT_EQ(v.model.getLamp(), 0.0f);
+}
+
+TEST(FuzzBoostModels, TheVovOzerClipWidthsFollowTheRate) {
+  struct Case {
+    float rate, p, q;
+  };
+  const Case cases[] = {{44100.0f, 108.79f, 106.65f},
+                        {88200.0f, 121.53f, 120.55f},
+                        {96000.0f, 123.03f, 122.14f},
+                        {176400.0f, 127.5f, 127.5f}};
+  for (const Case& c : cases) {
+    Pedal<BigFuzzPsi> m(c.rate);
+    EXPECT_NEAR(m.model.coefficients().p, c.p, 0.01f) << c.rate;
+    EXPECT_NEAR(m.model.coefficients().q, c.q, 0.01f) << c.rate;
+    EXPECT_NEAR(m.model.coefficients().servo0, 125.0f / c.rate, 1e-9f);
+  }
+  EXPECT_LT(BigFuzzPsi::clipP(123000.0f), 127.5f);
+  EXPECT_EQ(BigFuzzPsi::clipP(124500.0f), 127.5f);
+  EXPECT_LT(BigFuzzPsi::clipQ(128000.0f), 127.5f);
+  EXPECT_EQ(BigFuzzPsi::clipQ(129000.0f), 127.5f);
+}
+
+TEST(FuzzBoostKernels, TheVovOzerSustainsALoudToneAndStaysBoundedAtEveryRate) {
+  for (float rate : {44100.0f, 88200.0f, 176400.0f}) {
+    SCOPED_TRACE(rate);
+    Pedal<BigFuzzPsi> p(rate);
+    setAll(p.model, 1.0f);
+    p.model.setParamTone(0.5f);
+    std::vector<float> x(60 * kBlock);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = 0.5f * std::sin(6.2831853f * 220.0f * float(i) / rate);
+    const std::vector<float> y = p.run(x);
+    float peak = 0.0f;
+    for (size_t i = y.size() / 2; i < y.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(y[i])) << i;
+      peak = std::max(peak, std::fabs(y[i]));
+    }
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LT(peak, 30.0f);
+  }
 }
 
 TEST(FuzzBoostModels, TheFuzzCurvesMeetTheirFactsAndTheFuzzTableRestsAtZero) {

@@ -18,6 +18,7 @@
 #include "rack/components/fuzz.h"
 #include "rack/components/liftra.h"
 #include "rack/components/treble_booster.h"
+#include "rack/components/vov_ozer.h"
 #include "support/rack_document_test.h"
 #include "tests/support/alloc_counter.h"
 
@@ -103,6 +104,7 @@ std::array<float, kBlock> tone(int64_t& n, float level, float hz = 220.0f) {
 template <class F>
 void forEachPedal(F&& f) {
   f(Unit<FuzzAce>{}, "Fuzz");
+  f(Unit<BigFuzzPsi>{}, "Vov Ozer");
   f(Unit<TrebleBooster>{}, "Treble Booster");
   f(Unit<Liftra>{}, "Liftra");
 }
@@ -143,6 +145,8 @@ TEST(FuzzBoostComponents, EachPedalHasItsRowsFlagsAndStamp) {
   };
   Unit<FuzzAce> f;
   check(f, {"Fuzz", {"Pwr", "CASSt", "V", "F", "B", "T", "L"}, "L", 411161018, 41000, true});
+  Unit<BigFuzzPsi> v;
+  check(v, {"Vov Ozer", {"Pwr", "CASSt", "V", "S", "T", "L", "B", "R"}, "L", 411161021, 43000, true});
   Unit<TrebleBooster> t;
   check(t, {"Treble Booster", {"Pwr", "Bs", "Br"}, "", 0, 40000, false});
   Unit<Liftra> l;
@@ -153,6 +157,7 @@ TEST(FuzzBoostComponents, ValueTextsOfTheRows) {
   Unit<FuzzAce> f;
   Unit<TrebleBooster> t;
   Unit<Liftra> l;
+  Unit<BigFuzzPsi> v;
   struct Case {
     ParameterBase* p;
     float value;
@@ -162,40 +167,51 @@ TEST(FuzzBoostComponents, ValueTextsOfTheRows) {
       {&f.parameter("V"), 0.0f, "0.00"},    {&f.parameter("F"), 0.5f, "5.00"},    {&f.parameter("T"), 1.0f, "10.00"},
       {&f.parameter("L"), 0.5f, "on"},      {&f.parameter("L"), 0.2f, "off"},     {&t.parameter("Bs"), 1.0f, "10.00"},
       {&t.parameter("Br"), 0.0f, "0.00"},   {&l.parameter("B"), 0.0f, " +0.0dB"}, {&l.parameter("B"), 0.5f, "+15.0dB"},
-      {&l.parameter("B"), 1.0f, "+30.0dB"},
+      {&l.parameter("B"), 1.0f, "+30.0dB"}, {&v.parameter("S"), 0.0f, "0.00"},    {&v.parameter("R"), 1.0f, "10.00"},
+      {&v.parameter("L"), 1.0f, "on"},
   };
   for (const Case& c : cases) EXPECT_EQ(text(*c.p, c.value), c.text) << c.p->id() << " " << c.value;
 }
 
-TEST(FuzzBoostComponents, TheFuzzLampReadsTheLeftModelInMonoAndTheMeanInStereo) {
-  Unit<FuzzAce> u;
-  ParameterBase& lamp = u.parameter("L");
-  for (const char* id : {"V", "F", "B", "T"}) u.parameter(id).setValue(1.0f);
-  EXPECT_EQ(lamp.asFloat(), 0.0f);
-  int64_t n = 0;
-  const std::array<float, kBlock> silence{};
-  for (int b = 0; b < 30; ++b) {
-    const auto x = tone(n, 0.3f);
-    u.block(x.data(), x.data());
-  }
-  const float mono = lamp.asFloat();
-  EXPECT_GT(mono, 0.0f);
-  EXPECT_EQ(mono, u.dsp().left().displayDriveLamp());
-  u.parameter("CASSt").setValue(true);
-  for (int b = 0; b < 400; ++b) {
-    const auto x = tone(n, 0.3f);
-    u.block(x.data(), silence.data());
-  }
-  const float l = u.dsp().left().displayDriveLamp();
-  const float r = u.dsp().right().displayDriveLamp();
-  EXPECT_GT(l, 0.0f);
-  EXPECT_EQ(r, 0.0f);
-  EXPECT_FLOAT_EQ(lamp.asFloat(), 0.5f * (l + r));
-  lamp.setValue(1.0f);
-  EXPECT_FLOAT_EQ(lamp.asFloat(), 0.5f * (l + r));
-  EXPECT_EQ(u.xml().find("id=\"L\""), std::string::npos);
-  u.audio().switchOff(false);
-  EXPECT_EQ(lamp.asFloat(), 0.0f);
+namespace {
+float lampOf(const VL::DSP::FuzzAce& m) { return m.displayDriveLamp(); }
+float lampOf(const VL::DSP::BigFuzzPsi& m) { return m.getLamp(); }
+}  // namespace
+
+TEST(FuzzBoostComponents, TheLampReadsTheLeftModelInMonoAndTheMeanInStereo) {
+  const auto check = [](auto u, const char* name) {
+    SCOPED_TRACE(name);
+    ParameterBase& lamp = u.parameter("L");
+    for (const auto& p : u.audio().parameters())
+      if (p->isFloat() && p.get() != &lamp) p->setValue(1.0f);
+    EXPECT_EQ(lamp.asFloat(), 0.0f);
+    int64_t n = 0;
+    const std::array<float, kBlock> silence{};
+    for (int b = 0; b < 30; ++b) {
+      const auto x = tone(n, 0.3f);
+      u.block(x.data(), x.data());
+    }
+    const float mono = lamp.asFloat();
+    EXPECT_GT(mono, 0.0f);
+    EXPECT_EQ(mono, lampOf(u.dsp().left()));
+    u.parameter("CASSt").setValue(true);
+    for (int b = 0; b < 400; ++b) {
+      const auto x = tone(n, 0.3f);
+      u.block(x.data(), silence.data());
+    }
+    const float l = lampOf(u.dsp().left());
+    const float r = lampOf(u.dsp().right());
+    EXPECT_GT(l, 0.0f);
+    EXPECT_EQ(r, 0.0f);
+    EXPECT_FLOAT_EQ(lamp.asFloat(), 0.5f * (l + r));
+    lamp.setValue(1.0f);
+    EXPECT_FLOAT_EQ(lamp.asFloat(), 0.5f * (l + r));
+    EXPECT_EQ(u.xml().find("id=\"L\""), std::string::npos);
+    u.audio().switchOff(false);
+    EXPECT_EQ(lamp.asFloat(), 0.0f);
+  };
+  check(Unit<FuzzAce>{}, "Fuzz");
+  check(Unit<BigFuzzPsi>{}, "Vov Ozer");
 }
 
 TEST(FuzzBoostComponents, TheFuzzStereoSwitchRampsTheRightGainOverFourteenBlocks) {
@@ -313,7 +329,7 @@ class FuzzBoostRackTest : public ampora_test::RackDocumentTest {};
 // ThreadSanitizer the read is no race).
 TEST_F(FuzzBoostRackTest, ThePedalsPlayInTheRackAndTheFuzzLampIsReadWhileItProcesses) {
   std::vector<Component*> pedals;
-  for (uint32_t type : {41000u, 40000u, 65000u}) {
+  for (uint32_t type : {41000u, 40000u, 65000u, 43000u}) {
     Component* c = create(type);
     ASSERT_NE(c, nullptr) << type;
     ASSERT_NE(c->audio(), nullptr) << type;
@@ -323,12 +339,14 @@ TEST_F(FuzzBoostRackTest, ThePedalsPlayInTheRackAndTheFuzzLampIsReadWhileItProce
   EXPECT_NE(dynamic_cast<FuzzAce*>(pedals[0]), nullptr);
   EXPECT_NE(dynamic_cast<TrebleBooster*>(pedals[1]), nullptr);
   EXPECT_NE(dynamic_cast<Liftra*>(pedals[2]), nullptr);
+  EXPECT_NE(dynamic_cast<BigFuzzPsi*>(pedals[3]), nullptr);
   for (int b = 0; b < 4; ++b) runBlock();
   {
     uint64_t allocations = 0;
     for (int b = 0; b < 20; ++b) {
       pedals[0]->audio()->findParameter("F")->setValue(float(b) / 20.0f);
       pedals[2]->audio()->findParameter("B")->setValue(float(b) / 40.0f);
+      pedals[3]->audio()->findParameter("S")->setValue(float(b) / 20.0f);
       if (b % 10 == 0) pedals[0]->audio()->findParameter("CASSt")->setValue(b == 0);
       ampora::test::ScopedAllocationCounter counter;
       runBlock(0.3f);
