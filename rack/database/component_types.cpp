@@ -23,6 +23,7 @@
 #include "rack/components/liftra.h"
 #include "rack/components/treble_booster.h"
 #include "rack/components/vov_ozer.h"
+#include "rack/components/digital_lofi.h"
 
 namespace VL::ORA::DB {
 
@@ -254,6 +255,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<Liftra>>(type.name, type.typeId, type.category);
     case BigFuzzPsi::kTypeId:
       return std::make_unique<ComponentDescriptorBase<BigFuzzPsi>>(type.name, type.typeId, type.category);
+    case LoFiHand::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<LoFiHand>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

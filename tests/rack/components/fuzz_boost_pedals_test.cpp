@@ -15,6 +15,7 @@
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/parameter.h"
+#include "rack/components/digital_lofi.h"
 #include "rack/components/fuzz.h"
 #include "rack/components/liftra.h"
 #include "rack/components/treble_booster.h"
@@ -107,6 +108,7 @@ void forEachPedal(F&& f) {
   f(Unit<BigFuzzPsi>{}, "Vov Ozer");
   f(Unit<TrebleBooster>{}, "Treble Booster");
   f(Unit<Liftra>{}, "Liftra");
+  f(Unit<LoFiHand>{}, "Digital LoFi");
 }
 
 }  // namespace
@@ -139,7 +141,11 @@ TEST(FuzzBoostComponents, EachPedalHasItsRowsFlagsAndStamp) {
       } else {
         EXPECT_TRUE(p->isStored() && p->isAutomatable() && p->isModulatable() && p->isControllable() &&
                     p->hasFlags(ParameterBase::kUndoable));
-        EXPECT_EQ(p->asFloat(), 0.5f);
+        if (p->isFloat()) EXPECT_EQ(p->asFloat(), 0.5f);
+        if (p->isBool()) {
+          EXPECT_TRUE(p->isBinary());
+          EXPECT_FALSE(p->asBool());
+        }
       }
     }
   };
@@ -151,6 +157,8 @@ TEST(FuzzBoostComponents, EachPedalHasItsRowsFlagsAndStamp) {
   check(t, {"Treble Booster", {"Pwr", "Bs", "Br"}, "", 0, 40000, false});
   Unit<Liftra> l;
   check(l, {"Liftra", {"Pwr", "B"}, "", 510101234, 65000, false});
+  Unit<LoFiHand> d;
+  check(d, {"Digital LoFi", {"Pwr", "S0", "S1", "B2", "D3", "S4"}, "", 0, 112000, false});
 }
 
 TEST(FuzzBoostComponents, ValueTextsOfTheRows) {
@@ -158,6 +166,7 @@ TEST(FuzzBoostComponents, ValueTextsOfTheRows) {
   Unit<TrebleBooster> t;
   Unit<Liftra> l;
   Unit<BigFuzzPsi> v;
+  Unit<LoFiHand> d;
   struct Case {
     ParameterBase* p;
     float value;
@@ -329,7 +338,7 @@ class FuzzBoostRackTest : public ampora_test::RackDocumentTest {};
 // ThreadSanitizer the read is no race).
 TEST_F(FuzzBoostRackTest, ThePedalsPlayInTheRackAndTheFuzzLampIsReadWhileItProcesses) {
   std::vector<Component*> pedals;
-  for (uint32_t type : {41000u, 40000u, 65000u, 43000u}) {
+  for (uint32_t type : {41000u, 40000u, 65000u, 43000u, 112000u}) {
     Component* c = create(type);
     ASSERT_NE(c, nullptr) << type;
     ASSERT_NE(c->audio(), nullptr) << type;
@@ -340,6 +349,7 @@ TEST_F(FuzzBoostRackTest, ThePedalsPlayInTheRackAndTheFuzzLampIsReadWhileItProce
   EXPECT_NE(dynamic_cast<TrebleBooster*>(pedals[1]), nullptr);
   EXPECT_NE(dynamic_cast<Liftra*>(pedals[2]), nullptr);
   EXPECT_NE(dynamic_cast<BigFuzzPsi*>(pedals[3]), nullptr);
+  EXPECT_NE(dynamic_cast<LoFiHand*>(pedals[4]), nullptr);
   for (int b = 0; b < 4; ++b) runBlock();
   {
     uint64_t allocations = 0;
@@ -347,6 +357,7 @@ TEST_F(FuzzBoostRackTest, ThePedalsPlayInTheRackAndTheFuzzLampIsReadWhileItProce
       pedals[0]->audio()->findParameter("F")->setValue(float(b) / 20.0f);
       pedals[2]->audio()->findParameter("B")->setValue(float(b) / 40.0f);
       pedals[3]->audio()->findParameter("S")->setValue(float(b) / 20.0f);
+      pedals[4]->audio()->findParameter("B2")->setValue(float(b) / 20.0f);
       if (b % 10 == 0) pedals[0]->audio()->findParameter("CASSt")->setValue(b == 0);
       ampora::test::ScopedAllocationCounter counter;
       runBlock(0.3f);
