@@ -1,4 +1,4 @@
-// Speed of the Fuzz, Vov Ozer, Treble Booster and Liftra as their
+// Speed of the Fuzz, Vov Ozer, Treble Booster, Liftra and Digital LoFi as their
 // components run them, at a rack rate of 88.2 kHz in blocks of 128 frames:
 // the fuzzes as a stereo pair with "Stereo" on (both models, the pair's
 // click-free block), the boosters as one model in place; each with its
@@ -18,6 +18,7 @@
 #include "dsp/models/big_fuzz_psi.h"
 #include "dsp/models/fuzz_ace.h"
 #include "dsp/models/gain_boost.h"
+#include "dsp/models/lofi_hand.h"
 #include "dsp/models/treble_booster.h"
 
 namespace {
@@ -65,6 +66,7 @@ BENCHMARK_TEMPLATE(blocks, FuzzAce, true)->Name("pair/Fuzz")->Args({88200, 128})
 BENCHMARK_TEMPLATE(blocks, BigFuzzPsi, true)->Name("pair/VovOzer")->Args({88200, 128});
 BENCHMARK_TEMPLATE(blocks, OraTrebleBooster, false)->Name("single/TrebleBooster")->Args({88200, 128});
 BENCHMARK_TEMPLATE(blocks, GainBoost, false)->Name("single/Liftra")->Args({88200, 128});
+BENCHMARK_TEMPLATE(blocks, LoFiHand, false)->Name("single/DigitalLoFi")->Args({88200, 128});
 
 template <class M>
 void setterCalls(benchmark::State& state, void (M::*setter)(float) noexcept) {
@@ -104,6 +106,10 @@ const bool registered = [] {
   registerSetters<OraTrebleBooster>(
       "TrebleBooster", {{"Boost", &OraTrebleBooster::setParamBoost}, {"Bright", &OraTrebleBooster::setParamBright}});
   registerSetters<GainBoost>("Liftra", {{"Gain", &GainBoost::setParamGain}});
+  registerSetters<LoFiHand>("DigitalLoFi", {{"SRate", &LoFiHand::setParamSRate},
+                                            {"Smooth", &LoFiHand::setParamSmooth},
+                                            {"BitCrush", &LoFiHand::setParamBitCrush},
+                                            {"DW", &LoFiHand::setParamDW}});
   return true;
 }();
 
