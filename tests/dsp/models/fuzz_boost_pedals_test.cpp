@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -394,6 +395,19 @@ TEST(FuzzBoostModels, AfterARateChangeEveryRateDependentFieldEqualsAFreshModel) 
   EXPECT_EQ(moved.model.coefficients().treble, fresh.model.coefficients().treble);
   EXPECT_EQ(moved.model.coefficients().output, fresh.model.coefficients().output);
   EXPECT_EQ(moved.model.coefficients().follower, fresh.model.coefficients().follower);
+  Pedal<BigFuzzPsi> vMoved(88200.0f);
+  setAll(vMoved.model, 0.3f);
+  vMoved.model.prepare(176400.0f, kBlock, 1);
+  Pedal<BigFuzzPsi> vFresh(176400.0f);
+  setAll(vFresh.model, 0.3f);
+  const auto& a = vMoved.model.coefficients();
+  const auto& b = vFresh.model.coefficients();
+  const float movedFields[] = {a.input,  a.bass,     a.toneHigh, a.inputLow, a.stage0, a.stage1,
+                               a.treble, a.follower, a.servo0,   a.servo1,   a.p,      a.q};
+  const float freshFields[] = {b.input,  b.bass,     b.toneHigh, b.inputLow, b.stage0, b.stage1,
+                               b.treble, b.follower, b.servo0,   b.servo1,   b.p,      b.q};
+  for (size_t i = 0; i < std::size(movedFields); ++i) EXPECT_EQ(movedFields[i], freshFields[i]) << i;
+  EXPECT_EQ(vMoved.model.ramp().rampBlocks, vFresh.model.ramp().rampBlocks);
   Pedal<OraTrebleBooster> tbMoved(88200.0f);
   setAll(tbMoved.model, 0.3f);
   tbMoved.model.prepare(176400.0f, kBlock, 1);
