@@ -23,6 +23,11 @@
 #include "rack/components/twin_delay.h"
 #include "rack/components/quad_delay.h"
 #include "rack/components/decklane.h"
+#include "rack/components/fuzz.h"
+#include "rack/components/liftra.h"
+#include "rack/components/treble_booster.h"
+#include "rack/components/vov_ozer.h"
+#include "rack/components/digital_lofi.h"
 
 namespace VL::ORA::DB {
 
@@ -256,6 +261,16 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<DK3Delay>>(type.name, type.typeId, type.category);
     case DK3Reverb::kTypeId:
       return std::make_unique<ComponentDescriptorBase<DK3Reverb>>(type.name, type.typeId, type.category);
+    case FuzzAce::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<FuzzAce>>(type.name, type.typeId, type.category);
+    case TrebleBooster::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TrebleBooster>>(type.name, type.typeId, type.category);
+    case Liftra::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Liftra>>(type.name, type.typeId, type.category);
+    case BigFuzzPsi::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<BigFuzzPsi>>(type.name, type.typeId, type.category);
+    case LoFiHand::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<LoFiHand>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

@@ -19,7 +19,8 @@ struct PedalCurve {
   Curve points{};
 };
 
-// TS9, Rat, MT2, JackhammerOverdrive, JackhammerDistortion, in that order.
+// TS9, Rat, MT2, JackhammerOverdrive, JackhammerDistortion, FuzzFace,
+// BigFuzz, in that order.
 // Appends every fact a curve misses to `findings` ("<name>: <what>").
 std::vector<PedalCurve> pedalCurves(std::vector<std::string>& findings);
 
@@ -28,6 +29,22 @@ std::vector<PedalCurve> pedalCurves(std::vector<std::string>& findings);
 // Appends each miss to `findings`, naming the curve.
 void checkPedalCurve(const std::string& name, const VL::DSP::WaveShapingTables::PedalCurveEnds& ends, bool flatEnds,
                      const Curve& curve, std::vector<std::string>& findings);
+
+// The facts of a fuzz curve: its end values within 1e-6, never falling,
+// finite; FuzzFace also negative throughout and flat over both end pairs,
+// BigFuzz exactly odd-symmetric (point 255 - i is minus point i).
+void checkFuzzCurve(const std::string& name, const VL::DSP::WaveShapingTables::PedalCurveEnds& ends, bool oddSymmetric,
+                    const Curve& curve, std::vector<std::string>& findings);
+
+// The collector of a common-emitter transistor stage with an emitter
+// resistor, as the output swing of the single-ended fuzz: the base driven
+// to `base` volts over the rest bias; the collector voltage in volts, from
+// the supply at cut-off down to a soft saturation.
+double fuzzCollector(double base);
+
+// The output of an emitter-coupled transistor pair for a differential
+// input of `x` volts, relative to its tail current: odd in x, -1..1.
+double transistorPair(double x);
 
 // The tables the pedals build from them (curve name, range), checked like
 // the amplifiers' tables.

@@ -27,6 +27,12 @@ inline constexpr InputRange kZoneMT2Range{true, 0.49580118f, 1.0f, 0.0f, true};
 // above the middle.
 inline constexpr InputRange kJackhammerOverdriveRange{true, 0.508f, 0.2884032f, 0.0f, true};
 inline constexpr InputRange kJackhammerDistortionRange{true, 0.516f, 0.2917427f, 0.0f, true};
+// Fuzz: FuzzFace over one input unit, its rest searched a little below the
+// middle.
+inline constexpr InputRange kFuzzAceFuzzFaceRange{true, 0.49f, 1.0f, 0.0f, true};
+// Vov Ozer: BigFuzz stored raw (no search): odd-symmetric about the middle,
+// so a zero input lands beside its zero crossing.
+inline constexpr InputRange kBigFuzzPsiRange{false, 0.5f, 1.0f, 0.0f, true};
 
 // The end values of the bipolar pedal curves (points 0 and 255).
 struct PedalCurveEnds {
@@ -37,5 +43,9 @@ inline constexpr PedalCurveEnds kTS9Ends{-0.666199, 0.649353};
 inline constexpr PedalCurveEnds kRatEnds{-0.600719, 0.620545};
 inline constexpr PedalCurveEnds kMT2Ends{-0.784210, 0.783752};
 inline constexpr PedalCurveEnds kJackhammerEnds{-1.0, 1.0};
+// The fuzz curves: FuzzFace negative throughout and flat at both ends,
+// BigFuzz exactly odd-symmetric (point 255 - i is minus point i).
+inline constexpr PedalCurveEnds kFuzzFaceEnds{-8.685943, -0.519462};
+inline constexpr PedalCurveEnds kBigFuzzEnds{-0.235159, 0.235159};
 
 }  // namespace VL::DSP::WaveShapingTables

@@ -40,5 +40,7 @@ extern const double kRex51Stage8[kStagePoints];
 extern const double kRex51Splitter1[kStagePoints];
 extern const double kRex51Splitter2[kStagePoints];
 extern const double kRex51PowerTube[kStagePoints];
+extern const double kFuzzFace[kStagePoints];
+extern const double kBigFuzz[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

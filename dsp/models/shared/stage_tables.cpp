@@ -37,6 +37,8 @@ PedalStageTables::PedalStageTables() {
   applyInputRange(zone, kZoneMT2Range);
   applyInputRange(jackhammerDistortion, kJackhammerDistortionRange);
   applyInputRange(jackhammerOverdrive, kJackhammerOverdriveRange);
+  applyInputRange(fuzzAce, kFuzzAceFuzzFaceRange);
+  applyInputRange(bigFuzzPsi, kBigFuzzPsiRange);
 }
 
 const PedalStageTables& pedalStageTables() {

@@ -233,6 +233,22 @@ class Rex51PowerTube final : public TableBase {
   const double* curve() const override { return StageCurveData::kRex51PowerTube; }
 };
 
+// Single-ended fuzz of the Fuzz: negative throughout, -8.685943 to
+// -0.519462, flat over both end pairs.
+class FuzzFace final : public TableBase {
+ public:
+  FuzzFace() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kFuzzFace; }
+};
+
+// Transistor stages of the Vov Ozer: exactly odd-symmetric, -0.235159 to
+// 0.235159.
+class BigFuzz final : public TableBase {
+ public:
+  BigFuzz() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kBigFuzz; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -287,6 +303,8 @@ struct PedalStageTables {
   MT2 zone;
   JackhammerDistortion jackhammerDistortion;
   JackhammerOverdrive jackhammerOverdrive;
+  FuzzFace fuzzAce;
+  BigFuzz bigFuzzPsi;
 };
 
 // The process-wide set, built on first use.

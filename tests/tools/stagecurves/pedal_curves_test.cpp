@@ -13,7 +13,7 @@ TEST(PedalCurves, TheGeneratedCurvesMeetTheirFactsAndTheirTablesSettle) {
   std::vector<std::string> findings;
   const std::vector<PedalCurve> curves = pedalCurves(findings);
   EXPECT_TRUE(findings.empty()) << (findings.empty() ? "" : findings.front());
-  ASSERT_EQ(curves.size(), 5u);
+  ASSERT_EQ(curves.size(), 7u);
   for (const TableCheck& check : pedalTableChecks()) {
     for (const PedalCurve& c : curves) {
       if (c.name != check.name) continue;

@@ -1,0 +1,111 @@
+// The Fuzz, Vov Ozer, Treble Booster, Digital LoFi and Liftra heard through the plug-in's
+// entry point: each appended to the rack of the plug-in made in this
+// process and driven through our VST 2 test host, played and taken out
+// again; one moved by host automation, the rack saved with the host's
+// chunk and restored into a fresh instance.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "rack/database/components_database.h"
+#include "support/linked_plugin.h"
+
+namespace {
+
+using VL::ORA::COMP::Component;
+using VL::ORA::COMP::ParameterBase;
+
+constexpr double kRate = 96000.0;
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<std::vector<float>> note(double seconds, double level) {
+  std::vector<std::vector<float>> s(4, std::vector<float>(size_t(kRate * seconds), 0.0f));
+  for (size_t i = 0; i < s[0].size(); ++i) {
+    const double t = double(i) / kRate;
+    s[0][i] = s[1][i] = float(level * std::exp(-t * 3.0) * std::sin(2 * kPi * 110.0 * t));
+  }
+  return s;
+}
+
+double level(const std::vector<float>& x) {
+  double sum = 0.0;
+  for (size_t i = x.size() / 4; i < x.size(); ++i) sum += double(x[i]) * x[i];
+  return std::sqrt(sum / double(x.size() - x.size() / 4));
+}
+
+Component* find(vsthost::Instance& p, uint32_t type) {
+  for (Component* c : ampora_test::rackOf(p).components())
+    if (c->typeId() == type) return c;
+  return nullptr;
+}
+
+class FuzzBoostModuleTest : public ampora_test::LinkedPlugInTest {};
+
+}  // namespace
+
+TEST_F(FuzzBoostModuleTest, EachPedalPlaysAnswersTheHostAndComesBackWithTheChunk) {
+  const auto in = note(0.6, 0.2);
+  std::vector<uint8_t> chunk;
+  {
+    vsthost::Instance& plugIn = open(kRate, 256);
+    const double dry = level(plugIn.processPlanar(in)[0]);
+    ASSERT_GT(dry, 1e-3);
+    for (uint32_t type : {41000u, 43000u, 40000u, 112000u, 65000u}) {
+      SCOPED_TRACE(type);
+      auto created = ampora_test::instrumentOf(plugIn).database()->componentsDatabase()->createComponent(type);
+      ASSERT_NE(created, nullptr);
+      Component* pedal = created.release();
+      ampora_test::rackOf(plugIn).appendComponent(pedal);
+      plugIn.processPlanar(note(0.1, 0.0));
+      const auto played = plugIn.processPlanar(in);
+      for (const auto& channel : {played[0], played[1]})
+        for (float y : channel) ASSERT_TRUE(std::isfinite(y));
+      EXPECT_GT(level(played[0]), 1e-4);
+      double difference = 0.0;
+      for (size_t i = 0; i < played[0].size(); ++i)
+        difference = std::max(difference, std::fabs(double(played[0][i]) - in[0][i]));
+      EXPECT_GT(difference, 1e-3) << "the pedal, not the dry input";
+      if (type == 112000u) {
+        // A new Digital LoFi crushes at 0.5; its mix at 0 leaves the input.
+        pedal->audio()->findParameter("D3")->setValue(0.0f);
+        plugIn.processPlanar(note(0.1, 0.0));
+        const auto dry0 = plugIn.processPlanar(in);
+        double worst = 0.0;
+        for (size_t i = 0; i < dry0[0].size(); ++i) worst = std::max(worst, std::fabs(double(dry0[0][i]) - in[0][i]));
+        EXPECT_LT(worst, 1e-3);
+      }
+      if (type == 41000u) {
+        // The lamp lights and is never offered to the host.
+        EXPECT_GT(pedal->audio()->findParameter("L")->asFloat(), 0.0f);
+        EXPECT_LT(pedal->audio()->findParameter("L")->automationIndex(), 0);
+      }
+      if (type != 65000u) ampora_test::rackOf(plugIn).removeComponent(pedal, true);
+      plugIn.processPlanar(note(0.05, 0.0));
+    }
+    // The Liftra stays: the host moves its boost; the level follows.
+    Component* liftra = find(plugIn, 65000);
+    ASSERT_NE(liftra, nullptr);
+    ParameterBase& boost = *liftra->audio()->findParameter("B");
+    ASSERT_GE(boost.automationIndex(), 16);
+    plugIn.setParameter(boost.automationIndex(), 0.0f);
+    plugIn.processPlanar(note(0.1, 0.0));
+    EXPECT_FLOAT_EQ(boost.asFloat(), 0.0f);
+    EXPECT_NEAR(level(plugIn.processPlanar(in)[0]) / dry, 1.0, 0.02) << "Boost 0 is unity gain";
+    plugIn.setParameter(boost.automationIndex(), 0.2f);
+    plugIn.processPlanar(note(0.1, 0.0));
+    EXPECT_NEAR(level(plugIn.processPlanar(in)[0]) / dry, std::pow(10.0, 6.0 / 20.0), 0.05) << "+6 dB";
+    ASSERT_TRUE(plugIn.getChunk(chunk));
+  }
+
+  vsthost::Instance& fresh = open(kRate, 256);
+  ASSERT_TRUE(fresh.setChunk(chunk));
+  fresh.processPlanar(note(0.2, 0.0));
+  Component* restored = find(fresh, 65000);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_FLOAT_EQ(restored->audio()->findParameter("B")->asFloat(), 0.2f);
+  const auto again = fresh.processPlanar(in);
+  for (float y : again[0]) ASSERT_TRUE(std::isfinite(y));
+  EXPECT_GT(level(again[0]), 1e-4);
+}

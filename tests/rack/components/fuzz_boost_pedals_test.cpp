@@ -1,0 +1,382 @@
+// The Fuzz, Treble Booster and Liftra components: rows, texts, stamps, the
+// Fuzz's lamp and stereo switch, saved states, bad input and rack use.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/stream.h"
+#include "platform/xml.h"
+#include "rack/component/parameter.h"
+#include "rack/components/digital_lofi.h"
+#include "rack/components/fuzz.h"
+#include "rack/components/liftra.h"
+#include "rack/components/treble_booster.h"
+#include "rack/components/vov_ozer.h"
+#include "support/rack_document_test.h"
+#include "tests/support/alloc_counter.h"
+
+namespace {
+
+using namespace VL::ORA::COMP;
+
+constexpr float kRate = 88200.0f;
+constexpr int32_t kBlock = 128;
+
+// A pedal outside any rack, new, prepared and switched on; the test plays
+// the audio thread. Four channels: the stereo pair's own pair after the
+// main one (the single-model pedals read the first two).
+template <class C>
+class Unit {
+ public:
+  explicit Unit(float rate = kRate) {
+    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+    pedal.configure();
+    audio().initializeParameters();
+    audio().prepare(rate, kBlock);
+    audio().applyPower(false);
+    process = audio().processCallback();
+    ramp = audio().rampCallback();
+  }
+  auto& audio() { return *pedal.pedalAudio(); }
+  auto& dsp() { return audio().ownDsp(); }
+  ParameterBase& parameter(const char* id) {
+    ParameterBase* p = audio().findParameter(id);
+    EXPECT_NE(p, nullptr) << id;
+    return *p;
+  }
+  void block(const float* inLeft, const float* inRight) {
+    std::copy(inLeft, inLeft + kBlock, left.begin());
+    std::copy(inRight, inRight + kBlock, right.begin());
+    float* channels[] = {left.data(), right.data(), own2.data(), own3.data()};
+    process(&dsp(), kBlock, channels);
+    ramp(&dsp());
+  }
+  std::string xml() {
+    VL::GP::Document doc;
+    EXPECT_TRUE(doc.create("root"));
+    VL::GP::XmlNode root = doc.rootElement();
+    pedal.writeXml(root);
+    return doc.toString();
+  }
+  void readXml(const std::string& text) {
+    VL::GP::Document d;
+    ASSERT_TRUE(d.readFromString(text));
+    VL::GP::XmlNode element = d.rootElement();
+    ASSERT_TRUE(element.firstChildElement());
+    pedal.readXml(element);
+  }
+  std::vector<uint8_t> chunk() {
+    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
+    EXPECT_TRUE(pedal.writeChunk(stream));
+    return stream.writtenBytes();
+  }
+  bool readChunk(const std::vector<uint8_t>& bytes) {
+    VL::GP::MemoryStream in;
+    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+    return pedal.readChunk(in);
+  }
+
+  C pedal;
+  ProcessCallback process = nullptr;
+  RampCallback ramp = nullptr;
+  std::array<float, kBlock> left{}, right{}, own2{}, own3{};
+};
+
+std::string text(ParameterBase& p, float v) {
+  std::string out;
+  p.valueText()(v, out, nullptr);
+  return out;
+}
+
+std::array<float, kBlock> tone(int64_t& n, float level, float hz = 220.0f) {
+  std::array<float, kBlock> x{};
+  for (float& v : x) v = level * std::sin(2.0f * 3.14159265f * hz * float(n++ % 88200) / kRate);
+  return x;
+}
+
+template <class F>
+void forEachPedal(F&& f) {
+  f(Unit<FuzzAce>{}, "Fuzz");
+  f(Unit<BigFuzzPsi>{}, "Vov Ozer");
+  f(Unit<TrebleBooster>{}, "Treble Booster");
+  f(Unit<Liftra>{}, "Liftra");
+  f(Unit<LoFiHand>{}, "Digital LoFi");
+}
+
+}  // namespace
+
+TEST(FuzzBoostComponents, EachPedalHasItsRowsFlagsAndStamp) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> ids;
+    const char* lamp;
+    int32_t stamp;
+    uint32_t type;
+    bool stereo;
+  };
+  const auto check = [](auto& u, const Row& row) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> ids;
+    for (const auto& p : u.audio().parameters()) ids.push_back(p->id());
+    EXPECT_EQ(ids, row.ids);
+    EXPECT_EQ(u.pedal.typeId(), row.type);
+    EXPECT_EQ(u.pedal.typeName(), row.name);
+    EXPECT_EQ(u.pedal.isStereoSwitchable(), row.stereo);
+    EXPECT_FALSE(u.pedal.hasBigView() && !row.stereo);
+    for (const auto& p : u.audio().parameters()) {
+      SCOPED_TRACE(p->id());
+      EXPECT_EQ(p->versionCode(), row.stamp);
+      if (p->id() == "Pwr" || p->id() == "CASSt") continue;
+      if (p->id() == row.lamp) {
+        EXPECT_EQ(p->flags(), ParameterBase::kBinary | ParameterBase::kModulatable | ParameterBase::kControllable |
+                                  ParameterBase::kUndoable);
+      } else {
+        EXPECT_TRUE(p->isStored() && p->isAutomatable() && p->isModulatable() && p->isControllable() &&
+                    p->hasFlags(ParameterBase::kUndoable));
+        if (p->isFloat()) EXPECT_EQ(p->asFloat(), 0.5f);
+        if (p->isBool()) {
+          EXPECT_TRUE(p->isBinary());
+          EXPECT_FALSE(p->asBool());
+        }
+      }
+    }
+  };
+  Unit<FuzzAce> f;
+  check(f, {"Fuzz", {"Pwr", "CASSt", "V", "F", "B", "T", "L"}, "L", 411161018, 41000, true});
+  Unit<BigFuzzPsi> v;
+  check(v, {"Vov Ozer", {"Pwr", "CASSt", "V", "S", "T", "L", "B", "R"}, "L", 411161021, 43000, true});
+  Unit<TrebleBooster> t;
+  check(t, {"Treble Booster", {"Pwr", "Bs", "Br"}, "", 0, 40000, false});
+  Unit<Liftra> l;
+  check(l, {"Liftra", {"Pwr", "B"}, "", 510101234, 65000, false});
+  Unit<LoFiHand> d;
+  check(d, {"Digital LoFi", {"Pwr", "S0", "S1", "B2", "D3", "S4"}, "", 0, 112000, false});
+}
+
+TEST(FuzzBoostComponents, ValueTextsOfTheRows) {
+  Unit<FuzzAce> f;
+  Unit<TrebleBooster> t;
+  Unit<Liftra> l;
+  Unit<BigFuzzPsi> v;
+  Unit<LoFiHand> d;
+  struct Case {
+    ParameterBase* p;
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {&f.parameter("V"), 0.0f, "0.00"},    {&f.parameter("F"), 0.5f, "5.00"},    {&f.parameter("T"), 1.0f, "10.00"},
+      {&f.parameter("L"), 0.5f, "on"},      {&f.parameter("L"), 0.2f, "off"},     {&t.parameter("Bs"), 1.0f, "10.00"},
+      {&t.parameter("Br"), 0.0f, "0.00"},   {&l.parameter("B"), 0.0f, " +0.0dB"}, {&l.parameter("B"), 0.5f, "+15.0dB"},
+      {&l.parameter("B"), 1.0f, "+30.0dB"}, {&v.parameter("S"), 0.0f, "0.00"},    {&v.parameter("R"), 1.0f, "10.00"},
+      {&v.parameter("L"), 1.0f, "on"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text(*c.p, c.value), c.text) << c.p->id() << " " << c.value;
+}
+
+namespace {
+float lampOf(const VL::DSP::FuzzAce& m) { return m.displayDriveLamp(); }
+float lampOf(const VL::DSP::BigFuzzPsi& m) { return m.getLamp(); }
+}  // namespace
+
+TEST(FuzzBoostComponents, TheLampReadsTheLeftModelInMonoAndTheMeanInStereo) {
+  const auto check = [](auto u, const char* name) {
+    SCOPED_TRACE(name);
+    ParameterBase& lamp = u.parameter("L");
+    for (const auto& p : u.audio().parameters())
+      if (p->isFloat() && p.get() != &lamp) p->setValue(1.0f);
+    EXPECT_EQ(lamp.asFloat(), 0.0f);
+    int64_t n = 0;
+    const std::array<float, kBlock> silence{};
+    for (int b = 0; b < 30; ++b) {
+      const auto x = tone(n, 0.3f);
+      u.block(x.data(), x.data());
+    }
+    const float mono = lamp.asFloat();
+    EXPECT_GT(mono, 0.0f);
+    EXPECT_EQ(mono, lampOf(u.dsp().left()));
+    u.parameter("CASSt").setValue(true);
+    for (int b = 0; b < 400; ++b) {
+      const auto x = tone(n, 0.3f);
+      u.block(x.data(), silence.data());
+    }
+    const float l = lampOf(u.dsp().left());
+    const float r = lampOf(u.dsp().right());
+    EXPECT_GT(l, 0.0f);
+    EXPECT_EQ(r, 0.0f);
+    EXPECT_FLOAT_EQ(lamp.asFloat(), 0.5f * (l + r));
+    lamp.setValue(1.0f);
+    EXPECT_FLOAT_EQ(lamp.asFloat(), 0.5f * (l + r));
+    EXPECT_EQ(u.xml().find("id=\"L\""), std::string::npos);
+    u.audio().switchOff(false);
+    EXPECT_EQ(lamp.asFloat(), 0.0f);
+  };
+  check(Unit<FuzzAce>{}, "Fuzz");
+  check(Unit<BigFuzzPsi>{}, "Vov Ozer");
+}
+
+TEST(FuzzBoostComponents, TheFuzzStereoSwitchRampsTheRightGainOverFourteenBlocks) {
+  Unit<FuzzAce> u;
+  int64_t n = 0;
+  u.parameter("CASSt").setValue(true);
+  const auto x = tone(n, 0.2f);
+  u.block(x.data(), x.data());
+  EXPECT_EQ(u.dsp().gainRamp().rampBlocks, 14);
+  for (int b = 0; b < 20; ++b) {
+    const auto y = tone(n, 0.2f);
+    u.block(y.data(), y.data());
+    for (int i = 0; i < kBlock; ++i) ASSERT_NEAR(u.left[size_t(i)], u.right[size_t(i)], 1e-6f) << b << " " << i;
+  }
+  EXPECT_EQ(u.dsp().gainRamp().current[0], 1.0f);
+}
+
+TEST(FuzzBoostComponents, BoostersOffPassTheSignalAndOnBoostIt) {
+  int64_t n = 0;
+  Unit<Liftra> l;
+  l.parameter("B").setValue(1.0f);
+  for (int b = 0; b < 20; ++b) {
+    const auto x = tone(n, 0.01f);
+    l.block(x.data(), x.data());
+  }
+  const auto x = tone(n, 0.01f);
+  l.block(x.data(), x.data());
+  for (int i = 0; i < kBlock; ++i) ASSERT_NEAR(l.left[size_t(i)], x[size_t(i)] * 31.62f, 1e-3f) << i;
+  l.audio().switchOff(false);
+  const auto y = tone(n, 0.01f);
+  l.block(y.data(), y.data());
+  for (int i = 0; i < kBlock; ++i) ASSERT_EQ(l.left[size_t(i)], y[size_t(i)]) << i;
+  Unit<TrebleBooster> t;
+  t.audio().switchOff(false);
+  const auto z = tone(n, 0.3f);
+  t.block(z.data(), z.data());
+  for (int i = 0; i < kBlock; ++i) ASSERT_EQ(t.left[size_t(i)], z[size_t(i)]) << i;
+}
+
+TEST(FuzzBoostComponents, AStateSavedAndRestoredKeepsEveryControlAndStamp) {
+  Unit<FuzzAce> source;
+  source.parameter("F").setValue(0.8f);
+  source.parameter("CASSt").setValue(true);
+  const std::string xml = source.xml();
+  const std::vector<uint8_t> chunk = source.chunk();
+  Unit<FuzzAce> fromXml;
+  fromXml.readXml(xml);
+  Unit<FuzzAce> fromChunk;
+  ASSERT_TRUE(fromChunk.readChunk(chunk));
+  for (auto* u : {&fromXml, &fromChunk}) {
+    EXPECT_FLOAT_EQ(u->parameter("F").asFloat(), 0.8f);
+    EXPECT_TRUE(u->dsp().stereo());
+    for (const auto& p : u->audio().parameters()) EXPECT_EQ(p->versionCode(), 411161018) << p->id();
+  }
+  Unit<Liftra> boost;
+  boost.parameter("B").setValue(0.25f);
+  Unit<Liftra> back;
+  back.readXml(boost.xml());
+  EXPECT_FLOAT_EQ(back.parameter("B").asFloat(), 0.25f);
+  for (const auto& p : back.audio().parameters()) EXPECT_EQ(p->versionCode(), 510101234) << p->id();
+}
+
+TEST(FuzzBoostComponents, AStoredLampValueIsIgnoredAndACutChunkFailsCleanly) {
+  Unit<FuzzAce> u;
+  std::string xml = u.xml();
+  const size_t at = xml.find("</parameters>");
+  ASSERT_NE(at, std::string::npos);
+  xml.insert(at,
+             "<parameter id=\"L\" name=\"Lamp\" value=\"1.000000\">"
+             "<base-parameters remote-max=\"1.000000\" remote-min=\"0.000000\"/></parameter>");
+  Unit<FuzzAce> target;
+  target.readXml(xml);
+  EXPECT_EQ(target.parameter("L").asFloat(), 0.0f);
+
+  Unit<FuzzAce> source;
+  source.parameter("V").setValue(0.9f);
+  const std::vector<uint8_t> chunk = source.chunk();
+  for (size_t cut = 0; cut < chunk.size(); ++cut) {
+    Unit<FuzzAce> b;
+    b.readChunk(std::vector<uint8_t>(chunk.begin(), chunk.begin() + long(cut)));
+    const float v = b.parameter("V").asFloat();
+    ASSERT_TRUE(v == 0.5f || v == 0.9f) << cut;
+    const auto x = std::array<float, kBlock>{};
+    b.block(x.data(), x.data());
+    for (float y : b.left) ASSERT_TRUE(std::isfinite(y)) << cut;
+  }
+}
+
+TEST(FuzzBoostComponents, BadValuesIntoEveryParameterKeepTheOutputFinite) {
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), -1.0f, 2.0f};
+  forEachPedal([&](auto u, const char* name) {
+    SCOPED_TRACE(name);
+    int64_t n = 0;
+    for (const auto& p : u.audio().parameters()) {
+      for (const float v : bad) {
+        p->setValue(v);
+        const auto x = tone(n, 0.5f);
+        u.block(x.data(), x.data());
+        for (int i = 0; i < kBlock; ++i) {
+          ASSERT_TRUE(std::isfinite(u.left[size_t(i)])) << p->id() << " " << v;
+          ASSERT_TRUE(std::isfinite(u.right[size_t(i)])) << p->id() << " " << v;
+        }
+      }
+    }
+  });
+}
+
+namespace {
+class FuzzBoostRackTest : public ampora_test::RackDocumentTest {};
+}  // namespace
+
+// The registry makes each pedal; the blocks allocate nothing while the user
+// edits; a panel reads the Fuzz lamp while the audio thread processes (under
+// ThreadSanitizer the read is no race).
+TEST_F(FuzzBoostRackTest, ThePedalsPlayInTheRackAndTheFuzzLampIsReadWhileItProcesses) {
+  std::vector<Component*> pedals;
+  for (uint32_t type : {41000u, 40000u, 65000u, 43000u, 112000u}) {
+    Component* c = create(type);
+    ASSERT_NE(c, nullptr) << type;
+    ASSERT_NE(c->audio(), nullptr) << type;
+    rack().appendComponent(c);
+    pedals.push_back(c);
+  }
+  EXPECT_NE(dynamic_cast<FuzzAce*>(pedals[0]), nullptr);
+  EXPECT_NE(dynamic_cast<TrebleBooster*>(pedals[1]), nullptr);
+  EXPECT_NE(dynamic_cast<Liftra*>(pedals[2]), nullptr);
+  EXPECT_NE(dynamic_cast<BigFuzzPsi*>(pedals[3]), nullptr);
+  EXPECT_NE(dynamic_cast<LoFiHand*>(pedals[4]), nullptr);
+  for (int b = 0; b < 4; ++b) runBlock();
+  {
+    uint64_t allocations = 0;
+    for (int b = 0; b < 20; ++b) {
+      pedals[0]->audio()->findParameter("F")->setValue(float(b) / 20.0f);
+      pedals[2]->audio()->findParameter("B")->setValue(float(b) / 40.0f);
+      pedals[3]->audio()->findParameter("S")->setValue(float(b) / 20.0f);
+      pedals[4]->audio()->findParameter("B2")->setValue(float(b) / 20.0f);
+      if (b % 10 == 0) pedals[0]->audio()->findParameter("CASSt")->setValue(b == 0);
+      ampora::test::ScopedAllocationCounter counter;
+      runBlock(0.3f);
+      allocations += counter.allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+  }
+  ParameterBase* lamp = pedals[0]->audio()->findParameter("L");
+  std::atomic<bool> stop{false};
+  std::thread audioThread([&] {
+    for (int b = 0; b < 300 && !stop.load(); ++b) runBlock(0.3f);
+  });
+  float lit = 0.0f;
+  for (int i = 0; i < 2000; ++i) {
+    const float v = lamp->asFloat();
+    ASSERT_TRUE(v >= 0.0f && v <= 1.0f);
+    lit = std::max(lit, v);
+  }
+  stop = true;
+  audioThread.join();
+  EXPECT_GT(lit, 0.0f);
+}
