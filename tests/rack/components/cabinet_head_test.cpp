@@ -277,6 +277,23 @@ TEST_F(CabinetHeadTest, PresetCountsResizeTheSubCabinetsAndKeepTheirOrder) {
   empty.seek(0);
   EXPECT_TRUE(head->readPresetChunk(empty));
   EXPECT_TRUE(head->subCabinets().empty());
+
+  // A chunk cut at every offset fails cleanly or reads what it holds; never
+  // more than eight sub-cabinets.
+  load(head, presetOf({1, 2, 3}));
+  VL::GP::MemoryStream whole(VL::GP::StorageMode::ReadWrite, 0, 1024);
+  head->writePresetChunk(whole);
+  const std::vector<uint8_t> bytes = whole.writtenBytes();
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    VL::GP::MemoryStream part;
+    part.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), cut);
+    try {
+      head->readPresetChunk(part);
+    } catch (const std::exception&) {
+      // A clear failure is allowed.
+    }
+    ASSERT_LE(head->subCabinets().size(), 8u) << cut;
+  }
 }
 
 TEST_F(CabinetHeadTest, AmplifiersInFrontGetTheFirstSubCabinetsLoad) {
