@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <set>
+#include <thread>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -359,6 +364,148 @@ TEST_F(CabinetHeadTest, VolumeWritesDuringALearnChangeNothing) {
   param(head, "MV").setValue(0.2f);
   runBlock();
   EXPECT_EQ(model(head).getVolume(), 1.0f);
+}
+
+TEST(CabinetHeadCallbacks, NeverAllocate) {
+  auto data = std::make_unique<VL::ORA::COMP::CabinetHeadAudioData>();
+  VL::DSP::OraCabinetLines lines;
+  VL::ORA::COMP::SpeakerLoadFeed feed;
+  data->setLines(&lines);
+  data->setFeed(&feed);
+  ASSERT_TRUE(data->initialize());
+  data->prepare(kRate, kBlock, 1);
+  data->activate(false);
+  data->setSelectedSlot(0);
+  for (int s = 0; s < 8; ++s) {
+    data->setSlotOn(s, true);
+    data->setSlotVolume(s, 0.5f);
+    data->setSlotRoom(s, 0.4f);
+    data->setSlotDistance(s, 0.5f);
+  }
+  std::vector<float> l(kBlock, 0.1f), r(kBlock, -0.1f);
+  float* channels[2] = {l.data(), r.data()};
+  auto run = [&](int blocks) {
+    for (int b = 0; b < blocks; ++b) {
+      CabinetHeadAudio::processBlock(*data, kBlock, channels);
+      CabinetHeadAudio::rampBlock(*data);
+    }
+  };
+  run(40);
+  ampora::test::ScopedAllocationCounter counter;
+  // Changes that reload on the audio thread (after the fade), a learn, the
+  // room winding down.
+  for (int s = 0; s < 8; ++s) data->setSlotCabinet(s, 20 - s);
+  run(80);
+  data->learnVolume(true);
+  run(10);
+  data->learnVolume(false);
+  for (int s = 0; s < 8; ++s) data->setSlotRoom(s, 0.0f);
+  run(80);
+  EXPECT_EQ(counter.allocations(), 0u);
+  data->release();
+}
+
+TEST_F(CabinetHeadTest, CabinetChangesWhilePlayingReachTheAmplifiersWhole) {
+  CabinetHead* head = appendHead();
+  Cabinet* sub = head->subCabinets().front();
+  Component* rezu = create(VL::ORA::COMP::Lead800::kTypeId);
+  rack().insertComponent(rezu, true, head, false, true, true, true);
+  for (int b = 0; b < 4; ++b) runBlock();
+  auto& audio = *static_cast<VL::ORA::COMP::Lead800*>(rezu)->lead800Audio();
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0};
+  std::atomic<int> blocks{0};
+  std::thread audioThread([&] {
+    while (!stop.load()) {
+      runBlock();
+      ++blocks;
+      auto* live = static_cast<VL::ORA::COMP::Lead800AU::Pair*>(audio.dspAddress(audio.liveDsp()));
+      for (const auto* model : {&live->left(), &live->right()}) {
+        const auto& kept = model->keptSpeakerLoad();
+        if (kept.hasRecord &&
+            std::memcmp(&kept.record, &VL::DSP::speakerLoadRecords[kept.index], sizeof(kept.record)) != 0)
+          ++torn;
+      }
+    }
+  });
+  while (blocks.load() == 0) std::this_thread::yield();
+  for (int i = 0; i < 1000; ++i) {
+    if (i % 20 == 0) std::this_thread::yield();
+    param(sub, "Cab").setValue(int32_t((i * 7) % 27));
+  }
+  param(sub, "Cab").setValue(int32_t(11));
+  const int before = blocks.load();
+  while (blocks.load() < before + 60) std::this_thread::yield();
+  stop.store(true);
+  audioThread.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(rezuLoad(rezu), 11) << "the last change arrives";
+}
+
+TEST_F(CabinetHeadTest, RandomEditsKeepSlotsAndListsConsistent) {
+  CabinetHead* head = appendHead();
+  std::mt19937 random(65);
+  auto& undo = *db->ownUndoBuffer();
+  auto check = [&](int step) {
+    std::set<int32_t> slots;
+    ASSERT_LE(head->subCabinets().size(), 8u) << step;
+    for (Cabinet* s : head->subCabinets()) {
+      ASSERT_EQ(s->head(), head) << step;
+      ASSERT_GE(s->slot(), 0) << step;
+      ASSERT_LT(s->slot(), 8) << step;
+      ASSERT_TRUE(slots.insert(s->slot()).second) << step;
+      ASSERT_TRUE(head->slotUsed(s->slot())) << step;
+    }
+    int used = 0;
+    for (int32_t slot = 0; slot < 8; ++slot) used += head->slotUsed(slot) ? 1 : 0;
+    ASSERT_EQ(used, int(head->subCabinets().size())) << step;
+    // Every sub-cabinet standing behind the head is in its list.
+    size_t behind = 0;
+    for (Component* c = head->next; c != nullptr && c->typeId() == Cabinet::kTypeId; c = c->next) ++behind;
+    ASSERT_EQ(behind, head->subCabinets().size()) << step;
+  };
+  int done = 0;
+  for (int step = 0; step < 1000; ++step) {
+    switch (random() % 5) {
+      case 0: {
+        if (head->subCabinets().size() >= 8) break;
+        Component* sub = create(Cabinet::kTypeId);
+        Component* after = head->subCabinets().empty() ? static_cast<Component*>(head) : head->subCabinets().back();
+        rack().insertComponent(sub, true, after, false, false, false, false);
+        break;
+      }
+      case 1:
+        if (!head->subCabinets().empty())
+          rack().removeComponent(head->subCabinets()[random() % head->subCabinets().size()], true);
+        break;
+      case 2: {
+        VL::GP::Document doc;
+        const std::string xml =
+            "<p><cabinet-head num-registered-subcabinets=\"" + std::to_string(random() % 11) + "\"/></p>";
+        ASSERT_TRUE(doc.readFromString(xml));
+        head->readPresetXml(doc.rootElement());
+        break;
+      }
+      case 3: {
+        std::lock_guard<VL::PM::UndoBuffer> lock(undo);
+        undo.undo();
+        // An undo may take the head back out: it comes back by a redo.
+        if (head->rack() == nullptr || head->container() == nullptr) undo.redo();
+        break;
+      }
+      default:
+        if (!head->subCabinets().empty()) param(head->subCabinets().front(), "Cab").setValue(int32_t(random() % 40));
+        runBlock();
+        break;
+    }
+    bool inRack = false;
+    for (Component* c : rack().components()) inRack = inRack || c == head;
+    if (!inRack) break;
+    check(step);
+    if (HasFatalFailure()) return;
+    ++done;
+  }
+  EXPECT_EQ(done, 1000) << "the head stayed in the rack";
 }
 
 }  // namespace
