@@ -242,7 +242,7 @@ void CabinetHead::resizeSubCabinets(uint32_t count) {
   while (subCabinets_.size() > count) {
     Cabinet* first = subCabinets_.front();
     removeSubCabinet(first);
-    r->removeComponent(first, true);
+    static_cast<CompanionHost*>(r)->removeCompanion(first);
     rebuildSubCabinets();
   }
   while (subCabinets_.size() < count) {
@@ -252,11 +252,11 @@ void CabinetHead::resizeSubCabinets(uint32_t count) {
     Component* after = subCabinets_.empty() ? static_cast<Component*>(this) : subCabinets_.back();
     Component* raw = sub.release();
     const size_t before = subCabinets_.size();
-    r->insertComponent(raw, true, after, false, false, false, false);
+    static_cast<CompanionHost*>(r)->insertCompanion(raw, after);
     rebuildSubCabinets();
     if (subCabinets_.size() == before) {
       // No slot could be had: the sub-cabinet does not stay.
-      r->removeComponent(raw, true);
+      static_cast<CompanionHost*>(r)->removeCompanion(raw);
       break;
     }
   }
