@@ -83,7 +83,10 @@ CabinetHeadAudio::CabinetHeadAudio() {
   dsp_.setFeed(&feed_);
 }
 
-CabinetHeadAudio::~CabinetHeadAudio() { dsp_.release(); }
+CabinetHeadAudio::~CabinetHeadAudio() {
+  dsp_.setFeed(nullptr);
+  dsp_.release();
+}
 
 void CabinetHeadAudio::initialize() {
   ComponentAudio::initialize();

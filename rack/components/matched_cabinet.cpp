@@ -161,7 +161,11 @@ constexpr uint32_t kStereoFlags = ParameterBase::kBinary | kPlainFlags;
 }  // namespace
 
 OriginalCabinetAU::OriginalCabinetAU() = default;
-OriginalCabinetAU::~OriginalCabinetAU() = default;
+OriginalCabinetAU::~OriginalCabinetAU() {
+  // The feed goes before the base's part: the model must not tell it
+  // anything any more.
+  resources().removeListener(&feed_);
+}
 
 void OriginalCabinetAU::initialize() {
   ComponentAudioConvolutionCab::initialize();

@@ -387,6 +387,9 @@ bool readResponse(const fs::path& path, VL::AB::AudioBlock& block, float& rate) 
 RurudozAzaruzuRurAU::RurudozAzaruzuRurAU() = default;
 
 RurudozAzaruzuRurAU::~RurudozAzaruzuRurAU() {
+  // The feed goes before the base's part: the model must not tell it
+  // anything any more.
+  resources().removeListener(&feed_);
   if (timer_ != nullptr) VL::UIA::EventTimerManager::removeTimer(this, timer_);
   timer_ = nullptr;
 }
