@@ -28,6 +28,8 @@
 #include "rack/components/treble_booster.h"
 #include "rack/components/vov_ozer.h"
 #include "rack/components/digital_lofi.h"
+#include "rack/components/matched_cabinet.h"
+#include "rack/components/cabinet_head.h"
 
 namespace VL::ORA::DB {
 
@@ -271,6 +273,12 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<BigFuzzPsi>>(type.name, type.typeId, type.category);
     case LoFiHand::kTypeId:
       return std::make_unique<ComponentDescriptorBase<LoFiHand>>(type.name, type.typeId, type.category);
+    case CabinetHead::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<CabinetHead>>(type.name, type.typeId, type.category);
+    case Cabinet::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Cabinet>>(type.name, type.typeId, type.category);
+    case OriginalCabinet::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<OriginalCabinet>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

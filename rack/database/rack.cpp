@@ -221,6 +221,12 @@ Component* Rack::appendComponent(std::unique_ptr<Component> component) {
   return raw;
 }
 
+void Rack::insertCompanion(Component* component, Component* after) {
+  insertComponent(component, true, after, false, false, false, false);
+}
+
+void Rack::removeCompanion(Component* component) { removeComponent(component, true); }
+
 void Rack::insertCompanions(Component* leader) {
   if (leader == nullptr || leader->companionCount() <= 0) return;
   SurpressCompilationScope batch(*this);

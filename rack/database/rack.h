@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "rack/component/companion_host.h"
 #include "rack/component/component_list.h"
 #include "rack/component/component_registries.h"
 #include "rack/component/containers/component_container.h"
@@ -89,7 +90,8 @@ class Rack : public DatabaseOwner,
              public ComponentContainer,
              public VL::ORA::COMP::StereoInputFollowers,
              public VL::ORA::COMP::ContainerRack,
-             public VL::ORA::COMP::ComponentPresetLoader {
+             public VL::ORA::COMP::ComponentPresetLoader,
+             public VL::ORA::COMP::CompanionHost {
  public:
   // Fixed slots (0-based).
   enum FixedSlot : size_t {
@@ -131,6 +133,9 @@ class Rack : public DatabaseOwner,
   // A component of the type from the components database (null when no
   // descriptor has the id).
   std::unique_ptr<VL::ORA::COMP::Component> createComponent(uint32_t typeId) override;
+  // A component's own companions (CompanionHost).
+  void insertCompanion(VL::ORA::COMP::Component* component, VL::ORA::COMP::Component* after) override;
+  void removeCompanion(VL::ORA::COMP::Component* component) override;
 
   // Creates and inserts the fixed components (each placed by its own rule),
   // compiles once, hands the header's audio half to the audio rack as its
