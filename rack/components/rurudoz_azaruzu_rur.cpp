@@ -380,22 +380,6 @@ bool readResponse(const fs::path& path, VL::AB::AudioBlock& block, float& rate) 
   return true;
 }
 
-// The first element from `node` on (itself, then its descendants) whose
-// "name" is "Cabinet"; null when there is none.
-VL::GP::XmlNode findCabinetElement(const VL::GP::XmlNode& node) {
-  if (node.isElement()) {
-    std::string name;
-    if (node.getAttribute("name", name) && name == "Cabinet") return node;
-  }
-  VL::GP::XmlNode child = node;
-  if (!child.firstChildElement()) return VL::GP::XmlNode();
-  do {
-    VL::GP::XmlNode found = findCabinetElement(child);
-    if (!found.isNull()) return found;
-  } while (child.nextSiblingElement());
-  return VL::GP::XmlNode();
-}
-
 }  // namespace
 
 // --- Audio half ---------------------------------------------------------------------
@@ -492,6 +476,13 @@ void RurudozAzaruzuRurAU::processBlock(Model& dsp, int32_t frames, float* const*
   if (channels == nullptr || frames <= 0 || !dsp.isProcessing()) return;
   ComponentAudioConvolutionCab<RurudozAzaruzuRurAU, Model>::processBlock(dsp, frames, channels);
   dsp.publishOutputPeaks(channels, frames);
+}
+
+void RurudozAzaruzuRurAU::enteredProcessingList() {
+  ComponentAudioConvolutionCab::enteredProcessingList();
+  if (owner() == nullptr) return;
+  feed_.rebuild(*owner());
+  resources().addListener(&feed_);
 }
 
 std::pair<float, float> RurudozAzaruzuRurAU::takeOutputPeaks() noexcept {
@@ -610,11 +601,27 @@ std::unique_ptr<ComponentAudioBase> RurudozAzaruzuRur::createAudio(VL::ORA::DB::
 
 // --- Free operations ----------------------------------------------------------------
 
+// The first element from `node` on (itself, then its descendants) whose
+// "name" is "Cabinet"; null when there is none.
+VL::GP::XmlNode findCabinetParameterElement(const VL::GP::XmlNode& node) {
+  if (node.isElement()) {
+    std::string name;
+    if (node.getAttribute("name", name) && name == "Cabinet") return node;
+  }
+  VL::GP::XmlNode child = node;
+  if (!child.firstChildElement()) return VL::GP::XmlNode();
+  do {
+    VL::GP::XmlNode found = findCabinetParameterElement(child);
+    if (!found.isNull()) return found;
+  } while (child.nextSiblingElement());
+  return VL::GP::XmlNode();
+}
+
 int32_t readRurudozAzaruzuRurIdFromPreset(const VL::GP::XmlNode& element) {
   constexpr int32_t kJump = 9;
   VL::GP::XmlNode node = element;
   while (!node.isNull()) {
-    const VL::GP::XmlNode found = findCabinetElement(node);
+    const VL::GP::XmlNode found = findCabinetParameterElement(node);
     if (!found.isNull()) {
       std::string value;
       return found.getAttribute("value", value) ? VL::GP::XmlValue::toInt(value) : kJump;

@@ -45,6 +45,7 @@
 #include "rack/component/component_audio_convolution.h"
 #include "rack/component/parameter.h"
 #include "rack/component/value_converter.h"
+#include "rack/components/speaker_load_feed.h"
 
 namespace VL::GP {
 class XmlNode;
@@ -262,6 +263,12 @@ class RurudozAzaruzuRurAU : public ComponentAudioConvolutionCab<RurudozAzaruzuRu
   // Pairs of files read and handed over so far (a test read-out).
   uint64_t loadedPairs() const { return loadedPairs_.load(); }
 
+  // The amplifiers in front of it are found again; they hear that no
+  // cabinet follows when it leaves the rack (the base's switched-off
+  // message to its listeners).
+  void enteredProcessingList() override;
+  const SpeakerLoadFeed& feed() const { return feed_; }
+
  private:
   static bool pathsOf(int32_t cabinet, bool variationB, std::filesystem::path& cabinetPath,
                       std::filesystem::path& roomPath);
@@ -305,6 +312,7 @@ class RurudozAzaruzuRurAU : public ComponentAudioConvolutionCab<RurudozAzaruzuRu
   std::atomic<bool> pairLoaded_{false};
   std::atomic<bool> deferredChange_{false};
   std::atomic<uint64_t> loadedPairs_{0};
+  SpeakerLoadFeed feed_;
   VL::UIA::EventTimer* timer_ = nullptr;
   int32_t debounceTicks_ = 0;
   bool debouncePending_ = false;
@@ -337,6 +345,10 @@ class RurudozAzaruzuRur : public Component {
 // "Cabinet", read as a signed integer (empty or not numeric: 0); 9 when
 // there is no such element or it has no "value".
 int32_t readRurudozAzaruzuRurIdFromPreset(const VL::GP::XmlNode& element);
+// The walk both cabinet readers share: the first element from `node` on
+// (itself, then its descendants, never its siblings) whose "name" is
+// "Cabinet"; a null node when there is none.
+VL::GP::XmlNode findCabinetParameterElement(const VL::GP::XmlNode& node);
 
 // Every cabinet number the component offers, ascending (0 to 22).
 std::vector<int32_t> availableCabinets();

@@ -18,6 +18,8 @@
 #include "rack/components/rezu_800.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/components/ve_dor.h"
+#include "rack/components/matched_cabinet.h"
+#include "rack/components/cabinet_head.h"
 
 namespace VL::ORA::DB {
 
@@ -229,6 +231,12 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<TapeDeck2>>(type.name, type.typeId, type.category);
     case RurudozAzaruzuRur::kTypeId:
       return std::make_unique<ComponentDescriptorBase<RurudozAzaruzuRur>>(type.name, type.typeId, type.category);
+    case CabinetHead::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<CabinetHead>>(type.name, type.typeId, type.category);
+    case Cabinet::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Cabinet>>(type.name, type.typeId, type.category);
+    case OriginalCabinet::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<OriginalCabinet>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

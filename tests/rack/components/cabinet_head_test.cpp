@@ -1,0 +1,364 @@
+#include "rack/components/cabinet_head.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dsp/models/jcm.h"
+#include "platform/stream.h"
+#include "platform/xml.h"
+#include "rack/component/parameter.h"
+#include "rack/components/matched_cabinet.h"
+#include "rack/components/rezu_800.h"
+#include "rack/components/ve_dor.h"
+#include "rack/database/components_database.h"
+#include "rack/database/database.h"
+#include "rack/database/rack.h"
+#include "rack/database/sound_database.h"
+#include "support/quiet_rack_owner.h"
+#include "support/rack_audio.h"
+#include "tests/support/alloc_counter.h"
+
+namespace {
+
+using VL::DSP::OraCabinet;
+using VL::ORA::COMP::Cabinet;
+using VL::ORA::COMP::CabinetAudio;
+using VL::ORA::COMP::CabinetHead;
+using VL::ORA::COMP::CabinetHeadAudio;
+using VL::ORA::COMP::Component;
+using VL::ORA::COMP::ParameterBase;
+
+constexpr float kRate = 88200.0f;
+constexpr int32_t kBlock = 128;
+
+class Owner : public ampora_test::QuietRackOwner {
+ public:
+  Owner() : QuietRackOwner(true) {}
+};
+
+class CabinetHeadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+    db = std::make_unique<VL::ORA::DB::Database>();
+    db->setInstrument(&owner);
+    db->initialise();
+    rack().addFixedComponents();
+    db->setSampleRate(kRate, kBlock);
+  }
+  void TearDown() override { db.reset(); }
+
+  VL::ORA::DB::Rack& rack() { return db->soundDatabase()->rack(); }
+  Component* create(uint32_t type) { return db->componentsDatabase()->createComponent(type).release(); }
+  void runBlock() {
+    std::array<float, kBlock> in{}, out{};
+    for (int i = 0; i < kBlock; ++i) in[size_t(i)] = 0.1f * std::sin(0.05f * float(phase++));
+    ampora_test::processStereoBlock(rack().audioRack(), in.data(), in.data(), out.data(), out.data(), kBlock);
+  }
+  CabinetHead* appendHead() {
+    auto* head = static_cast<CabinetHead*>(create(CabinetHead::kTypeId));
+    rack().appendComponent(head);
+    return head;
+  }
+  static std::string text(Component* c, const char* id) {
+    ParameterBase* p = c->audio()->findParameter(id);
+    EXPECT_NE(p, nullptr) << id;
+    std::string out;
+    if (p != nullptr) p->valueTextFor(p->normalizedValue(), out);
+    return out;
+  }
+  static ParameterBase& param(Component* c, const char* id) { return *c->audio()->findParameter(id); }
+  // The model the head plays.
+  static const VL::ORA::COMP::CabinetHeadAudioData& model(CabinetHead* head) {
+    CabinetHeadAudio& a = *head->headAudio();
+    return *static_cast<VL::ORA::COMP::CabinetHeadAudioData*>(a.dspAddress(a.audioDataForRead()));
+  }
+  static int32_t rezuLoad(Component* amp) {
+    auto& audio = *static_cast<VL::ORA::COMP::Lead800*>(amp)->lead800Audio();
+    auto* live = static_cast<VL::ORA::COMP::Lead800AU::Pair*>(audio.dspAddress(audio.liveDsp()));
+    const auto& kept = live->left().keptSpeakerLoad();
+    return kept.hasRecord ? kept.index : VL::DSP::kNoSpeakerLoad;
+  }
+  static bool veDorLoaded(Component* amp) {
+    auto& audio = *static_cast<VL::ORA::COMP::AC30*>(amp)->ac30Audio();
+    auto* live = static_cast<VL::ORA::COMP::AC30AU::Pair*>(audio.dspAddress(audio.liveDsp()));
+    return live->left().hasSpeakerLoad();
+  }
+  std::vector<uint32_t> userTypes() {
+    std::vector<uint32_t> types;
+    for (Component* c : rack().components())
+      if (!c->isFix()) types.push_back(c->typeId());
+    return types;
+  }
+
+  Owner owner;
+  std::unique_ptr<VL::ORA::DB::Database> db;
+  int64_t phase = 0;
+};
+
+TEST_F(CabinetHeadTest, AFreshHeadBringsOneSubCabinetShowingItsDefaults) {
+  CabinetHead* head = appendHead();
+  ASSERT_EQ(head->subCabinets().size(), 1u);
+  Cabinet* sub = head->subCabinets().front();
+  EXPECT_EQ(head->next, sub);
+  EXPECT_EQ(sub->slot(), 0);
+  EXPECT_EQ(userTypes(), (std::vector<uint32_t>{11000, 10000}));
+  const std::pair<const char*, const char*> texts[] = {{"Cab", "1x12 TWEED ALNICO"},
+                                                       {"Mic", "DYNAMIC 57"},
+                                                       {"MPos", "ON AXIS"},
+                                                       {"Vol", " +0.0dB"},
+                                                       {"Bs", " +0.0dB"},
+                                                       {"Trb", " +0.0dB"},
+                                                       {"Air", " 0.0 %"},
+                                                       {"Dst", "0.00 m"},
+                                                       {"Phs", "-"},
+                                                       {"Pan", "Center"},
+                                                       {"Sz", "+0.0%"},
+                                                       {"Pwr", "on"}};
+  for (const auto& t : texts) EXPECT_EQ(text(sub, t.first), t.second) << t.first;
+  EXPECT_EQ(text(head, "MV"), " -6.0dB");
+  runBlock();
+  EXPECT_TRUE(model(head).slotOn(0)) << "a lone sub-cabinet is on";
+  EXPECT_EQ(model(head).slotResponse(0), OraCabinet::responseIndex(0, 0, 0));
+  // "Learn" is never stored.
+  EXPECT_FALSE(param(head, "LL").isStored());
+}
+
+TEST_F(CabinetHeadTest, EffectiveMicrophoneAndPositionReachTheModelAndTheTexts) {
+  CabinetHead* head = appendHead();
+  Cabinet* sub = head->subCabinets().front();
+  struct Case {
+    int32_t cabinet, mic, position;
+    int32_t sentMic, sentPosition;
+    const char* micText;
+    const char* positionText;
+  };
+  const Case cases[] = {
+      {7, 0, 4, 0, 3, "DYNAMIC 57", "FAR"},        {27, 2, 2, 0, 0, "NO MIC", "NO MIC"},
+      {2, 1, 4, 3, 4, "CONDENSER 87", "BACK"},     {19, 0, 4, 3, 4, "CONDENS.460", "HORN"},
+      {24, 3, 1, 0, 1, "CONDENS.460", "OFF AXIS"}, {18, 4, 0, 4, 0, "CONDENSER 47", "ON AXIS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cabinet);
+    param(sub, "Cab").setValue(c.cabinet);
+    param(sub, "MPos").setValue(c.position);
+    param(sub, "Mic").setValue(c.mic);
+    EXPECT_EQ(param(sub, "MPos").asInt(), c.sentPosition);
+    EXPECT_EQ(param(sub, "Mic").asInt(), c.sentMic);
+    EXPECT_EQ(model(head).slotCabinet(0), c.cabinet);
+    EXPECT_EQ(model(head).slotPosition(0), c.sentPosition);
+    EXPECT_EQ(model(head).slotMicrophone(0), c.sentMic);
+    EXPECT_EQ(text(sub, "Mic"), c.micText);
+    EXPECT_EQ(text(sub, "MPos"), c.positionText);
+  }
+}
+
+TEST_F(CabinetHeadTest, ConvertersMapOldCabinetNumbersAndTheLegacyPhase) {
+  VL::ORA::COMP::CabinetIDStreamConverter converter;
+  EXPECT_EQ(converter.version(), 1);
+  EXPECT_EQ(converter.fromStored(13), 15);
+  EXPECT_EQ(converter.fromStored(8), 9);
+  EXPECT_EQ(converter.fromStored(7), 7);
+  VL::GP::Document doc;
+  ASSERT_TRUE(doc.readFromString("<parameter><cabinet-stream-converter version=\"2\"/></parameter>"));
+  converter.readXml(doc.rootElement());
+  EXPECT_EQ(converter.version(), 2);
+  EXPECT_EQ(converter.fromStored(14), 15);
+  EXPECT_EQ(converter.fromStored(16), 18);
+  EXPECT_EQ(converter.fromStored(13), 13);
+
+  // A legacy state (no converter data): cabinet 8 (now 9) with Phase false
+  // loads from a chunk with Phase true; from XML it keeps false.
+  CabinetHead* head = appendHead();
+  VL::GP::Document two;
+  ASSERT_TRUE(two.readFromString("<p><cabinet-head num-registered-subcabinets=\"2\"/></p>"));
+  head->readPresetXml(two.rootElement());
+  ASSERT_EQ(head->subCabinets().size(), 2u);
+  Cabinet* writer = head->subCabinets()[0];
+  Cabinet* reader = head->subCabinets()[1];
+  param(writer, "Cab").setValue(int32_t(8));
+  param(writer, "Phs").setValue(false);
+  // The writer stores like an old version: no converter data.
+  static_cast<VL::ORA::COMP::Parameter<int32_t>&>(param(writer, "Cab")).setStreamConverter(nullptr, false);
+  static_cast<VL::ORA::COMP::Parameter<bool>&>(param(writer, "Phs")).setStreamConverter(nullptr, false);
+  VL::GP::MemoryStream chunk(VL::GP::StorageMode::ReadWrite, 0, 1024);
+  ASSERT_TRUE(writer->writeChunk(chunk));
+  chunk.seek(0);
+  ASSERT_TRUE(reader->readChunk(chunk));
+  EXPECT_EQ(param(reader, "Cab").asInt(), 9);
+  EXPECT_TRUE(param(reader, "Phs").asBool());
+  EXPECT_EQ(text(reader, "Cab"), "4x10 TWEED ALNICO");
+
+  VL::GP::Document saved;
+  ASSERT_TRUE(saved.readFromString("<state/>"));
+  VL::GP::XmlNode root = saved.rootElement();
+  writer->writeXml(root);
+  VL::GP::XmlNode component = root;
+  ASSERT_TRUE(component.firstChildElement());
+  param(reader, "Phs").setValue(false);
+  param(reader, "Cab").setValue(int32_t(0));
+  reader->readXml(component);
+  EXPECT_EQ(param(reader, "Cab").asInt(), 9);
+  EXPECT_FALSE(param(reader, "Phs").asBool()) << "XML keeps the phase";
+}
+
+TEST_F(CabinetHeadTest, PresetCountsResizeTheSubCabinetsAndKeepTheirOrder) {
+  CabinetHead* head = appendHead();
+  CabinetHead* source = appendHead();
+  auto cabinets = [](CabinetHead* h) {
+    std::vector<int32_t> v;
+    for (Cabinet* s : h->subCabinets()) v.push_back(s->cabinetAudio()->storedCabinet());
+    return v;
+  };
+  auto load = [&](CabinetHead* into, const std::string& xml) {
+    VL::GP::Document doc;
+    ASSERT_TRUE(doc.readFromString(xml)) << xml;
+    into->readPresetXml(doc.rootElement());
+  };
+  // The preset of a head with the given sub-cabinets.
+  auto presetOf = [&](const std::vector<int32_t>& values) {
+    load(source, "<p><cabinet-head num-registered-subcabinets=\"" + std::to_string(values.size()) + "\"/></p>");
+    EXPECT_EQ(source->subCabinets().size(), values.size());
+    for (size_t i = 0; i < values.size() && i < source->subCabinets().size(); ++i)
+      param(source->subCabinets()[i], "Cab").setValue(values[i]);
+    VL::GP::Document doc;
+    EXPECT_TRUE(doc.readFromString("<component-preset/>"));
+    VL::GP::XmlNode root = doc.rootElement();
+    source->writePresetXml(root);
+    return doc.toString();
+  };
+  const std::string three = presetOf({5, 6, 7});
+  load(head, three);
+  ASSERT_EQ(head->subCabinets().size(), 3u);
+  EXPECT_EQ(cabinets(head), (std::vector<int32_t>{5, 6, 7}));
+  std::vector<int32_t> slots;
+  for (Cabinet* s : head->subCabinets()) slots.push_back(s->slot());
+  EXPECT_EQ(slots, (std::vector<int32_t>{0, 1, 2}));
+  // No element, or a count 0: nothing changes.
+  load(head, "<component-preset/>");
+  load(head, "<p><cabinet-head num-registered-subcabinets=\"0\"/></p>");
+  EXPECT_EQ(head->subCabinets().size(), 3u);
+  // 1 into 3: the first two go.
+  const std::string one = presetOf({12});
+  Cabinet* last = head->subCabinets().back();
+  load(head, one);
+  ASSERT_EQ(head->subCabinets().size(), 1u);
+  EXPECT_EQ(head->subCabinets().front(), last);
+  EXPECT_EQ(cabinets(head), (std::vector<int32_t>{12}));
+  // A count past eight never makes more than eight, nor a slot outside 0..7.
+  for (const char* count : {"9", "4294967295"}) {
+    VL::GP::Document doc;
+    ASSERT_TRUE(doc.readFromString(std::string("<p><cabinet-head num-registered-subcabinets=\"") + count + "\"/></p>"));
+    head->readPresetXml(doc.rootElement());
+    EXPECT_LE(head->subCabinets().size(), 8u) << count;
+    for (Cabinet* s : head->subCabinets()) {
+      EXPECT_GE(s->slot(), 0);
+      EXPECT_LT(s->slot(), 8);
+    }
+  }
+  EXPECT_EQ(head->subCabinets().size(), 8u);
+  // The preset chunk: written and read back; an empty count removes all.
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
+  head->writePresetChunk(stream);
+  stream.seek(0);
+  EXPECT_TRUE(head->readPresetChunk(stream));
+  EXPECT_EQ(head->subCabinets().size(), 8u);
+  VL::GP::MemoryStream empty(VL::GP::StorageMode::ReadWrite, 0, 64);
+  {
+    VL::ORA::DB::ChunkBlockWrite block(empty, 1);
+    block.writeInt32(0);
+    block.finish();
+  }
+  empty.seek(0);
+  EXPECT_TRUE(head->readPresetChunk(empty));
+  EXPECT_TRUE(head->subCabinets().empty());
+
+  // A chunk cut at every offset fails cleanly or reads what it holds; never
+  // more than eight sub-cabinets.
+  load(head, presetOf({1, 2, 3}));
+  VL::GP::MemoryStream whole(VL::GP::StorageMode::ReadWrite, 0, 1024);
+  head->writePresetChunk(whole);
+  const std::vector<uint8_t> bytes = whole.writtenBytes();
+  for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    VL::GP::MemoryStream part;
+    part.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), cut);
+    try {
+      head->readPresetChunk(part);
+    } catch (const std::exception&) {
+      // A clear failure is allowed.
+    }
+    ASSERT_LE(head->subCabinets().size(), 8u) << cut;
+  }
+}
+
+TEST_F(CabinetHeadTest, AmplifiersInFrontGetTheFirstSubCabinetsLoad) {
+  CabinetHead* head = appendHead();
+  Cabinet* sub = head->subCabinets().front();
+  Component* rezu = create(VL::ORA::COMP::Lead800::kTypeId);
+  rack().insertComponent(rezu, true, head, false, true, true, true);
+  Component* veDor = create(VL::ORA::COMP::AC30::kTypeId);
+  rack().insertComponent(veDor, true, rezu, false, true, true, true);
+  ASSERT_EQ(head->previous, rezu);
+  ASSERT_EQ(rezu->previous, veDor);
+  param(sub, "Cab").setValue(int32_t(5));
+  for (int b = 0; b < 40; ++b) runBlock();
+  EXPECT_EQ(head->headAudio()->feed().count(), 2);
+  EXPECT_EQ(rezuLoad(rezu), 5);
+  EXPECT_TRUE(veDorLoaded(veDor));
+  // A change while playing arrives after the block it changed in.
+  param(sub, "Cab").setValue(int32_t(12));
+  for (int b = 0; b < 40; ++b) runBlock();
+  EXPECT_EQ(rezuLoad(rezu), 12);
+  param(sub, "Cab").setValue(int32_t(3));
+  runBlock();
+  EXPECT_EQ(rezuLoad(rezu), 12) << "the sounding slot fades out first";
+  for (int b = 0; b < 40; ++b) runBlock();
+  EXPECT_EQ(rezuLoad(rezu), 3);
+  param(sub, "Cab").setValue(int32_t(12));
+  for (int b = 0; b < 40; ++b) runBlock();
+  EXPECT_EQ(rezuLoad(rezu), 12);
+  // The head off: no load.
+  param(head, "Pwr").setValue(false);
+  runBlock();
+  runBlock();
+  EXPECT_EQ(rezuLoad(rezu), VL::DSP::kNoSpeakerLoad);
+  EXPECT_FALSE(veDorLoaded(veDor));
+  param(head, "Pwr").setValue(true);
+  for (int b = 0; b < 4; ++b) runBlock();
+  EXPECT_EQ(rezuLoad(rezu), 12);
+  // Removing the head: no load.
+  rack().removeComponent(head, true);
+  runBlock();
+  runBlock();
+  EXPECT_EQ(rezuLoad(rezu), VL::DSP::kNoSpeakerLoad);
+}
+
+TEST_F(CabinetHeadTest, AnotherCabinetBetweenStopsTheHandOver) {
+  CabinetHead* head = appendHead();
+  Component* loader = create(168000);
+  rack().insertComponent(loader, true, head, false, true, true, true);
+  Component* rezu = create(VL::ORA::COMP::Lead800::kTypeId);
+  rack().insertComponent(rezu, true, loader, false, true, true, true);
+  runBlock();
+  runBlock();
+  EXPECT_EQ(head->headAudio()->feed().count(), 0);
+  EXPECT_EQ(rezuLoad(rezu), VL::DSP::kNoSpeakerLoad);
+}
+
+TEST_F(CabinetHeadTest, VolumeWritesDuringALearnChangeNothing) {
+  CabinetHead* head = appendHead();
+  runBlock();
+  param(head, "LL").setValue(true);
+  runBlock();
+  EXPECT_TRUE(model(head).isLearningVolume());
+  param(head, "MV").setValue(0.2f);
+  runBlock();
+  EXPECT_EQ(model(head).getVolume(), 1.0f);
+}
+
+}  // namespace
