@@ -25,6 +25,7 @@
 #include "tools/stagecurves/ac30_curves.h"
 #include "tools/stagecurves/curve_fit.h"
 #include "tools/stagecurves/jcm_curves.h"
+#include "tools/stagecurves/plexi_curves.h"
 #include "tools/stagecurves/table_checks.h"
 
 namespace {
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
   const size_t ac30Power = definitions.size() - 1;
   for (CurveDefinition& d : jcmCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : jcmTableChecks()) checks.push_back(std::move(c));
+  for (CurveDefinition& d : plexiCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : plexiTableChecks()) checks.push_back(std::move(c));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));

@@ -23,5 +23,8 @@ extern const double kSVTIntoV16[kStagePoints];
 extern const double kPlexiG3AtoA3A[kStagePoints];
 extern const double kPlexiG3AtoA3B[kStagePoints];
 extern const double kPlexiG4toIA4[kStagePoints];
+extern const double kPlexiA1BtoK2B[kStagePoints];
+extern const double kBassmanBright1toV11[kStagePoints];
+extern const double kBassmanV11toV28[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData
