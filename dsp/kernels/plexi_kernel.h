@@ -23,8 +23,8 @@
 //     splitter B]: coupling high-pass, supply scaling, the input triode's
 //     cathode feedback, table, plate low-pass on the lane's supply;
 //   - the push-pull power stage on the splitter plates' 55 Hz high-passes,
-//     the screen node and the reservoir (shared with the lead amplifier,
-//     amp_frame.h);
+//     the screen node and the reservoir; it, the bank and the supply are
+//     the steps the lead amplifier's loop takes too (amp_frame.h);
 //   - the drive's slow high-pass (its pole 0 for "Plex": a plain copy), the
 //     speaker-load bank, the feedback sense T;
 //   - the supply: ripple, reservoir, choke and ladder (shares and poles per
@@ -140,8 +140,6 @@ inline void processPlexiBlock(PlexiKernelState& s, const PlexiKernelCoefficients
   __m128 plateSupply = load4(s.plateSupply);
   __m128 plateReciprocal = load4(s.plateReciprocal);
   __m128 chain = load4(s.supplyChain);
-  __m128 loadS1 = load4(s.bank.s1);
-  __m128 loadS2 = load4(s.bank.s2);
   float screen = s.screenNode;
   float reservoir = s.reservoir;
   float feedback = s.feedback;
@@ -149,12 +147,12 @@ inline void processPlexiBlock(PlexiKernelState& s, const PlexiKernelCoefficients
   float dc = s.driveDc;
   float ripple = s.ripplePhase;
 
-  const __m128 lb0 = load4(s.bank.b0);
-  const __m128 lb1 = load4(s.bank.b1);
-  const __m128 lb2 = load4(s.bank.b2);
-  const __m128 la1 = load4(s.bank.a1);
-  const __m128 la2 = load4(s.bank.a2);
-  const __m128 ladderLoss = _mm_setr_ps(0.84f, 1.0f, 1.0f, 1.0f);
+  SpeakerLoadSections load{load4(s.bank.b0), load4(s.bank.b1), load4(s.bank.b2), load4(s.bank.a1),
+                           load4(s.bank.a2), load4(s.bank.s1), load4(s.bank.s2)};
+  const PowerStageCoefficients power{k.powerCoupling, k.powerScale, k.powerBias, k.powerFraction,
+                                     k.powerLower,    k.powerUpper, k.powerTable};
+  const SupplyCoefficients supplyK{k.rippleStep, k.supplyVoltage,      k.chargeCoef,
+                                   k.loadCoef,   load4(k.supplyShare), k.supplyPoles};
   const __m128 keepLanes01 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0));
 
   for (int32_t i = 0; i < frames; ++i) {
@@ -208,38 +206,19 @@ inline void processPlexiBlock(PlexiKernelState& s, const PlexiKernelCoefficients
 
       // Power stage on the splitter plates.
       const __m128 inverter = _mm_and_ps(_mm_movehl_ps(stage, stage), keepLanes01);
-      const __m128 p = _mm_sub_ps(inverter, powerCoupling);
-      powerCoupling = _mm_add_ps(powerCoupling, _mm_mul_ps(p, load4(k.powerCoupling)));
-      const __m128 powerDrive = _mm_add_ps(_mm_set1_ps(screen * k.screenWeight), _mm_mul_ps(p, _mm_set1_ps(0.5623f)));
-      const __m128 powerPosition = _mm_add_ps(
-          _mm_mul_ps(_mm_add_ps(_mm_mul_ps(powerDrive, load4(k.powerScale)), load4(k.powerBias)), plateReciprocal),
-          load4(k.powerFraction));
       const __m128 tubes =
-          _mm_mul_ps(lookup2(powerPosition, load4(k.powerLower), load4(k.powerUpper), k.powerTable), plateSupply);
+          powerStageCurrents(inverter, powerCoupling, power, screen * k.screenWeight, plateSupply, plateReciprocal);
       const float push = lane<0>(tubes);
       const float pull = lane<1>(tubes);
 
       // Slow high-pass of the drive, the speaker-load bank, the feedback.
       const float e = (push - pull) - dc;
       dc += e * k.driveHigh;
-      const __m128 dv = _mm_set1_ps(e);
-      const __m128 yl = _mm_add_ps(_mm_mul_ps(lb0, dv), loadS1);
-      loadS1 = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(lb1, dv), _mm_mul_ps(la1, yl)), loadS2);
-      loadS2 = _mm_sub_ps(_mm_mul_ps(lb2, dv), _mm_mul_ps(la2, yl));
-      const float y = sum4(yl);
+      const float y = load.step(e);
       feedback += (y - feedback) * k.feedbackSense;
 
       // Supply: ripple, reservoir, then the chain from the previous values.
-      ripple += k.rippleStep;
-      if (ripple >= 1.0f) ripple -= 2.0f;
-      const float gap = k.supplyVoltage - k.supplyVoltage * ripple * ripple - reservoir;
-      reservoir += (gap > 0.0f ? gap : 0.0f) * k.chargeCoef + (push + pull) * k.loadCoef;
-      const __m128 previous = _mm_shuffle_ps(_mm_move_ss(chain, _mm_set_ss(screen)), chain, _MM_SHUFFLE(2, 1, 0, 0));
-      const __m128 toward = _mm_add_ps(_mm_mul_ps(previous, load4(k.supplyShare)), _mm_set_ss(reservoir));
-      const __m128 loss = _mm_add_ps(_mm_mul_ps(chain, ladderLoss), _mm_set_ss(screen));
-      chain = _mm_add_ps(chain, _mm_mul_ps(_mm_sub_ps(toward, loss), load4(k.supplyPoles)));
-      screen += _mm_cvtss_f32(chain) * k.supplyPoles[0];
-      const __m128 nodes = _mm_move_ss(chain, _mm_set_ss(reservoir));  // [Vr, N2, N3, N4]
+      const __m128 nodes = supplyStep(ripple, reservoir, screen, chain, supplyK, push + pull);  // [Vr, N2, N3, N4]
       const __m128 reciprocals = supplyReciprocals(nodes);
       if constexpr (kBassman) {
         supply = _mm_shuffle_ps(nodes, nodes, _MM_SHUFFLE(1, 1, 2, 2));  // [N3, N3, N2, N2]
@@ -277,8 +256,8 @@ inline void processPlexiBlock(PlexiKernelState& s, const PlexiKernelCoefficients
   store4(s.plateSupply, plateSupply);
   store4(s.plateReciprocal, plateReciprocal);
   store4(s.supplyChain, chain);
-  store4(s.bank.s1, loadS1);
-  store4(s.bank.s2, loadS2);
+  store4(s.bank.s1, load.s1);
+  store4(s.bank.s2, load.s2);
   s.screenNode = screen;
   s.reservoir = reservoir;
   s.feedback = feedback;

@@ -39,15 +39,17 @@ std::vector<CurveDefinition> plexiCurveDefinitions() {
   using namespace VL::DSP::WaveShapingTables;
   std::vector<CurveDefinition> definitions;
 
-  // "Plex" second triode (100 kOhm load, grid at -1.2 V at rest) driving
-  // the cathode follower (100 kOhm cathode load); the follower's cathode
-  // over the supply. The follower cannot rise above its grid, so the top
-  // of the curve is the gain stage's cut-off, held flat.
+  // "Plex" second triode (470 kOhm load, grid at -0.5 V at rest, its plate
+  // near 110 V) driving the cathode follower (100 kOhm cathode load); the
+  // follower's cathode over the supply. Where the plate rises above about
+  // 156 V the follower's grid current holds its cathode there, so the
+  // curve is flat on that side: the rest sits below that knee, or small
+  // signals would be cut in half.
   {
     CurveDefinition s;
     s.name = "PlexiA1BtoK2B";
     s.stage = [](double input) {
-      const double plate = gainStagePlate(kPreampTriode, input - 1.2, 0.0, kPreampSupply, 100e3);
+      const double plate = gainStagePlate(kPreampTriode, input - 0.5, 0.0, kPreampSupply, 470e3);
       return followerCathode(kPreampTriode, plate, kPreampSupply, 100e3) / kPreampSupply;
     };
     s.step = 0.03;
