@@ -208,6 +208,75 @@ struct Decimator {
   }
 };
 
+// The steps the push-pull heads share after their preamp lanes (the lead
+// amplifier and the non-master-volume heads).
+
+// The power stage: the inverter plates [P, N, 0, 0] through their coupling
+// high-passes (state `coupling`, coefficients `couplingCoef`), each grid
+// driven by 0.5623 of its plate plus `screenDrive`, positioned on the
+// reservoir (reciprocal `plateReciprocal`) and looked up in the one power
+// table; answers the two sides' currents [push, pull, 0, 0].
+struct PowerStageCoefficients {
+  const float* coupling;
+  const float* scale;
+  const float* bias;
+  const float* fraction;
+  const float* lower;
+  const float* upper;
+  const float* table;
+};
+inline __m128 powerStageCurrents(__m128 inverter, __m128& coupling, const PowerStageCoefficients& k, float screenDrive,
+                                 __m128 plateSupply, __m128 plateReciprocal) noexcept {
+  const __m128 p = _mm_sub_ps(inverter, coupling);
+  coupling = _mm_add_ps(coupling, _mm_mul_ps(p, load4(k.coupling)));
+  const __m128 drive = _mm_add_ps(_mm_set1_ps(screenDrive), _mm_mul_ps(p, _mm_set1_ps(0.5623f)));
+  const __m128 position = _mm_add_ps(
+      _mm_mul_ps(_mm_add_ps(_mm_mul_ps(drive, load4(k.scale)), load4(k.bias)), plateReciprocal), load4(k.fraction));
+  return _mm_mul_ps(lookup2(position, load4(k.lower), load4(k.upper), k.table), plateSupply);
+}
+
+// The speaker-load bank's four second-order sections in parallel on one
+// input (transposed direct form II); answers the sum of their outputs.
+struct SpeakerLoadSections {
+  __m128 b0, b1, b2, a1, a2;
+  __m128 s1, s2;
+
+  float step(float input) noexcept {
+    const __m128 dv = _mm_set1_ps(input);
+    const __m128 yl = _mm_add_ps(_mm_mul_ps(b0, dv), s1);
+    s1 = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(b1, dv), _mm_mul_ps(a1, yl)), s2);
+    s2 = _mm_sub_ps(_mm_mul_ps(b2, dv), _mm_mul_ps(a2, yl));
+    return sum4(yl);
+  }
+};
+
+// The supply: the mains ripple phase (span 2 per half wave), the reservoir
+// charged toward the rectified nominal voltage and loaded by the drawn
+// current, then the chain [choke c, N2, N3, N4] from its previous values:
+// c moves toward Vr - (0.84 c + N1), each node toward its share of the one
+// before it (N2 of N1), and the screen node N1 by c. Answers [Vr, N2, N3, N4].
+struct SupplyCoefficients {
+  float rippleStep;
+  float supplyVoltage;
+  float chargeCoef;
+  float loadCoef;
+  __m128 share;  // [0, share of N2, of N3, of N4]
+  const float* poles;
+};
+inline __m128 supplyStep(float& ripple, float& reservoir, float& screen, __m128& chain, const SupplyCoefficients& k,
+                         float drawn) noexcept {
+  ripple += k.rippleStep;
+  if (ripple >= 1.0f) ripple -= 2.0f;
+  const float gap = k.supplyVoltage - k.supplyVoltage * ripple * ripple - reservoir;
+  reservoir += (gap > 0.0f ? gap : 0.0f) * k.chargeCoef + drawn * k.loadCoef;
+  const __m128 previous = _mm_shuffle_ps(_mm_move_ss(chain, _mm_set_ss(screen)), chain, _MM_SHUFFLE(2, 1, 0, 0));
+  const __m128 toward = _mm_add_ps(_mm_mul_ps(previous, k.share), _mm_set_ss(reservoir));
+  const __m128 loss = _mm_add_ps(_mm_mul_ps(chain, _mm_setr_ps(0.84f, 1.0f, 1.0f, 1.0f)), _mm_set_ss(screen));
+  chain = _mm_add_ps(chain, _mm_mul_ps(_mm_sub_ps(toward, loss), load4(k.poles)));
+  screen += _mm_cvtss_f32(chain) * k.poles[0];
+  return _mm_move_ss(chain, _mm_set_ss(reservoir));
+}
+
 }  // namespace amp_frame
 
 }  // namespace VL::DSP

@@ -142,8 +142,6 @@ inline void processJCMBlock(JCMKernelState& s, const JCMKernelCoefficients& k, P
   __m128 plateSupply = load4(s.plateSupply);
   __m128 plateReciprocal = load4(s.plateReciprocal);
   __m128 chain = load4(s.supplyChain);
-  __m128 loadS1 = load4(s.bank.s1);
-  __m128 loadS2 = load4(s.bank.s2);
   float screen = s.screenNode;
   float reservoir = s.reservoir;
   float inputState = s.inputState;
@@ -152,13 +150,12 @@ inline void processJCMBlock(JCMKernelState& s, const JCMKernelCoefficients& k, P
   float feedback = s.feedback;
   float ripple = s.ripplePhase;
 
-  const __m128 lb0 = load4(s.bank.b0);
-  const __m128 lb1 = load4(s.bank.b1);
-  const __m128 lb2 = load4(s.bank.b2);
-  const __m128 la1 = load4(s.bank.a1);
-  const __m128 la2 = load4(s.bank.a2);
-  const __m128 ladderLoss = _mm_setr_ps(0.84f, 1.0f, 1.0f, 1.0f);
-  const __m128 ladderShare = _mm_setr_ps(0.0f, 0.83f, 0.9f, 0.97f);
+  SpeakerLoadSections load{load4(s.bank.b0), load4(s.bank.b1), load4(s.bank.b2), load4(s.bank.a1),
+                           load4(s.bank.a2), load4(s.bank.s1), load4(s.bank.s2)};
+  const PowerStageCoefficients power{k.powerCoupling, k.powerScale, k.powerBias, k.powerFraction,
+                                     k.powerLower,    k.powerUpper, k.powerTable};
+  const SupplyCoefficients supplyK{
+      k.rippleStep, k.supplyVoltage, k.chargeCoef, k.loadCoef, _mm_setr_ps(0.0f, 0.83f, 0.9f, 0.97f), k.supplyPoles};
   const __m128 keepLanes01 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0));
   const __m128 stageMask = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
 
@@ -221,39 +218,18 @@ inline void processJCMBlock(JCMKernelState& s, const JCMKernelCoefficients& k, P
 
       // Inverter outputs and the power stage.
       const __m128 inverter = _mm_and_ps(_mm_movehl_ps(stage, stage), keepLanes01);  // [D, E, 0, 0]
-      const __m128 p = _mm_sub_ps(inverter, powerCoupling);
-      powerCoupling = _mm_add_ps(powerCoupling, _mm_mul_ps(p, load4(k.powerCoupling)));
-      const __m128 drive = _mm_add_ps(_mm_set1_ps(screen * 0.12f), _mm_mul_ps(p, _mm_set1_ps(0.5623f)));
-      const __m128 powerPosition = _mm_add_ps(
-          _mm_mul_ps(_mm_add_ps(_mm_mul_ps(drive, load4(k.powerScale)), load4(k.powerBias)), plateReciprocal),
-          load4(k.powerFraction));
       const __m128 tubes =
-          _mm_mul_ps(lookup2(powerPosition, load4(k.powerLower), load4(k.powerUpper), k.powerTable), plateSupply);
+          powerStageCurrents(inverter, powerCoupling, power, screen * 0.12f, plateSupply, plateReciprocal);
       const float push = lane<0>(tubes);
       const float pull = lane<1>(tubes);
 
       // Speaker-load bank and the feedback sense.
-      const __m128 dv = _mm_set1_ps(push - pull);
-      const __m128 yl = _mm_add_ps(_mm_mul_ps(lb0, dv), loadS1);
-      loadS1 = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(lb1, dv), _mm_mul_ps(la1, yl)), loadS2);
-      loadS2 = _mm_sub_ps(_mm_mul_ps(lb2, dv), _mm_mul_ps(la2, yl));
-      const float y = sum4(yl);
+      const float y = load.step(push - pull);
       feedback += (y - feedback) * k.feedbackSense + 1e-12f;
 
-      // Supply: ripple, reservoir, then the ladder from the previous values.
-      ripple += k.rippleStep;
-      if (ripple >= 1.0f) ripple -= 2.0f;
-      const float gap = k.supplyVoltage - k.supplyVoltage * ripple * ripple - reservoir;
-      reservoir += (gap > 0.0f ? gap : 0.0f) * k.chargeCoef + (push + pull) * k.loadCoef;
-      // [Vr - (0.84 c + N1), 0.83 N1 - N2, 0.9 N2 - N3, 0.97 N3 - N4].
-      const __m128 previous =
-          _mm_shuffle_ps(_mm_move_ss(chain, _mm_set_ss(screen)), chain, _MM_SHUFFLE(2, 1, 0, 0));  // [N1, N1, N2, N3]
-      const __m128 toward = _mm_add_ps(_mm_mul_ps(previous, ladderShare), _mm_set_ss(reservoir));
-      const __m128 loss = _mm_add_ps(_mm_mul_ps(chain, ladderLoss), _mm_set_ss(screen));
-      chain = _mm_add_ps(chain, _mm_mul_ps(_mm_sub_ps(toward, loss), load4(k.supplyPoles)));
-      screen += _mm_cvtss_f32(chain) * k.supplyPoles[0];
-      // Reciprocals of [Vr, N2, N3, N4].
-      const __m128 nodes = _mm_move_ss(chain, _mm_set_ss(reservoir));
+      // Supply: ripple, reservoir, then the ladder from the previous values;
+      // reciprocals of [Vr, N2, N3, N4].
+      const __m128 nodes = supplyStep(ripple, reservoir, screen, chain, supplyK, push + pull);
       const __m128 reciprocals = supplyReciprocals(nodes);
       supply = _mm_shuffle_ps(nodes, nodes, _MM_SHUFFLE(1, 1, 2, 3));  // [N4, N3, N2, N2]
       supplyReciprocal = _mm_shuffle_ps(reciprocals, reciprocals, _MM_SHUFFLE(1, 1, 2, 3));
@@ -285,8 +261,8 @@ inline void processJCMBlock(JCMKernelState& s, const JCMKernelCoefficients& k, P
   store4(s.plateSupply, plateSupply);
   store4(s.plateReciprocal, plateReciprocal);
   store4(s.supplyChain, chain);
-  store4(s.bank.s1, loadS1);
-  store4(s.bank.s2, loadS2);
+  store4(s.bank.s1, load.s1);
+  store4(s.bank.s2, load.s2);
   s.screenNode = screen;
   s.reservoir = reservoir;
   s.inputState = inputState;

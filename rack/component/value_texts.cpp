@@ -113,3 +113,12 @@ void volumeValueText(float n, std::string& out, Component* owner) {
 }
 
 }  // namespace VL::ORA::COMP
+
+namespace VL::ORA::COMP {
+
+void oneToTwelveValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  out = fmt::format("{:2.2f}", n * 11.0f + 1.0f);
+}
+
+}  // namespace VL::ORA::COMP

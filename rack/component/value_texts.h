@@ -69,3 +69,11 @@ std::string syncOrPeriodText(const VL::DSP::SyncHelper& helper, float normalized
 std::string noteValueText(const VL::DSP::SyncHelper& helper, float normalizedValue);
 
 }  // namespace VL::ORA::COMP
+
+namespace VL::ORA::COMP {
+
+// Eleven-step knobs that start at one: "%2.2f" of 11 x + 1 ("1.00" at 0,
+// "12.00" at 1).
+void oneToTwelveValueText(float normalizedValue, std::string& out, Component* owner);
+
+}  // namespace VL::ORA::COMP

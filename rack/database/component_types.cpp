@@ -30,6 +30,8 @@
 #include "rack/components/digital_lofi.h"
 #include "rack/components/matched_cabinet.h"
 #include "rack/components/cabinet_head.h"
+#include "rack/components/plex.h"
+#include "rack/components/ravirire.h"
 
 namespace VL::ORA::DB {
 
@@ -279,6 +281,10 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<Cabinet>>(type.name, type.typeId, type.category);
     case OriginalCabinet::kTypeId:
       return std::make_unique<ComponentDescriptorBase<OriginalCabinet>>(type.name, type.typeId, type.category);
+    case Plexi::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Plexi>>(type.name, type.typeId, type.category);
+    case Bassman::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Bassman>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

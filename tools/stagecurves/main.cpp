@@ -28,6 +28,7 @@
 #include "tools/stagecurves/jcm_curves.h"
 #include "tools/stagecurves/pedal_curves.h"
 #include "tools/stagecurves/rex51_curves.h"
+#include "tools/stagecurves/plexi_curves.h"
 #include "tools/stagecurves/table_checks.h"
 
 namespace {
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
   const size_t rex51First = definitions.size();
   for (CurveDefinition& d : rex51CurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : rex51TableChecks()) checks.push_back(std::move(c));
+  for (CurveDefinition& d : plexiCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : plexiTableChecks()) checks.push_back(std::move(c));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));

@@ -42,5 +42,8 @@ extern const double kRex51Splitter2[kStagePoints];
 extern const double kRex51PowerTube[kStagePoints];
 extern const double kFuzzFace[kStagePoints];
 extern const double kBigFuzz[kStagePoints];
+extern const double kPlexiA1BtoK2B[kStagePoints];
+extern const double kBassmanBright1toV11[kStagePoints];
+extern const double kBassmanV11toV28[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

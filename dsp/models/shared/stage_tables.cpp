@@ -66,4 +66,30 @@ const Rex51StageTables& rex51StageTables() {
   return tables;
 }
 
+PlexiStageTables::PlexiStageTables() {
+  applyInputRange(input, kPlexiInputRange);
+  applyInputRange(follower, kPlexiA1BtoK2BRange);
+  applyInputRange(splitterA, kPlexiSplitterARange);
+  applyInputRange(splitterB, kPlexiSplitterBRange);
+  applyInputRange(power, kPlexiPowerRange);
+}
+
+const PlexiStageTables& plexiStageTables() {
+  static const PlexiStageTables tables;
+  return tables;
+}
+
+BassmanStageTables::BassmanStageTables() {
+  applyInputRange(input, kBassmanBright1toV11Range);
+  applyInputRange(second, kBassmanV11toV28Range);
+  applyInputRange(splitterA, kPlexiSplitterARange);
+  applyInputRange(splitterB, kBassmanSplitterBRange);
+  applyInputRange(power, kBassmanPowerRange);
+}
+
+const BassmanStageTables& bassmanStageTables() {
+  static const BassmanStageTables tables;
+  return tables;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

@@ -22,6 +22,7 @@
 #include "dsp/models/shared/jcm_stage_ranges.h"
 #include "dsp/models/shared/pedal_stage_ranges.h"
 #include "dsp/models/shared/rex51_stage_ranges.h"
+#include "dsp/models/shared/plexi_stage_ranges.h"
 #include "dsp/models/shared/stage_curve_data.h"
 
 namespace VL::DSP::WaveShapingTables {
@@ -249,6 +250,29 @@ class BigFuzz final : public TableBase {
   const double* curve() const override { return StageCurveData::kBigFuzz; }
 };
 
+// Second triode of the Plexi head into its cathode follower (node K2B):
+// falls, held by the follower's grid current at the top.
+class PlexiA1BtoK2B final : public TableBase {
+ public:
+  PlexiA1BtoK2B() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kPlexiA1BtoK2B; }
+};
+
+// Bright input triode of the Ravirire head, grid to plate (node V11);
+// falls, flat below cut-off.
+class BassmanBright1toV11 final : public TableBase {
+ public:
+  BassmanBright1toV11() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kBassmanBright1toV11; }
+};
+
+// Second triode of the Ravirire head, grid to plate (node V28); falls.
+class BassmanV11toV28 final : public TableBase {
+ public:
+  BassmanV11toV28() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kBassmanV11toV28; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -333,5 +357,33 @@ struct Rex51StageTables {
 
 // The process-wide set, built on first use.
 const Rex51StageTables& rex51StageTables();
+
+// The "Plex" model's five tables (plexi_stage_ranges.h).
+struct PlexiStageTables {
+  PlexiStageTables();
+  PlexiStageTables(const PlexiStageTables&) = delete;
+  PlexiStageTables& operator=(const PlexiStageTables&) = delete;
+
+  PlexiInItoA1B input;      // lane 0
+  PlexiA1BtoK2B follower;   // lane 1
+  PlexiG3AtoA3A splitterA;  // lane 2, push side
+  PlexiG3AtoA3B splitterB;  // lane 3, pull side
+  PlexiG4toIA4 power;       // both power sides
+};
+const PlexiStageTables& plexiStageTables();
+
+// The "Ravirire" model's five tables (plexi_stage_ranges.h).
+struct BassmanStageTables {
+  BassmanStageTables();
+  BassmanStageTables(const BassmanStageTables&) = delete;
+  BassmanStageTables& operator=(const BassmanStageTables&) = delete;
+
+  BassmanBright1toV11 input;  // lane 0
+  BassmanV11toV28 second;     // lane 1
+  PlexiG3AtoA3A splitterA;    // lane 2
+  PlexiG3AtoA3B splitterB;    // lane 3
+  PlexiG4toIA4 power;         // both power sides
+};
+const BassmanStageTables& bassmanStageTables();
 
 }  // namespace VL::DSP::WaveShapingTables

@@ -10,6 +10,8 @@
 #include "tools/stagecurves/ac30_curves.h"
 #include "tools/stagecurves/jcm_curves.h"
 #include "tools/stagecurves/rex51_curves.h"
+#include "tools/stagecurves/plexi_curves.h"
+#include "dsp/models/shared/plexi_stage_ranges.h"
 #include "tools/stagecurves/table_checks.h"
 #include "tools/stagecurves/tube_stages.h"
 
@@ -197,6 +199,41 @@ TEST(CurveFitTest, TheTwoChannelHeadCurvesPassEveryCheckAndMissesAreNamed) {
   EXPECT_TRUE(mentions(brokenFindings, "Rex51Stage3Lead: not the same data"));
   EXPECT_TRUE(mentions(brokenFindings, "Rex51Splitter1: does not fold back"));
   EXPECT_TRUE(mentions(brokenFindings, "Rex51PowerTube: does not start at exactly 0"));
+}
+
+// The curves the "Plex" and "Ravirire" heads add pass their checks, and
+// the lead amplifier's curves they share, positioned with the heads' own
+// ranges, settle their operating points within four segments.
+TEST(CurveFitTest, TheHeadsCurvesAndTheSharedOnesAtTheHeadsRangesPassTheirChecks) {
+  using namespace VL::DSP::WaveShapingTables;
+  const std::vector<CurveDefinition> own = plexiCurveDefinitions();
+  const std::vector<TableCheck> ownChecks = plexiTableChecks();
+  ASSERT_EQ(own.size(), ownChecks.size());
+  std::vector<std::string> findings;
+  for (size_t k = 0; k < own.size(); ++k) {
+    EXPECT_EQ(own[k].name, ownChecks[k].name);
+    const TableFacts facts = checkTable(ownChecks[k], fitCurve(own[k], findings).points, findings);
+    EXPECT_TRUE(facts.settled) << own[k].name;
+  }
+  const std::vector<CurveDefinition> lead = jcmCurveDefinitions();
+  const auto curveOf = [&](const char* name) {
+    for (const CurveDefinition& d : lead)
+      if (d.name == name) return fitCurve(d, findings).points;
+    ADD_FAILURE() << name;
+    return Curve{};
+  };
+  const TableCheck shared[] = {
+      {"PlexiInItoA1B", kPlexiInputRange, -1.0},
+      {"PlexiG3AtoA3A", kPlexiSplitterARange, -1.0},
+      {"PlexiG3AtoA3B", kPlexiSplitterBRange, -1.0},
+      {"PlexiG3AtoA3B", kBassmanSplitterBRange, -1.0},
+  };
+  for (const TableCheck& c : shared) {
+    const TableFacts facts = checkTable(c, curveOf(c.name.c_str()), findings);
+    EXPECT_TRUE(facts.settled) << c.name;
+    EXPECT_LE(facts.searchSteps, 4u) << c.name;
+  }
+  EXPECT_TRUE(findings.empty()) << findings.front();
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+// Speed of the "Plex" and "Ravirire" amplifiers (OraPlexi and OraBassman as
+// the stereo pair their components run): one block of the pair's amplifier
+// routing and its per-block step, stereo off (one model on the mono sum)
+// and on (both models), at a rack rate of 88.2 kHz (352.8 kHz inside the
+// models) and 176.4 kHz, blocks of 128 frames; each setter on its own.
+// Flush-to-zero and denormals-are-zero on, as the host interface sets them.
+// pct_realtime: percent of one core the block takes at its rate.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "bench/dsp/bench_support.h"
+#include "dsp/base/effect_base_stereo.h"
+#include "dsp/models/bassman.h"
+#include "dsp/models/plexi.h"
+
+namespace {
+
+using VL::DSP::OraBassman;
+using VL::DSP::OraPlexi;
+
+// The pair as a new component sets it up, with a speaker load, prepared and
+// active.
+template <class Model>
+std::unique_ptr<VL::DSP::EffectBaseStereo<Model>> makePair(double rate, int32_t block, bool stereo) {
+  auto pair = std::make_unique<VL::DSP::EffectBaseStereo<Model>>();
+  pair->initialize();
+  for (Model* model : {&pair->left(), &pair->right()}) model->setSpeakerLoad(11, &VL::DSP::speakerLoadRecords[11]);
+  pair->prepare(float(rate), block, 1);
+  pair->activate(false);
+  pair->setStereo(stereo);
+  return pair;
+}
+
+template <class Model>
+void amplifierBlocks(benchmark::State& state, bool stereo) {
+  VL::DSP::Bench::amplifierPairBlocks(
+      state, [stereo](double rate, int32_t block) { return makePair<Model>(rate, block, stereo); });
+}
+
+void BM_PlexiStereoOff(benchmark::State& state) { amplifierBlocks<OraPlexi>(state, false); }
+void BM_PlexiStereoOn(benchmark::State& state) { amplifierBlocks<OraPlexi>(state, true); }
+void BM_BassmanStereoOff(benchmark::State& state) { amplifierBlocks<OraBassman>(state, false); }
+void BM_BassmanStereoOn(benchmark::State& state) { amplifierBlocks<OraBassman>(state, true); }
+BENCHMARK(BM_PlexiStereoOff)->Args({88200, 128})->Args({176400, 128});
+BENCHMARK(BM_PlexiStereoOn)->Args({88200, 128})->Args({176400, 128});
+BENCHMARK(BM_BassmanStereoOff)->Args({88200, 128})->Args({176400, 128});
+BENCHMARK(BM_BassmanStereoOn)->Args({88200, 128})->Args({176400, 128});
+
+template <class Model, class Setter, class Value>
+void setterCalls(benchmark::State& state, Setter setter, Value a, Value b) {
+  VL::DSP::Bench::modelSetterCalls<Model>(state, setter, a, b);
+}
+
+void BM_PlexiSetParamVolume1(benchmark::State& s) { setterCalls<OraPlexi>(s, &OraPlexi::setParamVolume1, 0.2f, 0.8f); }
+void BM_PlexiSetParamVolume2(benchmark::State& s) { setterCalls<OraPlexi>(s, &OraPlexi::setParamVolume2, 0.2f, 0.8f); }
+void BM_PlexiSetParamBass(benchmark::State& s) { setterCalls<OraPlexi>(s, &OraPlexi::setParamBass, 0.2f, 0.8f); }
+void BM_PlexiSetParamMid(benchmark::State& s) { setterCalls<OraPlexi>(s, &OraPlexi::setParamMid, 0.2f, 0.8f); }
+void BM_PlexiSetParamTreble(benchmark::State& s) { setterCalls<OraPlexi>(s, &OraPlexi::setParamTreble, 0.2f, 0.8f); }
+void BM_PlexiSetParamPresence(benchmark::State& s) {
+  setterCalls<OraPlexi>(s, &OraPlexi::setParamPresence, 0.2f, 0.8f);
+}
+void BM_PlexiSetParamVariac(benchmark::State& s) { setterCalls<OraPlexi>(s, &OraPlexi::setParamVariac, 0.2f, 0.8f); }
+void BM_PlexiSetParamSag(benchmark::State& s) { setterCalls<OraPlexi>(s, &OraPlexi::setParamSag, 0.2f, 0.8f); }
+void BM_PlexiSetParamResponse(benchmark::State& s) {
+  setterCalls<OraPlexi>(s, &OraPlexi::setParamResponse, 0.2f, 0.8f);
+}
+void BM_PlexiSetParamBias(benchmark::State& s) { setterCalls<OraPlexi>(s, &OraPlexi::setParamBias, 0.2f, 0.8f); }
+void BM_PlexiSetParamHz(benchmark::State& s) { setterCalls<OraPlexi>(s, &OraPlexi::setParamHz, true, false); }
+void BM_PlexiSetParamAQ4Mode(benchmark::State& s) { setterCalls<OraPlexi>(s, &OraPlexi::setParamAQ4Mode, true, false); }
+void BM_BassmanSetParamVolBright(benchmark::State& s) {
+  setterCalls<OraBassman>(s, &OraBassman::setParamVolBright, 0.2f, 0.8f);
+}
+void BM_BassmanSetParamVolNormal(benchmark::State& s) {
+  setterCalls<OraBassman>(s, &OraBassman::setParamVolNormal, 0.2f, 0.8f);
+}
+void BM_BassmanSetParamBass(benchmark::State& s) { setterCalls<OraBassman>(s, &OraBassman::setParamBass, 0.2f, 0.8f); }
+void BM_BassmanSetParamTreble(benchmark::State& s) {
+  setterCalls<OraBassman>(s, &OraBassman::setParamTreble, 0.2f, 0.8f);
+}
+void BM_BassmanSetParamResponse(benchmark::State& s) {
+  setterCalls<OraBassman>(s, &OraBassman::setParamResponse, 0.2f, 0.8f);
+}
+BENCHMARK(BM_PlexiSetParamVolume1);
+BENCHMARK(BM_PlexiSetParamVolume2);
+BENCHMARK(BM_PlexiSetParamBass);
+BENCHMARK(BM_PlexiSetParamMid);
+BENCHMARK(BM_PlexiSetParamTreble);
+BENCHMARK(BM_PlexiSetParamPresence);
+BENCHMARK(BM_PlexiSetParamVariac);
+BENCHMARK(BM_PlexiSetParamSag);
+BENCHMARK(BM_PlexiSetParamResponse);
+BENCHMARK(BM_PlexiSetParamBias);
+BENCHMARK(BM_PlexiSetParamHz);
+BENCHMARK(BM_PlexiSetParamAQ4Mode);
+BENCHMARK(BM_BassmanSetParamVolBright);
+BENCHMARK(BM_BassmanSetParamVolNormal);
+BENCHMARK(BM_BassmanSetParamBass);
+BENCHMARK(BM_BassmanSetParamTreble);
+BENCHMARK(BM_BassmanSetParamResponse);
+
+}  // namespace

@@ -1,0 +1,113 @@
+// "Plex" and "Ravirire" heard through the plug-in's entry point: each head
+// appended to the plug-in's rack as the editor appends it (with its
+// matched cabinet), played, automated by the host, saved with the host's
+// chunk and restored into a fresh instance.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "rack/component/component.h"
+#include "rack/component/parameter.h"
+#include "rack/database/components_database.h"
+#include "support/linked_plugin.h"
+
+namespace {
+
+using VL::ORA::COMP::Component;
+using VL::ORA::COMP::ParameterBase;
+using VL::ORA::DB::Rack;
+
+constexpr double kRate = 96000.0;
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<std::vector<float>> note(double seconds, double level) {
+  std::vector<std::vector<float>> s(4, std::vector<float>(size_t(kRate * seconds), 0.0f));
+  for (size_t i = 0; i < s[0].size(); ++i) {
+    const double t = double(i) / kRate;
+    s[0][i] = s[1][i] = float(level * std::exp(-t * 3.0) * std::sin(2 * kPi * 110.0 * t));
+  }
+  return s;
+}
+
+double level(const std::vector<float>& x) {
+  double sum = 0.0;
+  for (size_t i = x.size() / 4; i < x.size(); ++i) sum += double(x[i]) * x[i];
+  return std::sqrt(sum / double(x.size() - x.size() / 4));
+}
+
+class HeadsModuleTest : public ampora_test::LinkedPlugInTest {
+ protected:
+  vsthost::Instance& open() { return LinkedPlugInTest::open(kRate, 256); }
+  static Rack& rack(vsthost::Instance& p) { return ampora_test::rackOf(p); }
+  static Component* find(vsthost::Instance& p, uint32_t type) {
+    for (Component* c : rack(p).components())
+      if (c->typeId() == type) return c;
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(HeadsModuleTest, EachHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
+  struct Head {
+    uint32_t type;
+    const char* volume;  // the volume the host turns down
+    int32_t cab;
+  };
+  for (const Head& head : {Head{34000, "V1", 11}, Head{62000, "VN", 15}}) {
+    SCOPED_TRACE(head.type);
+    vsthost::Instance& plugIn = open();
+    const auto in = note(1.0, 0.2);
+    ASSERT_GT(level(plugIn.processPlanar(in)[0]), 1e-3);
+
+    auto created = ampora_test::instrumentOf(plugIn).database()->componentsDatabase()->createComponent(head.type);
+    ASSERT_NE(created, nullptr);
+    Component* amp = created.release();
+    rack(plugIn).appendComponent(amp);
+    ASSERT_NE(amp->next, nullptr);
+    EXPECT_EQ(amp->next->typeId(), 156000u) << "its matched cabinet";
+    EXPECT_EQ(amp->next->audio()->findParameter("Cab")->asInt(), head.cab);
+
+    plugIn.processPlanar(note(0.2, 0.0));
+    const auto played = plugIn.processPlanar(in);
+    for (const auto& channel : {played[0], played[1]})
+      for (float y : channel) ASSERT_TRUE(std::isfinite(y));
+    const double amplified = level(played[0]);
+    EXPECT_GT(amplified, 1e-3);
+    double difference = 0.0;
+    for (size_t i = 0; i < played[0].size(); ++i)
+      difference = std::max(difference, std::fabs(double(played[0][i]) - in[0][i]));
+    EXPECT_GT(difference, 1e-2) << "the amplifier, not the dry input";
+
+    // The host turns the volume down through its automation number.
+    ParameterBase& volume = *amp->audio()->findParameter(head.volume);
+    ASSERT_GE(volume.automationIndex(), 16);
+    plugIn.setParameter(volume.automationIndex(), 0.1f);
+    plugIn.processPlanar(note(0.05, 0.0));
+    EXPECT_FLOAT_EQ(volume.asFloat(), 0.1f);
+    const double quiet = level(plugIn.processPlanar(in)[0]);
+    EXPECT_LT(quiet, amplified * 0.7) << quiet << " vs " << amplified;
+
+    amp->audio()->findParameter("A4M")->setValue(true);
+    amp->audio()->findParameter("Bi")->setValue(0.3f);
+    plugIn.processPlanar(note(0.1, 0.0));
+    std::vector<uint8_t> chunk;
+    ASSERT_TRUE(plugIn.getChunk(chunk));
+
+    vsthost::Instance& fresh = open();
+    ASSERT_TRUE(fresh.setChunk(chunk));
+    fresh.processPlanar(note(0.2, 0.0));
+    Component* restored = find(fresh, head.type);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_FLOAT_EQ(restored->audio()->findParameter(head.volume)->asFloat(), 0.1f);
+    EXPECT_FLOAT_EQ(restored->audio()->findParameter("Bi")->asFloat(), 0.3f);
+    EXPECT_TRUE(restored->audio()->findParameter("A4M")->asBool());
+    const auto again = fresh.processPlanar(in);
+    for (float y : again[0]) ASSERT_TRUE(std::isfinite(y));
+    EXPECT_GT(level(again[0]), 1e-5);
+  }
+}

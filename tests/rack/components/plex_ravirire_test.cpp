@@ -1,0 +1,378 @@
+// "Plex" and "Ravirire": the two non-master-volume heads share their
+// binding pattern, so one typed suite covers both; each row of a table
+// names what differs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "platform/stream.h"
+#include "platform/xml.h"
+#include "rack/component/parameter.h"
+#include "rack/component/value_texts.h"
+#include "rack/components/plex.h"
+#include "rack/components/ravirire.h"
+#include "rack/database/rack.h"
+#include "support/rack_document_test.h"
+#include "tests/support/alloc_counter.h"
+
+namespace {
+
+using VL::ORA::COMP::Bassman;
+using VL::ORA::COMP::BassmanAU;
+using VL::ORA::COMP::Component;
+using VL::ORA::COMP::ParameterBase;
+using VL::ORA::COMP::Plexi;
+using VL::ORA::COMP::PlexiAU;
+
+constexpr float kRate = 88200.0f;
+constexpr int32_t kBlock = 128;
+
+// What differs between the two heads.
+template <class C>
+struct Head;
+template <>
+struct Head<Plexi> {
+  using Audio = PlexiAU;
+  static Audio* audio(Plexi& c) { return c.plexiAudio(); }
+  static constexpr uint32_t kType = 34000;
+  static constexpr int32_t kCab = 11;
+  static constexpr int32_t kStamp = 1111011203;
+  static constexpr const char* kName = "Plex";
+  static constexpr const char* kVolumeA = "V1";
+  static constexpr const char* kVolumeB = "V2";
+  static std::vector<std::string> order() {
+    return {"Pwr", "CASSt", "V1", "V2", "B", "M", "T", "Pr", "Pw", "Var", "Sg", "Rsp", "Bi", "A4M"};
+  }
+};
+template <>
+struct Head<Bassman> {
+  using Audio = BassmanAU;
+  static Audio* audio(Bassman& c) { return c.bassmanAudio(); }
+  static constexpr uint32_t kType = 62000;
+  static constexpr int32_t kCab = 15;
+  static constexpr int32_t kStamp = 1111011607;
+  static constexpr const char* kName = "Ravirire";
+  static constexpr const char* kVolumeA = "VB";
+  static constexpr const char* kVolumeB = "VN";
+  static std::vector<std::string> order() {
+    return {"Pwr", "CASSt", "VB", "VN", "B", "M", "T", "Pr", "Pw", "Var", "Sg", "Rsp", "Bi", "A4M"};
+  }
+};
+
+// A head outside any rack, inserted as new, prepared and running.
+template <class C>
+class Amp {
+ public:
+  using Audio = typename Head<C>::Audio;
+  Amp() {
+    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+    amp.configure();
+    audio().initializeParameters();
+    audio().prepare(kRate, kBlock);
+    audio().applyPower(false);
+    process = audio().processCallback();
+    ramp = audio().rampCallback();
+  }
+  Audio& audio() { return *Head<C>::audio(amp); }
+  typename Audio::Pair& pair() { return audio().ownDsp(); }
+  ParameterBase& parameter(const char* id) { return *audio().findParameter(id); }
+
+  void block(const float* inLeft, const float* inRight) {
+    std::copy(inLeft, inLeft + kBlock, left.begin());
+    std::copy(inRight, inRight + kBlock, right.begin());
+    float* channels[] = {left.data(), right.data(), own2.data(), own3.data()};
+    process(&pair(), kBlock, channels);
+    ramp(&pair());
+  }
+  std::string xml() {
+    VL::GP::Document doc;
+    EXPECT_TRUE(doc.create("root"));
+    VL::GP::XmlNode root = doc.rootElement();
+    amp.writeXml(root);
+    return doc.toString();
+  }
+  void readXml(const std::string& text) {
+    VL::GP::Document d;
+    ASSERT_TRUE(d.readFromString(text));
+    VL::GP::XmlNode element = d.rootElement();
+    ASSERT_TRUE(element.firstChildElement());
+    amp.readXml(element);
+  }
+  std::vector<uint8_t> chunk() {
+    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
+    EXPECT_TRUE(amp.writeChunk(stream));
+    return stream.writtenBytes();
+  }
+  bool readChunk(const std::vector<uint8_t>& bytes) {
+    VL::GP::MemoryStream in;
+    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+    return amp.readChunk(in);
+  }
+
+  C amp;
+  VL::ORA::COMP::ProcessCallback process = nullptr;
+  VL::ORA::COMP::RampCallback ramp = nullptr;
+  std::array<float, kBlock> left{}, right{}, own2{}, own3{};
+};
+
+std::string text(ParameterBase& p, float v) {
+  std::string out;
+  p.valueText()(v, out, nullptr);
+  return out;
+}
+
+std::string withoutParameter(const std::string& xml, const char* id) {
+  const size_t at = xml.find(std::string("id=\"") + id + "\"");
+  if (at == std::string::npos) return xml;
+  const size_t begin = xml.rfind("<parameter ", at);
+  const size_t end = xml.find("</parameter>", at) + std::string("</parameter>").size();
+  return xml.substr(0, begin) + xml.substr(end);
+}
+
+std::array<float, kBlock> tone(int64_t& n, float level, float hz = 220.0f) {
+  std::array<float, kBlock> x{};
+  for (float& v : x) v = level * std::sin(2.0f * 3.14159265f * hz * float(n++ % 88200) / kRate);
+  return x;
+}
+
+template <class C>
+class HeadComponentTest : public ::testing::Test {};
+using Heads = ::testing::Types<Plexi, Bassman>;
+TYPED_TEST_SUITE(HeadComponentTest, Heads);
+
+template <class C>
+class HeadRackTest : public ampora_test::RackDocumentTest {};
+TYPED_TEST_SUITE(HeadRackTest, Heads);
+
+}  // namespace
+
+TYPED_TEST(HeadComponentTest, ANewHeadHasItsRowsDefaultsTextsFlagsAndStamp) {
+  using H = Head<TypeParam>;
+  Amp<TypeParam> a;
+  std::vector<std::string> order;
+  for (const auto& p : a.audio().parameters()) order.push_back(p->id());
+  EXPECT_EQ(order, H::order());
+  for (size_t i = 2; i < order.size(); ++i) {
+    SCOPED_TRACE(order[i]);
+    ParameterBase& p = a.parameter(order[i].c_str());
+    if (p.isBool())
+      EXPECT_FALSE(p.asBool());
+    else
+      EXPECT_EQ(p.asFloat(), 0.5f);
+    EXPECT_EQ(p.isBinary(), order[i] == "Pw" || order[i] == "A4M");
+    EXPECT_EQ(p.hasFlags(ParameterBase::kModulatable), order[i] != "A4M");
+    EXPECT_EQ(p.versionCode(), order[i] == "A4M" ? H::kStamp : 0);
+  }
+  EXPECT_EQ(a.amp.typeName(), H::kName);
+  EXPECT_TRUE(a.audio().isAmplifier());
+  EXPECT_TRUE(a.amp.isStereoSwitchable());
+
+  const bool twelve = std::is_same_v<TypeParam, Bassman>;
+  struct TextCase {
+    const char* id;
+    float value;
+    const char* text;
+  };
+  const TextCase common[] = {{"Var", 0.5f, "110 VAC"}, {"Var", 1.0f, "220 VAC"}, {"Pw", 0.0f, "50 Hz"},
+                             {"Pw", 1.0f, "60 Hz"},    {"Sg", 0.0f, "0.00"},     {"Bi", 1.0f, "10.00"},
+                             {"Rsp", 0.5f, "5.00"},    {"A4M", 1.0f, "on"}};
+  for (const TextCase& c : common) EXPECT_EQ(text(a.parameter(c.id), c.value), c.text) << c.id << " " << c.value;
+  for (const char* id : {H::kVolumeA, H::kVolumeB, "B", "M", "T", "Pr"}) {
+    EXPECT_EQ(text(a.parameter(id), 0.0f), twelve ? "1.00" : "0.00") << id;
+    EXPECT_EQ(text(a.parameter(id), 0.5f), twelve ? "6.50" : "5.00") << id;
+    EXPECT_EQ(text(a.parameter(id), 1.0f), twelve ? "12.00" : "10.00") << id;
+  }
+}
+
+// The "AQ4 Mode" rule: a state saved before the switch loads with it on.
+TYPED_TEST(HeadComponentTest, AStateSavedBeforeTheAq4SwitchLoadsWithItOn) {
+  Amp<TypeParam> source;
+  source.parameter("Sg").setValue(0.25f);
+  const std::string xml = source.xml();
+  struct Case {
+    const char* name;
+    std::string stored;
+    bool after;
+  };
+  const Case cases[] = {{"parameters without A4M", withoutParameter(xml, "A4M"), true},
+                        {"A4M stored false", xml, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Amp<TypeParam> b;
+    b.readXml(c.stored);
+    EXPECT_EQ(b.parameter("A4M").asBool(), c.after);
+    EXPECT_EQ(b.pair().left().settings().aq4Mode, c.after);
+    EXPECT_EQ(b.pair().right().settings().aq4Mode, c.after);
+    EXPECT_FLOAT_EQ(b.parameter("Sg").asFloat(), 0.25f);
+  }
+}
+
+// XML and chunk round trips are exact; a chunk cut at any offset fails or
+// loads what it holds, and nothing crashes.
+TYPED_TEST(HeadComponentTest, RoundTripsAreExactAndCutChunksFailCleanly) {
+  using H = Head<TypeParam>;
+  Amp<TypeParam> source;
+  source.parameter(H::kVolumeA).setValue(0.9f);
+  source.parameter("Bi").setValue(0.123f);
+  source.parameter("Pw").setValue(true);
+  source.parameter("A4M").setValue(true);
+  source.parameter("CASSt").setValue(true);
+  const std::string xml = source.xml();
+  const std::vector<uint8_t> chunk = source.chunk();
+  {
+    // The audio state, whatever view the reader's window shows.
+    const auto audioPart = [](const std::string& x) {
+      const size_t b = x.find("<component-audio");
+      return x.substr(b, x.find("</component-audio>") - b);
+    };
+    Amp<TypeParam> b;
+    b.readXml(xml);
+    EXPECT_EQ(audioPart(b.xml()), audioPart(xml));
+    Amp<TypeParam> c;
+    ASSERT_TRUE(c.readChunk(chunk));
+    EXPECT_EQ(audioPart(c.xml()), audioPart(xml));
+    EXPECT_EQ(c.pair().left().settings().volumeA, 0.9f);
+    EXPECT_EQ(c.pair().right().settings().bias, 0.123f);
+  }
+  for (size_t cut = 0; cut < chunk.size(); ++cut) {
+    Amp<TypeParam> b;
+    const std::vector<uint8_t> part(chunk.begin(), chunk.begin() + long(cut));
+    b.readChunk(part);
+    const float v = b.parameter(H::kVolumeA).asFloat();
+    ASSERT_TRUE(v == 0.5f || v == 0.9f) << cut;
+  }
+}
+
+// Stereo off: a change still reaches the right model, so stereo on needs
+// no re-send; stereo on: a left-only input leaves the right output silent.
+TYPED_TEST(HeadComponentTest, TheStereoPairFollowsEveryChangeAndKeepsItsSides) {
+  Amp<TypeParam> a;
+  a.parameter("T").setValue(0.8f);
+  a.parameter("Var").setValue(0.3f);
+  EXPECT_EQ(a.pair().right().settings().treble, 0.8f);
+  EXPECT_EQ(a.pair().right().settings().variac, 0.3f);
+  a.parameter("CASSt").setValue(true);
+  int64_t n = 0;
+  const std::array<float, kBlock> silent{};
+  float leftPeak = 0.0f, rightPeak = 0.0f;
+  for (int b = 0; b < 60; ++b) {
+    const auto x = tone(n, 0.4f);
+    a.block(x.data(), silent.data());
+    if (b < 20) continue;
+    for (int i = 0; i < kBlock; ++i) {
+      leftPeak = std::max(leftPeak, std::fabs(a.left[size_t(i)]));
+      rightPeak = std::max(rightPeak, std::fabs(a.right[size_t(i)]));
+    }
+  }
+  EXPECT_GT(leftPeak, 1e-3f);
+  EXPECT_LT(rightPeak, 1e-6f);
+}
+
+TYPED_TEST(HeadComponentTest, BadValuesIntoEveryParameterKeepTheOutputFinite) {
+  Amp<TypeParam> a;
+  a.parameter("CASSt").setValue(true);
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), -1.0f, 2.0f};
+  int64_t n = 0;
+  for (const auto& p : a.audio().parameters()) {
+    for (const float v : bad) {
+      p->setValue(v);
+      const auto x = tone(n, 0.5f);
+      a.block(x.data(), x.data());
+      for (int i = 0; i < kBlock; ++i) {
+        ASSERT_TRUE(std::isfinite(a.left[size_t(i)])) << p->id() << " " << v;
+        ASSERT_TRUE(std::isfinite(a.right[size_t(i)])) << p->id() << " " << v;
+      }
+    }
+  }
+}
+
+// Appended to an empty chain, the head brings the matched cabinet with its
+// number and preset; one undo removes both.
+TYPED_TEST(HeadRackTest, AppendedToAnEmptyChainItBringsItsCabinet) {
+  using H = Head<TypeParam>;
+  ASSERT_TRUE(this->userTypes().empty());
+  Component* amp = this->create(H::kType);
+  ASSERT_NE(dynamic_cast<TypeParam*>(amp), nullptr) << "the registry makes the head";
+  this->rack().appendComponent(amp);
+  EXPECT_EQ(this->userTypes(), (std::vector<uint32_t>{H::kType, 156000}));
+  ParameterBase* cab = amp->next->audio()->findParameter("Cab");
+  ASSERT_NE(cab, nullptr);
+  EXPECT_EQ(cab->asInt(), H::kCab);
+  const VL::ORA::COMP::MatchedCabinet* row = VL::ORA::COMP::matchedCabinetFor(H::kType);
+  ASSERT_NE(row, nullptr);
+  EXPECT_STREQ(row->presetName, H::kName);
+  std::lock_guard<VL::PM::UndoBuffer> lock(this->undo());
+  ASSERT_TRUE(this->undo().undo());
+  EXPECT_TRUE(this->userTypes().empty());
+}
+
+// 10,000 edits while the audio thread plays: every block sees both models
+// with the same settings, the last edit arrives whole, and the rack's
+// blocks allocate nothing.
+TYPED_TEST(HeadRackTest, EditsDuringProcessingArriveWholeAndTheBlocksNeverAllocate) {
+  using H = Head<TypeParam>;
+  auto* amp = static_cast<TypeParam*>(this->create(H::kType));
+  this->rack().appendComponent(amp);
+  auto& audio = *H::audio(*amp);
+  for (int b = 0; b < 4; ++b) this->runBlock();
+  ASSERT_NE(audio.liveDsp(), nullptr);
+  {
+    uint64_t allocations = 0;
+    for (int b = 0; b < 30; ++b) {
+      audio.findParameter("T")->setValue(float(b) / 30.0f);
+      if (b % 10 == 0) audio.findParameter("CASSt")->setValue(b % 20 == 0);
+      if (b % 15 == 0) audio.findParameter("A4M")->setValue(b % 30 == 0);
+      ampora::test::ScopedAllocationCounter counter;
+      this->runBlock(0.3f);
+      allocations += counter.allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+  }
+  using Pair = typename H::Audio::Pair;
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0};
+  std::atomic<int> blocks{0};
+  std::thread audioThread([&] {
+    while (!stop.load()) {
+      this->runBlock();
+      ++blocks;
+      auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
+      const auto& l = live->left().settings();
+      const auto& r = live->right().settings();
+      if (l.treble != r.treble || l.bass != r.bass || l.bias != r.bias || l.aq4Mode != r.aq4Mode) ++torn;
+    }
+  });
+  while (blocks.load() == 0) std::this_thread::yield();
+  const char* ids[] = {"T", "B", "Bi", H::kVolumeA, "A4M", "CASSt"};
+  for (int i = 0; i < 10000; ++i) {
+    if (i % 50 == 0) std::this_thread::yield();
+    if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
+    ParameterBase& p = *audio.findParameter(ids[i % 6]);
+    if (p.isBool())
+      p.setValue((i / 6) % 2 == 0);
+    else
+      p.setValue(float((i * 37) % 1000) / 1000.0f);
+  }
+  const int before = blocks.load();
+  while (blocks.load() < before + 2) std::this_thread::yield();
+  stop.store(true);
+  audioThread.join();
+  EXPECT_EQ(torn.load(), 0);
+  this->runBlock();
+  auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
+  for (const auto* model : {&live->left(), &live->right()}) {
+    EXPECT_EQ(model->settings().treble, audio.findParameter("T")->asFloat());
+    EXPECT_EQ(model->settings().bias, audio.findParameter("Bi")->asFloat());
+    EXPECT_EQ(model->settings().volumeA, audio.findParameter(H::kVolumeA)->asFloat());
+    EXPECT_EQ(model->settings().aq4Mode, audio.findParameter("A4M")->asBool());
+  }
+}
