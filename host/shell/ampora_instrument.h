@@ -37,6 +37,7 @@
 
 #include "host/shell/instrument.h"
 #include "presets/manager/browser_manager.h"
+#include "presets/manager/rack_repository.h"
 #include "presets/manager/sound_info.h"
 #include "rack/database/database_owner.h"
 #include "rack/database/rack_owner.h"
@@ -92,7 +93,8 @@ struct InstrumentEvent {
 
 class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
                                      public VL::ORA::DB::DatabaseCreator,
-                                     public VL::ORA::DB::RackOwner {
+                                     public VL::ORA::DB::RackOwner,
+                                     public VL::ORA::VLS::InstrumentStateAccess {
  public:
   static constexpr int32_t kParameterCount = 512;
   static constexpr int32_t kBlockSize = 128;
@@ -223,6 +225,14 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   // False only when the document has no root element; a foreign root reads
   // nothing and answers true.
   bool readInstrumentStateXml(const VL::GP::Document& document, bool readUserInterface, bool fullLoad);
+  // --- InstrumentStateAccess (rack preset files) ---------------------------------
+  // The state document and its read, with the real-time control database's
+  // macro-control switch lowered around them: a rack preset's controller
+  // assignments travel apart from its state.
+  bool writeInstrumentState(VL::GP::Document& document) override;
+  // Reads without the user interface's part and not as a full load; false
+  // when the document has no root element.
+  bool readInstrumentState(const VL::GP::Document& document) override;
   // The "time" attribute's text; the C library's asctime of the local time
   // without its line end unless a source is set (tests).
   void setTimeStampSource(std::function<std::string()> source) { timeStamp_ = std::move(source); }

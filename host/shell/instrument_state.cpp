@@ -10,6 +10,7 @@
 #include "presets/manager/sound_stream.h"
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
+#include "rack/database/realtime_control_database.h"
 #include "rack/component/rack_lock.h"
 #include "rack/database/sound_database.h"
 #include "rack/database/ui_database.h"
@@ -59,6 +60,19 @@ bool AmporaInstrument::readInstrumentStateXml(const Document& document, bool rea
   if (VL::ORA::DB::SoundDatabase* sound = soundDatabase()) sound->clearModified();
   if (!loading_.load() && (database_ == nullptr || !database_->chunkLoading())) updateHostDisplay();
   return true;
+}
+
+bool AmporaInstrument::writeInstrumentState(Document& document) {
+  VL::ORA::DB::MacroControlsFollowStateOff lowered(database_ != nullptr ? database_->realTimeControlDatabase()
+                                                                        : nullptr);
+  writeStateXml(document);
+  return !document.rootElement().isNull();
+}
+
+bool AmporaInstrument::readInstrumentState(const Document& document) {
+  VL::ORA::DB::MacroControlsFollowStateOff lowered(database_ != nullptr ? database_->realTimeControlDatabase()
+                                                                        : nullptr);
+  return readInstrumentStateXml(document, false, false);
 }
 
 bool AmporaInstrument::getChunk(VL::GP::Stream& stream, bool preset) {

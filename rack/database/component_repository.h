@@ -1,23 +1,22 @@
 #pragma once
 
-// A component preset file: the presets of one component type, in one or
-// more banks, as the local presets database keeps them open. Each bank holds
-// its presets (modules) in the user's order; a module carries its name and
-// its state record (format 0 a component chunk, 1 a component preset
-// document).
+// A component preset bank file (".vaqc"): the presets of one component type
+// in the sound container's format. The root holds the type chunk (key 0:
+// the component type id, u32 little-endian) and the bank holder (key 1, a
+// plain item) whose module banks hold the presets (modules) in the user's
+// order. A module's payload starts with its kind (u32):
+//   1  an XML block whose root's first child element is the preset (read
+//      only: older files);
+//   2  u32 1, u32 n and n bytes of a component chunk (presets converted from
+//      the older formats);
+//   4  an XML block whose root "component-preset" holds the preset (what a
+//      component's save writes).
+// Presets leave the repository as copies (PresetModule): format 0 is kind 2,
+// 1 kind 4, 2 kind 1.
 //
-// This is the least the component presets need of the sound container's
-// repository: open (load), the banks and modules, add / replace / remove /
-// reorder a module, and save. The file is an XML document of our own
-// ("component-repository" with "bank" and "preset" elements, the data in
-// Base64); the sound container's own file layout replaces it behind the
-// same operations when the container lands.
-//
-// Files come from the user's disk: a file larger than kFileLimit, one that
-// does not parse, or one written for another component type does not open
-// and the repository then holds nothing. Saving writes a temporary file
-// beside the file and renames it over the file, so a failed save leaves the
-// old file as it was.
+// A file written for another component type loads with result 5 and does
+// not open. Saving writes a temporary file beside the file and renames it
+// over the file, so a failed save leaves the old file as it was.
 //
 // Threads: the user-interface thread.
 
@@ -27,56 +26,76 @@
 #include <string>
 #include <vector>
 
+#include "presets/container/repository.h"
+
+namespace VL::ORA::COMP {
+class Component;
+}
+
 namespace VL::ORA::VLS {
 
+// A component preset copied out of (or into) a bank file.
 struct PresetModule {
   std::string name;
-  // 0 a component chunk, 1 a component preset document.
+  // 0 a component chunk (kind 2), 1 a component preset document (kind 4,
+  // an XML block or plain XML text), 2 a document whose root's first child
+  // element is the preset (kind 1).
   int32_t format = 0;
   std::vector<uint8_t> data;
 };
 
-struct PresetBank {
-  std::string name;
-  std::vector<PresetModule> modules;
-
-  // The module of that name (the first one), or null.
-  PresetModule* find(const std::string& name);
-  const PresetModule* find(const std::string& name) const;
-};
-
-class ComponentRepository {
+class ComponentRepository : public VL::SOUND::Repository {
  public:
-  static constexpr uint64_t kFileLimit = uint64_t(64) << 20;
+  // The load result of a file of another component type.
+  static constexpr uint32_t kOtherType = 5;
 
   ComponentRepository(uint32_t typeId, std::filesystem::path path, uint32_t packCode);
+  ~ComponentRepository() override;
 
+  // The file's type id after a load, else the expected one.
   uint32_t typeId() const { return typeId_; }
+  uint32_t expectedTypeId() const { return expectedTypeId_; }
   const std::filesystem::path& path() const { return path_; }
-  // The pack the repository belongs to: the file's own when it names one,
-  // else the one it was opened for.
   uint32_t packCode() const { return packCode_; }
 
-  // Opens the file. False, with nothing held, when it is missing, too
-  // large, does not parse or belongs to another component type.
+  using VL::SOUND::Repository::load;
+  // The base load; then the type id from the type chunk (a file without one
+  // keeps the expected id), and 5 when it is not the expected one.
+  uint32_t& load(uint32_t& result, const std::u16string& path) override;
+  // Opens the file: false, with nothing held, when it is missing, does not
+  // parse or belongs to another component type.
   bool load();
-  // Writes every bank to the file (the folder must exist). False when it
-  // could not be written; the old file is then unchanged.
-  bool save() const;
-  // Drops what the repository holds.
-  void close() { banks_.clear(); }
+  // Writes the file (the folder must exist). False when it could not be
+  // written, or the repository is held in memory only; the old file is then
+  // unchanged.
+  bool save();
+  // Drops the banks.
+  void close();
 
-  const std::vector<PresetBank>& banks() const { return banks_; }
-  PresetBank* findBank(const std::string& name);
-  const PresetBank* findBank(const std::string& name) const;
+  // Held in memory only (read from a file that is not written): saves are
+  // refused.
+  bool memoryOnly() const { return memoryOnly_; }
+  void setMemoryOnly(bool on) { memoryOnly_ = on; }
+
+  // --- Banks and modules in memory (nothing is saved) ---------------------
+  std::vector<std::string> bankNames() const;
+  bool hasBank(const std::string& bank) const;
+  // The bank's preset names in order; empty when there is no such bank.
+  std::vector<std::string> presetNames(const std::string& bank) const;
+  bool hasPreset(const std::string& bank, const std::string& name) const;
+  // A copy of the preset; false when bank or preset is missing or its
+  // payload is not of a known kind.
+  bool readPreset(const std::string& bank, const std::string& name, PresetModule& module) const;
+  // The stored payload of the preset (kind first); false when bank or
+  // preset is missing.
+  bool presetPayload(const std::string& bank, const std::string& name, std::vector<uint8_t>& payload) const;
   // The bank of that name, made (empty, at the end) when missing.
-  PresetBank& addBank(const std::string& name);
-
+  bool addBank(const std::string& bank);
   // A new module at the end of the bank (the bank is made when missing);
   // false, and nothing changed, when the bank already holds the name.
-  bool addPreset(const std::string& bank, PresetModule module);
-  // Replaces the module of that name, or adds it when there is none.
-  void setPreset(const std::string& bank, PresetModule module);
+  bool addPreset(const std::string& bank, const PresetModule& module);
+  // Replaces the payload of the module of that name, or adds the module.
+  bool setPreset(const std::string& bank, const PresetModule& module);
   // False when the bank does not hold the name.
   bool removePreset(const std::string& bank, const std::string& name);
   // Moves the module to the position (counted from 0); false, and no move,
@@ -84,11 +103,52 @@ class ComponentRepository {
   // count.
   bool movePreset(const std::string& bank, const std::string& name, size_t index);
 
+  // --- Component presets (saved per operation) ----------------------------
+  // A new kind-4 module from the component; false when the name is taken.
+  // Saved for the pack 'user' or with forceSave (the save's success), else
+  // true without writing.
+  bool addComponentPreset(const VL::ORA::COMP::Component& component, const std::string& presetName,
+                          const std::string& bankName, bool forceSave);
+  // A new kind-2 module from a converted component chunk (format 0); saved
+  // for the pack 'user'.
+  bool addComponentPresetChunk(const PresetModule& chunk, const std::string& bankName);
+  // Rewrites the module with kind 4 from the component and saves.
+  bool replaceComponentPreset(const VL::ORA::COMP::Component& component, const std::string& presetName,
+                              const std::string& bankName);
+  // Reads the module into the component and gives it the preset's names and
+  // this repository's pack. False, and the component unchanged, when bank
+  // or module is missing or the payload cannot be read.
+  bool applyComponentPreset(VL::ORA::COMP::Component& component, const std::string& presetName,
+                            const std::string& bankName);
+  bool removeComponentPreset(const std::string& presetName, const std::string& bankName);
+  // Moves the module and saves (the save's result is not reported); a
+  // position not below the count moves nothing.
+  bool moveComponentPreset(const std::string& presetName, const std::string& bankName, uint32_t position);
+
+  // Reads a preset copy into a component (its template name becomes the
+  // preset's); false, and nothing changed, when it cannot be read.
+  static bool readInto(VL::ORA::COMP::Component& component, const PresetModule& module);
+  // Whether readInto would read it, found without changing the component.
+  static bool accepts(VL::ORA::COMP::Component& component, const PresetModule& module);
+  // The payload bytes of a preset copy (kind first); false when the copy
+  // cannot be stored (an unknown format or an unreadable document).
+  static bool payloadOf(const PresetModule& module, std::vector<uint8_t>& payload);
+  // A preset copy from payload bytes; false on an unknown kind or a payload
+  // that does not hold what its kind says.
+  static bool moduleOf(const std::vector<uint8_t>& payload, PresetModule& module);
+
  private:
+  VL::SOUND::HItem holder();
+  VL::SOUND::HModule newModule(VL::SOUND::HModuleBank bank, const std::string& name);
+  bool writePayload(VL::SOUND::HModule module, const std::vector<uint8_t>& payload);
+  bool writeComponent(VL::SOUND::HModule module, const VL::ORA::COMP::Component& component);
+  bool readPayload(VL::SOUND::HModule module, std::vector<uint8_t>& payload) const;
+
   uint32_t typeId_;
+  uint32_t expectedTypeId_;
   std::filesystem::path path_;
   uint32_t packCode_;
-  std::vector<PresetBank> banks_;
+  bool memoryOnly_ = false;
 };
 
 }  // namespace VL::ORA::VLS

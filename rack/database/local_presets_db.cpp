@@ -16,6 +16,7 @@
 #include "rack/database/components_database.h"
 #include "rack/database/rack.h"
 #include "rack/database/ui_database.h"
+#include "rack/database/xml_bank_file.h"
 
 namespace VL::ORA::DB {
 
@@ -24,7 +25,6 @@ using VL::ORA::COMP::Component;
 using VL::ORA::COMP::kPackUndefined;
 using VL::ORA::COMP::kPackUser;
 using VL::ORA::VLS::ComponentRepository;
-using VL::ORA::VLS::PresetBank;
 using VL::ORA::VLS::PresetModule;
 
 namespace {
@@ -141,7 +141,7 @@ std::string LocalPresetsDB::typeName(uint32_t typeId) const {
 ComponentRepository* LocalPresetsDB::adopt(std::unique_ptr<ComponentRepository> repository) {
   ComponentRepository* raw = repository.get();
   Banks& banks = table_[raw->typeId()];
-  for (const PresetBank& bank : raw->banks()) banks.emplace(bank.name, raw);
+  for (const std::string& bank : raw->bankNames()) banks.emplace(bank, raw);
   open_[raw->typeId()].push_back(std::move(repository));
   return raw;
 }
@@ -149,11 +149,35 @@ ComponentRepository* LocalPresetsDB::adopt(std::unique_ptr<ComponentRepository> 
 ComponentRepository* LocalPresetsDB::openRepositoryFile(uint32_t typeId, const fs::path& path, uint32_t pack) {
   for (const auto& open : open_[typeId])
     if (open->path() == path) return open.get();
-  auto repository = std::make_unique<ComponentRepository>(typeId, path, pack);
   std::error_code ec;
+  if (fs::is_regular_file(path, ec) && VL::ORA::VLS::isXmlBankFile(path)) return openXmlBankFile(typeId, path, pack);
+  auto repository = std::make_unique<ComponentRepository>(typeId, path, pack);
   // A file that is there but does not open is never written over.
   if (fs::exists(path, ec) && !repository->load()) return nullptr;
   return adopt(std::move(repository));
+}
+
+ComponentRepository* LocalPresetsDB::openXmlBankFile(uint32_t typeId, const fs::path& path, uint32_t pack) {
+  VL::ORA::VLS::XmlBankContent content;
+  // A file that does not parse, or of another type, does not open.
+  if (!VL::ORA::VLS::readXmlBankFile(path, content) || content.typeId != typeId) return nullptr;
+  if (pack == kPackUser && failedConversions_.count(path) == 0) {
+    if (VL::ORA::VLS::convertXmlBankFile(path, content, pack)) {
+      auto repository = std::make_unique<ComponentRepository>(typeId, path, pack);
+      return repository->load() ? adopt(std::move(repository)) : nullptr;
+    }
+    failedConversions_.insert(path);
+  }
+  // Factory folders are never written; a file that could not be converted
+  // stays as it is and serves its presets from memory.
+  auto repository = std::make_unique<ComponentRepository>(typeId, path, pack);
+  VL::ORA::VLS::fillRepository(*repository, content, false);
+  repository->setMemoryOnly(true);
+  return adopt(std::move(repository));
+}
+
+void LocalPresetsDB::reportNotConverted(const Repository& repository, const std::string& presetName) {
+  reportError(fmt::format(kNotConverted, presetName, repository.path().string()));
 }
 
 void LocalPresetsDB::ensureRepositories(uint32_t typeId) {
@@ -220,13 +244,16 @@ namespace {
 
 PresetModuleRef lookup(ComponentRepository* repository, const std::string& presetName, const std::string& bankName) {
   PresetModuleRef ref;
-  if (repository == nullptr) return ref;
-  const PresetBank* bank = repository->findBank(bankName);
-  const PresetModule* module = bank != nullptr ? bank->find(presetName) : nullptr;
-  if (module == nullptr) return ref;
+  if (repository == nullptr || !repository->hasPreset(bankName, presetName)) return ref;
+  // A module whose payload is of no known kind is still found: the load
+  // then refuses it as damaged.
+  if (!repository->readPreset(bankName, presetName, ref.module)) {
+    ref.module = PresetModule();
+    ref.module.format = -1;
+  }
+  ref.module.name = presetName;
   ref.repository = repository;
-  ref.bank = bank;
-  ref.module = module;
+  ref.bankName = bankName;
   return ref;
 }
 
@@ -244,10 +271,10 @@ PresetModuleRef LocalPresetsDB::findPresetModule(uint32_t typeId, const std::str
 bool LocalPresetsDB::listBankPresets(uint32_t typeId, const std::string& bankName,
                                      std::vector<std::string>& names) const {
   const ComponentRepository* repository = findRepository(typeId, bankName);
-  const PresetBank* bank = repository != nullptr ? repository->findBank(bankName) : nullptr;
-  if (bank == nullptr) return false;
-  for (const PresetModule& module : bank->modules) names.push_back(module.name);
-  return !bank->modules.empty();
+  if (repository == nullptr || !repository->hasBank(bankName)) return false;
+  const std::vector<std::string> bank = repository->presetNames(bankName);
+  names.insert(names.end(), bank.begin(), bank.end());
+  return !bank.empty();
 }
 
 bool LocalPresetsDB::listAllPresets(uint32_t typeId, std::vector<std::string>& names) const {
@@ -266,8 +293,7 @@ std::string LocalPresetsDB::firstBankName(uint32_t typeId) const {
 int32_t LocalPresetsDB::presetCount(uint32_t typeId) {
   ensureRepositories(typeId);
   int32_t count = 0;
-  for (const auto& bank : table_[typeId])
-    if (const PresetBank* b = bank.second->findBank(bank.first)) count += int32_t(b->modules.size());
+  for (const auto& bank : table_[typeId]) count += int32_t(bank.second->presetNames(bank.first).size());
   return count;
 }
 
@@ -275,10 +301,8 @@ std::pair<bool, int32_t> LocalPresetsDB::presetIndex(uint32_t typeId, const std:
                                                      const std::string& bankName) {
   ensureRepositories(typeId);
   const ComponentRepository* repository = findRepository(typeId, bankName);
-  const PresetBank* bank = repository != nullptr ? repository->findBank(bankName) : nullptr;
-  if (bank != nullptr)
-    for (size_t i = 0; i < bank->modules.size(); ++i)
-      if (bank->modules[i].name == presetName) return {true, int32_t(i)};
+  uint32_t index = 0;
+  if (repository != nullptr && repository->findModuleIndex(presetName, bankName, index)) return {true, int32_t(index)};
   return {false, 0};
 }
 
@@ -292,6 +316,11 @@ void LocalPresetsDB::setPresetIndex(uint32_t typeId, const std::string& presetNa
 
 bool LocalPresetsDB::saveOrRestore(Repository& repository, uint32_t typeId, const char* message,
                                    const std::string& presetName) {
+  if (repository.memoryOnly()) {
+    reportNotConverted(repository, presetName);
+    loadRepositories(typeId);
+    return false;
+  }
   if (repository.save()) return true;
   // The file stays as it was (saves replace it whole or not at all); the
   // banks are read from the files again, so none holds the change that was
@@ -309,28 +338,15 @@ bool LocalPresetsDB::presetExists(const Component& component, const std::string&
   ensureRepositories(typeId);
   ComponentRepository* repository = findRepository(typeId, bankName);
   if (repository == nullptr) repository = createUserBank(typeId, bankName, kPackUser);
-  const PresetBank* bank = repository != nullptr ? repository->findBank(bankName) : nullptr;
-  return bank != nullptr && bank->find(lookupName) != nullptr;
+  return repository != nullptr && repository->hasPreset(bankName, lookupName);
 }
 
 // ---------------------------------------------------------------------------
 // Loading
 
-namespace {
-
-VL::ORA::COMP::ComponentStateRecord stateRecordOf(const PresetModule& module) {
-  VL::ORA::COMP::ComponentStateRecord record;
-  record.name = module.name;
-  record.format = module.format;
-  record.data = module.data;
-  return record;
-}
-
-}  // namespace
-
 bool LocalPresetsDB::loadModule(Component& component, const PresetModule& module, const std::string& bankName,
                                 uint32_t pack) {
-  if (!component.loadState(stateRecordOf(module))) return false;
+  if (!ComponentRepository::readInto(component, module)) return false;
   component.setTemplateNames(module.name, bankName, pack);
   return true;
 }
@@ -344,8 +360,8 @@ bool LocalPresetsDB::loadPreset(Component& component, const std::string& presetN
 
 bool LocalPresetsDB::acceptsPreset(Component& component, const PresetModuleRef& location) {
   if (!location) return false;
-  if (component.checkState(stateRecordOf(*location.module))) return true;
-  reportError(fmt::format(kDamagedPreset, location.module->name, location.bank->name));
+  if (ComponentRepository::accepts(component, location.module)) return true;
+  reportError(fmt::format(kDamagedPreset, location.module.name, location.bankName));
   return false;
 }
 
@@ -374,7 +390,7 @@ bool LocalPresetsDB::recordPresetLoad(Component& component, const PresetModuleRe
 bool LocalPresetsDB::loadPresetDirect(Component& component, const std::string& presetName,
                                       const std::string& bankName) {
   const PresetModuleRef location = findPresetModule(component.typeId(), presetName, bankName);
-  return location && loadModule(component, *location.module, location.bank->name, location.repository->packCode());
+  return location && loadModule(component, location.module, location.bankName, location.repository->packCode());
 }
 
 bool LocalPresetsDB::loadFirstPreset(Component& component) {
@@ -382,15 +398,16 @@ bool LocalPresetsDB::loadFirstPreset(Component& component) {
   ensureRepositories(typeId);
   const std::string bankName = firstBankName(typeId);
   const ComponentRepository* repository = findRepository(typeId, bankName);
-  const PresetBank* bank = repository != nullptr ? repository->findBank(bankName) : nullptr;
-  if (bank == nullptr || bank->modules.empty()) return false;
-  return loadPresetDirect(component, bank->modules.front().name, bankName);
+  const std::vector<std::string> names =
+      repository != nullptr ? repository->presetNames(bankName) : std::vector<std::string>();
+  if (names.empty()) return false;
+  return loadPresetDirect(component, names.front(), bankName);
 }
 
 LoadComponentPresetUndoCommand::LoadComponentPresetUndoCommand(Component& component, const PresetModuleRef& location)
     : component_(&component),
-      preset_(*location.module),
-      bank_(location.bank->name),
+      preset_(location.module),
+      bank_(location.bankName),
       pack_(location.repository->packCode()) {
   setName(kLoadStepName);
   savedState_.typeId = component.typeId();
@@ -511,9 +528,17 @@ bool LocalPresetsDB::storeRecord(uint32_t typeId, const std::string& bankName, c
                               unreadable ? "could not be read and is kept as it is" : "could not be written"));
       return false;
     }
+    if (repository->memoryOnly()) {
+      reportNotConverted(*repository, record.presetName);
+      loadRepositories(typeId);
+      return false;
+    }
     repository->addPreset(bankName, std::move(module));
   } else if (repository->packCode() != kPackUser && !allowFactory) {
     if (overwrite) reportError(kFactoryBankRefused);
+    return false;
+  } else if (repository->memoryOnly()) {
+    reportNotConverted(*repository, record.presetName);
     return false;
   } else if (overwrite) {
     repository->setPreset(bankName, std::move(module));
@@ -658,7 +683,7 @@ bool LocalPresetsDB::importLegacyPreset(uint32_t typeId, uint32_t bankKind, cons
   const fs::path folder = path.parent_path();
   ComponentRepository* repository = nullptr;
   for (const auto& open : open_[typeId])
-    if (open->path().parent_path() == folder && open->findBank(record.bankName) != nullptr) {
+    if (open->path().parent_path() == folder && open->hasBank(record.bankName)) {
       repository = open.get();
       break;
     }
@@ -672,16 +697,29 @@ bool LocalPresetsDB::importLegacyPreset(uint32_t typeId, uint32_t bankKind, cons
   }
   // A preset the bank holds already (a factory file is imported at every
   // reopening) leaves the file untouched.
-  const bool added =
-      repository->addPreset(record.bankName, PresetModule{record.presetName, record.format, record.data});
-  const bool saved = !added || repository->save();
-  if (bankKind == kPackUser && saved) {
-    fs::path renamed = path;
-    renamed.replace_extension(".old_lpd");
-    std::error_code ec;
-    fs::rename(path, renamed, ec);  // a failed rename is not reported
+  if (repository->hasPreset(record.bankName, record.presetName)) {
+    renameImported(bankKind, path);
+    return true;
   }
+  bool saved = false;
+  if (record.format == 0) {
+    // A component chunk: a kind-2 module, saved at once for the user's pack.
+    saved = repository->addComponentPresetChunk(PresetModule{record.presetName, 0, record.data}, record.bankName);
+    if (saved && repository->packCode() != kPackUser) saved = repository->save();
+  } else {
+    saved = repository->addPreset(record.bankName, PresetModule{record.presetName, record.format, record.data}) &&
+            repository->save();
+  }
+  if (saved) renameImported(bankKind, path);
   return true;
+}
+
+void LocalPresetsDB::renameImported(uint32_t bankKind, const fs::path& path) {
+  if (bankKind != kPackUser) return;
+  fs::path renamed = path;
+  renamed.replace_extension(".old_lpd");
+  std::error_code ec;
+  fs::rename(path, renamed, ec);  // a failed rename is not reported
 }
 
 }  // namespace VL::ORA::DB

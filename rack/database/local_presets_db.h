@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,13 +60,14 @@ struct ComponentPresetRecord {
   uint32_t typeId = 0;
 };
 
-// A preset found in a repository; valid while the repository table is not
-// reloaded.
+// A preset found in a repository: the repository (valid while the
+// repository table is not reloaded), the bank's name and a copy of the
+// preset.
 struct PresetModuleRef {
   VL::ORA::VLS::ComponentRepository* repository = nullptr;
-  const VL::ORA::VLS::PresetBank* bank = nullptr;
-  const VL::ORA::VLS::PresetModule* module = nullptr;
-  explicit operator bool() const { return repository != nullptr && bank != nullptr && module != nullptr; }
+  std::string bankName;
+  VL::ORA::VLS::PresetModule module;
+  explicit operator bool() const { return repository != nullptr; }
 };
 
 class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
@@ -81,6 +83,10 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   static constexpr const char* kFolderSetting = "ComponentsPresetDatabase";
   static constexpr const char* kNoUserBank = "Please select a user bank.";
   static constexpr const char* kFactoryBankRefused = "Saving in a factory bank is not possible!";
+  // A bank file of the earlier XML format that could not be converted.
+  static constexpr const char* kNotConverted =
+      "The preset \"{}\" was not saved: the bank file {} could not be converted to the current format. Its "
+      "presets can be loaded; the conversion is tried again at the next start.";
   // An older preset file larger than this is not one.
   static constexpr uint64_t kLegacyFileLimit = uint64_t(16) << 20;
 
@@ -121,6 +127,11 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   // Reopens the type's repositories from its folders: ".vaqc" files are
   // opened (the first file that holds a bank keeps it), other preset files
   // imported (importLegacyPreset). A file that does not open is skipped.
+  // A ".vaqc" file of the earlier XML format is converted in the user's
+  // folder (xml_bank_file.h); when that fails, and in factory folders, it
+  // is read into memory and saves into its banks are refused (with one
+  // message naming the file). A failed conversion is tried again at the
+  // next start (the next LocalPresetsDB).
   void loadRepositories(uint32_t typeId);
   Repository* findRepository(uint32_t typeId, const std::string& bankName) const;
   const std::map<uint32_t, Banks>& repositories() const { return table_; }
@@ -203,6 +214,10 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
  private:
   Repository* adopt(std::unique_ptr<Repository> repository);
   Repository* openRepositoryFile(uint32_t typeId, const std::filesystem::path& path, uint32_t pack);
+  Repository* openXmlBankFile(uint32_t typeId, const std::filesystem::path& path, uint32_t pack);
+  void renameImported(uint32_t bankKind, const std::filesystem::path& path);
+  // Reports a refused save into a bank held in memory only.
+  void reportNotConverted(const Repository& repository, const std::string& presetName);
   bool storeRecord(uint32_t typeId, const std::string& bankName, const ComponentPresetRecord& record, uint32_t pack,
                    bool overwrite, bool allowFactory);
   // Saves a repository changed in memory; when the file cannot be written,
@@ -214,6 +229,8 @@ class LocalPresetsDB : public DatabaseOwner, public BlockingUndoSubscriber {
   // Every open repository by type (a repository may hold several banks).
   std::map<uint32_t, std::vector<std::unique_ptr<Repository>>> open_;
   VL::GP::FileFilterGroup* componentPresetsGroup_ = nullptr;
+  // XML bank files whose conversion failed in this run.
+  std::set<std::filesystem::path> failedConversions_;
 };
 
 // Loads a component preset into a component as one undo step: undo brings

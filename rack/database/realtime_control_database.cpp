@@ -942,12 +942,15 @@ void RealTimeControlDatabase::readXml(const XmlNode& root) {
     // components: the others come back with the connections), the
     // modulation connections (each an undoable step of the load), the
     // controllers' connections and snapshots, the host-automation numbers
-    // of the rack part, then the layer without parameter assignments.
-    events.readControllerConfig(element, true, false);
+    // of the rack part, then the layer without parameter assignments. With
+    // the macro-control switch lowered the controllers and their layer stay
+    // as they are.
+    const bool macros = macroControlsFollowState();
+    if (macros) events.readControllerConfig(element, true, false);
     modulation_.readXml(element, true);
     remoteControl_.readXml(element);
     hostAutomation_.readXml(element, AutomationPart::kRack);
-    events.readLayer(element, false);
+    if (macros) events.readLayer(element, false);
   }
   // Components the document did not number (or a document without the
   // element) keep or get numbers as the loaded rack needs them.

@@ -397,6 +397,13 @@ class RealTimeControlDatabase : public DatabaseOwner {
   // "remotecontroldb" (with "snapshots") and "host-automationdb" (the rack
   // part).
   void writeXml(VL::GP::XmlNode& root) const;
+  // While on (after construction), reading a state document also reads its
+  // macro-control part (the controllers and their layer); a rack preset
+  // written or read as a preset keeps it off, since its controller
+  // assignments travel apart from the state. User-interface thread.
+  bool macroControlsFollowState() const { return macroControlsFollowState_.load(std::memory_order_relaxed); }
+  void setMacroControlsFollowState(bool on) { macroControlsFollowState_.store(on, std::memory_order_relaxed); }
+
   // Reads "realtimecontroldb" under the root; without it nothing of the
   // real-time control state changes. The host-automation numbers of the
   // rack part are restored. The host-automation slots follow the rack
@@ -455,6 +462,24 @@ class RealTimeControlDatabase : public DatabaseOwner {
   ParameterChangeNotifier* parameterChangeNotifier_ = &hostAutomation_;
   std::atomic<uint64_t> handled_{0};
   std::atomic<uint64_t> endOfBlocks_{0};
+  std::atomic<bool> macroControlsFollowState_{true};
+};
+
+// Lowers the database's macro-control switch for its lifetime and raises
+// it again at the end (null: does nothing).
+class MacroControlsFollowStateOff {
+ public:
+  explicit MacroControlsFollowStateOff(RealTimeControlDatabase* database) : database_(database) {
+    if (database_ != nullptr) database_->setMacroControlsFollowState(false);
+  }
+  ~MacroControlsFollowStateOff() {
+    if (database_ != nullptr) database_->setMacroControlsFollowState(true);
+  }
+  MacroControlsFollowStateOff(const MacroControlsFollowStateOff&) = delete;
+  MacroControlsFollowStateOff& operator=(const MacroControlsFollowStateOff&) = delete;
+
+ private:
+  RealTimeControlDatabase* database_;
 };
 
 }  // namespace VL::ORA::DB

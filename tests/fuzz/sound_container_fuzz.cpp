@@ -1,20 +1,32 @@
-// fuzz-deps: presets_container
+// fuzz-deps: presets_container presets_manager rack_database
 // The sound container's reader over untrusted bytes: every input reads with
 // a result (2 or more for a damaged one) or fails cleanly, never reads
 // outside the input, never allocates more than the input can hold (a single
 // allocation above 512 times the input is a failure) and frees the partial
 // tree. A tree that reads is written; what it writes reads back, and from the
 // second write on the bytes stay the same. Reading also runs over a storage that does not tell
-// its size, with a depth limit and with deferred content.
+// its size, with a depth limit and with deferred content. The same bytes are
+// then opened as a rack preset file and as a component preset bank file:
+// what opens has its state, database information and every preset read
+// (damaged ones answer false), is saved and opens again with the same banks
+// and presets.
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/stream.h"
 #include "presets/container/item_format.h"
 #include "presets/container/items.h"
 #include "presets/container/sound_library.h"
+#include "presets/manager/rack_repository.h"
+#include "rack/component/component.h"
+#include "rack/database/component_repository.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using namespace VL::SOUND;
@@ -42,6 +54,71 @@ uint32_t readBytes(const std::vector<uint8_t>& bytes, Item& item) {
   ampora_fuzz::attachInput(in.memoryStorage(), bytes.data(), bytes.size());
   ReadContext context;
   return readItem(item, in, context);
+}
+
+class Instrument : public VL::ORA::VLS::InstrumentStateAccess {
+ public:
+  bool writeInstrumentState(VL::GP::Document& document) override { return document.create("aq-instrument-chunk"); }
+  bool readInstrumentState(const VL::GP::Document& document) override {
+    FUZZ_CHECK(static_cast<bool>(document.rootElement()));
+    return true;
+  }
+};
+
+std::filesystem::path scratch(const char* name) {
+  return std::filesystem::temp_directory_path() /
+         ("ampora-fuzz-container-" + std::to_string(::getpid()) + "-" + name + ".vaqc");
+}
+
+void rackFile(const std::filesystem::path& input, const std::filesystem::path& output) {
+  VL::ORA::VLS::RackRepository rack;
+  uint32_t result = 0;
+  rack.load(result, input.u16string());
+  if (result >= 2) return;
+  Instrument instrument;
+  rack.applyToInstrument(instrument);
+  rack.saveToFile(result, output.u16string());
+  if (result >= 2) return;
+  VL::ORA::VLS::RackRepository again;
+  again.load(result, output.u16string());
+  FUZZ_CHECK(result < 2);
+}
+
+using Presets = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+Presets presetsOf(const VL::ORA::VLS::ComponentRepository& bank) {
+  Presets presets;
+  for (const std::string& name : bank.bankNames()) presets.emplace_back(name, bank.presetNames(name));
+  return presets;
+}
+
+void componentFile(const std::filesystem::path& input, const std::filesystem::path& output) {
+  // Opened for the type its type chunk names (a first load finds it out).
+  VL::ORA::VLS::ComponentRepository probe(0, input, VL::ORA::COMP::kPackUser);
+  uint32_t result = 0;
+  probe.load(result, input.u16string());
+  if (result >= 2 && result != VL::ORA::VLS::ComponentRepository::kOtherType) return;
+  VL::ORA::VLS::ComponentRepository bank(probe.typeId(), input, VL::ORA::COMP::kPackUser);
+  if (!bank.load()) return;
+  const Presets presets = presetsOf(bank);
+  for (const auto& [bankName, names] : presets)
+    for (const std::string& name : names) {
+      VL::ORA::VLS::PresetModule module;
+      std::vector<uint8_t> payload;
+      const bool read = bank.readPreset(bankName, name, module);
+      // A module without a readable payload chunk holds no preset.
+      if (!bank.presetPayload(bankName, name, payload)) {
+        FUZZ_CHECK(!read);
+        continue;
+      }
+      FUZZ_CHECK(read == VL::ORA::VLS::ComponentRepository::moduleOf(payload, module));
+    }
+  uint32_t saved = 0;
+  bank.saveToFile(saved, output.u16string());
+  if (saved >= 2) return;
+  VL::ORA::VLS::ComponentRepository again(bank.typeId(), output, VL::ORA::COMP::kPackUser);
+  FUZZ_CHECK(again.load());
+  FUZZ_CHECK(presetsOf(again) == presets);
 }
 
 }  // namespace
@@ -100,5 +177,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i < item.childCount(); ++i) item.childAt(i)->loadDeferredContent(in, context, 2);
   }
   g_allocationLimit = 0;
+  // Rack and component preset files (the platform's XML parser allocates
+  // for itself: no allocation limit here).
+  {
+    static const bool xml = [] {
+      VL::GP::initXml();
+      return true;
+    }();
+    (void)xml;
+    static const std::filesystem::path input = scratch("in");
+    static const std::filesystem::path output = scratch("out");
+    std::FILE* file = std::fopen(input.c_str(), "wb");
+    FUZZ_CHECK(file != nullptr);
+    if (size > 0) FUZZ_CHECK(std::fwrite(data, 1, size, file) == size);
+    std::fclose(file);
+    rackFile(input, output);
+    componentFile(input, output);
+    std::error_code ignored;
+    std::filesystem::remove(output, ignored);
+    std::filesystem::remove(input, ignored);
+  }
   return 0;
 }

@@ -10,12 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ampora_instrument_fixture.h"
 #include "platform/stream.h"
+#include "presets/manager/rack_repository.h"
 #include "presets/manager/sound_stream.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/rack_lock.h"
+#include "rack/database/event_database.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/ui_database.h"
 
@@ -493,4 +497,77 @@ TEST_F(InstrumentStateTest, WritesFuzzSeedsOnRequest) {
     }
   ASSERT_TRUE(modulation.addConnection(modulator->out(), *modulator->audio()->findParameter("Gn"), 3, 0.25f));
   save("probes-with-modulation", chunkOf(*instrument));
+}
+
+// A rack preset file on the real instrument: the state goes in and comes
+// back, but the controllers (the macro-control part of the state) are not
+// read from it, since a rack preset carries its controller assignments
+// apart.
+TEST_F(InstrumentStateTest, ARackPresetFileRestoresTheStateButNotTheControllerConfiguration) {
+  shapeRack();
+  auto* control = database()->realTimeControlDatabase();
+  auto& events = control->remoteControl().events();
+  ASSERT_FALSE(events.controls().empty());
+  events.renameController(0, "Before", true);
+  ASSERT_EQ(events.controls()[0]->name(), "Before");
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("ampora-rack-preset-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::u16string file = (folder / "Mine.vaqr").u16string();
+  Document written;
+  {
+    VL::ORA::VLS::RackRepository repository;
+    ASSERT_TRUE(repository.storeInstrumentAsNewPreset(instrument, "Mine"));
+    EXPECT_TRUE(control->macroControlsFollowState()) << "raised again after the write";
+    uint32_t result = 0;
+    repository.saveToFile(result, file);
+    ASSERT_LT(result, 2u);
+    repository.readPresetChunk(repository.firstPreset(),
+                               [&written](VL::GP::Stream& stream) { return written.readFromStream(stream); });
+  }
+  ASSERT_TRUE(written.rootElement().hasName("aq-instrument-chunk"));
+
+  auto probeGain = [this] {
+    for (auto* c : rack().components())
+      if (c->typeId() == ampora_test::kProbeType)
+        return static_cast<ampora_test::Probe*>(c)->audio()->findParameter("Gn")->asFloat();
+    return -1.0f;
+  };
+  for (auto* c : rack().components())
+    if (c->typeId() == ampora_test::kProbeType)
+      static_cast<ampora_test::Probe*>(c)->audio()->findParameter("Gn")->setValue(0.8f);
+  events.renameController(0, "After", true);
+
+  VL::ORA::VLS::RackRepository loaded;
+  uint32_t result = 0;
+  loaded.load(result, file);
+  ASSERT_LT(result, 2u);
+  ASSERT_TRUE(loaded.applyToInstrument(*instrument));
+  EXPECT_TRUE(control->macroControlsFollowState()) << "raised again after the read";
+  EXPECT_FLOAT_EQ(probeGain(), 0.375f);
+  EXPECT_NE(control->remoteControl().events().controls()[0]->name(), "Before")
+      << "the preset's controller configuration is not read";
+
+  // A preset whose state chunk is damaged applies nothing.
+  {
+    VL::ORA::VLS::RackRepository damaged;
+    ASSERT_TRUE(damaged.storeInstrumentAsNewPreset(nullptr, "Damaged"));
+    ASSERT_TRUE(damaged.writePresetChunk(
+        damaged.firstPreset(), [](VL::GP::Stream& stream) { return stream.writeBytes("XML \1\0\0\0", 8) == 8; },
+        false));
+    for (auto* c : rack().components())
+      if (c->typeId() == ampora_test::kProbeType)
+        static_cast<ampora_test::Probe*>(c)->audio()->findParameter("Gn")->setValue(0.6f);
+    const size_t components = rack().components().size();
+    EXPECT_FALSE(damaged.applyToInstrument(*instrument));
+    EXPECT_FLOAT_EQ(probeGain(), 0.6f);
+    EXPECT_EQ(rack().components().size(), components);
+    EXPECT_TRUE(control->macroControlsFollowState());
+  }
+
+  // The same document read with the switch raised (a host's state) brings
+  // the controllers back too.
+  ASSERT_TRUE(instrument->readInstrumentStateXml(written, false, false));
+  EXPECT_EQ(control->remoteControl().events().controls()[0]->name(), "Before");
+  std::filesystem::remove_all(folder);
 }

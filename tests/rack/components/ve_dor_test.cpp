@@ -690,7 +690,10 @@ class VeDorCabinetPresetTest : public ampora_test::DocumentTest {
     std::filesystem::create_directories(folder);
     VL::ORA::VLS::ComponentRepository repository(kCabinetType, folder / "Rurudoz Azaruzu Rur Factory.vaqc",
                                                  VL::ORA::COMP::fourCharCode("kel "));
-    repository.addPreset("Factory", VL::ORA::VLS::PresetModule{"VE Dor", 0, out.writtenBytes()});
+    // The component chunk as a converted preset (payload kind 2); a factory
+    // pack's addition is not saved by itself.
+    ASSERT_TRUE(
+        repository.addComponentPresetChunk(VL::ORA::VLS::PresetModule{"VE Dor", 0, out.writtenBytes()}, "Factory"));
     ASSERT_TRUE(repository.save());
   }
   void TearDown() override {

@@ -1,5 +1,6 @@
 #include "rack/database/local_presets_db.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/xml.h"
 #include "rack/component/containers/component_container.h"
 #include "rack/database/component_repository.h"
+#include "rack/database/xml_bank_file.h"
 #include "tests/rack/database/document_fixture.h"
 
 namespace {
@@ -51,6 +53,33 @@ void writeRepository(GainProbe& probe, const fs::path& path, uint32_t pack, cons
   ComponentRepository repository(kGainType, path, pack);
   for (const auto& p : presets) repository.addPreset(bank, PresetModule{p.first, 0, chunkWithGain(probe, p.second)});
   ASSERT_TRUE(repository.save());
+}
+
+// Appends a module with the payload as given (kind first), damaged ones
+// included.
+void addRawPreset(ComponentRepository& repository, const std::string& bank, const std::string& name,
+                  const std::vector<uint8_t>& payload) {
+  using namespace VL::SOUND;
+  ASSERT_TRUE(repository.addBank(bank));
+  const HModule module = repository.appendModule(HItem(repository.findModuleBank(bank).get()));
+  ASSERT_TRUE(module.isValid());
+  repository.setItemName(HItem(module.get()), name);
+  const std::vector<uint8_t>* bytes = &payload;
+  ASSERT_TRUE(repository.writeModuleChunk(
+      module, [bytes](VL::GP::Stream& s) { return s.writeBytes(bytes->data(), bytes->size()) == bytes->size(); },
+      false));
+}
+
+// A payload of the kind with an XML block holding the text (the block's
+// length `extra` bytes past the text).
+std::vector<uint8_t> xmlPayload(uint32_t kind, const std::string& text, uint32_t extra = 0) {
+  VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 256);
+  out.writeUInt32(kind);
+  out.writeUInt32(VL::GP::kXmlBlockTag);
+  out.writeUInt32(1);
+  out.writeUInt32(uint32_t(text.size()) + extra);
+  out.writeBytes(text.data(), text.size());
+  return out.writtenBytes();
 }
 
 class LocalPresets : public DocumentTest {};
@@ -403,28 +432,59 @@ struct History {
 TEST_F(LocalPresets, ADamagedPresetIsRefusedWithAMessageAndChangesAndRecordsNothing) {
   GainProbe* probe = append();
   const std::vector<uint8_t> chunk = chunkWithGain(*probe, 0.9f);
-  ComponentPresetRecord document;
-  LocalPresetsDB::captureComponentState(*probe, document);
-  std::string text(document.data.begin(), document.data.end());
-  text.resize(text.size() / 2);
+  VL::GP::Document presetDocument;
+  ASSERT_TRUE(presetDocument.create("component-preset"));
+  VL::GP::XmlNode presetRoot = presetDocument.rootElement();
+  probe->writePresetXml(presetRoot);
+  const std::string whole = presetDocument.toString();
+  const std::string text = whole.substr(0, whole.size() / 2);
+  std::vector<uint8_t> kind2Past;
+  for (uint32_t word : {2u, 1u, uint32_t(chunk.size()) + 9u})
+    kind2Past.insert(kind2Past.end(), {uint8_t(word), 0, 0, 0});
+  kind2Past.insert(kind2Past.end(), chunk.begin(), chunk.end());
   const struct Case {
     const char* name;
     int32_t format;
     std::vector<uint8_t> data;
+    bool raw;  // the data is the payload as stored
   } cases[] = {
-      {"Cut", 0, std::vector<uint8_t>(chunk.begin(), chunk.begin() + std::ptrdiff_t(chunk.size() / 2))},
-      {"Component Block", 0, withBlockDamaged(chunk, 0)},
-      {"Audio Half", 0, withBlockDamaged(chunk, 1)},
-      {"Parameter", 0, withBlockDamaged(chunk, 2)},
-      {"Empty", 0, {}},
-      {"Half A Document", 1, std::vector<uint8_t>(text.begin(), text.end())},
+      {"Cut", 0, std::vector<uint8_t>(chunk.begin(), chunk.begin() + std::ptrdiff_t(chunk.size() / 2)), false},
+      {"Component Block", 0, withBlockDamaged(chunk, 0), false},
+      {"Audio Half", 0, withBlockDamaged(chunk, 1), false},
+      {"Parameter", 0, withBlockDamaged(chunk, 2), false},
+      {"Empty", 0, {}, false},
+      {"Half A Document", 0, xmlPayload(4, text), true},
+      {"Length Past The Chunk", 0, xmlPayload(4, whole, 7), true},
+      {"Wrong Tag", 0,
+       [&] {
+         auto p = xmlPayload(4, whole);
+         p[4] ^= 0x20;
+         return p;
+       }(),
+       true},
+      {"Another Root", 0, xmlPayload(4, "<other/>"), true},
+      {"N Beyond The Block", 0, kind2Past, true},
+      {"Kind 3", 0,
+       [&] {
+         auto p = xmlPayload(4, whole);
+         p[0] = 3;
+         return p;
+       }(),
+       true},
+      {"Kind 1 Without Child", 0, xmlPayload(1, "<root/>"), true},
+      {"No Kind", 0, {4, 0}, true},
   };
   {
     const fs::path path = typeFolderIn(world.userPresets()) / "Gain Probe Damaged.vaqc";
     fs::create_directories(path.parent_path());
     ComponentRepository repository(kGainType, path, kPackUser);
     repository.addPreset("Damaged", PresetModule{"Good", 0, chunk});
-    for (const Case& c : cases) repository.addPreset("Damaged", PresetModule{c.name, c.format, c.data});
+    for (const Case& c : cases) {
+      if (c.raw)
+        addRawPreset(repository, "Damaged", c.name, c.data);
+      else
+        ASSERT_TRUE(repository.addPreset("Damaged", PresetModule{c.name, c.format, c.data}));
+    }
     ASSERT_TRUE(repository.save());
   }
   // A redo entry, which a recorded step would drop.
@@ -465,7 +525,7 @@ TEST_F(LocalPresets, ADamagedPresetIsRefusedWithAMessageAndChangesAndRecordsNoth
     const fs::path path = world.userPresets() / "Container" / "Container Damaged.vaqc";
     fs::create_directories(path.parent_path());
     ComponentRepository repository(ComponentContainer::kContainerType, path, kPackUser);
-    repository.addPreset("Damaged", PresetModule{"Half", 1, std::vector<uint8_t>(text.begin(), text.end())});
+    addRawPreset(repository, "Damaged", "Half", xmlPayload(4, text));
     ASSERT_TRUE(repository.save());
   }
   const History withBox = history();
@@ -627,8 +687,8 @@ TEST_F(LocalPresets, AFactoryOlderFileGoesToItsOwnPackAndIsWrittenOnlyOnce) {
     ComponentRepository repository(kGainType, path, 0);
     std::vector<std::string> names;
     if (repository.load())
-      for (const auto& bank : repository.banks())
-        for (const PresetModule& module : bank.modules) names.push_back(bank.name + "/" + module.name);
+      for (const std::string& bank : repository.bankNames())
+        for (const std::string& module : repository.presetNames(bank)) names.push_back(bank + "/" + module);
     return names;
   };
   const fs::path factory = factoryFolder / "Gain Probe Factory.vaqc";
@@ -773,3 +833,140 @@ TEST_F(LocalPresets, BrowserLoadsChangeTheSelectedComponentInPlaceOrReplaceItInO
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Bank files of the earlier XML format
+
+namespace {
+
+// A bank file as the earlier versions wrote it: banks of (name, format,
+// data) presets.
+struct XmlPreset {
+  std::string name;
+  int32_t format;
+  std::vector<uint8_t> data;
+};
+std::string xmlBankFile(uint32_t typeId, const std::vector<std::pair<std::string, std::vector<XmlPreset>>>& banks) {
+  VL::GP::Document document;
+  EXPECT_TRUE(document.create("component-repository"));
+  VL::GP::XmlNode root = document.rootElement();
+  root.setAttribute("version", VL::GP::XmlValue::fromInt(1));
+  root.setAttribute("component-id", VL::GP::XmlValue::fromUInt(typeId));
+  root.setAttribute("pack", "user");
+  for (const auto& [bankName, presets] : banks) {
+    VL::GP::XmlNode bank = root.appendChildElement("bank");
+    bank.setAttribute("name", VL::GP::XmlValue(bankName));
+    for (const XmlPreset& p : presets) {
+      VL::GP::XmlNode node =
+          bank.appendChildElement("preset", VL::GP::XmlValue::fromBinary(p.data.data(), p.data.size()).str());
+      node.setAttribute("name", VL::GP::XmlValue(p.name));
+      node.setAttribute("format", VL::GP::XmlValue::fromInt(p.format));
+    }
+  }
+  return document.toString();
+}
+
+}  // namespace
+
+TEST_F(LocalPresets, XmlBankFilesAreConvertedOnceOrKeptAndReadWhenTheyCannotBe) {
+  GainProbe* probe = append();
+  const fs::path folder = typeFolderIn(world.userPresets());
+  const fs::path mine = folder / "Gain Probe Mine.vaqc";
+  const fs::path doc = folder / "Gain Probe Doc.vaqc";
+  const fs::path factory = typeFolderIn(world.factoryPresets()) / "Gain Probe Shipped.vaqc";
+  ComponentPresetRecord captured;
+  captured.presetName = "D";
+  captured.bankName = "Doc";
+  probe->setGain(0.4f);
+  LocalPresetsDB::captureComponentState(*probe, captured);
+  const std::string mineText =
+      xmlBankFile(kGainType, {{"Mine", {{"A", 0, chunkWithGain(*probe, 0.1f)}, {"B", 0, chunkWithGain(*probe, 0.2f)}}},
+                              {"Other", {{"C", 0, chunkWithGain(*probe, 0.3f)}}}});
+  const std::string docText = xmlBankFile(kGainType, {{"Doc", {{"D", 1, captured.data}}}});
+  const std::string factoryText = xmlBankFile(kGainType, {{"Shipped", {{"S", 0, chunkWithGain(*probe, 0.6f)}}}});
+  const struct {
+    const char* preset;
+    const char* bank;
+    float gain;
+  } expected[] = {
+      {"A", "Mine", 0.1f}, {"B", "Mine", 0.2f}, {"C", "Other", 0.3f}, {"D", "Doc", 0.4f}, {"S", "Shipped", 0.6f}};
+  auto everyPresetLoads = [&] {
+    for (const auto& e : expected) {
+      SCOPED_TRACE(e.preset);
+      probe->setGain(0.9f);
+      ASSERT_TRUE(db->soundDatabase()->loadComponentPreset(*probe, e.preset, e.bank));
+      EXPECT_FLOAT_EQ(probe->gain(), e.gain);
+      EXPECT_EQ(probe->templateName(), e.preset);
+      ASSERT_TRUE(stepBack());
+      EXPECT_FLOAT_EQ(probe->gain(), 0.9f);
+    }
+  };
+  auto writeXmlFiles = [&] {
+    fs::remove_all(folder);
+    DocumentWorld::writeFile(mine, mineText);
+    DocumentWorld::writeFile(doc, docText);
+    DocumentWorld::writeFile(factory, factoryText);
+  };
+
+  {
+    SCOPED_TRACE("converted");
+    writeXmlFiles();
+    presets().loadRepositories(kGainType);
+    for (const fs::path& file : {mine, doc}) {
+      EXPECT_TRUE(VL::ORA::VLS::isXmlBankFile(file.string() + ".xmlbank")) << "the backup";
+      EXPECT_FALSE(VL::ORA::VLS::isXmlBankFile(file)) << "the converted file took its place";
+      EXPECT_FALSE(fs::exists(file.string() + ".converting"));
+    }
+    EXPECT_EQ(DocumentWorld::readFile(mine.string() + ".xmlbank"), mineText);
+    EXPECT_EQ(DocumentWorld::readFile(factory), factoryText) << "factory folders are never written";
+    EXPECT_FALSE(fs::exists(factory.string() + ".xmlbank"));
+    everyPresetLoads();
+
+    // A second start converts nothing: the files stay, no second backup.
+    const std::string converted = DocumentWorld::readFile(mine);
+    TearDown();
+    SetUp();
+    probe = append();
+    presets().loadRepositories(kGainType);
+    EXPECT_EQ(DocumentWorld::readFile(mine), converted);
+    EXPECT_FALSE(fs::exists(mine.string() + ".2.xmlbank"));
+    everyPresetLoads();
+    // The converted bank takes saves.
+    probe->setTemplateNames("A", "Mine", kPackUser);
+    probe->setGain(0.15f);
+    messages.clear();
+    EXPECT_TRUE(presets().savePreset(*probe, false));
+    EXPECT_TRUE(messages.empty());
+  }
+  {
+    SCOPED_TRACE("not converted");
+    writeXmlFiles();
+    // A folder where the new file would be written makes the conversion
+    // fail after the folder was listed (root ignores read-only folders).
+    for (const fs::path& file : {mine, doc}) DocumentWorld::writeFile(file.string() + ".converting/x", "x");
+    TearDown();
+    SetUp();
+    probe = append();
+    presets().loadRepositories(kGainType);
+    EXPECT_EQ(DocumentWorld::readFile(mine), mineText);
+    EXPECT_EQ(DocumentWorld::readFile(doc), docText);
+    EXPECT_FALSE(fs::exists(mine.string() + ".xmlbank"));
+    everyPresetLoads();
+    probe->setTemplateNames("A", "Mine", kPackUser);
+    messages.clear();
+    EXPECT_FALSE(presets().savePreset(*probe, false));
+    EXPECT_EQ(messages, (std::vector<std::pair<std::string, std::string>>{
+                            {"Error", fmt::format(LocalPresetsDB::kNotConverted, "A", mine.string())}}));
+    EXPECT_EQ(DocumentWorld::readFile(mine), mineText) << "byte for byte";
+
+    // The next start tries again.
+    for (const fs::path& file : {mine, doc}) fs::remove_all(file.string() + ".converting");
+    TearDown();
+    SetUp();
+    probe = append();
+    presets().loadRepositories(kGainType);
+    EXPECT_FALSE(VL::ORA::VLS::isXmlBankFile(mine));
+    EXPECT_EQ(DocumentWorld::readFile(mine.string() + ".xmlbank"), mineText);
+    everyPresetLoads();
+  }
+}
