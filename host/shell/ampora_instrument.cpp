@@ -99,6 +99,7 @@ AmporaInstrument::AmporaInstrument(VL::AB::InterfaceBase* host) : IInstrument(ho
   presetManager_ = std::make_unique<VL::PM::MGR::AQ4BrowserManager>(
       VL::ORA::COMP::rackPresetsFolderPath().u8string(), VL::ORA::COMP::componentPresetsFolderPath().u8string());
   presetManager_->attachInstrument(this);
+  presetManager_->setPresetInstrument(this);
   // A component preset's new order goes into the user's bank files of its
   // type (factory presets are never rewritten).
   presetManager_->setComponentPresetFiles([this](uint32_t typeId) {
@@ -427,7 +428,8 @@ int32_t AmporaInstrument::openFile(VL::GP::Stream& stream, const void* data, uin
   if (data == nullptr || size == 0 || size > 4096) return 6;
   const std::string path(static_cast<const char*>(data), size_t(size));
   if (path.find('\0') != std::string::npos) return 6;
-  return (browser_ && browser_->loadRackPresetFile(path)) ? 1 : 2;
+  // A rack preset (or legacy sound) file loads through the preset manager.
+  return presetManager_->loadRackPresetFile(std::filesystem::u8path(path).u16string()).failed ? 2 : 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -941,6 +943,18 @@ void AmporaInstrument::setEditBufferSoundInfo(const VL::PM::PRS::AQSoundInfo& in
   }
   VL::PM::ScopedUndoTransaction transaction(database_, "Set Sound Info");
   database_->submit(std::move(command));
+}
+
+void AmporaInstrument::applySoundObject(const VL::ORA::VLS::RackRepository* repository) {
+  const VL::SOUND::ControllerAssignmentList* assignments =
+      repository != nullptr ? repository->firstPresetControllerAssignments() : nullptr;
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  presetAssignments_ = assignments != nullptr ? *assignments : VL::SOUND::ControllerAssignmentList();
+}
+
+VL::SOUND::ControllerAssignmentList AmporaInstrument::presetControllerAssignments() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return presetAssignments_;
 }
 
 }  // namespace VL::ORA::AUDIO
