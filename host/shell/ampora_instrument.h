@@ -358,6 +358,8 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   uint32_t lastRate_ = 0;
   std::unique_ptr<ProgramBrowser> browser_;
   std::unique_ptr<VL::PM::MGR::AQ4BrowserManager> presetManager_;
+  // The rack database's component presets as the preset manager sees them.
+  std::unique_ptr<VL::PM::MGR::ComponentPresetStore> componentPresetStore_;
   std::function<std::string()> timeStamp_;
   std::atomic<uint64_t> droppedEvents_{0};
   std::atomic<uint64_t> busyBlocks_{0};

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,9 +36,6 @@
 
 namespace VL::ORA::COMP {
 class ComponentDescriptor;
-}
-namespace VL::ORA::DB {
-class LocalPresetsDB;
 }
 namespace VL::ORA::AUDIO {
 class AmporaInstrument;
@@ -205,6 +203,19 @@ struct ScanProgress {
   float fraction = 0.0f;
 };
 using ScanProgressCallable = std::function<void(const ScanProgress&)>;
+
+// The rack's component-preset store as the scans and the purge see it (the
+// instrument binds the rack database's local presets).
+class ComponentPresetStore {
+ public:
+  virtual ~ComponentPresetStore();
+  // The bank names of the type's repositories (opened when needed).
+  virtual std::vector<std::string> bankNames(uint32_t typeId) = 0;
+  virtual std::vector<std::string> presetNames(uint32_t typeId, const std::string& bank) = 0;
+  // The pack id of the repository that holds the preset; none when no
+  // repository does.
+  virtual std::optional<uint32_t> findPreset(uint32_t typeId, const std::string& name, const std::string& bank) = 0;
+};
 
 // The browser controller's side of the manager: the manager creates and
 // owns it, hands itself to it, has it follow the rack database the manager
@@ -384,11 +395,13 @@ class AQ4BrowserManager : public VL::ORA::DB::DatabaseOwner {
   // into the entry where they differ; true when anything was written.
   static bool writeSoundInfoToDatabase(int32_t item, const VL::PM::PRS::AQSoundInfo& info);
   // The record's attributes become tags of the entry: plain ones under
-  // "RP://" / "PEMROSE2", user-set ones by their markers' tag paths (through
-  // the legacy mapping); sound-type words are not tagged. Order numbers
-  // come from the ordering when given. True when a tag was added.
+  // "RP://" / "PEMROSE2", user-set ones by their markers' tag paths
+  // (translated by the legacy mapping for records of older files); sound-
+  // type words are not tagged. Order numbers come from the ordering when
+  // given. True when a tag was added.
   bool importSoundInfoAttributesAsTags(int32_t item, const VL::PM::PRS::AQSoundInfo& info,
-                                       const std::map<std::string, int32_t>* ordering = nullptr);
+                                       const std::map<std::string, int32_t>* ordering = nullptr,
+                                       bool translateLegacyPaths = true);
   // Registers every rack preset file below the folder (links to folders
   // are not followed, unreadable sub-folders skipped), one commit at the
   // end; the progress callable hears each file. False when nothing changed
@@ -408,10 +421,10 @@ class AQ4BrowserManager : public VL::ORA::DB::DatabaseOwner {
   // component scans.
   void requestStop(bool stop) { stopRequested_.store(stop); }
   bool stopRequested() const { return stopRequested_.load(); }
-  // The component-preset store the scans read (default: the rack
-  // database's; tests may give their own).
-  void setComponentPresetStore(VL::ORA::DB::LocalPresetsDB* store) { componentPresetStore_ = store; }
-  VL::ORA::DB::LocalPresetsDB* componentPresetStore() const;
+  // The component-preset store the scans and the purge read (not owned;
+  // null: none).
+  void setComponentPresetStore(ComponentPresetStore* store) { componentPresetStore_ = store; }
+  ComponentPresetStore* componentPresetStore() const { return componentPresetStore_; }
   static std::vector<int32_t> itemsOfType(const char* scheme);
 
   // --- Importing, renaming and removing ---
@@ -506,7 +519,7 @@ class AQ4BrowserManager : public VL::ORA::DB::DatabaseOwner {
   std::string userComponentPresetsFolder_;
   VL::ORA::AUDIO::AmporaInstrument* instrument_ = nullptr;
   PresetInstrument* presetInstrument_ = nullptr;
-  VL::ORA::DB::LocalPresetsDB* componentPresetStore_ = nullptr;
+  ComponentPresetStore* componentPresetStore_ = nullptr;
   std::atomic<bool> stopRequested_{false};
   PresetNameProvider nameProvider_;
   ComponentPresetFiles componentPresetFiles_;

@@ -213,7 +213,7 @@ bool AQ4BrowserManager::writeSoundInfoToPresetFile(int32_t item, const VL::PM::P
   }
   if (written && updateDatabase) {
     bool changed = writeSoundInfoToDatabase(item, info);
-    changed = importSoundInfoAttributesAsTags(item, info) || changed;
+    changed = importSoundInfoAttributesAsTags(item, info, nullptr, info.legacy) || changed;
     if (changed) VL::DB::commitAttributeDatabase();
   }
   return written;

@@ -23,7 +23,6 @@
 #include "presets/manager/browser_manager.h"
 #include "presets/manager/rack_repository.h"
 #include "presets/manager/sound_stream.h"
-#include "rack/database/local_presets_db.h"
 
 namespace VL::PM::MGR {
 
@@ -225,7 +224,7 @@ bool AQ4BrowserManager::removeMissingPresets(AQ4BrowserLog& log) {
       removed = true;
     }
   }
-  VL::ORA::DB::LocalPresetsDB* store = componentPresetStore();
+  ComponentPresetStore* store = componentPresetStore_;
   for (int32_t item : itemsOfType(componentPresetScheme)) {
     int32_t typeId = 0;
     std::string bank;
@@ -237,9 +236,9 @@ bool AQ4BrowserManager::removeMissingPresets(AQ4BrowserLog& log) {
     if (typeId != 0 && store == nullptr) continue;
     bool found = false;
     if (typeId != 0) {
-      found = static_cast<bool>(store->findPresetModule(static_cast<uint32_t>(typeId), name, bank));
+      found = store->findPreset(static_cast<uint32_t>(typeId), name, bank).has_value();
       if (!found && bank == "Default")
-        found = static_cast<bool>(store->findPresetModule(static_cast<uint32_t>(typeId), name, std::string()));
+        found = store->findPreset(static_cast<uint32_t>(typeId), name, std::string()).has_value();
     }
     if (!found) {
       removePreset(item, log, false, false);

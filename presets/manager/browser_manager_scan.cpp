@@ -19,10 +19,6 @@
 #include "presets/manager/rack_repository.h"
 #include "presets/manager/sound_stream.h"
 #include "rack/component/component_descriptor.h"
-#include "rack/database/component_repository.h"
-#include "rack/database/components_database.h"
-#include "rack/database/database.h"
-#include "rack/database/local_presets_db.h"
 
 namespace VL::PM::MGR {
 
@@ -99,7 +95,8 @@ bool AQ4BrowserManager::addImportedTag(int32_t item, const TagPath& path,
 }
 
 bool AQ4BrowserManager::importSoundInfoAttributesAsTags(int32_t item, const VL::PM::PRS::AQSoundInfo& info,
-                                                        const std::map<std::string, int32_t>* ordering) {
+                                                        const std::map<std::string, int32_t>* ordering,
+                                                        bool translateLegacyPaths) {
   bool added = false;
   for (const std::string& value : info.attributes) {
     if (isSoundTypeName(value)) continue;
@@ -119,7 +116,10 @@ bool AQ4BrowserManager::importSoundInfoAttributesAsTags(int32_t item, const VL::
       if (parsed.depth() == 0) continue;
       std::vector<std::string> elements{schemeForKind(parsed.kind)};
       elements.insert(elements.end(), parsed.levels.begin(), parsed.levels.end());
-      const std::optional<std::vector<std::string>> mapped = mapTagPath(tagMappingTable(0), elements);
+      // Paths of the current layout are the user's own and stay as they
+      // are; only older records' paths go through the legacy mapping.
+      const std::optional<std::vector<std::string>> mapped =
+          translateLegacyPaths ? mapTagPath(tagMappingTable(0), elements) : std::optional(elements);
       if (!mapped || mapped->size() < 2 || mapped->size() > kMaxTagDepth + 1) continue;
       const TagPath path = parseTagPath([&] {
         std::string text = (*mapped)[0];
@@ -138,6 +138,7 @@ PresetEntryResult AQ4BrowserManager::addPresetFileToDatabase(const std::filesyst
   std::string name;
   VL::PM::PRS::AQSoundInfo info;
   std::map<std::string, int32_t> ordering;
+  bool olderRecord = true;
   {
     VL::ORA::VLS::RackRepository repository;
     uint32_t status = 0;
@@ -145,6 +146,7 @@ PresetEntryResult AQ4BrowserManager::addPresetFileToDatabase(const std::filesyst
       const std::optional<VL::SOUND::SoundInfoData> record = repository.firstPresetSoundInfo();
       name = record ? record->soundName : std::string();
       info = repository.metadata().soundInfo;
+      olderRecord = info.legacy;
       if (useFileOrdering)
         for (const auto& [text, number] : repository.metadata().presetOrdering)
           ordering.emplace(text, static_cast<int32_t>(number));
@@ -168,6 +170,12 @@ PresetEntryResult AQ4BrowserManager::addPresetFileToDatabase(const std::filesyst
   if (VL::DB::hasItemWithIdentifier(urlValue)) {
     item = VL::DB::itemForIdentifier(urlValue);
     if (!updateExisting) return {item, false};
+    // Another file of the same URL (the same name in another sub-folder or
+    // letter case) does not refresh the entry of an existing file: two
+    // files would otherwise overwrite each other's metadata at every scan.
+    const std::filesystem::path own = presetFilePathOfItem(item);
+    std::error_code error;
+    if (!own.empty() && own != path && std::filesystem::exists(own, error)) return {item, false};
   } else {
     item = VL::DB::itemForIdentifier(urlValue);
     VL::DB::setItemProperty(item, keyId(urlAttribute), url);
@@ -181,7 +189,8 @@ PresetEntryResult AQ4BrowserManager::addPresetFileToDatabase(const std::filesyst
   // collections stay.
   if (!created && !isUserPack(packId) && !writeTagsToFilesOnAdd) changed = removeNonUserSpaceTags(item) || changed;
   if (importFileAttributes)
-    changed = importSoundInfoAttributesAsTags(item, info, useFileOrdering ? &ordering : nullptr) || changed;
+    changed =
+        importSoundInfoAttributesAsTags(item, info, useFileOrdering ? &ordering : nullptr, olderRecord) || changed;
   if (commit && changed) VL::DB::commitAttributeDatabase();
   if (writeTagsToFilesOnAdd) writeTagsToPresetFile(item);
   if (notify) notifyDatabaseListeners();
@@ -217,31 +226,19 @@ bool AQ4BrowserManager::scanPresetFolder(const std::filesystem::path& folder, ui
   return changed;
 }
 
-VL::ORA::DB::LocalPresetsDB* AQ4BrowserManager::componentPresetStore() const {
-  if (componentPresetStore_ != nullptr) return componentPresetStore_;
-  if (database() == nullptr || database()->componentsDatabase() == nullptr) return nullptr;
-  return &database()->componentsDatabase()->localPresets();
-}
-
 bool AQ4BrowserManager::scanComponentPresets(bool commit, const std::string& defaultBankName,
                                              ScanProgressCallable progress) {
-  VL::ORA::DB::LocalPresetsDB* store = componentPresetStore();
+  ComponentPresetStore* store = componentPresetStore_;
   if (store == nullptr) return false;
   const std::vector<const VL::ORA::COMP::ComponentDescriptor*>& descriptors = availableComponentList();
   const std::size_t n = descriptors.size();
   bool added = false;
   for (std::size_t k = 0; k < n; ++k) {
     const VL::ORA::COMP::ComponentDescriptor& descriptor = *descriptors[k];
-    store->ensureRepositories(descriptor.typeId());
-    std::set<std::string> banks;
-    const auto table = store->repositories().find(descriptor.typeId());
-    if (table != store->repositories().end())
-      for (const auto& [bank, repository] : table->second) banks.insert(bank);
+    const std::vector<std::string> banks = store->bankNames(descriptor.typeId());
     if (progress) progress(ScanProgress{1, static_cast<float>(k + 1) / static_cast<float>(n)});
     for (const std::string& bank : banks) {
-      std::vector<std::string> names;
-      store->listBankPresets(descriptor.typeId(), bank, names);
-      for (const std::string& name : names) {
+      for (const std::string& name : store->presetNames(descriptor.typeId(), bank)) {
         if (stopRequested_.load()) return false;
         std::string bankName = defaultBankName.empty() ? std::string("Default") : defaultBankName;
         if (!bank.empty()) bankName = bank;
@@ -256,14 +253,13 @@ bool AQ4BrowserManager::scanComponentPresets(bool commit, const std::string& def
 bool AQ4BrowserManager::addComponentPresetToDatabase(const VL::ORA::COMP::ComponentDescriptor& descriptor,
                                                      const std::string& name, const std::string& bank, bool commit,
                                                      bool notify) {
-  VL::ORA::DB::LocalPresetsDB* store = componentPresetStore();
-  if (store == nullptr) return false;
+  if (componentPresetStore_ == nullptr) return false;
   // A bank without a name is stored as such; the entry names it by the
   // bank it is listed under.
-  VL::ORA::DB::PresetModuleRef found = store->findPresetModule(descriptor.typeId(), name, bank);
-  if (!found) found = store->findPresetModule(descriptor.typeId(), name, std::string());
+  std::optional<uint32_t> found = componentPresetStore_->findPreset(descriptor.typeId(), name, bank);
+  if (!found) found = componentPresetStore_->findPreset(descriptor.typeId(), name, std::string());
   if (!found) return false;
-  const uint32_t packId = found.repository->packCode();
+  const uint32_t packId = *found;
   const std::string url = componentPresetUrl(descriptor.name(), bank, name, packId);
   const int32_t urlValue = VL::DB::stringValueId(keyId(urlAttribute), url, false);
   if (VL::DB::hasItemWithIdentifier(urlValue)) return false;
@@ -318,5 +314,7 @@ void AQ4BrowserManager::removeUnusedTags(bool commit, bool notify) {
   if (commit) VL::DB::commitAttributeDatabase();
   if (notify) tagTreeCallbacks.raise(smallest);
 }
+
+ComponentPresetStore::~ComponentPresetStore() = default;
 
 }  // namespace VL::PM::MGR
