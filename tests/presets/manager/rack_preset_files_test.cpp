@@ -23,6 +23,8 @@
 #include "presets/manager/rack_repository.h"
 #include "presets/manager/sound_stream.h"
 #include "support/file_bytes.h"
+#include "rack/component/component.h"
+#include "rack/component/component_descriptor.h"
 #include "support/rack_preset_library.h"
 
 namespace {
@@ -449,6 +451,84 @@ TEST_F(RackPresetFilesTest, RenamesMoveFileAndEntryOrChangeNothing) {
   ASSERT_EQ(log.actions().size(), 2u);
   EXPECT_EQ(log.actions()[0]->text, "Remove Preset: Other");
   EXPECT_EQ(log.actions()[1]->text, "Remove Preset: Lead_ Clean");
+}
+
+// Component presets of a store with one named and one unnamed bank.
+class FakeStore : public ComponentPresetStore {
+ public:
+  std::vector<std::string> bankNames(uint32_t typeId) override {
+    return typeId == 7 ? std::vector<std::string>{"", "Mine"} : std::vector<std::string>{};
+  }
+  std::vector<std::string> presetNames(uint32_t typeId, const std::string& bank) override {
+    if (typeId != 7) return {};
+    return bank.empty() ? std::vector<std::string>{"Plain"} : std::vector<std::string>{"Bright"};
+  }
+  std::optional<uint32_t> findPreset(uint32_t typeId, const std::string& name, const std::string& bank) override {
+    if (typeId != 7 || gone.count(name) != 0) return std::nullopt;
+    if ((bank.empty() && name == "Plain") || (bank == "Mine" && name == "Bright")) return kUserPackId;
+    return std::nullopt;
+  }
+  std::set<std::string> gone;
+};
+
+class SevenDescriptor : public VL::ORA::COMP::ComponentDescriptor {
+ public:
+  SevenDescriptor() : ComponentDescriptor("Fuzz Seven", 7, "Drive") {}
+  std::unique_ptr<VL::ORA::COMP::Component> create() const override { return nullptr; }
+};
+
+TEST_F(RackPresetFilesTest, ComponentPresetsAreIndexedAndPurgedThroughTheStore) {
+  FakeStore store;
+  SevenDescriptor seven;
+  clearAvailableComponents();
+  ASSERT_TRUE(registerAvailableComponent(&seven));
+  manager.setComponentPresetStore(&store);
+  std::vector<ScanProgress> progress;
+  EXPECT_TRUE(manager.scanComponentPresets(true, std::string(), [&](const ScanProgress& p) { progress.push_back(p); }));
+  ASSERT_EQ(progress.size(), 1u);
+  EXPECT_EQ(progress[0].phase, 1);
+  EXPECT_FLOAT_EQ(progress[0].fraction, 1.0f);
+  const int32_t plain = findItemByUrl(componentPresetUrl("Fuzz Seven", "Default", "Plain", kUserPackId));
+  const int32_t bright = findItemByUrl(componentPresetUrl("Fuzz Seven", "Mine", "Bright", kUserPackId));
+  ASSERT_NE(plain, -1);
+  ASSERT_NE(bright, -1);
+  EXPECT_TRUE(DB::itemHasAttribute(bright, "CP://Drive\tFuzz Seven\tMine"));
+  EXPECT_FALSE(manager.scanComponentPresets(true, std::string(), nullptr)) << "existing entries are not refreshed";
+
+  // A typeless entry and a preset the store lost go; the rest stays.
+  const std::string url = componentPresetUrl("X", "B", "Typeless", kUserPackId);
+  const int32_t typeless = item(url);
+  DB::setItemProperty(typeless, key(urlAttribute), url);
+  DB::setItemProperty(typeless, key(itemTypeKey), std::string(componentPresetScheme));
+  store.gone.insert("Bright");
+  AQ4BrowserLog log;
+  EXPECT_TRUE(manager.removeMissingPresets(log));
+  EXPECT_EQ(findItemByUrl(url), -1);
+  EXPECT_EQ(findItemByUrl(componentPresetUrl("Fuzz Seven", "Mine", "Bright", kUserPackId)), -1);
+  EXPECT_NE(findItemByUrl(componentPresetUrl("Fuzz Seven", "Default", "Plain", kUserPackId)), -1);
+  clearAvailableComponents();
+}
+
+TEST_F(RackPresetFilesTest, OlderAttributesBecomeTagsAndUnusedTagDefinitionsGo) {
+  writePreset("Lead", "0.5");
+  ASSERT_TRUE(manager.scanPresetFolder(userFolder(), kUserPackId, nullptr));
+  const int32_t lead = findItemByUrl(rackPresetUrl("Lead", kUserPackId));
+  VL::PM::PRS::AQSoundInfo info;
+  info.attributes = {"Warm", "Effect"};
+  EXPECT_TRUE(manager.importSoundInfoAttributesAsTags(lead, info));
+  EXPECT_TRUE(DB::itemHasAttribute(lead, "RP://PEMROSE2\tWarm"));
+  EXPECT_FALSE(DB::itemHasAttribute(lead, "RP://PEMROSE2\tEffect")) << "a sound-type word is no tag";
+
+  TagPath unused = parseTagPath("RP://Amps\tClean\tBright");
+  manager.defineTagPath(unused, false, false, true);
+  std::vector<uint32_t> depths;
+  manager.tagTreeCallbacks.subscribe([&](uint32_t depth) { depths.push_back(depth); }, this);
+  manager.removeUnusedTags(true, true);
+  EXPECT_FALSE(AQ4BrowserManager::isTagPathDefined(unused));
+  EXPECT_FALSE(AQ4BrowserManager::isTagPathDefined(parseTagPath("RP://Amps")));
+  EXPECT_TRUE(AQ4BrowserManager::isTagPathDefined(parseTagPath("RP://PEMROSE2\tWarm")));
+  EXPECT_EQ(depths, std::vector<uint32_t>{1});
+  manager.tagTreeCallbacks.unsubscribe(this);
 }
 
 TEST(PresetFileNameTest, UniquePathsAndValidNames) {
