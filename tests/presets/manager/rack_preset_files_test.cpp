@@ -426,6 +426,17 @@ TEST_F(RackPresetFilesTest, RenamesMoveFileAndEntryOrChangeNothing) {
   EXPECT_EQ(ampora_test::readFileBytes((userFolder() / "Lead.vaqr").string()), leadBytes);
   EXPECT_EQ(ampora_test::readFileBytes((userFolder() / "Other.vaqr").string()), otherBytes);
 
+  // Names no file can take: refused, the file and its inner name kept.
+  for (const std::string& bad : {std::string("a\0b", 3), std::string("x\x01"), std::string(300, 'a')}) {
+    EXPECT_EQ(manager.renamePreset(lead, bad, false), -1) << bad.size();
+    EXPECT_EQ(text(lead, nameAttribute), "Lead");
+    VL::ORA::VLS::RackRepository repository;
+    uint32_t status = 0;
+    ASSERT_EQ(repository.load(status, (userFolder() / "Lead.vaqr").u16string()), 0u);
+    EXPECT_EQ(repository.firstPresetSoundInfo()->soundName, "Lead");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(userFolder()), fs::directory_iterator()), 2);
+
   // Only the case: the same entry and URL.
   EXPECT_EQ(manager.renamePreset(lead, "lead", false), lead);
   EXPECT_TRUE(fs::exists(userFolder() / "lead.vaqr"));
