@@ -266,6 +266,18 @@ TEST_F(RackPresetFilesTest, SavingOverAPresetWritesStateAndMetadataOrAnswersMinu
     EXPECT_EQ(static_cast<uint32_t>(pack), kUserPackId);
     manager.saveAsFactoryContent = false;
   }
+  // In sound design mode a saved preset becomes factory content, in its
+  // file and its entry.
+  manager.saveAsFactoryContent = true;
+  EXPECT_EQ(manager.saveRackOverPreset(crunch), crunch);
+  manager.saveAsFactoryContent = false;
+  int32_t pack = 0;
+  ASSERT_TRUE(AQ4BrowserManager::getItemIntProperty(crunch, key(packIdKey), pack));
+  EXPECT_EQ(static_cast<uint32_t>(pack), kFactoryPackId);
+  VL::ORA::VLS::RackRepository saved;
+  uint32_t status = 0;
+  ASSERT_EQ(saved.load(status, (userFolder() / "Crunch.vaqr").u16string()), 0u);
+  EXPECT_EQ(saved.metadata().presetPackId, kFactoryPackId);
   manager.presetFileWrittenCallbacks.unsubscribe(this);
 }
 
@@ -407,6 +419,10 @@ TEST_F(RackPresetFilesTest, ImportsGetUniqueNamesAndTheImportTag) {
     EXPECT_EQ(repository.firstPresetSoundInfo()->soundName, stem);
   }
   EXPECT_TRUE(DB::itemHasAttribute(first, "RP://Import"));
+  // A file that already lies in the user folder is copied under a new name.
+  const int32_t again = manager.importPreset(userFolder() / "Crunch.vaqr", true, false, 1);
+  ASSERT_NE(again, -1);
+  EXPECT_EQ(text(again, nameAttribute), "Crunch 2");
   EXPECT_TRUE(DB::itemHasAttribute(kind2, "RP://Amps"));
   EXPECT_FALSE(DB::itemHasAttribute(kind2, "RP://Import"));
 }
