@@ -20,7 +20,9 @@
 #include "rack/component/component.h"
 #include "rack/component/controller_events.h"
 #include "rack/component/midi_message.h"
+#include "rack/database/component_repository.h"
 #include "rack/database/components_database.h"
+#include "rack/database/local_presets_db.h"
 #include "rack/database/database.h"
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
@@ -79,6 +81,42 @@ class AmporaInstrument::SetEditBufferSoundInfoCmd : public VL::PM::UndoCommand {
 // ---------------------------------------------------------------------------
 // Construction
 
+namespace {
+
+// The rack database's local presets (none while the instrument has no rack
+// database) as the preset manager's component-preset store.
+class LocalPresetStore : public VL::PM::MGR::ComponentPresetStore {
+ public:
+  explicit LocalPresetStore(std::function<VL::ORA::DB::LocalPresetsDB*()> source) : source_(std::move(source)) {}
+  std::vector<std::string> bankNames(uint32_t typeId) override {
+    std::vector<std::string> names;
+    VL::ORA::DB::LocalPresetsDB* store = source_();
+    if (store == nullptr) return names;
+    store->ensureRepositories(typeId);
+    const auto table = store->repositories().find(typeId);
+    if (table != store->repositories().end())
+      for (const auto& entry : table->second) names.push_back(entry.first);
+    return names;
+  }
+  std::vector<std::string> presetNames(uint32_t typeId, const std::string& bank) override {
+    std::vector<std::string> names;
+    if (VL::ORA::DB::LocalPresetsDB* store = source_()) store->listBankPresets(typeId, bank, names);
+    return names;
+  }
+  std::optional<uint32_t> findPreset(uint32_t typeId, const std::string& name, const std::string& bank) override {
+    VL::ORA::DB::LocalPresetsDB* store = source_();
+    if (store == nullptr) return std::nullopt;
+    const VL::ORA::DB::PresetModuleRef found = store->findPresetModule(typeId, name, bank);
+    if (!found) return std::nullopt;
+    return found.repository->packCode();
+  }
+
+ private:
+  std::function<VL::ORA::DB::LocalPresetsDB*()> source_;
+};
+
+}  // namespace
+
 AmporaInstrument::AmporaInstrument(VL::AB::InterfaceBase* host) : IInstrument(host, kParameterCount) {
   // Nodes 0 .. 256 on the free list in that order; one of them becomes the
   // queue's dummy.
@@ -99,6 +137,12 @@ AmporaInstrument::AmporaInstrument(VL::AB::InterfaceBase* host) : IInstrument(ho
   presetManager_ = std::make_unique<VL::PM::MGR::AQ4BrowserManager>(
       VL::ORA::COMP::rackPresetsFolderPath().u8string(), VL::ORA::COMP::componentPresetsFolderPath().u8string());
   presetManager_->attachInstrument(this);
+  presetManager_->setPresetInstrument(this);
+  componentPresetStore_ = std::make_unique<LocalPresetStore>([this]() -> VL::ORA::DB::LocalPresetsDB* {
+    if (database_ == nullptr || database_->componentsDatabase() == nullptr) return nullptr;
+    return &database_->componentsDatabase()->localPresets();
+  });
+  presetManager_->setComponentPresetStore(componentPresetStore_.get());
   // A component preset's new order goes into the user's bank files of its
   // type (factory presets are never rewritten).
   presetManager_->setComponentPresetFiles([this](uint32_t typeId) {
@@ -427,7 +471,8 @@ int32_t AmporaInstrument::openFile(VL::GP::Stream& stream, const void* data, uin
   if (data == nullptr || size == 0 || size > 4096) return 6;
   const std::string path(static_cast<const char*>(data), size_t(size));
   if (path.find('\0') != std::string::npos) return 6;
-  return (browser_ && browser_->loadRackPresetFile(path)) ? 1 : 2;
+  // A rack preset (or legacy sound) file loads through the preset manager.
+  return presetManager_->loadRackPresetFile(std::filesystem::u8path(path).u16string()).failed ? 2 : 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -941,6 +986,18 @@ void AmporaInstrument::setEditBufferSoundInfo(const VL::PM::PRS::AQSoundInfo& in
   }
   VL::PM::ScopedUndoTransaction transaction(database_, "Set Sound Info");
   database_->submit(std::move(command));
+}
+
+void AmporaInstrument::applySoundObject(const VL::ORA::VLS::RackRepository* repository) {
+  const VL::SOUND::ControllerAssignmentList* assignments =
+      repository != nullptr ? repository->firstPresetControllerAssignments() : nullptr;
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  presetAssignments_ = assignments != nullptr ? *assignments : VL::SOUND::ControllerAssignmentList();
+}
+
+VL::SOUND::ControllerAssignmentList AmporaInstrument::presetControllerAssignments() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return presetAssignments_;
 }
 
 }  // namespace VL::ORA::AUDIO

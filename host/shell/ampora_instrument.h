@@ -75,8 +75,6 @@ class ProgramBrowser {
   virtual void selectListEntry(int32_t index) = 0;
   virtual std::vector<uint8_t> writeState() const = 0;
   virtual void readState(const std::vector<uint8_t>& state) = 0;
-  // Loads a rack preset file; false when it is not one.
-  virtual bool loadRackPresetFile(const std::string& path) = 0;
 };
 
 // An event record for the instrument's queue (foot-controller threads post
@@ -94,7 +92,7 @@ struct InstrumentEvent {
 class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
                                      public VL::ORA::DB::DatabaseCreator,
                                      public VL::ORA::DB::RackOwner,
-                                     public VL::ORA::VLS::InstrumentStateAccess {
+                                     public VL::PM::MGR::PresetInstrument {
  public:
   static constexpr int32_t kParameterCount = 512;
   static constexpr int32_t kBlockSize = 128;
@@ -213,7 +211,13 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   void removeSoundInfoListener(int32_t handle);
   void setSoundInfo(const VL::PM::PRS::AQSoundInfo& info);
   // The same as an undo step "Set Sound Info".
-  void setEditBufferSoundInfo(const VL::PM::PRS::AQSoundInfo& info);
+  void setEditBufferSoundInfo(const VL::PM::PRS::AQSoundInfo& info) override;
+  // A rack preset was applied: the controller assignments of its first
+  // preset (none without a repository) become the instrument's, and the
+  // rack counts as unmodified.
+  void applySoundObject(const VL::ORA::VLS::RackRepository* repository) override;
+  // The controller assignments of the last loaded rack preset.
+  VL::SOUND::ControllerAssignmentList presetControllerAssignments() const;
   VL::PM::PRS::AQSoundInfo soundInfo() const;
   void notifySoundInfoChanged();
 
@@ -225,7 +229,7 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   // False only when the document has no root element; a foreign root reads
   // nothing and answers true.
   bool readInstrumentStateXml(const VL::GP::Document& document, bool readUserInterface, bool fullLoad);
-  // --- InstrumentStateAccess (rack preset files) ---------------------------------
+  // --- PresetInstrument (rack preset files) ---------------------------------
   // The state document and its read, with the real-time control database's
   // macro-control switch lowered around them: a rack preset's controller
   // assignments travel apart from its state.
@@ -344,6 +348,7 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   std::atomic<int32_t> pendingProgram_{-1};
   std::atomic<int32_t> pendingListEntry_{-1};
   VL::PM::PRS::AQSoundInfo soundInfo_;
+  VL::SOUND::ControllerAssignmentList presetAssignments_;
   int64_t chunkLoadTime_ = 0;
   bool chunkLoadTimeValid_ = false;
   int32_t hostKind_ = 0;
@@ -353,6 +358,8 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   uint32_t lastRate_ = 0;
   std::unique_ptr<ProgramBrowser> browser_;
   std::unique_ptr<VL::PM::MGR::AQ4BrowserManager> presetManager_;
+  // The rack database's component presets as the preset manager sees them.
+  std::unique_ptr<VL::PM::MGR::ComponentPresetStore> componentPresetStore_;
   std::function<std::string()> timeStamp_;
   std::atomic<uint64_t> droppedEvents_{0};
   std::atomic<uint64_t> busyBlocks_{0};

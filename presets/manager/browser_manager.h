@@ -13,6 +13,7 @@
 // operation made of several calls is not. The manager is used from the UI
 // thread and from the browser's worker thread.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "presets/manager/attribute_database_query.h"
 #include "presets/manager/legacy_library.h"
 #include "presets/manager/preset_attribute_keys.h"
+#include "presets/manager/rack_repository.h"
 #include "presets/manager/sound_info.h"
 #include "rack/database/database_owner.h"
 
@@ -158,6 +161,62 @@ class Chunk {
 
 class AQ4BrowserManager;
 
+// What the manager asks of the instrument it serves: the state transfer of
+// rack presets, the edit buffer's sound info and the loaded preset's
+// controller assignments. The instrument implements it.
+class PresetInstrument : public VL::ORA::VLS::InstrumentStateAccess {
+ public:
+  ~PresetInstrument() override;
+  // Replaces the edit buffer's sound info as one undo step "Set Sound Info".
+  virtual void setEditBufferSoundInfo(const VL::PM::PRS::AQSoundInfo& info) = 0;
+  // A preset was applied: its rack repository (null for a preset that came
+  // without one) hands its first preset's controller assignments on.
+  virtual void applySoundObject(const VL::ORA::VLS::RackRepository* repository) = 0;
+  // Applies a version-3 library preset; false when it was not applied.
+  virtual bool applyLegacyPreset(const Preset& preset);
+};
+
+// Why a preset did not load.
+enum PresetLoadErrorKind : int32_t { FileMissing = 0, FileCorrupted = 1, NotApplicable = 2, ReadFailed = 3 };
+
+struct PresetLoadResult {
+  // False: the preset was applied.
+  bool failed = false;
+  int32_t kind = FileMissing;
+  // The file tried; empty when no file was involved.
+  std::u16string path;
+
+  static PresetLoadResult error(int32_t kind, std::u16string path) { return {true, kind, std::move(path)}; }
+};
+
+// The entry a preset file was registered under (-1: none) and whether the
+// database changed.
+struct PresetEntryResult {
+  int32_t item = -1;
+  bool changed = false;
+};
+
+// Progress of a scan: phase 0 while rack preset files are registered, 1
+// while component presets are; the fraction of the phase done.
+struct ScanProgress {
+  int32_t phase = 0;
+  float fraction = 0.0f;
+};
+using ScanProgressCallable = std::function<void(const ScanProgress&)>;
+
+// The rack's component-preset store as the scans and the purge see it (the
+// instrument binds the rack database's local presets).
+class ComponentPresetStore {
+ public:
+  virtual ~ComponentPresetStore();
+  // The bank names of the type's repositories (opened when needed).
+  virtual std::vector<std::string> bankNames(uint32_t typeId) = 0;
+  virtual std::vector<std::string> presetNames(uint32_t typeId, const std::string& bank) = 0;
+  // The pack id of the repository that holds the preset; none when no
+  // repository does.
+  virtual std::optional<uint32_t> findPreset(uint32_t typeId, const std::string& name, const std::string& bank) = 0;
+};
+
 // The browser controller's side of the manager: the manager creates and
 // owns it, hands itself to it, has it follow the rack database the manager
 // belongs to, and has it stop its work when the instrument goes. The
@@ -201,6 +260,9 @@ class AQ4BrowserManager : public VL::ORA::DB::DatabaseOwner {
   // is told of the manager first.
   void attachInstrument(VL::ORA::AUDIO::AmporaInstrument* instrument);
   VL::ORA::AUDIO::AmporaInstrument* instrument() const { return instrument_; }
+  // The instrument's preset side (not owned; null: presets load nowhere).
+  void setPresetInstrument(PresetInstrument* target) { presetInstrument_ = target; }
+  PresetInstrument* presetInstrument() const { return presetInstrument_; }
   // The rack database was set: the version-3 library's presets are read,
   // then the browser controller follows the database.
   void databaseChanged() override;
@@ -293,6 +355,108 @@ class AQ4BrowserManager : public VL::ORA::DB::DatabaseOwner {
   // attributes with their user-set markers. Always true.
   static bool readSoundInfoFromDatabase(VL::PM::PRS::AQSoundInfo& info, int32_t item);
 
+  // Sets the record's user-set attributes from tag paths: each path's
+  // deepest level name with the path's text as its marker; with clearFirst
+  // every attribute goes first.
+  static void setSoundInfoTags(VL::PM::PRS::AQSoundInfo& info, const std::vector<TagPath>& paths, bool clearFirst);
+
+  // --- Loading and saving rack presets ---
+  // Loads a rack preset file (a rack repository, else a legacy sound file)
+  // into the instrument: its state, then its sound info as the undo step
+  // "Set Sound Info", then presetLoadedCallbacks hear its name, then its
+  // controller assignments are handed on. On failure nothing is applied and
+  // nobody is notified.
+  PresetLoadResult loadRackPresetFile(const std::u16string& path);
+  // Loads the preset of a database item: its file, or the version-3
+  // library's record of its URL.
+  PresetLoadResult loadPresetItem(int32_t item);
+  // Saves the instrument's state and the item's metadata into the item's
+  // file; the item, or -1 when it is -1 or the file was not written.
+  int32_t saveRackOverPreset(int32_t item);
+  // The two halves of a save; false when the file was not written (it is
+  // then as it was).
+  bool writeRackStateToPresetFile(int32_t item, const VL::GP::Document& state);
+  bool writeSoundInfoToPresetFile(int32_t item, const VL::PM::PRS::AQSoundInfo& info, bool updateDatabase);
+  // Where a new rack preset of that name is stored: always in the user
+  // rack-preset folder, the name made a valid file name.
+  std::filesystem::path newRackPresetFilePath(const std::string& name) const;
+  // Whether a rack preset entry has that name (letter case ignored, as for
+  // URLs).
+  static bool rackPresetNameExists(const std::string& name);
+
+  // --- Registering presets in the database ---
+  // Registers a rack preset file (a rack repository, else a legacy sound
+  // file) under its URL; the file's stem must equal its inner name. With
+  // updateExisting a known entry is refreshed.
+  PresetEntryResult addPresetFileToDatabase(const std::filesystem::path& path, uint32_t packId,
+                                            bool importFileAttributes, bool commit, bool updateExisting, bool notify,
+                                            bool useFileOrdering);
+  // Writes the record's name, author, vendor, comment, bank and components
+  // into the entry where they differ; true when anything was written.
+  static bool writeSoundInfoToDatabase(int32_t item, const VL::PM::PRS::AQSoundInfo& info);
+  // The record's attributes become tags of the entry: plain ones under
+  // "RP://" / "PEMROSE2", user-set ones by their markers' tag paths
+  // (translated by the legacy mapping for records of older files); sound-
+  // type words are not tagged. Order numbers come from the ordering when
+  // given. True when a tag was added.
+  bool importSoundInfoAttributesAsTags(int32_t item, const VL::PM::PRS::AQSoundInfo& info,
+                                       const std::map<std::string, int32_t>* ordering = nullptr,
+                                       bool translateLegacyPaths = true);
+  // Registers every rack preset file below the folder (links to folders
+  // are not followed, unreadable sub-folders skipped), one commit at the
+  // end; the progress callable hears each file. False when nothing changed
+  // or a stop was requested during the walk.
+  bool scanPresetFolder(const std::filesystem::path& folder, uint32_t packId, ScanProgressCallable progress);
+  // Registers every component preset of the rack's component-preset store;
+  // true when an entry was added.
+  bool scanComponentPresets(bool commit, const std::string& defaultBankName, ScanProgressCallable progress);
+  bool addComponentPresetToDatabase(const VL::ORA::COMP::ComponentDescriptor& descriptor, const std::string& name,
+                                    const std::string& bank, bool commit, bool notify);
+  // Removes every entry that has a "URL" (no commit).
+  void removeAllPresetEntries();
+  // Removes the rack tag definitions no rack preset uses; the tag-tree
+  // callbacks hear the smallest depth removed (3 when none was).
+  void removeUnusedTags(bool commit, bool notify);
+  // The browser controller's stop request, read during folder walks and
+  // component scans.
+  void requestStop(bool stop) { stopRequested_.store(stop); }
+  bool stopRequested() const { return stopRequested_.load(); }
+  // The component-preset store the scans and the purge read (not owned;
+  // null: none).
+  void setComponentPresetStore(ComponentPresetStore* store) { componentPresetStore_ = store; }
+  ComponentPresetStore* componentPresetStore() const { return componentPresetStore_; }
+  static std::vector<int32_t> itemsOfType(const char* scheme);
+
+  // --- Importing, renaming and removing ---
+  // Copies the file into the user rack-preset folder under a name no file
+  // has (its inner name set to match) and registers it; kind 1 (dropped on
+  // the rack) always tags it "Import", kind 2 (import dialog) only when it
+  // brings no tags. The entry, or -1.
+  int32_t importPreset(const std::filesystem::path& source, bool commit, bool notify, int32_t kind);
+  // The inner name of a rack preset or legacy file; false when the file is
+  // neither or was not written.
+  static bool setPresetNameInFile(const std::filesystem::path& path, const std::string& name);
+  // Renames file, inner name and entry (the name made a valid file name);
+  // -1 with file and entry unchanged on any failure, also when another
+  // preset has the name in any letter case.
+  int32_t renamePreset(int32_t item, const std::string& newName, bool notify);
+  static void copyItemProperties(int32_t source, int32_t target, bool commit);
+  // Logs "Remove Preset: " and the name, then removes the entry.
+  void removePreset(int32_t item, AQ4BrowserLog& log, bool commit, bool notify);
+  // Removes the entry (never a file).
+  void removePresetEntry(int32_t item, bool commit, bool notify);
+  // Removes the entries whose files or component presets are gone (no
+  // commit); true when any went.
+  bool removeMissingPresets(AQ4BrowserLog& log);
+  // The path in the path's folder named stem + extension, else stem with
+  // the next free number; empty for an empty stem or a folder.
+  static std::filesystem::path uniquePresetPath(const std::filesystem::path& path, const std::string& stem,
+                                                const std::string& extension);
+  static bool isValidFileNameChar(char c);
+  // Each of < > : " / \ | . ? * becomes '_'.
+  static std::string sanitizePresetFileName(const std::string& name);
+  static bool isValidPresetFileName(const std::string& name);
+
   // --- Tag definitions ---
   bool defineTagPath(const TagPath& path, bool saveDefinitions, bool notify, bool allLevels);
   void saveTagDefinitions();
@@ -348,11 +512,15 @@ class AQ4BrowserManager : public VL::ORA::DB::DatabaseOwner {
   // paths of the sound info's user-set markers.
   static void writeCategories(const VL::PM::PRS::AQSoundInfo& info, VL::SOUND::SoundInfoData& record);
   void addTagAttributes(int32_t item, const TagPath& path);
+  bool addImportedTag(int32_t item, const TagPath& path, const std::map<std::string, int32_t>* ordering);
   bool removeTagPathOnly(int32_t item, const TagPath& path);
 
   std::string userRackPresetsFolder_;
   std::string userComponentPresetsFolder_;
   VL::ORA::AUDIO::AmporaInstrument* instrument_ = nullptr;
+  PresetInstrument* presetInstrument_ = nullptr;
+  ComponentPresetStore* componentPresetStore_ = nullptr;
+  std::atomic<bool> stopRequested_{false};
   PresetNameProvider nameProvider_;
   ComponentPresetFiles componentPresetFiles_;
   std::unique_ptr<BrowserControllerLink> browserController_;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/debug_log.h"
 #include "platform/storage.h"
 #include "platform/stream.h"
 #include "presets/manager/attribute_database_items.h"
@@ -187,7 +188,11 @@ void LegacyLibrary::importLegacyBank(const std::string& bankPath) {
     if (!record) continue;
     const std::string name = cleanLegacyPresetName(record->name);
     if (name.empty()) continue;
-    legacyPresets.emplace(legacyPresetUrl(bankPath, name, static_cast<uint32_t>(i)), record);
+    // Name and position join without a separator ("Clean1" at 2 and
+    // "Clean" at 12 give one URL): the first record keeps it.
+    const std::string url = legacyPresetUrl(bankPath, name, static_cast<uint32_t>(i));
+    if (!legacyPresets.emplace(url, record).second)
+      VL::GP::debugLog("PM.Manager", "Version-3 preset URL taken, record not registered: " + url);
   }
 }
 

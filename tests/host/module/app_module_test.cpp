@@ -545,7 +545,6 @@ class SelectingBrowser : public VL::ORA::AUDIO::ProgramBrowser {
   void selectListEntry(int32_t) override {}
   std::vector<uint8_t> writeState() const override { return {}; }
   void readState(const std::vector<uint8_t>&) override {}
-  bool loadRackPresetFile(const std::string&) override { return false; }
   std::vector<int32_t> programs;
 };
 

@@ -14,7 +14,9 @@
 
 #include "ampora_instrument_fixture.h"
 #include "platform/stream.h"
+#include "presets/container/items.h"
 #include "presets/manager/rack_repository.h"
+#include "rack/component/undo.h"
 #include "presets/manager/sound_stream.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
@@ -84,7 +86,6 @@ class RecordingBrowser : public VL::ORA::AUDIO::ProgramBrowser {
   void selectListEntry(int32_t) override {}
   std::vector<uint8_t> writeState() const override { return state; }
   void readState(const std::vector<uint8_t>& s) override { state = s; }
-  bool loadRackPresetFile(const std::string&) override { return false; }
   int32_t current = 0;
   std::vector<int32_t> selected;
   std::vector<uint8_t> state{'b', 'r', 'o', 'w', 's', 'e', 'r'};
@@ -569,5 +570,44 @@ TEST_F(InstrumentStateTest, ARackPresetFileRestoresTheStateButNotTheControllerCo
   // the controllers back too.
   ASSERT_TRUE(instrument->readInstrumentStateXml(written, false, false));
   EXPECT_EQ(control->remoteControl().events().controls()[0]->name(), "Before");
+
+  // The file opened by the host loads through the preset manager: the state,
+  // one undo step "Set Sound Info", the name heard once, and the file's
+  // controller assignments handed on.
+  {
+    VL::ORA::VLS::RackRepository withAssignments;
+    uint32_t status = 0;
+    ASSERT_EQ(withAssignments.load(status, file), 0u);
+    auto* assignments = dynamic_cast<VL::SOUND::ControllerAssignments*>(withAssignments.firstPreset()->childByKey(2));
+    ASSERT_NE(assignments, nullptr);
+    assignments->groups = {{"Pedal", {{"Wah", 0.0f, 1.0f, 3, 7}}}};
+    VL::ORA::VLS::PresetMetadata metadata = withAssignments.metadata();
+    metadata.soundInfo.name = "Mine";
+    metadata.soundInfo.author = "Someone";
+    withAssignments.setMetadata(metadata);
+    ASSERT_EQ(withAssignments.saveToFile(status, file), 0u);
+  }
+  for (auto* c : rack().components())
+    if (c->typeId() == ampora_test::kProbeType)
+      static_cast<ampora_test::Probe*>(c)->audio()->findParameter("Gn")->setValue(0.8f);
+  std::vector<std::string> loadedNames;
+  instrument->presetManager().presetLoadedCallbacks.subscribe(
+      [&loadedNames](const std::string& name) { loadedNames.push_back(name); }, this);
+  const std::string utf8 = (folder / "Mine.vaqr").u8string();
+  VL::GP::MemoryStream unused;
+  EXPECT_EQ(instrument->openFile(unused, utf8.data(), utf8.size()), 1);
+  EXPECT_FLOAT_EQ(probeGain(), 0.375f);
+  EXPECT_EQ(loadedNames, std::vector<std::string>{"Mine"});
+  EXPECT_EQ(instrument->soundInfo().author, "Someone");
+  EXPECT_EQ(database()->undoBuffer()->undoName(), "Set Sound Info");
+  const VL::SOUND::ControllerAssignmentList handedOn = instrument->presetControllerAssignments();
+  ASSERT_EQ(handedOn.size(), 1u);
+  EXPECT_EQ(handedOn[0].assignments[0].name, "Wah");
+  // A text file is no preset: nothing loads, nobody hears of it.
+  { std::ofstream(folder / "notes.txt") << "just text"; }
+  const std::string text = (folder / "notes.txt").u8string();
+  EXPECT_EQ(instrument->openFile(unused, text.data(), text.size()), 2);
+  EXPECT_EQ(loadedNames.size(), 1u);
+  instrument->presetManager().presetLoadedCallbacks.unsubscribe(this);
   std::filesystem::remove_all(folder);
 }

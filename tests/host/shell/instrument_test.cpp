@@ -585,7 +585,6 @@ class SelectingBrowser : public VL::ORA::AUDIO::ProgramBrowser {
   void selectListEntry(int32_t index) override { entries.push_back(index); }
   std::vector<uint8_t> writeState() const override { return {}; }
   void readState(const std::vector<uint8_t>&) override {}
-  bool loadRackPresetFile(const std::string& path) override { return path == "rack.vaqr"; }
   std::vector<int32_t> programs, entries;
   std::vector<bool> loads;
   std::vector<std::thread::id> threads;
@@ -615,8 +614,10 @@ TEST_F(AmporaInstrumentTest, MidiProgramChangesAndListSelectionsLoadOnTheNextUse
   EXPECT_EQ(browser->programs.back(), 7);
 
   VL::GP::MemoryStream unused;
-  const std::string path = "rack.vaqr";
-  EXPECT_EQ(instrument->openFile(unused, path.data(), path.size()), 1);
+  // A file that is no rack preset is not loaded (the preset manager
+  // decides; a real preset file loads in the instrument state tests).
+  const std::string path = "no-such-rack.vaqr";
+  EXPECT_EQ(instrument->openFile(unused, path.data(), path.size()), 2);
   EXPECT_EQ(instrument->openFile(unused, "x.wav", 5), 2);
   EXPECT_EQ(instrument->openFile(unused, nullptr, 0), 6);
 }

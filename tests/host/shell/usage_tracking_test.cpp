@@ -108,7 +108,6 @@ class Browser : public VL::ORA::AUDIO::ProgramBrowser, public VL::ORA::APP::Rack
   void selectListEntry(int32_t) override {}
   std::vector<uint8_t> writeState() const override { return {}; }
   void readState(const std::vector<uint8_t>&) override {}
-  bool loadRackPresetFile(const std::string&) override { return false; }
   uint32_t currentPresetPackCode() const override { return packCode_; }
 
  private:

@@ -190,4 +190,20 @@ TEST_F(LegacyLibraryTest, DatabaseUrlsNameTheBanksThatAreRead) {
   EXPECT_EQ(library.legacyPresets.size(), 2u);
 }
 
+// Name and position join without a separator: "Clean1" at 2 and "Clean" at
+// 12 share a URL, and the first record keeps it.
+TEST_F(LegacyLibraryTest, ACollidingUrlKeepsItsFirstRecord) {
+  std::vector<RecordSpec> records(13);
+  records[2] = {"Clean1", {1}};
+  records[12] = {"Clean", {2}};
+  const std::vector<uint8_t> bytes = bankBytes(3, records);
+  const std::string bankPath = (folder() / "collide.bank").string();
+  std::ofstream(bankPath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  LegacyLibrary library;
+  library.importLegacyBank(bankPath);
+  ASSERT_EQ(library.legacyPresets.size(), 1u);
+  EXPECT_EQ(library.legacyPresets.begin()->second->rackData, (std::vector<uint8_t>{1}));
+}
+
 }  // namespace

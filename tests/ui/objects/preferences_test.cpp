@@ -105,8 +105,8 @@ TEST_F(PreferencesTest, EveryLibraryResetWritesTheRequestAndTheNextStartClearsIt
   EXPECT_TRUE(storedBool("ResetDatabase"));
   EXPECT_EQ(reset.count(), 2);
 
-  // Until the preset browser's controller exists there is no previous
-  // installation to import and nothing to rescan.
+  // There is no previous installation to import on this platform; without
+  // an instrument behind the rack document there is nothing to rescan.
   QSignalSpy notFound(preferences.get(), &QPreferences::aq5InstallationNotFound);
   preferences->importLegacyPresets();
   preferences->scanPresets();

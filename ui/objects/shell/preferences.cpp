@@ -4,8 +4,12 @@
 #include <QtDebug>
 
 #include <atomic>
+#include <filesystem>
 
 #include "app/file_dialogs.h"
+#include "host/shell/ampora_instrument.h"
+#include "presets/manager/browser_manager.h"
+#include "rack/component/content_locations.h"
 #include "host/shell/app/usage_tracking.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
@@ -155,9 +159,22 @@ void QPreferences::saveRackHeaderAsPluginDefault() {
     document_->soundDatabase()->storeDefaultInputSettings();
 }
 
+namespace {
+// The factory content's pack id, 'fpk '.
+constexpr uint32_t kFactoryContentPackId = 0x66706B20u;
+}  // namespace
+
 void QPreferences::scanPresets() {
-  // The preset browser's controller rescans the preset folders; until it
-  // exists there is nothing to scan.
+  // The instrument's preset manager indexes the factory and user rack
+  // preset folders and the component presets, then the browser hears of it.
+  auto* instrument =
+      document_ != nullptr ? dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(document_->instrument()) : nullptr;
+  if (instrument == nullptr) return;
+  VL::PM::MGR::AQ4BrowserManager& manager = instrument->presetManager();
+  manager.scanPresetFolder(VL::ORA::COMP::factoryRackPresetsFolderPath(), kFactoryContentPackId, nullptr);
+  manager.scanPresetFolder(std::filesystem::u8path(manager.userRackPresetsFolder()), VL::PM::MGR::kUserPackId, nullptr);
+  manager.scanComponentPresets(true, std::string(), nullptr);
+  manager.notifyDatabaseListeners();
 }
 
 void QPreferences::importLegacyPresets() {

@@ -23,9 +23,11 @@
 // cancelled choice changes and emits nothing. A settings value that cannot
 // be written is not announced as changed.
 //
-// Until the preset browser's controller exists: `scanPresets` does nothing,
-// `importLegacyPresets` finds no previous installation and says so
-// (aq5InstallationNotFound), and the save-as-factory switch is kept here.
+// `scanPresets` has the instrument's preset manager index the factory and
+// user rack-preset folders and the component presets (on this thread, until
+// the preset browser's controller runs it on its worker);
+// `importLegacyPresets` finds no previous installation on this platform and
+// says so (aq5InstallationNotFound); the save-as-factory switch is kept here.
 //
 // The touch flag: a process-wide flag that follows the stored touchscreen
 // setting; set at construction and with every change of the setting.

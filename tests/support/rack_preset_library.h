@@ -1,0 +1,87 @@
+#pragma once
+
+// Writes libraries of rack preset files through the product's own save
+// path (a rack repository with one preset and its database information):
+// names, sub-folders, tags (user-set markers, as the browser writes them)
+// and order numbers. Tests and benchmarks share it.
+//
+//   ampora_test::RackPresetLibrary library(folder);
+//   library.write({"Clean", "Amps", {"RP://Amps\tClean"}, {{"RP://Amps\tClean", 3}}});
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "presets/container/sound_info_data.h"
+#include "presets/manager/preset_attribute_keys.h"
+#include "presets/manager/rack_repository.h"
+#include "presets/manager/sound_info.h"
+
+namespace ampora_test {
+
+struct RackPresetSpec {
+  std::string name;
+  // Below the library's folder; empty for the folder itself.
+  std::string subFolder;
+  // Tag-path texts ("RP://Amps\tClean").
+  std::vector<std::string> tags;
+  // Tag-path text -> order number.
+  std::map<std::string, uint32_t> orders;
+  // The file's stem when it differs from the inner name.
+  std::string fileStem;
+  std::string author;
+};
+
+class RackPresetLibrary {
+ public:
+  explicit RackPresetLibrary(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  // Writes the preset file and answers its path (empty when it failed).
+  std::filesystem::path write(const RackPresetSpec& spec, VL::ORA::VLS::InstrumentStateAccess* state = nullptr) const {
+    const std::filesystem::path dir = spec.subFolder.empty() ? folder_ : folder_ / spec.subFolder;
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path =
+        dir / std::filesystem::u8path((spec.fileStem.empty() ? spec.name : spec.fileStem) + ".vaqr");
+    VL::ORA::VLS::RackRepository repository;
+    if (!repository.storeInstrumentAsNewPreset(state, spec.name)) return {};
+    VL::ORA::VLS::PresetMetadata metadata = repository.metadata();
+    metadata.soundInfo.name = spec.name;
+    metadata.soundInfo.author = spec.author;
+    for (const std::string& tag : spec.tags) {
+      const VL::PM::MGR::TagPath path = VL::PM::MGR::parseTagPath(tag);
+      if (path.depth() == 0) continue;
+      VL::PM::PRS::setSoundInfoUserAttribute(metadata.soundInfo, path.levels.back(), tag);
+    }
+    metadata.presetOrdering = spec.orders;
+    repository.setMetadata(metadata);
+    uint32_t result = 0;
+    if (repository.saveToFile(result, path.u16string()) != 0) return {};
+    return path;
+  }
+
+  // `count` presets "Preset <i>" spread over `folders` sub-folders, each
+  // with `tags` tags of three levels and an order number under each.
+  void writeMany(int count, int folders, int tags) const {
+    for (int i = 0; i < count; ++i) {
+      RackPresetSpec spec;
+      spec.name = "Preset " + std::to_string(i);
+      spec.subFolder = "Folder " + std::to_string(i % folders);
+      for (int t = 0; t < tags; ++t) {
+        const std::string tag = "RP://Group " + std::to_string(t) + "\tKind " + std::to_string(i % 7) + "\tTone " +
+                                std::to_string((i + t) % 5);
+        spec.tags.push_back(tag);
+        spec.orders[tag] = static_cast<uint32_t>(i);
+      }
+      write(spec);
+    }
+  }
+
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace ampora_test
