@@ -59,6 +59,9 @@ TEST(FlangerTC, FreeRatesTheOctaveGridAndTheModeLimits) {
   EXPECT_NEAR(f.model->effectiveRateHz(), 2.0 / 3.0, 1e-4);
   for (double bad : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) f.model->tempoChanged(bad);
   EXPECT_NEAR(f.model->effectiveRateHz(), 2.0 / 3.0, 1e-4);
+  // A new sample rate keeps the rate in Hz.
+  f.model->prepare(176400.0f, kBlock, 1);
+  EXPECT_NEAR(f.model->kernelState().increment * 176400.0, 2.0 / 3.0, 1e-4);
 
   // Never above 3.28 Hz in mode 0, 2 Hz in modes 1 and 2, synced or not.
   struct Case {

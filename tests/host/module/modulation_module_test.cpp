@@ -43,6 +43,10 @@ class ModulationModuleTest : public ampora_test::LinkedPlugInTest {
     a.findParameter("Wdt")->setValue(0.5f);
     return t;
   }
+  // A few blocks of silence: the settings reach the live models.
+  static void settle(vsthost::Instance& p) {
+    p.processPlanar(std::vector<std::vector<float>>(4, std::vector<float>(size_t(kRate * 0.05), 0.0f)));
+  }
   static float positionShowing(Component* t, const char* id, const std::string& wanted) {
     ParameterBase& p = *t->audio()->findParameter(id);
     std::string text;
@@ -83,6 +87,7 @@ TEST_F(ModulationModuleTest, ASyncedTremoloBeatsWithTheHostTempoAndComesBackWith
   p.transport().tempo = 120.0;
   Component* t = appendTremolo(p);
   t->audio()->findParameter("Ts")->setValue(true);
+  settle(p);
   const float quarter = positionShowing(t, "Rt", "1/4");
   ASSERT_GE(quarter, 0.0f);
   t->audio()->findParameter("Rt")->setValue(quarter);
@@ -95,6 +100,7 @@ TEST_F(ModulationModuleTest, ASyncedTremoloBeatsWithTheHostTempoAndComesBackWith
   vsthost::Instance& fresh = open(kRate, 256);
   fresh.transport().tempo = 90.0;
   ASSERT_TRUE(fresh.setChunk(chunk));
+  settle(fresh);
   Component* restored = tremolo(fresh);
   ASSERT_NE(restored, nullptr);
   std::string text;
