@@ -7,13 +7,21 @@
 #include "dsp/base/exp2_table.h"
 #include "dsp/base/sync_helper.h"
 #include "dsp/base/value_format.h"
+#include "rack/component/value_converter.h"
 #include "rack/tables/tempo_division_texts.h"
 
 namespace VL::ORA::COMP {
 
+namespace {
+
+// What a bool parameter hands its model for n (halves to even, NaN off).
+bool switchIsOn(float n) { return !std::isnan(n) && roundHalfEven(n) != 0.0f; }
+
+}  // namespace
+
 void onOffValueText(float n, std::string& out, Component* owner) {
   (void)owner;
-  out = n >= 0.5f ? "on" : "off";
+  out = switchIsOn(n) ? "on" : "off";
 }
 
 void knobValueText(float n, std::string& out, Component* owner) {
@@ -119,6 +127,31 @@ namespace VL::ORA::COMP {
 void oneToTwelveValueText(float n, std::string& out, Component* owner) {
   (void)owner;
   out = fmt::format("{:2.2f}", n * 11.0f + 1.0f);
+}
+
+void panSwitchValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  out = switchIsOn(n) ? "Right" : "Left";
+}
+
+std::string gridNoteValueText(double gridHz) {
+  if (!(gridHz > 0.0) || !std::isfinite(gridHz)) return std::string();
+  // A period of q whole notes (two seconds each at 120 BPM) is a plain
+  // note 1/v, a dotted one (1.5/v) or a triplet ((2/3)/v).
+  const double q = 0.5 / gridHz;
+  struct Form {
+    double factor;
+    const char* suffix;
+  };
+  for (const Form form : {Form{1.0, ""}, Form{1.5, "."}, Form{2.0 / 3.0, "T"}}) {
+    const double v = form.factor / q;
+    const double octave = std::log2(v);
+    if (std::fabs(octave - std::round(octave)) > 1e-3) continue;
+    const double whole = std::exp2(std::round(octave));
+    if (whole >= 0.8) return VL::DSP::formatValueText("%.0f/%.0f", 1.0, whole) + form.suffix;
+    return VL::DSP::formatValueText("%.0f/%.0f", 1.0 / whole, 1.0) + form.suffix;
+  }
+  return std::string();
 }
 
 }  // namespace VL::ORA::COMP

@@ -15,7 +15,8 @@ namespace VL::ORA::COMP {
 
 class Component;
 
-// "on" from 0.5 up, "off" below.
+// "on" where the switch is on: the value rounds (halves to even) to
+// non-zero, as a bool parameter converts it (0.5 shows "off").
 void onOffValueText(float normalizedValue, std::string& out, Component* owner);
 // Ten-scale knobs: "%2.2f" of 10 x (0.5 shows "5.00", 1 "10.00").
 void knobValueText(float normalizedValue, std::string& out, Component* owner);
@@ -75,5 +76,14 @@ namespace VL::ORA::COMP {
 // Eleven-step knobs that start at one: "%2.2f" of 11 x + 1 ("1.00" at 0,
 // "12.00" at 1).
 void oneToTwelveValueText(float normalizedValue, std::string& out, Component* owner);
+
+// A pan switch (a bool): "Right" where the switch is on, else "Left".
+void panSwitchValueText(float normalizedValue, std::string& out, Component* owner);
+
+// The note value of a grid rate (dsp/base/octave_grid.h) at 120 BPM: "1/2"
+// at 1 Hz, "1/4" at 2 Hz, "1/4T" at 3 Hz, "1/4." at 4/3 Hz, "2/1" at 0.25
+// Hz; "%.0f/%.0f" of 1 and v from v = 0.8 up, else of 1/v and 1, with "."
+// or "T" after it. Empty for a rate off the grid or not above 0.
+std::string gridNoteValueText(double gridHz);
 
 }  // namespace VL::ORA::COMP

@@ -22,6 +22,9 @@
 #include "rack/components/drive_pedals.h"
 #include "rack/components/twin_delay.h"
 #include "rack/components/quad_delay.h"
+#include "rack/components/tremolo.h"
+#include "rack/components/vodarazu_zeve.h"
+#include "rack/components/flanger.h"
 #include "rack/components/decklane.h"
 #include "rack/components/fuzz.h"
 #include "rack/components/liftra.h"
@@ -285,6 +288,12 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<Plexi>>(type.name, type.typeId, type.category);
     case Bassman::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Bassman>>(type.name, type.typeId, type.category);
+    case Tremolo::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Tremolo>>(type.name, type.typeId, type.category);
+    case ElectricLady::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<ElectricLady>>(type.name, type.typeId, type.category);
+    case FlangerTC::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<FlangerTC>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }

@@ -181,7 +181,8 @@ TEST(DrivePedalComponents, ValueTextsOfTheRows) {
   Unit<Cat> cat;
   for (const char* id : {"V", "D", "F", "B", "Bl", "T", "O"}) EXPECT_EQ(text(cat.parameter(id), 0.5f), "5.00") << id;
   EXPECT_EQ(text(cat.parameter("CASSt"), 0.0f), "off");
-  EXPECT_EQ(text(cat.parameter("L"), 0.5f), "on");
+  EXPECT_EQ(text(cat.parameter("L"), 0.75f), "on");
+  EXPECT_EQ(text(cat.parameter("L"), 0.5f), "off") << "the switch rule: halves round to even";
   Unit<Demon> demon;
   Unit<Distortion> distortion;
   for (auto* p :

@@ -1,0 +1,98 @@
+// Speed of the LFO modulation effects: one block of 128 frames at a rack
+// rate of 88.2 kHz, processed in place with the per-block step, for
+// "Tremolo", "Vodarazu Zeve" and "Flanger"; and their rate setters (the
+// tempo-sync helper or the octave grid). Flush-to-zero and
+// denormals-are-zero on, as the host interface sets them.
+// pct_realtime: percent of one core the block takes at its rate.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "bench/dsp/bench_support.h"
+#include "dsp/models/flange_mistress.h"
+#include "dsp/models/flanger_tc.h"
+#include "dsp/models/ora_tremolo.h"
+
+namespace {
+
+constexpr double kRate = 88200.0;
+constexpr int32_t kBlock = 128;
+
+void step(VL::DSP::OraTremolo& m) { m.advanceBypassFade(); }
+void step(VL::DSP::FlangeMistress& m) { m.advanceBypassFade(); }
+void step(VL::DSP::FlangerTC& m) { m.advanceBlock(); }
+
+template <class M, class SetUp>
+void blocks(benchmark::State& state, SetUp setUp) {
+  VL::DSP::Bench::setFlushToZero();
+  auto model = std::make_unique<M>();
+  model->initialize();
+  model->prepare(float(kRate), kBlock, 1);
+  model->tempoChanged(120.0);
+  setUp(*model);
+  model->activate(false);
+  const std::vector<float> left = VL::DSP::Bench::pluckedChord(kRate, 0.0);
+  const std::vector<float> right = VL::DSP::Bench::pluckedChord(kRate, 0.7);
+  std::vector<float> l(kBlock), r(kBlock);
+  float* channels[2] = {l.data(), r.data()};
+  size_t at = 0;
+  for (auto _ : state) {
+    if (at + kBlock > left.size()) at = 0;
+    for (int32_t i = 0; i < kBlock; ++i) {
+      l[size_t(i)] = left[at + size_t(i)];
+      r[size_t(i)] = right[at + size_t(i)];
+    }
+    at += kBlock;
+    step(*model);
+    model->process(channels, channels, kBlock);
+    benchmark::DoNotOptimize(l.data());
+  }
+  VL::DSP::Bench::setRealtimeCounter(state, kBlock, kRate);
+}
+
+void BM_TremoloBlock(benchmark::State& state) {
+  blocks<VL::DSP::OraTremolo>(state, [](VL::DSP::OraTremolo& m) {
+    m.setParamIntens(0.8f);
+    m.setParamStereo(true);
+  });
+}
+BENCHMARK(BM_TremoloBlock);
+
+void BM_VodarazuZeveBlock(benchmark::State& state) {
+  blocks<VL::DSP::FlangeMistress>(state, [](VL::DSP::FlangeMistress& m) {
+    m.setParamDepth(0.7f);
+    m.setParamColor(0.8f);
+    m.setParamDryWet(0.5f);
+    m.setParamRotate(0.25f);
+  });
+}
+BENCHMARK(BM_VodarazuZeveBlock);
+
+void BM_FlangerBlock(benchmark::State& state) {
+  blocks<VL::DSP::FlangerTC>(state, [](VL::DSP::FlangerTC& m) {
+    m.setIntensity(0.8f);
+    m.setWidth(0.7f);
+    m.setStereo(1);
+  });
+}
+BENCHMARK(BM_FlangerBlock);
+
+void BM_TremoloSetRate(benchmark::State& state) {
+  VL::DSP::Bench::modelSetterCalls<VL::DSP::OraTremolo>(state, &VL::DSP::OraTremolo::setParamRate, 0.2f, 0.7f);
+}
+BENCHMARK(BM_TremoloSetRate);
+
+void BM_VodarazuZeveSetRate(benchmark::State& state) {
+  VL::DSP::Bench::modelSetterCalls<VL::DSP::FlangeMistress>(state, &VL::DSP::FlangeMistress::setParamRate, 0.2f, 0.7f);
+}
+BENCHMARK(BM_VodarazuZeveSetRate);
+
+void BM_FlangerSetRate(benchmark::State& state) {
+  VL::DSP::Bench::modelSetterCalls<VL::DSP::FlangerTC>(state, &VL::DSP::FlangerTC::setLFORate, 0.2f, 0.7f);
+}
+BENCHMARK(BM_FlangerSetRate);
+
+}  // namespace

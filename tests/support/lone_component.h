@@ -1,0 +1,93 @@
+#pragma once
+
+// A component outside any rack, new, prepared at `rate` in blocks of
+// `Block` and switched on: the test plays the audio thread and calls the
+// audio half's process and ramp callbacks itself, and saves and loads the
+// component as XML and as a chunk. `AudioOf` picks the audio half out of
+// the component (its `ownDsp()` is the DSP object the callbacks take).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+#include "platform/xml.h"
+#include "rack/component/parameter.h"
+
+namespace ampora_test {
+
+template <class C, class AudioOf, int32_t Block = 128>
+class LoneComponent {
+ public:
+  explicit LoneComponent(float rate = 88200.0f) {
+    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
+    component.configure();
+    audio().initializeParameters();
+    audio().prepare(rate, Block);
+    audio().applyPower(false);
+    process = audio().processCallback();
+    ramp = audio().rampCallback();
+  }
+  LoneComponent(const LoneComponent&) = delete;
+  LoneComponent& operator=(const LoneComponent&) = delete;
+
+  auto& audio() { return *AudioOf{}(component); }
+  auto& pair() { return audio().ownDsp(); }
+  VL::ORA::COMP::ParameterBase& parameter(const char* id) {
+    VL::ORA::COMP::ParameterBase* p = audio().findParameter(id);
+    EXPECT_NE(p, nullptr) << id;
+    return *p;
+  }
+
+  // One block of the two inputs; the outputs are left in left/right.
+  void block(const float* inLeft, const float* inRight) {
+    std::copy(inLeft, inLeft + Block, left.begin());
+    std::copy(inRight, inRight + Block, right.begin());
+    float* channels[] = {left.data(), right.data(), own2.data(), own3.data()};
+    process(&pair(), Block, channels);
+    ramp(&pair());
+  }
+
+  std::string xml() {
+    VL::GP::Document doc;
+    EXPECT_TRUE(doc.create("root"));
+    VL::GP::XmlNode root = doc.rootElement();
+    component.writeXml(root);
+    return doc.toString();
+  }
+  void readXml(const std::string& text) {
+    VL::GP::Document d;
+    ASSERT_TRUE(d.readFromString(text));
+    VL::GP::XmlNode element = d.rootElement();
+    ASSERT_TRUE(element.firstChildElement());
+    component.readXml(element);
+  }
+  std::vector<uint8_t> chunk() {
+    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
+    EXPECT_TRUE(component.writeChunk(stream));
+    return stream.writtenBytes();
+  }
+  bool readChunk(const std::vector<uint8_t>& bytes) {
+    VL::GP::MemoryStream in;
+    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
+    return component.readChunk(in);
+  }
+
+  C component;
+  VL::ORA::COMP::ProcessCallback process = nullptr;
+  VL::ORA::COMP::RampCallback ramp = nullptr;
+  std::array<float, Block> left{}, right{}, own2{}, own3{};
+};
+
+// The text a parameter's value-text function gives for `v`.
+inline std::string valueTextOf(VL::ORA::COMP::ParameterBase& p, float v) {
+  std::string out;
+  p.valueText()(v, out, nullptr);
+  return out;
+}
+
+}  // namespace ampora_test
