@@ -1,0 +1,47 @@
+import QtQuick 2.15
+import Dimensions 1.0
+
+// The frame of the amplifier panels: a taller face whose knob row is laid
+// out from `knobLayout`, a list of knob widths and gaps ("spaceS" a small
+// gap, "spaceL" a large one) starting and ending with a knob. The large
+// gaps take whatever room the knobs and the small gaps leave between the
+// first and the last centre, held in whole pixels.
+RackComponent {
+    id: root
+
+    readonly property int knobM: Dimensions.knobM
+    readonly property int knobS: Dimensions.knobS
+    property int labelsOffset: 28
+    property var knobLayout: []
+    readonly property var knobWidths: (Array.isArray(knobLayout) ? knobLayout : [])
+                                      .filter(entry => typeof entry === "number")
+    readonly property var knobSpacings: (Array.isArray(knobLayout) ? knobLayout : [])
+                                        .filter(entry => typeof entry === "string")
+                                        .map(entry => entry === "spaceL" ? knobLargeDistance : knobSmallDistance)
+    readonly property int numberOfSmallSpaces: (Array.isArray(knobLayout) ? knobLayout : [])
+                                               .filter(entry => entry === "spaceS").length
+    readonly property int numberOfLargeSpaces: (Array.isArray(knobLayout) ? knobLayout : [])
+                                               .filter(entry => entry === "spaceL").length
+    property int knobSmallDistance: 50
+    readonly property int knobLargeDistance: {
+        if (numberOfLargeSpaces === 0 || knobWidths.length === 0)
+            return 0
+        const sum = knobWidths.reduce((a, b) => a + b, 0)
+        return Math.round((lastKnobCenterX - firstKnobCenterX - numberOfSmallSpaces * knobSmallDistance
+                           + knobWidths[0] / 2 + knobWidths[knobWidths.length - 1] / 2 - sum) / numberOfLargeSpaces)
+    }
+    readonly property var knobCenterXs: {
+        const centres = []
+        for (let i = 0; i < knobWidths.length; ++i) {
+            if (i === 0)
+                centres.push(firstKnobCenterX)
+            else
+                centres.push(centres[i - 1] + (knobWidths[i - 1] + knobWidths[i]) / 2
+                             + (knobSpacings[i - 1] !== undefined ? knobSpacings[i - 1] : knobSmallDistance))
+        }
+        return centres
+    }
+
+    midHeight: 125
+    midCenterY: 61
+}
