@@ -22,7 +22,7 @@ RackComponent {
     readonly property int sliderWidth: 290
     readonly property string cabinet: qComponentUI && qComponentUI.cabinet !== undefined ? qComponentUI.cabinet : ""
     // Unknown names take the empty name's row.
-    readonly property var cabinetRow: cabinetData[cabinet] !== undefined ? cabinetData[cabinet] : cabinetData[""]
+    readonly property var cabinetRow: rowOf(cabinet)
     readonly property string cabinetColorScheme: cabinetRow.colorScheme
     readonly property var cabinetTheme: ComponentColorSchemes.matchedCabinetTheme
     readonly property var cabinetScheme: cabinetTheme[cabinetColorScheme] ? cabinetTheme[cabinetColorScheme]
@@ -36,6 +36,12 @@ RackComponent {
     readonly property var buttonColorScheme: cabinetScheme.buttonColorScheme
     readonly property var parameters: qComponentUI ? qComponentUI.parameters : ({})
 
+    function rowOf(name) {
+        return cabinetData[name] !== undefined ? cabinetData[name] : cabinetData[""]
+    }
+    function schemeOf(row) {
+        return cabinetTheme[row.colorScheme] ? cabinetTheme[row.colorScheme] : cabinetTheme.lead800MK2
+    }
     function param(id) {
         const p = parameters[id]
         return p ? p : dummyParam
@@ -45,7 +51,7 @@ RackComponent {
         readonly property color scaleColor: root.cabinetTheme.aC30.scaleColor
         readonly property color scaleGradientColor: root.cabinetTheme.aC30.scaleColor
         readonly property real scaleOffset: 0
-        readonly property string scaleMesh: "qrc:///Ampora/rack/components/resources/SCL_jump_L.obj"
+        readonly property string scaleMesh: "qrc:///AudioComponentsCommon/resources/knob_meshes/scale.obj"
         readonly property bool scaleState: false
         readonly property bool transitionsEnabled: false
         readonly property string fontFamily: root.fontFamilyRegular
@@ -66,7 +72,7 @@ RackComponent {
         readonly property var unitMarks: []
         readonly property var customUnitsAngles: []
         readonly property color scaleGradientColor: root.cabinetTheme.zedaziDrive.textColor
-        readonly property string scaleMesh: "qrc:///Ampora/rack/components/resources/SCL_jump_L.obj"
+        readonly property string scaleMesh: "qrc:///AudioComponentsCommon/resources/knob_meshes/scale.obj"
         readonly property string fontFamily: root.fontFamilyRegular
     }
     readonly property QtObject scaleJazzAmp: QtObject {
@@ -186,7 +192,9 @@ RackComponent {
             return { "scaleFile": "qrc:///AudioComponentsCommon/KnobScaleLinesNumbers.qml" }
         return {}
     }
-    function makeKnob(type, centerX, label, parameterId, objectName) {
+    // The row and scheme are taken from the name itself: the handler of a
+    // cabinet change can run before the bindings that follow it.
+    function makeKnob(type, row, centerX, label, parameterId, objectName) {
         const component = knobComponent(type)
         if (!component)
             return null
@@ -197,13 +205,13 @@ RackComponent {
             "width": type === "Knob" || type === "KnobJazz" ? Dimensions.knobS : 32,
             "labelColor": Qt.binding(() => root.textColor),
             "indicatorColor": Qt.binding(() => root.cabinetScheme.indicatorColor),
-            "scaleParameters": cabinetRow.scale,
+            "scaleParameters": row.scale,
             "labelParameterName": label,
             "qModule": root.qComponentUI,
             "param": root.param(parameterId)
         }
         properties.height = properties.width
-        const knobColors = cabinetScheme.knobColorScheme
+        const knobColors = schemeOf(row).knobColorScheme
         if (typeof knobColors === "string")
             properties.colorScheme = knobColors
         else if (knobColors)
@@ -230,10 +238,11 @@ RackComponent {
     }
     function rebuildKnobs() {
         destroyKnobs()
-        const type = cabinetRow.knobType ? cabinetRow.knobType : "Knob"
+        const row = rowOf(cabinet)
+        const type = row.knobType ? row.knobType : "Knob"
         if (!isRurudozAzaruzuRur)
-            makeKnob(type, airKnobX, qsTr("Air"), "a", "airKnob")
-        makeKnob(type, volumeKnobX, qsTr("Volume"), "MV", "volumeKnob")
+            makeKnob(type, row, airKnobX, qsTr("Air"), "a", "airKnob")
+        makeKnob(type, row, volumeKnobX, qsTr("Volume"), "MV", "volumeKnob")
     }
 
     componentColorScheme: cabinetScheme

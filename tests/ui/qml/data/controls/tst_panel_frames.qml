@@ -1,0 +1,147 @@
+import QtQuick 2.15
+import QtTest 1.2
+import "qrc:/Ampora"
+import "qrc:/Ampora/rack"
+
+// The amplifier frame's knob layout rule, the VE Dor's knob row and the
+// matched-cabinet frame's run-time knobs, on stand-in panel objects.
+Item {
+    id: scene
+
+    width: 800
+    height: 800
+
+    Component {
+        id: ampMaker
+
+        RackComponentAmp {
+            width: 726
+        }
+    }
+
+    Component {
+        id: paramMaker
+
+        FakeParam { }
+    }
+
+    // A matched-cabinet panel object: the cabinet's name and the stepping
+    // calls, with the parameters the frame binds.
+    Component {
+        id: cabinetPanelMaker
+
+        QtObject {
+            property string name: "RurudozAzaruzuRur"
+            property string displayName: "Rurudoz Azaruzu Rur"
+            property string cabinet: ""
+            property string presetName: ""
+            property int viewMode: 1
+            property bool visible: true
+            property bool selected: false
+            property int splitBaseDepth: 0
+            property var parameters: ({})
+            property var leftLevelMeter: QtObject { property real value: 0; property bool peak: false }
+            property var rightLevelMeter: QtObject { property real value: 0; property bool peak: false }
+            property int steps: 0
+            function nextCabinet() { steps += 1 }
+            function prevCabinet() { steps -= 1 }
+        }
+    }
+
+    Component {
+        id: cabinetMaker
+
+        RackComponentMatchedCabinet {
+            width: 726
+            isRurudozAzaruzuRur: true
+        }
+    }
+
+    TestCase {
+        name: "PanelFrames"
+        when: windowShown
+
+        function childNamed(item, name) {
+            for (let i = 0; i < item.children.length; ++i)
+                if (item.children[i].objectName === name)
+                    return item.children[i]
+            return null
+        }
+
+        function knobsOf(frame) {
+            const row = frame.rowMid
+            const knobs = []
+            for (let i = 0; i < row.children.length; ++i)
+                if (row.children[i].objectName === "volumeKnob" || row.children[i].objectName === "airKnob")
+                    knobs.push(row.children[i])
+            return knobs
+        }
+
+        function test_knobLayout_data() {
+            return [
+                { tag: "three small and two large gaps end exactly at the last centre", first: 140, last: 565,
+                  small: 42, layout: [42, "spaceS", 42, "spaceL", 28, "spaceS", 28, "spaceS", 28, "spaceL", 28],
+                  centres: [140, 224, 328, 398, 468, 565] },
+                { tag: "the Rectifier row", first: 140, last: 640, small: 56,
+                  layout: [42, "spaceL", 28, "spaceS", 28, "spaceS", 28, "spaceL", 28, "spaceS", 42],
+                  centres: [140, 264, 348, 432, 549, 640] },
+                { tag: "a single knob", first: 80, last: 600, small: 50, layout: [42], centres: [80] },
+                { tag: "no knobs", first: 80, last: 600, small: 50, layout: [], centres: [] }
+            ]
+        }
+
+        function test_knobLayout(data) {
+            const frame = createTemporaryObject(ampMaker, scene, { firstKnobCenterX: data.first,
+                                                                   lastKnobCenterX: data.last,
+                                                                   knobSmallDistance: data.small,
+                                                                   knobLayout: data.layout })
+            verify(frame)
+            compare(frame.knobCenterXs, data.centres)
+        }
+
+        function test_matchedCabinetKnobs_data() {
+            return [
+                { tag: "VE Dor", cabinet: "VE Dor", scheme: "aC30", width: 32, numbers: false },
+                { tag: "Sparkle Reverb", cabinet: "Sparkle Reverb", scheme: "fender", width: 32, numbers: false },
+                { tag: "Zez Iroz+", cabinet: "Zez Iroz+", scheme: "soldanoHotRod", width: 32, numbers: true },
+                { tag: "empty name", cabinet: "", scheme: "lead800MK2", width: 28, numbers: false },
+                { tag: "unknown name", cabinet: "No Such Cabinet", scheme: "lead800MK2", width: 28, numbers: false }
+            ]
+        }
+
+        function test_matchedCabinetKnobs(data) {
+            const panel = createTemporaryObject(cabinetPanelMaker, scene, { cabinet: data.cabinet })
+            const frame = createTemporaryObject(cabinetMaker, scene, { qComponentUI: panel })
+            verify(frame)
+            compare(frame.cabinetColorScheme, data.scheme)
+            tryVerify(() => knobsOf(frame).length === 1, 1000, "one Volume knob and no Air knob on the extended cabinet")
+            const knobs = knobsOf(frame)
+            compare(knobs[0].objectName, "volumeKnob")
+            compare(knobs[0].width, data.width)
+            compare(knobs[0].centerX, 515)
+            if (data.numbers)
+                compare(String(knobs[0].scaleFile), "qrc:///AudioComponentsCommon/KnobScaleLinesNumbers.qml")
+            else if (knobs[0].scaleFile !== undefined)
+                verify(String(knobs[0].scaleFile) !== "qrc:///AudioComponentsCommon/KnobScaleLinesNumbers.qml")
+            verify(childNamed(frame.rowMid, "variationSwitch").visible)
+        }
+
+        function test_steppingTwiceLeavesOneVolumeKnob() {
+            const panel = createTemporaryObject(cabinetPanelMaker, scene, { cabinet: "VE Dor" })
+            const frame = createTemporaryObject(cabinetMaker, scene, { qComponentUI: panel })
+            panel.cabinet = "Plex"
+            panel.cabinet = "Sparkle Reverb"
+            tryVerify(() => knobsOf(frame).length === 1, 1000)
+            const knobs = knobsOf(frame)
+            compare(knobs[0].width, 32)
+        }
+
+        function test_borderFollowsTheScheme() {
+            const panel = createTemporaryObject(cabinetPanelMaker, scene, { cabinet: "VE Dor" })
+            const frame = createTemporaryObject(cabinetMaker, scene, { qComponentUI: panel })
+            compare(frame.borderWidth, 0)
+            const background = frame.backgroundItem
+            verify(!childNamed(background, "border").visible)
+        }
+    }
+}
