@@ -57,6 +57,22 @@ Item {
         }
     }
 
+    // A plain panel object for the family frames.
+    Component {
+        id: plainPanelMaker
+
+        QtObject {
+            property string name: "Panel"
+            property string displayName: "Panel"
+            property string presetName: ""
+            property int viewMode: 1
+            property bool visible: true
+            property bool selected: false
+            property int splitBaseDepth: 0
+            property var parameters: ({})
+        }
+    }
+
     TestCase {
         name: "PanelFrames"
         when: windowShown
@@ -75,6 +91,47 @@ Item {
                 if (row.children[i].objectName === "volumeKnob" || row.children[i].objectName === "airKnob")
                     knobs.push(row.children[i])
             return knobs
+        }
+
+        // Every family frame loads in each view with its heights; a frame
+        // without a big row keeps its mid height in the big view.
+        function test_familyFrames_data() {
+            return [
+                { tag: "Fixed", mid: 85, big: 85 },
+                { tag: "Reverb", mid: 85, big: 85 },
+                { tag: "UndulaPack", mid: 170, big: 170 },
+                { tag: "ShardoPack", mid: 170, big: 170 },
+                { tag: "Decklane", mid: 85, big: 85 },
+                { tag: "ZK", mid: 170, big: 170 },
+                { tag: "FirmlineMix", mid: 170, big: 170 },
+                { tag: "Pressurion", mid: 170, big: 230 },
+                { tag: "AmpLarge", mid: 216, big: 216 }
+            ]
+        }
+
+        function test_familyFrames(data) {
+            const maker = Qt.createComponent("qrc:/Ampora/rack/RackComponent" + data.tag + ".qml")
+            compare(maker.status, Component.Ready, maker.errorString())
+            const panel = createTemporaryObject(plainPanelMaker, scene)
+            const frame = createTemporaryObject(maker, scene, { qComponentUI: panel })
+            verify(frame)
+            compare(frame.height, data.mid)
+            panel.viewMode = 2
+            compare(frame.height, data.big)
+            panel.viewMode = 0
+            compare(frame.height, data.tag === "AmpLarge" ? 39 : frame.smallHeight)
+            panel.viewMode = 7
+            compare(frame.state, "small", "a view mode out of range is the small view")
+        }
+
+        function test_fixedFrameLogo() {
+            const maker = Qt.createComponent("qrc:/Ampora/rack/RackComponentFixed.qml")
+            const panel = createTemporaryObject(plainPanelMaker, scene, { viewMode: 0 })
+            const frame = createTemporaryObject(maker, scene, { qComponentUI: panel })
+            compare([frame.logoX, frame.logoY, frame.logoFixedHeight], [10, 13, 13])
+            panel.viewMode = 1
+            compare([frame.logoX, frame.logoY, frame.logoFixedHeight], [10, 15, 18])
+            verify(!frame.componentPresetBrowser.visible)
         }
 
         function test_knobLayout_data() {
