@@ -5,7 +5,8 @@ import Dimensions 1.0
 // out from `knobLayout`, a list of knob widths and gaps ("spaceS" a small
 // gap, "spaceL" a large one) starting and ending with a knob. The large
 // gaps take whatever room the knobs and the small gaps leave between the
-// first and the last centre, held in whole pixels.
+// first and the last centre, held in whole pixels; the last large gap takes
+// what the rounding leaves.
 RackComponent {
     id: root
 
@@ -38,6 +39,15 @@ RackComponent {
             else
                 centres.push(centres[i - 1] + (knobWidths[i - 1] + knobWidths[i]) / 2
                              + (knobSpacings[i - 1] !== undefined ? knobSpacings[i - 1] : knobSmallDistance))
+        }
+        // A large gap that does not come out whole: the last large gap takes
+        // the remainder, so the last knob still stands at lastKnobCenterX.
+        const spaces = (Array.isArray(knobLayout) ? knobLayout : []).filter(entry => typeof entry === "string")
+        const lastLarge = spaces.lastIndexOf("spaceL")
+        if (lastLarge >= 0 && centres.length > 1) {
+            const remainder = lastKnobCenterX - centres[centres.length - 1]
+            for (let i = lastLarge + 1; i < centres.length; ++i)
+                centres[i] += remainder
         }
         return centres
     }

@@ -73,6 +73,14 @@ Item {
         }
     }
 
+    // A panel object whose parameters are stand-ins for the given ids.
+    function panelWith(ids, name) {
+        const parameters = {}
+        for (const id of ids)
+            parameters[id] = paramMaker.createObject(scene, { name: id })
+        return plainPanelMaker.createObject(scene, { name: name, parameters: parameters })
+    }
+
     TestCase {
         name: "PanelFrames"
         when: windowShown
@@ -131,6 +139,84 @@ Item {
             compare([frame.logoX, frame.logoY, frame.logoFixedHeight], [10, 13, 13])
             panel.viewMode = 1
             compare([frame.logoX, frame.logoY, frame.logoFixedHeight], [10, 15, 18])
+            verify(!frame.componentPresetBrowser.visible)
+        }
+
+        function findNamed(item, name) {
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = findNamed(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function test_ac30Document() {
+            const panel = scene.panelWith(["Vol", "Br", "Tb", "Bs", "Tc", "TSp", "TDt", "Hz", "Vr", "Sg", "Rsp",
+                                           "Bia", "A5M"], "AC30")
+            const maker = Qt.createComponent("qrc:/Ampora/rack/components/AC30.qml")
+            compare(maker.status, Component.Ready, maker.errorString())
+            const frame = createTemporaryObject(maker, scene, { qComponentUI: panel })
+            compare(frame.height, 216)
+            const order = ["Vol", "Br", "Bs", "Tb", "TSp", "TDt", "Tc"]
+            const widths = [42, 42, 28, 30, 30, 30, 42]
+            compare(frame.knobData.map(k => k.parameterId), order)
+            let previous = -1
+            for (let i = 0; i < order.length; ++i) {
+                const knob = findNamed(frame, "knob_" + order[i])
+                verify(knob, order[i])
+                compare(knob.width, widths[i], order[i])
+                compare(knob.param, panel.parameters[order[i]], order[i])
+                verify(knob.centerX > previous, "knobs left to right")
+                previous = knob.centerX
+            }
+            compare(frame.knobCenterXs[0], frame.firstKnobCenterX)
+            compare(frame.knobCenterXs[6], frame.lastKnobCenterX)
+            verify(findNamed(frame, "caption_Normal").visible)
+            verify(!findNamed(frame, "rowExpert").visible)
+            verify(findNamed(frame, "grilleMesh").visible)
+
+            panel.viewMode = 2
+            compare(frame.height, 216)
+            verify(findNamed(frame, "rowExpert").visible)
+            verify(!findNamed(frame, "grilleMesh").visible)
+            const power = findNamed(frame, "powerSupply")
+            compare(power.param, panel.parameters["Hz"])
+            compare(power.valueList.map(v => v.displayValue + "=" + v.value), ["50HZ=false", "60HZ=true"])
+            compare(findNamed(frame, "G5M").param, panel.parameters["A5M"])
+            compare(findNamed(frame, "G5M").text, "A5M", "the mode button shows its parameter's name")
+
+            panel.viewMode = 0
+            compare(frame.height, 39)
+            verify(!findNamed(frame, "caption_Normal").visible)
+        }
+
+        function test_ac30LacksAParameter() {
+            const panel = scene.panelWith(["Br"], "AC30")
+            const maker = Qt.createComponent("qrc:/Ampora/rack/components/AC30.qml")
+            const frame = createTemporaryObject(maker, scene, { qComponentUI: panel })
+            compare(findNamed(frame, "knob_Vol").param, frame.dummyParam)
+        }
+
+        function test_presetVolumeArrowsAndSmallView() {
+            const panel = scene.panelWith(["PV", "WV", "DV", "MX", "PX", "LV"], "PresetVolumeComponent")
+            const maker = Qt.createComponent("qrc:/Ampora/rack/components/PresetVolumeComponent.qml")
+            compare(maker.status, Component.Ready, maker.errorString())
+            const frame = createTemporaryObject(maker, scene, { qComponentUI: panel })
+            compare(frame.height, 90)
+            const dry = findNamed(frame, "dryArrow")
+            const wet = findNamed(frame, "wetArrow")
+            panel.parameters["PX"].value = false
+            const dryBefore = dry.text
+            const wetBefore = wet.text
+            panel.parameters["PX"].value = true
+            compare(dry.text, wetBefore)
+            compare(wet.text, dryBefore)
+            panel.viewMode = 0
+            verify(findNamed(frame, "rowSmall").visible)
+            verify(!findNamed(frame, "rowMid").visible)
             verify(!frame.componentPresetBrowser.visible)
         }
 
