@@ -140,6 +140,13 @@ void Rack::addFixedComponents() {
       Component* c = createComponent(f.typeId).release();
       // A type no descriptor has leaves its slot empty.
       if (c == nullptr) continue;
+      // A new rack shows only what the user switches on in the header: the
+      // fixed components that are rows start hidden (a stored rack keeps
+      // its own choice).
+      if (f.slot == kTapeDeck1 || f.slot == kTapeDeck2 || f.slot == kSidechainInput || f.slot == kMetronome ||
+          f.slot == kAmpAnalyser || f.slot == kPresetVolume || f.slot == kStompdeck || f.slot == kStompdeck2 ||
+          f.slot == kStompdeck3 || f.slot == kXk)
+        c->setVisible(false);
       fixedSlots_[f.slot].store(c);
       appendComponent(c, true, true, true);
     }

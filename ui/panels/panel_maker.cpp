@@ -3,11 +3,14 @@
 #include <QtDebug>
 
 #include "rack/components/global_fx.h"
+#include "rack/components/preset_volume_component.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/components/ve_dor.h"
 #include "ui/panels/ac30_qui.h"
+#include "ui/panels/generated_component_qui.h"
 #include "ui/panels/global_fx_qui.h"
 #include "ui/panels/matched_cabinet_qui.h"
+#include "ui/panels/preset_volume_component_qui.h"
 
 namespace vl::ampora::qt {
 
@@ -31,6 +34,8 @@ constexpr PanelRow kPanelRows[] = {
     {VL::ORA::COMP::AC30::kTypeId, &makePanel<AC30QUI, VL::ORA::COMP::AC30>},
     {VL::ORA::COMP::GlobalFx::kTypeId, &makePanel<GlobalFxQUI, VL::ORA::COMP::GlobalFx>},
     {VL::ORA::COMP::RurudozAzaruzuRur::kTypeId, &makePanel<RurudozAzaruzuRurQUI, VL::ORA::COMP::RurudozAzaruzuRur>},
+    {VL::ORA::COMP::PresetVolumeComponent::kTypeId,
+     &makePanel<PresetVolumeComponentQUI, VL::ORA::COMP::PresetVolumeComponent>},
 };
 
 std::unique_ptr<VL::ORA::COMP::ComponentPanel> rackPanelMaker(VL::ORA::COMP::Component& component) {
@@ -47,7 +52,11 @@ PanelFactory panelFactory(uint32_t typeId) {
 
 std::unique_ptr<QComponentUI> makeComponentPanel(VL::ORA::COMP::Component& component) {
   const PanelFactory make = panelFactory(component.typeId());
-  return make != nullptr ? make(component) : nullptr;
+  if (make != nullptr) return make(component);
+  // No designed panel: the generated one, so the component never shows as
+  // an empty row.
+  if (QGeneratedComponentUI::suits(component)) return std::make_unique<QGeneratedComponentUI>(&component);
+  return nullptr;
 }
 
 void installComponentPanelMaker() { VL::ORA::COMP::setPanelMaker(&rackPanelMaker); }

@@ -7,8 +7,9 @@
 // installs it once at start-up (the product's QML registrations);
 // Component::panel keeps the first panel made.
 //
-// A type without a row (components without a panel, and those whose panel
-// class does not exist yet) gets no panel; so does a component whose class
+// A type without a row whose component has an audio half and is no
+// container gets the generated default panel (QGeneratedComponentUI); any
+// other type without a row gets no panel; so does a component whose class
 // is not the one its type id names (logged). Making a panel may throw (a
 // parameter object that cannot be allocated): the exception passes on and
 // no panel is left.

@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "support/qt_test_main.h"
+#include "rack/component/component_audio_base.h"
 #include "tests/ui/panels/m1_rack_fixture.h"
 #include "ui/objects/panel/float_parameter_ui.h"
 #include "ui/panels/ac30_qui.h"
+#include "ui/panels/generated_component_qui.h"
 #include "ui/panels/split_component_ui.h"
 
 namespace {
@@ -90,14 +92,23 @@ TEST_F(M1RackTest, TheVeDorMakesItsAC30PanelOnceAndTheCabinetNoneYet) {
   EXPECT_FALSE(panel->isSplitComponent());
   EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
 
-  // The tuner's panel class does not exist yet: no panel, and the maker
-  // is asked again at every request.
+  // The tuner has no designed panel: it gets the generated one, named
+  // after its class and drawn by the template, made once.
   VL::ORA::COMP::Component* tuner = rack().fixedComponent(VL::ORA::DB::Rack::kTuner);
   ASSERT_NE(tuner, nullptr);
-  EXPECT_EQ(tuner->panel(), nullptr);
-  EXPECT_EQ(tuner->panel(), nullptr);
-  EXPECT_FALSE(tuner->hasPanel());
-  EXPECT_EQ(g_asked.load(), 3);
+  auto* generated = dynamic_cast<vl::ampora::qt::QGeneratedComponentUI*>(tuner->panel());
+  ASSERT_NE(generated, nullptr);
+  EXPECT_EQ(tuner->panel(), generated);
+  EXPECT_TRUE(tuner->hasPanel());
+  EXPECT_EQ(generated->qmlPath(), "qrc:///Ampora/rack/components/GeneratedComponentTemplate.qml");
+  EXPECT_FALSE(generated->name().isEmpty());
+  // Every parameter but "Pwr" bound, in the audio half's order, with its kind.
+  QStringList expected;
+  for (const auto& parameter : tuner->audio()->parameters())
+    if (parameter->id() != "Pwr") expected << QString::fromStdString(parameter->id());
+  EXPECT_EQ(generated->parameterIds(), expected);
+  EXPECT_EQ(generated->parameterKinds().size(), expected.size());
+  for (const QString& id : expected) EXPECT_TRUE(generated->parameters().contains(id)) << id.toStdString();
 }
 
 TEST_F(M1RackTest, AMakerThatThrowsLeavesNoPanelAndTheNextRequestTriesAgain) {

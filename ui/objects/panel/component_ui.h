@@ -149,7 +149,9 @@ class QComponentUI : public QObject, public VL::ORA::COMP::ComponentPanel {
   bool hasSmallUI() const;
   bool hasOnOffSwitch() const;
   int numberOfPresets() const;
-  QString qmlPath() const;
+  // The panel document: "qrc:///Ampora/rack/components/<name>.qml"; a
+  // generated panel names its template instead.
+  virtual QString qmlPath() const;
   // The base name of the panel's QML document; every panel class answers
   // its own.
   virtual QString name() const { return QStringLiteral("Overload this function"); }
