@@ -373,6 +373,7 @@ bool ComponentAudioBase::readChunk(VL::GP::Stream& stream) {
   stream.seek(start, 0);
   if (!readChunkBlocks(stream, true)) return false;
   afterChunkRead();
+  syncToTempo();
   return true;
 }
 

@@ -284,6 +284,11 @@ class ComponentAudioBase : public VL::ORA::DB::DatabaseOwner {
   // Throws ChunkBlockError when the stream fails.
   virtual void writeChunk(VL::GP::Stream& stream) const;
   virtual void afterChunkRead() {}
+  // Tempo-synced bindings re-derive their synced times and rates from their
+  // parameters: after a successful readChunk (after afterChunkRead) and
+  // after every rebuild of the processing lists. Editing side; the base
+  // does nothing.
+  virtual void syncToTempo() {}
 
   // --- DSP objects ----------------------------------------------------------------
 

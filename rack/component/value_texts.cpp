@@ -5,6 +5,9 @@
 #include <cmath>
 
 #include "dsp/base/exp2_table.h"
+#include "dsp/base/sync_helper.h"
+#include "dsp/base/value_format.h"
+#include "rack/tables/tempo_division_texts.h"
 
 namespace VL::ORA::COMP {
 
@@ -28,10 +31,58 @@ void mainsFrequencyValueText(float n, std::string& out, Component* owner) {
   out = n >= 0.5f ? "60 Hz" : "50 Hz";
 }
 
+float pitchFrequency(float p) { return VL::DSP::exp2Lookup(p); }
+
 void percentValueText(float n, std::string& out, Component* owner) {
   (void)owner;
-  out = fmt::format("{:4.1f} %", n * 100.0f);
+  out = VL::DSP::formatValueText("%4.1f %%", double(n * 100.0f));
 }
+
+void hundredValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  out = VL::DSP::formatValueText("%3.0f", double(n * 100.0f));
+}
+
+void stereoWidthValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  out = VL::DSP::formatValueText("%+1.2f", double(n * 2.0f - 1.0f));
+}
+
+void quadDelayBassValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  out = VL::DSP::formatValueText("%4.0f Hz", double(pitchFrequency((1.0f - n) * 400.0f + 1581.8816f)));
+}
+
+void quadDelayTrebleValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  out = VL::DSP::formatValueText("%4.0f Hz", double(pitchFrequency(1381.8816f + 600.0f * n)));
+}
+
+void quadDelayRateValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  out = VL::DSP::formatValueText("%2.2f Hz", double(pitchFrequency(n * 400.0f + 1081.8816f)));
+}
+
+void decklaneFilterValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  if (n == 0.5f || std::isnan(n)) {
+    out = "Off";
+    return;
+  }
+  const float distance = n > 0.5f ? (n - 0.5f) * 200.0f : 100.0f - n * 200.0f;
+  out = VL::DSP::formatValueText("%3.0f %%", double(distance));
+}
+
+std::string decklaneTimeText(float n, bool free, float freeSeconds) {
+  if (free) return VL::DSP::formatValueText("%4.0f ms", double(freeSeconds * 1000.0f));
+  return VL::ORA::syncedDelayTimeTexts().at(n);
+}
+
+std::string syncOrPeriodText(const VL::DSP::SyncHelper& helper, float n) {
+  return helper.syncOrPeriodTextAt(double(n));
+}
+
+std::string noteValueText(const VL::DSP::SyncHelper& helper, float n) { return helper.noteValueTextAt(double(n)); }
 
 void panValueText(float n, std::string& out, Component* owner) {
   (void)owner;

@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace VL::DSP {
+class SyncHelper;
+}
+
 namespace VL::ORA::COMP {
 
 class Component;
@@ -20,8 +24,6 @@ void variacValueText(float normalizedValue, std::string& out, Component* owner);
 // Mains frequency: "60 Hz" from 0.5 up, else "50 Hz".
 void mainsFrequencyValueText(float normalizedValue, std::string& out, Component* owner);
 
-// Percent: "%4.1f %%" of 100 x (0.5 shows "50.0 %").
-void percentValueText(float normalizedValue, std::string& out, Component* owner);
 // Pan: "Left" at 0, "Center" at 0.5, "Right" at 1; between, "%3.0f %s"
 // of |200 x - 100| with "Right" from 0.5 up, else "Left" (0.25 shows
 // " 50 Left").
@@ -32,5 +34,38 @@ void panValueText(float normalizedValue, std::string& out, Component* owner);
 void volumeValueText(float normalizedValue, std::string& out, Component* owner);
 // The gain the volume text shows.
 float volumeTextGain(float normalizedValue);
+
+// --- Formatters of the delays and of the tempo-synced controls -------------
+
+// The frequency of pitch p (60 steps per octave, 1200 = 1 Hz) from the
+// shared exp2 table: 0 below the table, 2^20 above it.
+float pitchFrequency(float p);
+// "%4.1f %%" of 100 x (levels, feedback, mix).
+void percentValueText(float normalizedValue, std::string& out, Component* owner);
+// "%3.0f" of 100 x (the Decklane knobs).
+void hundredValueText(float normalizedValue, std::string& out, Component* owner);
+// "%+1.2f" of 2 x - 1 (a width from -1.00 to +1.00).
+void stereoWidthValueText(float normalizedValue, std::string& out, Component* owner);
+// Quad Delay "Bass": "%4.0f Hz" of the pitch (1 - x) 400 + 1581.8816 (8372
+// Hz at 0 down to 82 Hz at 1).
+void quadDelayBassValueText(float normalizedValue, std::string& out, Component* owner);
+// Quad Delay "Treble": "%4.0f Hz" of the pitch 1381.8816 + 600 x (MIDI
+// notes 0 to 120: 8 Hz to 8372 Hz).
+void quadDelayTrebleValueText(float normalizedValue, std::string& out, Component* owner);
+// Quad Delay "Rate": "%2.2f Hz" of the pitch 400 x + 1081.8816 (0.26 Hz to
+// 25.96 Hz).
+void quadDelayRateValueText(float normalizedValue, std::string& out, Component* owner);
+// Decklane Delay "Filter": "Off" at exactly 0.5 (or NaN), else "%3.0f %%" of
+// the distance from the centre, 0 to 100 to either side.
+void decklaneFilterValueText(float normalizedValue, std::string& out, Component* owner);
+// Decklane Delay "Time": with "Free" on "%4.0f ms" of `freeSeconds` x 1000,
+// else the synced step of x (syncedDelayTimeTexts).
+std::string decklaneTimeText(float normalizedValue, bool free, float freeSeconds);
+// The tempo-synced time controls: the helper's note value while synced,
+// else its period "%4.0f ms".
+std::string syncOrPeriodText(const VL::DSP::SyncHelper& helper, float normalizedValue);
+// The tempo-synced rate controls: the note value while synced, else the
+// rate "%3.2f Hz".
+std::string noteValueText(const VL::DSP::SyncHelper& helper, float normalizedValue);
 
 }  // namespace VL::ORA::COMP

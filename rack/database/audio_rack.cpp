@@ -515,6 +515,9 @@ void Rack::rebuildProcessLists(const std::vector<VL::ORA::COMP::Component*>& com
   // copy, already copied back. Then the held-back writes go to the new live
   // copies.
   for (VL::ORA::COMP::Component* c : dropped) c->detachFromProcessing();
+  // Tempo-synced components re-derive their times for the lists now running.
+  for (VL::ORA::COMP::Component* c : components)
+    if (c->audio() != nullptr) c->audio()->syncToTempo();
   for (VL::ORA::COMP::Component* c : paused)
     if (c->audio() != nullptr) c->audio()->setHandOffPaused(false);
   endPause.components = nullptr;

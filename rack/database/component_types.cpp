@@ -20,6 +20,9 @@
 #include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/components/ve_dor.h"
 #include "rack/components/drive_pedals.h"
+#include "rack/components/twin_delay.h"
+#include "rack/components/quad_delay.h"
+#include "rack/components/decklane.h"
 
 namespace VL::ORA::DB {
 
@@ -245,6 +248,14 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<ZeRavu>>(type.name, type.typeId, type.category);
     case Rex51::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Rex51>>(type.name, type.typeId, type.category);
+    case DualDelay::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<DualDelay>>(type.name, type.typeId, type.category);
+    case TonarxDelay::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TonarxDelay>>(type.name, type.typeId, type.category);
+    case DK3Delay::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<DK3Delay>>(type.name, type.typeId, type.category);
+    case DK3Reverb::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<DK3Reverb>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }
