@@ -23,6 +23,7 @@
 #include "rack/components/twin_delay.h"
 #include "rack/components/quad_delay.h"
 #include "rack/components/decklane.h"
+#include "rack/components/frost_verb.h"
 
 namespace VL::ORA::DB {
 
@@ -256,6 +257,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<DK3Delay>>(type.name, type.typeId, type.category);
     case DK3Reverb::kTypeId:
       return std::make_unique<ComponentDescriptorBase<DK3Reverb>>(type.name, type.typeId, type.category);
+    case FrostVerb::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<FrostVerb>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }
