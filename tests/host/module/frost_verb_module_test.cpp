@@ -57,16 +57,17 @@ TEST_F(FrostVerbModuleTest, PlaysAnswersTheHostGoesStereoAndComesBackWithTheChun
   ParameterBase& mix = *reverb->audio()->findParameter("M");
   ASSERT_GE(mix.automationIndex(), 0);
   plugIn.setParameter(mix.automationIndex(), 1.0f);
-  EXPECT_FLOAT_EQ(mix.asFloat(), 1.0f);
 
   // A note, then silence: fully wet, the tail goes on after the note.
   plugIn.processPlanar(note(0.3, true, true));
+  EXPECT_FLOAT_EQ(mix.asFloat(), 1.0f);
   const auto tail = plugIn.processPlanar(note(0.1, false, false));
   EXPECT_GT(peak(tail[0]), 1e-3);
   EXPECT_GT(peak(tail[1]), 1e-3);
 
   // Stereo on (the editor's switch), a hard-left note: reverb on the left
-  // only once the right reverb's old tail has gone.
+  // only once the right reverb's old tail has gone (a short one: Ice 0).
+  reverb->audio()->findParameter("I")->setValue(0.0f);
   reverb->audio()->findParameter("CASSt")->setValue(true);
   plugIn.processPlanar(note(3.0, false, false));
   const auto hardLeft = plugIn.processPlanar(note(0.5, true, false));
