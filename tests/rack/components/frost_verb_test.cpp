@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/parameter.h"
 #include "support/rack_document_test.h"
+#include "tests/support/alloc_counter.h"
 
 namespace {
 
@@ -193,4 +195,31 @@ TEST_F(FrostVerbInRack, TheRegistryMakesItAndItPlaysInTheRack) {
   for (int i = 0; i < 50; ++i) runBlock();
   rack().removeComponent(reverb, true);
   EXPECT_TRUE(userTypes().empty());
+}
+
+TEST_F(FrostVerbInRack, FreezeAndMixMovesWhilePlayingNeverAllocate) {
+  Component* reverb = create(97000);
+  ASSERT_NE(reverb, nullptr);
+  rack().appendComponent(reverb);
+  for (int b = 0; b < 4; ++b) runBlock();
+  ParameterBase* freeze = reverb->audio()->findParameter("F");
+  ParameterBase* mix = reverb->audio()->findParameter("M");
+  uint64_t allocations = 0;
+  for (int b = 0; b < 40; ++b) {
+    freeze->setValue(b % 4 < 2);
+    mix->setValue(float(b % 10) / 10.0f);
+    if (b % 20 == 0) reverb->audio()->findParameter("CASSt")->setValue(b == 0);
+    ampora::test::ScopedAllocationCounter counter;
+    runBlock(0.3f);
+    allocations += counter.allocations();
+  }
+  EXPECT_EQ(allocations, 0u);
+  // The editing side freezes and thaws while the audio thread plays.
+  std::thread audioThread([&] {
+    for (int b = 0; b < 300; ++b) runBlock(0.3f);
+  });
+  for (int i = 0; i < 300; ++i) freeze->setValue(i % 2 == 0);
+  audioThread.join();
+  freeze->setValue(false);
+  EXPECT_FALSE(freeze->asBool());
 }
