@@ -24,6 +24,7 @@
 #include "rack/components/quad_delay.h"
 #include "rack/components/decklane.h"
 #include "rack/components/frost_verb.h"
+#include "rack/components/spring_reverb.h"
 
 namespace VL::ORA::DB {
 
@@ -259,6 +260,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<DK3Reverb>>(type.name, type.typeId, type.category);
     case FrostVerb::kTypeId:
       return std::make_unique<ComponentDescriptorBase<FrostVerb>>(type.name, type.typeId, type.category);
+    case SpringReverb::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<SpringReverb>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }
