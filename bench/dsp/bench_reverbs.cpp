@@ -1,7 +1,8 @@
 // Speed of the reverbs: one block of 128 frames at a rack rate of 88.2 kHz
 // with the per-block step, flush-to-zero and denormals-are-zero on as the
-// host interface sets them. "FrostVerb" alone, and its stereo pair with
-// "Stereo" on (two reverbs, one per side, as the component runs them).
+// host interface sets them. "FrostVerb" alone, its stereo pair with
+// "Stereo" on (two reverbs, one per side, as the component runs them), and
+// the four-spring tank of "Spring Reverb".
 // pct_realtime: percent of one core the block takes at its rate.
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include "bench/dsp/bench_support.h"
 #include "dsp/base/effect_base_stereo.h"
 #include "dsp/models/frost_verb.h"
+#include "dsp/models/spring_reverb.h"
 
 namespace {
 
@@ -77,5 +79,29 @@ void BM_FrostVerbStereoPair(benchmark::State& state) {
   VL::DSP::Bench::setRealtimeCounter(state, double(kBlock), kRate);
 }
 BENCHMARK(BM_FrostVerbStereoPair);
+
+void BM_SpringReverb(benchmark::State& state) {
+  _mm_setcsr(_mm_getcsr() | 0x8040);
+  auto model = std::make_unique<VL::DSP::SpringReverbStereo>();
+  model->initialize();
+  model->prepare(float(kRate), kBlock, 1);
+  model->setParamReverb(0.7f);
+  model->setParamReverbTime(0.5f);
+  model->setParamSpringLength(0.5f);
+  model->activate(false);
+  const std::vector<float> input = VL::DSP::Bench::noise(size_t(kRate), 11, 0.3f);
+  std::vector<float> left(kBlock), right(kBlock);
+  float* channels[2] = {left.data(), right.data()};
+  size_t at = 0;
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kBlock; ++i) left[size_t(i)] = right[size_t(i)] = input[(at + size_t(i)) % input.size()];
+    at += kBlock;
+    model->process(channels, channels, kBlock);
+    model->advanceBypassFade();
+    benchmark::DoNotOptimize(left.data());
+  }
+  VL::DSP::Bench::setRealtimeCounter(state, double(kBlock), kRate);
+}
+BENCHMARK(BM_SpringReverb);
 
 }  // namespace
