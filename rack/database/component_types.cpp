@@ -35,6 +35,8 @@
 #include "rack/components/cabinet_head.h"
 #include "rack/components/plex.h"
 #include "rack/components/ravirire.h"
+#include "rack/components/frost_verb.h"
+#include "rack/components/spring_reverb.h"
 
 namespace VL::ORA::DB {
 
@@ -294,6 +296,10 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<ElectricLady>>(type.name, type.typeId, type.category);
     case FlangerTC::kTypeId:
       return std::make_unique<ComponentDescriptorBase<FlangerTC>>(type.name, type.typeId, type.category);
+    case FrostVerb::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<FrostVerb>>(type.name, type.typeId, type.category);
+    case SpringReverb::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<SpringReverb>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }
