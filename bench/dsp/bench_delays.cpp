@@ -8,7 +8,6 @@
 // pct_realtime: percent of one core the block takes at its rate.
 
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +25,7 @@ namespace {
 constexpr double kRate = 88200.0;
 constexpr int32_t kBlock = 128;
 
-void setFlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
+using VL::DSP::Bench::setFlushToZero;
 
 template <class M, class SetUp>
 void blocks(benchmark::State& state, SetUp setUp) {

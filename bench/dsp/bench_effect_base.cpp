@@ -7,7 +7,6 @@
 // (time per block / block duration x 100).
 
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <random>
@@ -25,7 +24,7 @@ constexpr double kRate = 88200.0;
 
 // Flush-to-zero and denormals-are-zero, as the host interface sets them
 // around every block.
-void setFlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
+using VL::DSP::Bench::setFlushToZero;
 
 // A core with a little work per sample (a one-pole low-pass per channel).
 class OnePoleCore : public VL::FXPLUGIN::IDSPCore {

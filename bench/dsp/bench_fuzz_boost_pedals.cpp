@@ -68,48 +68,23 @@ BENCHMARK_TEMPLATE(blocks, OraTrebleBooster, false)->Name("single/TrebleBooster"
 BENCHMARK_TEMPLATE(blocks, GainBoost, false)->Name("single/Liftra")->Args({88200, 128});
 BENCHMARK_TEMPLATE(blocks, LoFiHand, false)->Name("single/DigitalLoFi")->Args({88200, 128});
 
-template <class M>
-void setterCalls(benchmark::State& state, void (M::*setter)(float) noexcept) {
-  Bench::setFlushToZero();
-  auto model = std::make_unique<M>();
-  model->initialize();
-  model->prepare(88200.0f, 128, 1);
-  model->activate(false);
-  bool flip = false;
-  for (auto _ : state) {
-    (model.get()->*setter)(flip ? 0.2f : 0.8f);
-    flip = !flip;
-    benchmark::DoNotOptimize(model->ramp());
-  }
-  model->release();
-}
-
-template <class M>
-void registerSetters(const char* model, std::vector<std::pair<const char*, void (M::*)(float) noexcept>> setters) {
-  for (const auto& [name, setter] : setters) {
-    const auto s = setter;
-    benchmark::RegisterBenchmark((std::string("setter/") + model + "/" + name).c_str(),
-                                 [s](benchmark::State& state) { setterCalls<M>(state, s); });
-  }
-}
-
 const bool registered = [] {
-  registerSetters<FuzzAce>("Fuzz", {{"Bass", &FuzzAce::setParamBass},
-                                    {"Fuzz", &FuzzAce::setParamFuzz},
-                                    {"Treble", &FuzzAce::setParamTreble},
-                                    {"Volume", &FuzzAce::setParamVolume}});
-  registerSetters<BigFuzzPsi>("VovOzer", {{"Bass", &BigFuzzPsi::setParamBass},
-                                          {"Sustain", &BigFuzzPsi::setParamSustain},
-                                          {"Tone", &BigFuzzPsi::setParamTone},
-                                          {"Treble", &BigFuzzPsi::setParamTreble},
-                                          {"Volume", &BigFuzzPsi::setParamVolume}});
-  registerSetters<OraTrebleBooster>(
+  Bench::registerModelSetters<FuzzAce>("Fuzz", {{"Bass", &FuzzAce::setParamBass},
+                                                {"Fuzz", &FuzzAce::setParamFuzz},
+                                                {"Treble", &FuzzAce::setParamTreble},
+                                                {"Volume", &FuzzAce::setParamVolume}});
+  Bench::registerModelSetters<BigFuzzPsi>("VovOzer", {{"Bass", &BigFuzzPsi::setParamBass},
+                                                      {"Sustain", &BigFuzzPsi::setParamSustain},
+                                                      {"Tone", &BigFuzzPsi::setParamTone},
+                                                      {"Treble", &BigFuzzPsi::setParamTreble},
+                                                      {"Volume", &BigFuzzPsi::setParamVolume}});
+  Bench::registerModelSetters<OraTrebleBooster>(
       "TrebleBooster", {{"Boost", &OraTrebleBooster::setParamBoost}, {"Bright", &OraTrebleBooster::setParamBright}});
-  registerSetters<GainBoost>("Liftra", {{"Gain", &GainBoost::setParamGain}});
-  registerSetters<LoFiHand>("DigitalLoFi", {{"SRate", &LoFiHand::setParamSRate},
-                                            {"Smooth", &LoFiHand::setParamSmooth},
-                                            {"BitCrush", &LoFiHand::setParamBitCrush},
-                                            {"DW", &LoFiHand::setParamDW}});
+  Bench::registerModelSetters<GainBoost>("Liftra", {{"Gain", &GainBoost::setParamGain}});
+  Bench::registerModelSetters<LoFiHand>("DigitalLoFi", {{"SRate", &LoFiHand::setParamSRate},
+                                                        {"Smooth", &LoFiHand::setParamSmooth},
+                                                        {"BitCrush", &LoFiHand::setParamBitCrush},
+                                                        {"DW", &LoFiHand::setParamDW}});
   return true;
 }();
 

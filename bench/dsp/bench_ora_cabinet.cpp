@@ -15,8 +15,6 @@
 #include <memory>
 #include <vector>
 
-#include <xmmintrin.h>
-
 #include "bench/dsp/bench_support.h"
 #include "dsp/models/ora_cabinet.h"
 
@@ -25,7 +23,7 @@ namespace {
 constexpr double kRate = 88200.0;
 constexpr int32_t kBlock = 128;
 
-void setFlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
+using VL::DSP::Bench::setFlushToZero;
 
 struct Rig {
   explicit Rig(int slots, bool room) {

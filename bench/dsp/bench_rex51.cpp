@@ -8,7 +8,6 @@
 // pct_realtime: percent of one core the block takes at its rate.
 
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -24,7 +23,7 @@ namespace {
 using Pair = VL::DSP::EffectBaseStereo<VL::DSP::Rex51Amp>;
 using VL::DSP::Rex51Amp;
 
-void setFlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
+using VL::DSP::Bench::setFlushToZero;
 
 std::vector<float> pluckedChord(double rate, double phase) {
   std::vector<float> x(static_cast<size_t>(2.0 * rate));

@@ -5,7 +5,6 @@
 // denormals-are-zero on, as the host interface sets them.
 
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <memory>
 #include <random>
@@ -22,7 +21,7 @@ using namespace VL::DSP::WaveShapingTables;
 
 constexpr double kRate = 88200.0;
 
-void setFlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
+using VL::DSP::Bench::setFlushToZero;
 
 // One setInputRange of a table with its model's range: the fill of 256
 // value and slope pairs and, for the searched stages, the operating-point

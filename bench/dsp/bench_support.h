@@ -12,6 +12,8 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace VL::DSP::Bench {
@@ -123,6 +125,18 @@ void modelSetterCalls(benchmark::State& state, Setter setter, Value a, Value b) 
     benchmark::DoNotOptimize(model->ramp());
   }
   model->release();
+}
+
+// Registers one benchmark a setter, named "setter/<model>/<name>": the
+// setter called on a prepared, active model between 0.2 and 0.8.
+template <class Model>
+void registerModelSetters(const char* model,
+                          std::vector<std::pair<const char*, void (Model::*)(float) noexcept>> setters) {
+  for (const auto& [name, setter] : setters) {
+    const auto s = setter;
+    benchmark::RegisterBenchmark((std::string("setter/") + model + "/" + name).c_str(),
+                                 [s](benchmark::State& state) { modelSetterCalls<Model>(state, s, 0.2f, 0.8f); });
+  }
 }
 
 }  // namespace VL::DSP::Bench

@@ -6,7 +6,6 @@
 // pct_realtime: percent of one core the block takes at its rate.
 
 #include <benchmark/benchmark.h>
-#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdint>
@@ -19,7 +18,7 @@ namespace {
 
 using VL::ORA::COMP::AC30;
 
-void setFlushToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
+using VL::DSP::Bench::setFlushToZero;
 
 // A new VE Dor as the rack inserts it, prepared and running.
 void startAmp(AC30& amp, float rate, int32_t block, bool stereo) {

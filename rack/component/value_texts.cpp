@@ -21,7 +21,7 @@ bool switchIsOn(float n) { return !std::isnan(n) && roundHalfEven(n) != 0.0f; }
 
 void onOffValueText(float n, std::string& out, Component* owner) {
   (void)owner;
-  out = switchIsOn(n) ? "on" : "off";
+  out = n >= 0.5f ? "on" : "off";
 }
 
 void knobValueText(float n, std::string& out, Component* owner) {

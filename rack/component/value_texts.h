@@ -15,8 +15,8 @@ namespace VL::ORA::COMP {
 
 class Component;
 
-// "on" where the switch is on: the value rounds (halves to even) to
-// non-zero, as a bool parameter converts it (0.5 shows "off").
+// "on" from 0.5 up, else "off" (the shared switch text stored presets and
+// hosts have always shown; 0.5 itself reads "on").
 void onOffValueText(float normalizedValue, std::string& out, Component* owner);
 // Ten-scale knobs: "%2.2f" of 10 x (0.5 shows "5.00", 1 "10.00").
 void knobValueText(float normalizedValue, std::string& out, Component* owner);

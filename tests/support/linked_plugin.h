@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "rack/component/component.h"
 #include "rack/component/component_audio_base.h"
 #include "rack/component/parameter.h"
+#include "rack/database/components_database.h"
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
@@ -36,10 +38,48 @@ inline VL::ORA::AUDIO::AmporaInstrument& instrumentOf(vsthost::Instance& p) {
 
 inline VL::ORA::DB::Rack& rackOf(vsthost::Instance& p) { return instrumentOf(p).database()->soundDatabase()->rack(); }
 
-// Opens the plug-in at `rate` in blocks of `block`, its rack passing the
-// main input ungated on both channels, and runs `settleSeconds` of silence
+// The first component of the rack with this type id, or null.
+inline VL::ORA::COMP::Component* findComponent(vsthost::Instance& p, uint32_t type) {
+  for (VL::ORA::COMP::Component* c : rackOf(p).components())
+    if (c->typeId() == type) return c;
+  return nullptr;
+}
+
+// A component of this type from the registry appended to the rack as the
+// editor appends it (bringing what it brings, a matched cabinet say).
+inline VL::ORA::COMP::Component* appendComponent(vsthost::Instance& p, uint32_t type) {
+  auto created = instrumentOf(p).database()->componentsDatabase()->createComponent(type);
+  EXPECT_NE(created, nullptr) << type;
+  if (!created) return nullptr;
+  VL::ORA::COMP::Component* c = created.release();
+  rackOf(p).appendComponent(c);
+  return c;
+}
+
+// A plucked 110 Hz note at `rate` on both main inputs (the side-chain
+// silent): `level` under a decay of e^-3t.
+inline std::vector<std::vector<float>> pluckedNote(double rate, double seconds, double level) {
+  std::vector<std::vector<float>> s(4, std::vector<float>(size_t(rate * seconds), 0.0f));
+  for (size_t i = 0; i < s[0].size(); ++i) {
+    const double t = double(i) / rate;
+    s[0][i] = s[1][i] = float(level * std::exp(-t * 3.0) * std::sin(2 * 3.14159265358979323846 * 110.0 * t));
+  }
+  return s;
+}
+
+// The RMS of the last three quarters of `x` (past an attack or a fade-in).
+inline double tailLevel(const std::vector<float>& x) {
+  double sum = 0.0;
+  for (size_t i = x.size() / 4; i < x.size(); ++i) sum += double(x[i]) * x[i];
+  return std::sqrt(sum / double(x.size() - x.size() / 4));
+}
+
+// Opens the plug-in at `rate` in blocks of `block` (the host's transport at
+// `tempo` beats per minute when it is above 0), its rack passing the main
+// input ungated on both channels, and runs `settleSeconds` of silence
 // through it. Null (with a test failure) when the host could not make it.
-inline std::unique_ptr<vsthost::Instance> openLinkedPlugIn(double rate, int32_t block, double settleSeconds) {
+inline std::unique_ptr<vsthost::Instance> openLinkedPlugIn(double rate, int32_t block, double settleSeconds,
+                                                           double tempo = 0.0) {
   vsthost::HostConfig config;
   config.sampleRate = rate;
   config.blockSize = block;
@@ -53,6 +93,7 @@ inline std::unique_ptr<vsthost::Instance> openLinkedPlugIn(double rate, int32_t 
       config, error);
   EXPECT_NE(plugIn, nullptr) << error;
   if (!plugIn) return plugIn;
+  if (tempo > 0.0) plugIn->transport().tempo = tempo;
   plugIn->open();
   VL::ORA::COMP::ComponentAudioBase* header = rackOf(*plugIn).headerComponent()->audio();
   header->findParameter("G")->setValue(false);
@@ -78,8 +119,8 @@ class LinkedPlugInTest : public ::testing::Test {
  protected:
   void TearDown() override { closeLinkedPlugIns(plugIns_); }
 
-  vsthost::Instance& open(double rate, int32_t block, double settleSeconds = 0.05) {
-    plugIns_.push_back(openLinkedPlugIn(rate, block, settleSeconds));
+  vsthost::Instance& open(double rate, int32_t block, double settleSeconds = 0.05, double tempo = 0.0) {
+    plugIns_.push_back(openLinkedPlugIn(rate, block, settleSeconds, tempo));
     return *plugIns_.back();
   }
 

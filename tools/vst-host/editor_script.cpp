@@ -197,6 +197,13 @@ struct EditorScriptRunner::Impl {
   int remainingX = 0, remainingY = 0, dragButton = 1;
   // A `row` command found its row and glides the pointer there.
   bool gliding = false;
+  // A control that freezes the pointer while it is dragged reads how far the
+  // pointer moved and warps it back; a step sent before that warp would be
+  // undone by it. After each step the next one waits (a few ticks at most,
+  // for drags that do not freeze) until the pointer is no longer where the
+  // step left it.
+  bool stepPending = false;
+  int stepRootX = 0, stepRootY = 0, stepWaits = 0;
   // A menu in progress: the path's parts and the level being looked for.
   std::vector<std::string> menuParts;
   size_t menuLevel = 0;
@@ -376,20 +383,40 @@ struct EditorScriptRunner::Impl {
     return true;
   }
 
+  // Where the pointer is on the root window.
+  bool rootPointer(int& x, int& y) {
+    Window root = 0, child = 0;
+    int windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    return XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX, &windowY, &mask) == True;
+  }
+
   // Goes on with a command that takes time; true when it finished.
   bool proceed(double seconds, std::string& error, bool& failed) {
     const ScriptCommand& c = current();
     failed = false;
     if (c.name == "drag" || c.name == "move-by" || gliding) {
       if (remainingX == 0 && remainingY == 0) {
+        stepPending = false;
         if (c.name == "drag") button(dragButton, false);
         gliding = false;
         return true;
+      }
+      int rootX = 0, rootY = 0;
+      if (stepPending) {
+        constexpr int kMostWaits = 3;
+        if (rootPointer(rootX, rootY) && rootX == stepRootX && rootY == stepRootY && ++stepWaits < kMostWaits)
+          return false;
+        stepPending = false;
       }
       const int dx = std::clamp(remainingX, -2, 2);
       const int dy = std::clamp(remainingY, -2, 2);
       XTestFakeRelativeMotionEvent(display, dx, dy, CurrentTime);
       XSync(display, False);
+      if (rootPointer(stepRootX, stepRootY)) {
+        stepPending = true;
+        stepWaits = 0;
+      }
       remainingX -= dx;
       remainingY -= dy;
       pointerX += dx;

@@ -18,28 +18,14 @@ using VL::ORA::COMP::Component;
 using VL::ORA::COMP::ParameterBase;
 
 constexpr double kRate = 96000.0;
-constexpr double kPi = 3.14159265358979323846;
 
 std::vector<std::vector<float>> note(double seconds, double level) {
-  std::vector<std::vector<float>> s(4, std::vector<float>(size_t(kRate * seconds), 0.0f));
-  for (size_t i = 0; i < s[0].size(); ++i) {
-    const double t = double(i) / kRate;
-    s[0][i] = s[1][i] = float(level * std::exp(-t * 3.0) * std::sin(2 * kPi * 110.0 * t));
-  }
-  return s;
+  return ampora_test::pluckedNote(kRate, seconds, level);
 }
 
-double level(const std::vector<float>& x) {
-  double sum = 0.0;
-  for (size_t i = x.size() / 4; i < x.size(); ++i) sum += double(x[i]) * x[i];
-  return std::sqrt(sum / double(x.size() - x.size() / 4));
-}
+double level(const std::vector<float>& x) { return ampora_test::tailLevel(x); }
 
-Component* find(vsthost::Instance& p, uint32_t type) {
-  for (Component* c : ampora_test::rackOf(p).components())
-    if (c->typeId() == type) return c;
-  return nullptr;
-}
+Component* find(vsthost::Instance& p, uint32_t type) { return ampora_test::findComponent(p, type); }
 
 class FuzzBoostModuleTest : public ampora_test::LinkedPlugInTest {};
 

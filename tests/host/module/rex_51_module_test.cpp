@@ -26,6 +26,7 @@
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
+#include "support/linked_plugin.h"
 #include "tools/vst-host/vst_host.h"
 
 namespace {
@@ -36,73 +37,26 @@ using VL::ORA::COMP::ParameterBase;
 using VL::ORA::DB::Rack;
 
 constexpr double kRate = 96000.0;
-constexpr double kPi = 3.14159265358979323846;
 
-// A plucked 110 Hz note on both main inputs, the side-chain silent.
 std::vector<std::vector<float>> note(double seconds, double level) {
-  std::vector<std::vector<float>> s(4, std::vector<float>(size_t(kRate * seconds), 0.0f));
-  for (size_t i = 0; i < s[0].size(); ++i) {
-    const double t = double(i) / kRate;
-    s[0][i] = s[1][i] = float(level * std::exp(-t * 3.0) * std::sin(2 * kPi * 110.0 * t));
-  }
-  return s;
+  return ampora_test::pluckedNote(kRate, seconds, level);
 }
 
-double level(const std::vector<float>& x) {
-  double sum = 0.0;
-  for (size_t i = x.size() / 4; i < x.size(); ++i) sum += double(x[i]) * x[i];
-  return std::sqrt(sum / double(x.size() - x.size() / 4));
-}
+double level(const std::vector<float>& x) { return ampora_test::tailLevel(x); }
 
-class Rex51ModuleTest : public ::testing::Test {
+class Rex51ModuleTest : public ampora_test::LinkedPlugInTest {
  protected:
-  void TearDown() override {
-    for (auto& p : plugIns_)
-      if (p) p->close();
-    plugIns_.clear();
-    while (VL::ORA::APP::pluginInstanceCount() > 0) VL::ORA::APP::releasePluginRuntime();
-  }
-
   // A plug-in at 96 kHz in blocks of 256, its rack passing the main input
   // ungated.
-  vsthost::Instance& open() {
-    vsthost::HostConfig config;
-    config.sampleRate = kRate;
-    config.blockSize = 256;
-    std::string error;
-    auto plugIn = vsthost::Instance::createWith(
-        vsthost::Module::linked("ampora (linked)"),
-        [](HostCallback host) {
-          return VL::ORA::APP::createPlugInInstance(host, VL::ORA::APP::kProductUniqueId, VL::ORA::APP::kInputCount,
-                                                    VL::ORA::APP::kOutputCount);
-        },
-        config, error);
-    EXPECT_NE(plugIn, nullptr) << error;
-    plugIn->open();
-    plugIns_.push_back(std::move(plugIn));
-    vsthost::Instance& p = *plugIns_.back();
-    VL::ORA::COMP::ComponentAudioBase* header = rack(p).headerComponent()->audio();
-    header->findParameter("G")->setValue(false);
-    header->findParameter("LC")->setValue(true);
-    header->findParameter("RC")->setValue(true);
-    p.processPlanar(std::vector<std::vector<float>>(4, std::vector<float>(size_t(kRate * 0.05), 0.0f)));
-    return p;
-  }
+  vsthost::Instance& open() { return LinkedPlugInTest::open(kRate, 256); }
 
-  static VL::ORA::AUDIO::AmporaInstrument& instrument(vsthost::Instance& p) {
-    auto* shell = dynamic_cast<AmporaPlugIn*>(static_cast<AudioEffect*>(p.effect()->object));
-    return *dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(shell->instrument());
-  }
-  static Rack& rack(vsthost::Instance& p) { return instrument(p).database()->soundDatabase()->rack(); }
+  static VL::ORA::AUDIO::AmporaInstrument& instrument(vsthost::Instance& p) { return ampora_test::instrumentOf(p); }
+  static Rack& rack(vsthost::Instance& p) { return ampora_test::rackOf(p); }
   static Component* amplifier(vsthost::Instance& p) {
     for (Component* c : rack(p).components())
       if (c->typeId() == 134000) return c;
     return nullptr;
   }
-
-  ampora_test::PluginTestEnvironment environment_;
-  VL::ORA::APP::AmporaAppModule module_{VL::ORA::APP::productUserInterface()};
-  std::vector<std::unique_ptr<vsthost::Instance>> plugIns_;
 };
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
+#include "support/linked_plugin.h"
 #include "tools/vst-host/vst_host.h"
 
 namespace {
@@ -42,51 +43,18 @@ using VL::ORA::DB::Rack;
 // "1/4" on the Time controls (the middle of its cell among "1/32" .. "1/1").
 constexpr float kQuarter = 0.59375f;
 
-class TwinDelayModuleTest : public ::testing::Test {
+class TwinDelayModuleTest : public ampora_test::LinkedPlugInTest {
  protected:
-  void TearDown() override {
-    for (auto& p : plugIns_)
-      if (p) p->close();
-    plugIns_.clear();
-    while (VL::ORA::APP::pluginInstanceCount() > 0) VL::ORA::APP::releasePluginRuntime();
-  }
-
   // A plug-in at `rate` in blocks of 256, its rack passing the main input
   // ungated, the host's transport at `bpm`.
-  vsthost::Instance& open(double rate, double bpm) {
-    vsthost::HostConfig config;
-    config.sampleRate = rate;
-    config.blockSize = 256;
-    std::string error;
-    auto plugIn = vsthost::Instance::createWith(
-        vsthost::Module::linked("ampora (linked)"),
-        [](HostCallback host) {
-          return VL::ORA::APP::createPlugInInstance(host, VL::ORA::APP::kProductUniqueId, VL::ORA::APP::kInputCount,
-                                                    VL::ORA::APP::kOutputCount);
-        },
-        config, error);
-    EXPECT_NE(plugIn, nullptr) << error;
-    plugIn->transport().tempo = bpm;
-    plugIn->open();
-    plugIns_.push_back(std::move(plugIn));
-    vsthost::Instance& p = *plugIns_.back();
-    VL::ORA::COMP::ComponentAudioBase* header = rack(p).headerComponent()->audio();
-    header->findParameter("G")->setValue(false);
-    header->findParameter("LC")->setValue(true);
-    header->findParameter("RC")->setValue(true);
-    silence(p, 0.05);
-    return p;
-  }
+  vsthost::Instance& open(double rate, double bpm) { return LinkedPlugInTest::open(rate, 256, 0.05, bpm); }
 
   static std::vector<std::vector<float>> silence(vsthost::Instance& p, double seconds) {
     const size_t n = size_t(p.config().sampleRate * seconds);
     return p.processPlanar(std::vector<std::vector<float>>(4, std::vector<float>(n, 0.0f)));
   }
-  static VL::ORA::AUDIO::AmporaInstrument& instrument(vsthost::Instance& p) {
-    auto* shell = dynamic_cast<AmporaPlugIn*>(static_cast<AudioEffect*>(p.effect()->object));
-    return *dynamic_cast<VL::ORA::AUDIO::AmporaInstrument*>(shell->instrument());
-  }
-  static Rack& rack(vsthost::Instance& p) { return instrument(p).database()->soundDatabase()->rack(); }
+  static VL::ORA::AUDIO::AmporaInstrument& instrument(vsthost::Instance& p) { return ampora_test::instrumentOf(p); }
+  static Rack& rack(vsthost::Instance& p) { return ampora_test::rackOf(p); }
   static Component* twinDelay(vsthost::Instance& p) {
     for (Component* c : rack(p).components())
       if (c->typeId() == 98000) return c;
@@ -128,10 +96,6 @@ class TwinDelayModuleTest : public ::testing::Test {
     in[0][100] = in[1][100] = 1.0f;
     return p.processPlanar(in)[0];
   }
-
-  ampora_test::PluginTestEnvironment environment_;
-  VL::ORA::APP::AmporaAppModule module_{VL::ORA::APP::productUserInterface()};
-  std::vector<std::unique_ptr<vsthost::Instance>> plugIns_;
 };
 
 }  // namespace

@@ -60,7 +60,8 @@ void expectPaintedEditor(const std::string& png, vsthost::RgbImage& image) {
   ASSERT_EQ(image.height, 780);
   auto pixel = [&image](int x, int y) { return pixelOf(image, x, y); };
   EXPECT_EQ(pixel(300, 5), kPanelColour) << "the title bar";
-  EXPECT_EQ(pixel(700, 400), kPanelColour) << "the rack frame";
+  EXPECT_EQ(pixel(400, 75), kPanelColour) << "the rack header";
+  EXPECT_NE(pixel(700, 400), kPanelColour) << "the rack view (its darker ground or a panel) over the rack frame";
   EXPECT_EQ(pixel(100, 400), kPanelColour) << "the browser column";
   EXPECT_GT(countColour(image, kOrange, 0, 0, 1110, 40), 200) << "the title bar's switches";
   std::set<uint32_t> colours;

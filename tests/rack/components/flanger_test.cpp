@@ -86,7 +86,7 @@ TEST(FlangerComponent, RowsFlagsDefaultsAndTexts) {
       {"Mode", 0.3f, "Pitch Modulation"},
       {"Mode", 0.5f, "Pitch Modulation"},
       {"Mode", 1.0f, "Flanger"},
-      {"Sy", 0.5f, "off"},
+      {"Sy", 0.5f, "on"},
       {"St", 1.0f, "on"},
   };
   for (const Row& r : rows) EXPECT_EQ(u.text(r.id, r.value), r.text) << r.id << " " << r.value;

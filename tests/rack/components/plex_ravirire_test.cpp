@@ -22,6 +22,7 @@
 #include "rack/database/rack.h"
 #include "support/rack_document_test.h"
 #include "tests/support/alloc_counter.h"
+#include "support/lone_component.h"
 
 namespace {
 
@@ -69,58 +70,15 @@ struct Head<Bassman> {
 
 // A head outside any rack, inserted as new, prepared and running.
 template <class C>
-class Amp {
+struct HeadAudio {
+  typename Head<C>::Audio* operator()(C& c) const { return Head<C>::audio(c); }
+};
+template <class C>
+class Amp : public ampora_test::LoneComponent<C, HeadAudio<C>, kBlock> {
  public:
   using Audio = typename Head<C>::Audio;
-  Amp() {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    amp.configure();
-    audio().initializeParameters();
-    audio().prepare(kRate, kBlock);
-    audio().applyPower(false);
-    process = audio().processCallback();
-    ramp = audio().rampCallback();
-  }
-  Audio& audio() { return *Head<C>::audio(amp); }
-  typename Audio::Pair& pair() { return audio().ownDsp(); }
-  ParameterBase& parameter(const char* id) { return *audio().findParameter(id); }
-
-  void block(const float* inLeft, const float* inRight) {
-    std::copy(inLeft, inLeft + kBlock, left.begin());
-    std::copy(inRight, inRight + kBlock, right.begin());
-    float* channels[] = {left.data(), right.data(), own2.data(), own3.data()};
-    process(&pair(), kBlock, channels);
-    ramp(&pair());
-  }
-  std::string xml() {
-    VL::GP::Document doc;
-    EXPECT_TRUE(doc.create("root"));
-    VL::GP::XmlNode root = doc.rootElement();
-    amp.writeXml(root);
-    return doc.toString();
-  }
-  void readXml(const std::string& text) {
-    VL::GP::Document d;
-    ASSERT_TRUE(d.readFromString(text));
-    VL::GP::XmlNode element = d.rootElement();
-    ASSERT_TRUE(element.firstChildElement());
-    amp.readXml(element);
-  }
-  std::vector<uint8_t> chunk() {
-    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
-    EXPECT_TRUE(amp.writeChunk(stream));
-    return stream.writtenBytes();
-  }
-  bool readChunk(const std::vector<uint8_t>& bytes) {
-    VL::GP::MemoryStream in;
-    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
-    return amp.readChunk(in);
-  }
-
-  C amp;
-  VL::ORA::COMP::ProcessCallback process = nullptr;
-  VL::ORA::COMP::RampCallback ramp = nullptr;
-  std::array<float, kBlock> left{}, right{}, own2{}, own3{};
+  Amp() : ampora_test::LoneComponent<C, HeadAudio<C>, kBlock>(kRate) {}
+  C& amp = this->component;
 };
 
 std::string text(ParameterBase& p, float v) {

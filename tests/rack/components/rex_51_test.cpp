@@ -25,6 +25,7 @@
 #include "support/quiet_rack_owner.h"
 #include "support/rack_audio.h"
 #include "tests/support/alloc_counter.h"
+#include "support/lone_component.h"
 
 namespace {
 
@@ -37,57 +38,13 @@ constexpr float kRate = 88200.0f;
 constexpr int32_t kBlock = 128;
 
 // A Rex 51 outside any rack, inserted as new, prepared and running.
-class Amp {
+struct Rex51Audio {
+  Rex51AU* operator()(Rex51& c) const { return c.rex51Audio(); }
+};
+class Amp : public ampora_test::LoneComponent<Rex51, Rex51Audio, kBlock> {
  public:
-  explicit Amp(float rate = kRate) {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    amp.configure();
-    audio().initializeParameters();
-    audio().prepare(rate, kBlock);
-    audio().applyPower(false);
-    process = audio().processCallback();
-    ramp = audio().rampCallback();
-  }
-  Rex51AU& audio() { return *amp.rex51Audio(); }
-  Rex51AU::Pair& pair() { return audio().ownDsp(); }
-  ParameterBase& parameter(const char* id) { return *audio().findParameter(id); }
-
-  void block(const float* inLeft, const float* inRight) {
-    std::copy(inLeft, inLeft + kBlock, left.begin());
-    std::copy(inRight, inRight + kBlock, right.begin());
-    float* channels[] = {left.data(), right.data(), own2.data(), own3.data()};
-    process(&pair(), kBlock, channels);
-    ramp(&pair());
-  }
-  std::string xml() {
-    VL::GP::Document doc;
-    EXPECT_TRUE(doc.create("root"));
-    VL::GP::XmlNode root = doc.rootElement();
-    amp.writeXml(root);
-    return doc.toString();
-  }
-  void readXml(const std::string& text) {
-    VL::GP::Document d;
-    ASSERT_TRUE(d.readFromString(text));
-    VL::GP::XmlNode element = d.rootElement();
-    ASSERT_TRUE(element.firstChildElement());
-    amp.readXml(element);
-  }
-  std::vector<uint8_t> chunk() {
-    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
-    EXPECT_TRUE(amp.writeChunk(stream));
-    return stream.writtenBytes();
-  }
-  bool readChunk(const std::vector<uint8_t>& bytes) {
-    VL::GP::MemoryStream in;
-    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
-    return amp.readChunk(in);
-  }
-
-  Rex51 amp;
-  VL::ORA::COMP::ProcessCallback process = nullptr;
-  VL::ORA::COMP::RampCallback ramp = nullptr;
-  std::array<float, kBlock> left{}, right{}, own2{}, own3{};
+  using LoneComponent::LoneComponent;
+  Rex51& amp = component;
 };
 
 std::string text(ParameterBase& p, float v) {

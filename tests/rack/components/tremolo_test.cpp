@@ -86,7 +86,7 @@ TEST(TremoloComponent, RowsDefaultsFlagsAndTexts) {
   };
   const Row rows[] = {
       {"Wdt", 0.5f, "5.00"},  {"Int", 0.5f, "5.00"},   {"Dn", 1.0f, "10.00"},    {"Up", 0.0f, "0.00"},
-      {"Ts", 0.5f, "off"},    {"Ts", 1.0f, "on"},      {"Pan", 0.0f, "Left"},    {"Pan", 0.5f, "Left"},
+      {"Ts", 0.5f, "on"},     {"Ts", 1.0f, "on"},      {"Pan", 0.0f, "Left"},    {"Pan", 0.5f, "Left"},
       {"Pan", 1.0f, "Right"}, {"Rt", 0.0f, "0.26 Hz"}, {"Rt", 1.0f, "16.35 Hz"},
   };
   for (const Row& r : rows) EXPECT_EQ(u.text(r.id, r.value), r.text) << r.id << " " << r.value;

@@ -84,7 +84,7 @@ TEST(VodarazuZeveComponent, RowsFlagsStampsAndTexts) {
   };
   const Row rows[] = {
       {"o", 0.0f, "-180 deg"}, {"o", 0.5f, " +0 deg"},  {"o", 1.0f, "+180 deg"}, {"x", 0.5f, "50.0 %"},
-      {"l", 1.0f, "100.0 %"},  {"c", 0.5f, "5.00"},     {"s", 0.5f, "off"},      {"m", 1.0f, "on"},
+      {"l", 1.0f, "100.0 %"},  {"c", 0.5f, "5.00"},     {"s", 0.5f, "on"},       {"m", 1.0f, "on"},
       {"a", 0.0f, "0.03 Hz"},  {"a", 1.0f, "11.43 Hz"},
   };
   for (const Row& r : rows) EXPECT_EQ(u.text(r.id, r.value), r.text) << r.id << " " << r.value;

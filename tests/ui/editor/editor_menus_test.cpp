@@ -57,7 +57,7 @@ QObject* parameterObject(vl::ampora::qt::QComponentUI* panel, const char* id) {
 }
 
 // A point that no control covers (the main document's empty rack area).
-const QPointF kEmptySpot(900, 700);
+const QPointF kEmptySpot(900, 650);
 
 TEST_F(EditorM1Test, RackMenuEntriesFollowSelectionClipboardHistoryAndReference) {
   makeEditor();
@@ -78,7 +78,9 @@ TEST_F(EditorM1Test, RackMenuEntriesFollowSelectionClipboardHistoryAndReference)
   };
   const Case cases[] = {
       {"empty rack, nothing selected", false, false, nullptr, false, false, "Enable Automation", false},
-      {"the macros panel", false, false, editor->rackModel()->macrosQComponentUI(), false, false, "Enable Automation",
+      // The macros component's automation is on: the entry names it, but a
+      // fixed component's automation is not switched from the rack menu.
+      {"the macros panel", false, false, editor->rackModel()->macrosQComponentUI(), false, false, "Disable Automation",
        false},
       {"the amplifier, selected", true, false, ampPanel, true, false, "Disable Automation", true},
       {"components on the clipboard", false, true, nullptr, false, true, "Enable Automation", false},

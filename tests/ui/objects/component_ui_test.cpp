@@ -320,6 +320,10 @@ TEST_F(PanelTest, FixedComponentsAcceptInsertionsAtTheEdgesOfAnEmptyRack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.withUserComponent && rack().userComponentCount() == 0) addVeDor();
+    // Fixed components of a new rack start hidden: each case shows both and
+    // hides only its own.
+    presetVolume->setVisible(true);
+    metronome->setVisible(true);
     for (Component* h : c.hidden) h->setVisible(false);
     QComponentUI panel(c.asked);
     EXPECT_EQ(panel.acceptsInsertedComponents(), c.expected);
