@@ -58,7 +58,10 @@ TEST_F(HeadsModuleTest, EachHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
     EXPECT_EQ(amp->next->typeId(), 156000u) << "its matched cabinet";
     EXPECT_EQ(amp->next->audio()->findParameter("Cab")->asInt(), head.cab);
 
-    plugIn.processPlanar(note(0.2, 0.0));
+    // The cabinet's built-in response is prepared on a background thread:
+    // a second of silence lets it arrive before anything is measured, so the
+    // two levels compared below hear the same cabinet.
+    plugIn.processPlanar(note(1.0, 0.0));
     const auto played = plugIn.processPlanar(in);
     for (const auto& channel : {played[0], played[1]})
       for (float y : channel) ASSERT_TRUE(std::isfinite(y));
