@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,6 +89,16 @@ inline std::string valueTextOf(VL::ORA::COMP::ParameterBase& p, float v) {
   std::string out;
   p.valueText()(v, out, nullptr);
   return out;
+}
+
+// One block of a sine of `level` at `hz` for a component prepared at
+// `rate`; `n` counts the frames on from block to block (wrapping once a
+// second, so that the phase stays exact in float).
+template <int32_t Block = 128>
+std::array<float, Block> sineBlock(int64_t& n, float level, float hz, float rate) {
+  std::array<float, Block> x{};
+  for (float& v : x) v = level * std::sin(2.0f * 3.14159265f * hz * float(n++ % int64_t(rate)) / rate);
+  return x;
 }
 
 }  // namespace ampora_test

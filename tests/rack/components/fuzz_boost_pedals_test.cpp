@@ -48,16 +48,10 @@ class Unit : public ampora_test::LoneComponent<C, PedalAudio, kBlock> {
   C& pedal = this->component;
 };
 
-std::string text(ParameterBase& p, float v) {
-  std::string out;
-  p.valueText()(v, out, nullptr);
-  return out;
-}
+std::string text(ParameterBase& p, float v) { return ampora_test::valueTextOf(p, v); }
 
 std::array<float, kBlock> tone(int64_t& n, float level, float hz = 220.0f) {
-  std::array<float, kBlock> x{};
-  for (float& v : x) v = level * std::sin(2.0f * 3.14159265f * hz * float(n++ % 88200) / kRate);
-  return x;
+  return ampora_test::sineBlock<kBlock>(n, level, hz, kRate);
 }
 
 template <class F>

@@ -81,11 +81,7 @@ class Amp : public ampora_test::LoneComponent<C, HeadAudio<C>, kBlock> {
   C& amp = this->component;
 };
 
-std::string text(ParameterBase& p, float v) {
-  std::string out;
-  p.valueText()(v, out, nullptr);
-  return out;
-}
+std::string text(ParameterBase& p, float v) { return ampora_test::valueTextOf(p, v); }
 
 std::string withoutParameter(const std::string& xml, const char* id) {
   const size_t at = xml.find(std::string("id=\"") + id + "\"");
@@ -96,9 +92,7 @@ std::string withoutParameter(const std::string& xml, const char* id) {
 }
 
 std::array<float, kBlock> tone(int64_t& n, float level, float hz = 220.0f) {
-  std::array<float, kBlock> x{};
-  for (float& v : x) v = level * std::sin(2.0f * 3.14159265f * hz * float(n++ % 88200) / kRate);
-  return x;
+  return ampora_test::sineBlock<kBlock>(n, level, hz, kRate);
 }
 
 template <class C>

@@ -52,11 +52,7 @@ class Amp : public ampora_test::LoneComponent<Lead800, Rezu800Audio, kBlock> {
   Lead800& amp = component;
 };
 
-std::string text(ParameterBase& p, float v) {
-  std::string out;
-  p.valueText()(v, out, nullptr);
-  return out;
-}
+std::string text(ParameterBase& p, float v) { return ampora_test::valueTextOf(p, v); }
 
 // The text of a stored parameter element removed.
 std::string withoutParameter(const std::string& xml, const char* id) {
@@ -68,9 +64,7 @@ std::string withoutParameter(const std::string& xml, const char* id) {
 }
 
 std::array<float, kBlock> tone(int64_t& n, float level, float hz = 220.0f) {
-  std::array<float, kBlock> x{};
-  for (float& v : x) v = level * std::sin(2.0f * 3.14159265f * hz * float(n++ % 88200) / kRate);
-  return x;
+  return ampora_test::sineBlock<kBlock>(n, level, hz, kRate);
 }
 
 }  // namespace
