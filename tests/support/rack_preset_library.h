@@ -21,7 +21,8 @@
 
 namespace ampora_test {
 
-struct RackPresetSpec {
+// What one rack preset file of a test library holds.
+struct RackPresetContent {
   std::string name;
   // Below the library's folder; empty for the folder itself.
   std::string subFolder;
@@ -39,22 +40,23 @@ class RackPresetLibrary {
   explicit RackPresetLibrary(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
   // Writes the preset file and answers its path (empty when it failed).
-  std::filesystem::path write(const RackPresetSpec& spec, VL::ORA::VLS::InstrumentStateAccess* state = nullptr) const {
-    const std::filesystem::path dir = spec.subFolder.empty() ? folder_ : folder_ / spec.subFolder;
+  std::filesystem::path write(const RackPresetContent& content,
+                              VL::ORA::VLS::InstrumentStateAccess* state = nullptr) const {
+    const std::filesystem::path dir = content.subFolder.empty() ? folder_ : folder_ / content.subFolder;
     std::filesystem::create_directories(dir);
     const std::filesystem::path path =
-        dir / std::filesystem::u8path((spec.fileStem.empty() ? spec.name : spec.fileStem) + ".vaqr");
+        dir / std::filesystem::u8path((content.fileStem.empty() ? content.name : content.fileStem) + ".vaqr");
     VL::ORA::VLS::RackRepository repository;
-    if (!repository.storeInstrumentAsNewPreset(state, spec.name)) return {};
+    if (!repository.storeInstrumentAsNewPreset(state, content.name)) return {};
     VL::ORA::VLS::PresetMetadata metadata = repository.metadata();
-    metadata.soundInfo.name = spec.name;
-    metadata.soundInfo.author = spec.author;
-    for (const std::string& tag : spec.tags) {
+    metadata.soundInfo.name = content.name;
+    metadata.soundInfo.author = content.author;
+    for (const std::string& tag : content.tags) {
       const VL::PM::MGR::TagPath path = VL::PM::MGR::parseTagPath(tag);
       if (path.depth() == 0) continue;
       VL::PM::PRS::setSoundInfoUserAttribute(metadata.soundInfo, path.levels.back(), tag);
     }
-    metadata.presetOrdering = spec.orders;
+    metadata.presetOrdering = content.orders;
     repository.setMetadata(metadata);
     uint32_t result = 0;
     if (repository.saveToFile(result, path.u16string()) != 0) return {};
@@ -65,16 +67,16 @@ class RackPresetLibrary {
   // with `tags` tags of three levels and an order number under each.
   void writeMany(int count, int folders, int tags) const {
     for (int i = 0; i < count; ++i) {
-      RackPresetSpec spec;
-      spec.name = "Preset " + std::to_string(i);
-      spec.subFolder = "Folder " + std::to_string(i % folders);
+      RackPresetContent content;
+      content.name = "Preset " + std::to_string(i);
+      content.subFolder = "Folder " + std::to_string(i % folders);
       for (int t = 0; t < tags; ++t) {
         const std::string tag = "RP://Group " + std::to_string(t) + "\tKind " + std::to_string(i % 7) + "\tTone " +
                                 std::to_string((i + t) % 5);
-        spec.tags.push_back(tag);
-        spec.orders[tag] = static_cast<uint32_t>(i);
+        content.tags.push_back(tag);
+        content.orders[tag] = static_cast<uint32_t>(i);
       }
-      write(spec);
+      write(content);
     }
   }
 

@@ -84,16 +84,11 @@ class RackPresetFilesTest : public ampora_test::AttributeDatabaseTest {
   fs::path writePreset(const std::string& name, const std::string& gain, const std::string& sub = std::string()) {
     FakeInstrument source;
     source.gain = gain;
-    RackPresetSpecHolder spec{name, sub};
-    return library.write(spec.spec, &source);
+    ampora_test::RackPresetContent content;
+    content.name = name;
+    content.subFolder = sub;
+    return library.write(content, &source);
   }
-  struct RackPresetSpecHolder {
-    ampora_test::RackPresetSpec spec;
-    RackPresetSpecHolder(const std::string& name, const std::string& sub) {
-      spec.name = name;
-      spec.subFolder = sub;
-    }
-  };
   static std::string text(int32_t item, const char* k) {
     std::string value;
     AQ4BrowserManager::getItemStringProperty(item, key(k), value);
@@ -309,7 +304,7 @@ TEST_F(RackPresetFilesTest, FolderScansRegisterEachNameOnceWithProgressAndStop) 
   writePreset("Clean", "0.1", "A");
   writePreset("Clean", "0.2", "B");
   writePreset("clean", "0.3", "C");
-  ampora_test::RackPresetSpec renamed;
+  ampora_test::RackPresetContent renamed;
   renamed.name = "Inner";
   renamed.fileStem = "Outer";
   library.write(renamed);
@@ -347,10 +342,10 @@ TEST_F(RackPresetFilesTest, FolderScansRegisterEachNameOnceWithProgressAndStop) 
 TEST_F(RackPresetFilesTest, FactoryRescansReplaceTagsButKeepUserSpaces) {
   const fs::path factory = folder() / "Factory";
   ampora_test::RackPresetLibrary factoryLibrary(factory);
-  ampora_test::RackPresetSpec spec;
-  spec.name = "Stage";
-  spec.tags = {"RP://Amps\tClean"};
-  factoryLibrary.write(spec);
+  ampora_test::RackPresetContent stagePreset;
+  stagePreset.name = "Stage";
+  stagePreset.tags = {"RP://Amps\tClean"};
+  factoryLibrary.write(stagePreset);
   const uint32_t fpk = 0x66706B20u;
   ASSERT_TRUE(manager.scanPresetFolder(factory, fpk, nullptr));
   const int32_t stage = findItemByUrl(rackPresetUrl("Stage", fpk));
@@ -392,13 +387,13 @@ TEST_F(RackPresetFilesTest, TagsAndOrdersWrittenIntoUserFilesComeBackAfterTheDat
 TEST_F(RackPresetFilesTest, ImportsGetUniqueNamesAndTheImportTag) {
   const fs::path outside = folder() / "Outside";
   ampora_test::RackPresetLibrary elsewhere(outside);
-  ampora_test::RackPresetSpec crunch;
+  ampora_test::RackPresetContent crunch;
   crunch.name = "Crunch";
   elsewhere.write(crunch);
-  ampora_test::RackPresetSpec numbered;
+  ampora_test::RackPresetContent numbered;
   numbered.name = "Crunch3";
   elsewhere.write(numbered);
-  ampora_test::RackPresetSpec tagged;
+  ampora_test::RackPresetContent tagged;
   tagged.name = "Tagged";
   tagged.tags = {"RP://Amps"};
   elsewhere.write(tagged);
