@@ -44,6 +44,21 @@ class LoneComponent {
     return *p;
   }
 
+  // The text the parameter's value-text function gives for `v`, asked
+  // with the component as its context (as the editor asks).
+  std::string text(const char* id, float v) {
+    std::string out;
+    parameter(id).valueText()(v, out, &component);
+    return out;
+  }
+
+  // One block of a constant `level` on both inputs.
+  void block(float level) {
+    std::array<float, Block> in{};
+    in.fill(level);
+    block(in.data(), in.data());
+  }
+
   // One block of the two inputs; the outputs are left in left/right.
   void block(const float* inLeft, const float* inRight) {
     std::copy(inLeft, inLeft + Block, left.begin());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/alloc_counter.h"
+#include "tests/support/prepared_model.h"
 
 using VL::DSP::DualDelay;
 
@@ -15,24 +16,7 @@ namespace {
 
 constexpr int32_t kBlock = 128;
 
-struct Delay {
-  explicit Delay(float rate = 88200.0f) {
-    model->initialize();
-    model->prepare(rate, kBlock, 1);
-  }
-  // Runs `in` (both channels) through in blocks; returns the left output.
-  std::vector<float> run(const std::vector<float>& in, std::vector<float>* right = nullptr) {
-    std::vector<float> l = in, r = in;
-    for (size_t at = 0; at + kBlock <= in.size(); at += kBlock) {
-      float* ch[] = {l.data() + at, r.data() + at};
-      model->process(ch, ch, kBlock);
-      model->advanceBypassFade();
-    }
-    if (right != nullptr) *right = r;
-    return l;
-  }
-  std::unique_ptr<DualDelay> model = std::make_unique<DualDelay>();
-};
+using Delay = ampora_test::PreparedModel<DualDelay, kBlock>;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/alloc_counter.h"
+#include "tests/support/prepared_model.h"
 
 using VL::DSP::QuadDelay;
 
@@ -15,23 +16,7 @@ namespace {
 
 constexpr int32_t kBlock = 128;
 
-struct Quad {
-  explicit Quad(float rate = 88200.0f) {
-    model->initialize();
-    model->prepare(rate, kBlock, 1);
-  }
-  std::vector<float> run(const std::vector<float>& in, std::vector<float>* right = nullptr) {
-    std::vector<float> l = in, r = in;
-    for (size_t at = 0; at + kBlock <= in.size(); at += kBlock) {
-      float* ch[] = {l.data() + at, r.data() + at};
-      model->process(ch, ch, kBlock);
-      model->advanceBypassFade();
-    }
-    if (right != nullptr) *right = r;
-    return l;
-  }
-  std::unique_ptr<QuadDelay> model = std::make_unique<QuadDelay>();
-};
+using Quad = ampora_test::PreparedModel<QuadDelay, kBlock>;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "rack/database/sound_database.h"
 #include "support/quiet_rack_owner.h"
 #include "support/rack_audio.h"
+#include "tests/support/lone_component.h"
 
 namespace {
 
@@ -28,34 +29,16 @@ using VL::ORA::COMP::TonarxDelayAU;
 constexpr float kRate = 88200.0f;
 constexpr int32_t kBlock = 128;
 
-class Quad {
+struct QuadAudioOf {
+  TonarxDelayAU* operator()(TonarxDelay& c) const { return c.quadDelayAudio(); }
+};
+
+// A Quad Delay outside any rack, configured, prepared and switched on.
+class Quad : public ampora_test::LoneComponent<TonarxDelay, QuadAudioOf, kBlock> {
  public:
-  Quad() {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    delay.configure();
-    audio().initializeParameters();
-    audio().prepare(kRate, kBlock);
-    audio().applyPower(false);
-  }
-  TonarxDelayAU& audio() { return *delay.quadDelayAudio(); }
-  VL::DSP::QuadDelay& model() { return audio().ownDsp(); }
-  ParameterBase& parameter(const char* id) { return *audio().findParameter(id); }
-  std::string text(const char* id, float v) {
-    std::string out;
-    parameter(id).valueText()(v, out, &delay);
-    return out;
-  }
-  std::vector<uint8_t> chunk() {
-    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
-    EXPECT_TRUE(delay.writeChunk(stream));
-    return stream.writtenBytes();
-  }
-  bool readChunk(const std::vector<uint8_t>& bytes) {
-    VL::GP::MemoryStream in;
-    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
-    return delay.readChunk(in);
-  }
-  TonarxDelay delay;
+  Quad() : LoneComponent(kRate) {}
+  VL::DSP::QuadDelay& model() { return pair(); }
+  TonarxDelay& delay = component;
 };
 
 class Owner : public ampora_test::QuietRackOwner {

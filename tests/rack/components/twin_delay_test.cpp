@@ -18,6 +18,7 @@
 #include "rack/database/sound_database.h"
 #include "support/quiet_rack_owner.h"
 #include "support/rack_audio.h"
+#include "tests/support/lone_component.h"
 #include "tests/support/alloc_counter.h"
 
 namespace {
@@ -29,62 +30,16 @@ using VL::ORA::COMP::ParameterBase;
 constexpr float kRate = 88200.0f;
 constexpr int32_t kBlock = 128;
 
-// A Twin Delay outside any rack, configured, prepared and switched on.
-class Twin {
- public:
-  Twin() {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    delay.configure();
-    audio().initializeParameters();
-    audio().prepare(kRate, kBlock);
-    audio().applyPower(false);
-    process = audio().processCallback();
-    ramp = audio().rampCallback();
-  }
-  DualDelayAU& audio() { return *delay.dualDelayAudio(); }
-  VL::DSP::DualDelay& model() { return audio().ownDsp(); }
-  ParameterBase& parameter(const char* id) { return *audio().findParameter(id); }
-  std::string text(const char* id, float v) {
-    std::string out;
-    parameter(id).valueText()(v, out, &delay);
-    return out;
-  }
-  void block(float level) {
-    left.fill(level);
-    right.fill(level);
-    float* channels[] = {left.data(), right.data()};
-    process(&model(), kBlock, channels);
-    ramp(&model());
-  }
-  std::string xml() {
-    VL::GP::Document doc;
-    EXPECT_TRUE(doc.create("root"));
-    VL::GP::XmlNode root = doc.rootElement();
-    delay.writeXml(root);
-    return doc.toString();
-  }
-  void readXml(const std::string& text) {
-    VL::GP::Document d;
-    ASSERT_TRUE(d.readFromString(text));
-    VL::GP::XmlNode element = d.rootElement();
-    ASSERT_TRUE(element.firstChildElement());
-    delay.readXml(element);
-  }
-  std::vector<uint8_t> chunk() {
-    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
-    EXPECT_TRUE(delay.writeChunk(stream));
-    return stream.writtenBytes();
-  }
-  bool readChunk(const std::vector<uint8_t>& bytes) {
-    VL::GP::MemoryStream in;
-    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
-    return delay.readChunk(in);
-  }
+struct TwinAudioOf {
+  DualDelayAU* operator()(DualDelay& c) const { return c.dualDelayAudio(); }
+};
 
-  DualDelay delay;
-  VL::ORA::COMP::ProcessCallback process = nullptr;
-  VL::ORA::COMP::RampCallback ramp = nullptr;
-  std::array<float, kBlock> left{}, right{};
+// A Twin Delay outside any rack, configured, prepared and switched on.
+class Twin : public ampora_test::LoneComponent<DualDelay, TwinAudioOf, kBlock> {
+ public:
+  Twin() : LoneComponent(kRate) {}
+  VL::DSP::DualDelay& model() { return pair(); }
+  DualDelay& delay = component;
 };
 
 }  // namespace
