@@ -28,57 +28,13 @@
 
 #include "ui/editor/ampora_editor.h"
 #include "tests/support/file_bytes.h"
+#include "bench/ui_editor/editor_bench_support.h"
 
 namespace {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_ui_editor";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    // Another benchmark of this program may have made it.
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
-// An activated instrument at 88.2 kHz that read the M1 rack.
-struct M1Instrument {
-  bool start() {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    const std::vector<uint8_t> chunk = ampora_test::readFileBytes(AMPORA_M1_RACK_CHUNK);
-    if (chunk.empty()) return false;
-    host = std::make_unique<VL::AB::InterfaceBase>(4, 2);
-    instrument = new VL::ORA::AUDIO::AmporaInstrument(host.get());
-    host->setInstrument(instrument);
-    instrument->applySampleRatePolicy();
-    if (!host->setSampleRate(88200) || (host->setMaxBlockSize(128), !host->initialise())) return false;
-    VL::GP::MemoryStream stream;
-    stream.attach(VL::GP::StorageMode::Read, static_cast<const void*>(chunk.data()), chunk.size());
-    return instrument->setChunk(stream, false, chunk.size());
-  }
-  void block() {
-    in[0][7] = in[1][7] = (in[0][7] == 0.0f) ? 0.5f : 0.0f;
-    host->processHostBlock(inPtr.data(), outPtr.data(), 128, nullptr, 0);
-  }
-  M1Instrument() {
-    for (auto& c : in) inPtr.push_back(c.data());
-    for (auto& c : out) outPtr.push_back(c.data());
-  }
-  std::unique_ptr<VL::AB::InterfaceBase> host;
-  VL::ORA::AUDIO::AmporaInstrument* instrument = nullptr;
-  std::vector<std::vector<float>> in{4, std::vector<float>(128, 0.0f)};
-  std::vector<std::vector<float>> out{2, std::vector<float>(128, 0.0f)};
-  std::vector<const float*> inPtr;
-  std::vector<float*> outPtr;
-};
-
 void BM_EditorTick(benchmark::State& state) {
-  application();
-  M1Instrument m1;
+  ampora_bench::editorApplication(true);
+  ampora_bench::M1Instrument m1;
   if (!m1.start()) {
     state.SkipWithError("the M1 rack's chunk did not load");
     return;
@@ -98,8 +54,8 @@ void BM_EditorTick(benchmark::State& state) {
 BENCHMARK(BM_EditorTick)->Unit(benchmark::kMicrosecond);
 
 void BM_EditorOpen(benchmark::State& state) {
-  application();
-  M1Instrument m1;
+  ampora_bench::editorApplication(true);
+  ampora_bench::M1Instrument m1;
   if (!m1.start()) {
     state.SkipWithError("the M1 rack's chunk did not load");
     return;

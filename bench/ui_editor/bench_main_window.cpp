@@ -27,42 +27,12 @@
 #include "host/shell/interface_base.h"
 #include "platform/stream.h"
 #include "platform/xml.h"
+#include "bench/ui_editor/editor_bench_support.h"
 #include "tests/support/file_bytes.h"
 #include "ui/editor/ampora_editor.h"
 #include "ui/objects/shell/visible_overlay.h"
 
 namespace {
-
-QApplication& windowApplication() {
-  static int argc = 1;
-  static char name[] = "bench_ui_editor";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return existing;
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
-// An activated instrument at 88.2 kHz that read the M1 rack.
-struct M1Rack {
-  bool start() {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    const std::vector<uint8_t> chunk = ampora_test::readFileBytes(AMPORA_M1_RACK_CHUNK);
-    if (chunk.empty()) return false;
-    host = std::make_unique<VL::AB::InterfaceBase>(4, 2);
-    instrument = new VL::ORA::AUDIO::AmporaInstrument(host.get());
-    host->setInstrument(instrument);
-    instrument->applySampleRatePolicy();
-    if (!host->setSampleRate(88200) || (host->setMaxBlockSize(128), !host->initialise())) return false;
-    VL::GP::MemoryStream stream;
-    stream.attach(VL::GP::StorageMode::Read, static_cast<const void*>(chunk.data()), chunk.size());
-    return instrument->setChunk(stream, false, chunk.size());
-  }
-  std::unique_ptr<VL::AB::InterfaceBase> host;
-  VL::ORA::AUDIO::AmporaInstrument* instrument = nullptr;
-};
 
 void flush() {
   QCoreApplication::processEvents();
@@ -85,8 +55,8 @@ std::string backendLabel(vl::ampora::gui::AmporaEditor& editor) {
 }
 
 void BM_MainWindowFirstFrame(benchmark::State& state) {
-  windowApplication();
-  M1Rack m1;
+  ampora_bench::editorApplication();
+  ampora_bench::M1Instrument m1;
   if (!m1.start()) {
     state.SkipWithError("the M1 rack's chunk did not load");
     return;
@@ -110,8 +80,8 @@ BENCHMARK(BM_MainWindowFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5)
 using DialogOverlay = vl::ampora::qt::QVisibleOverlay::DialogOverlay;
 
 void overlayTransition(benchmark::State& state, bool open) {
-  windowApplication();
-  M1Rack m1;
+  ampora_bench::editorApplication();
+  ampora_bench::M1Instrument m1;
   if (!m1.start()) {
     state.SkipWithError("the M1 rack's chunk did not load");
     return;
@@ -144,8 +114,8 @@ void BM_OverlayClose(benchmark::State& state) { overlayTransition(state, false);
 BENCHMARK(BM_OverlayClose)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_EditorTickWithWindow(benchmark::State& state) {
-  windowApplication();
-  M1Rack m1;
+  ampora_bench::editorApplication();
+  ampora_bench::M1Instrument m1;
   if (!m1.start()) {
     state.SkipWithError("the M1 rack's chunk did not load");
     return;

@@ -24,20 +24,11 @@
 #include <QSGRendererInterface>
 #include <QUrl>
 
+#include "bench/ui_editor/editor_bench_support.h"
 #include "ui/editor/control_lookup.h"
 #include "ui/objects/rack/rack_menu.h"
 
 namespace {
-
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "bench_ui_editor";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance() != nullptr) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-  new QApplication(argc, argv);
-}
 
 // 40 panels of 49 tagged controls each (with their repeaters): 2,042 items.
 const char kDocument[] =
@@ -51,7 +42,7 @@ const char kDocument[] =
     "          property int automationParameter: index } } } } }\n";
 
 void BM_ControlLookupWalk(benchmark::State& state) {
-  ensureApplication();
+  ampora_bench::editorApplication(true);
   QQmlEngine engine;
   QQmlComponent component(&engine);
   component.setData(kDocument, QUrl::fromLocalFile(QStringLiteral("/tmp/bench_lookup.qml")));
@@ -76,7 +67,7 @@ void BM_ControlLookupWalk(benchmark::State& state) {
 BENCHMARK(BM_ControlLookupWalk)->Arg(0)->Arg(1)->ArgName("automation")->Unit(benchmark::kMicrosecond);
 
 void BM_RackMenuShow(benchmark::State& state) {
-  ensureApplication();
+  ampora_bench::editorApplication(true);
   std::map<int32_t, std::string> categories;
   for (int c = 0; c < 12; ++c) categories[c] = "Category " + std::to_string(c);
   std::vector<vl::ampora::qt::QRackMenu::ComponentEntry> entries;
