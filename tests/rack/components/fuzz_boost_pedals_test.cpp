@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/stream.h"
@@ -351,29 +353,31 @@ TEST(FuzzBoostComponents, AStateSavedAndRestoredKeepsEveryControlAndStamp) {
 }
 
 TEST(FuzzBoostComponents, AStoredLampValueIsIgnoredAndACutChunkFailsCleanly) {
-  Unit<FuzzAce> u;
-  std::string xml = u.xml();
-  const size_t at = xml.find("</parameters>");
-  ASSERT_NE(at, std::string::npos);
-  xml.insert(at,
-             "<parameter id=\"L\" name=\"Lamp\" value=\"1.000000\">"
-             "<base-parameters remote-max=\"1.000000\" remote-min=\"0.000000\"/></parameter>");
-  Unit<FuzzAce> target;
-  target.readXml(xml);
-  EXPECT_EQ(target.parameter("L").asFloat(), 0.0f);
+  const auto check = [](auto u, auto target, auto source, const char* name) {
+    SCOPED_TRACE(name);
+    std::string xml = u.xml();
+    const size_t at = xml.find("</parameters>");
+    ASSERT_NE(at, std::string::npos);
+    xml.insert(at,
+               "<parameter id=\"L\" name=\"Lamp\" value=\"1.000000\">"
+               "<base-parameters remote-max=\"1.000000\" remote-min=\"0.000000\"/></parameter>");
+    target.readXml(xml);
+    EXPECT_EQ(target.parameter("L").asFloat(), 0.0f);
 
-  Unit<FuzzAce> source;
-  source.parameter("V").setValue(0.9f);
-  const std::vector<uint8_t> chunk = source.chunk();
-  for (size_t cut = 0; cut < chunk.size(); ++cut) {
-    Unit<FuzzAce> b;
-    b.readChunk(std::vector<uint8_t>(chunk.begin(), chunk.begin() + long(cut)));
-    const float v = b.parameter("V").asFloat();
-    ASSERT_TRUE(v == 0.5f || v == 0.9f) << cut;
-    const auto x = std::array<float, kBlock>{};
-    b.block(x.data(), x.data());
-    for (float y : b.left) ASSERT_TRUE(std::isfinite(y)) << cut;
-  }
+    source.parameter("V").setValue(0.9f);
+    const std::vector<uint8_t> chunk = source.chunk();
+    for (size_t cut = 0; cut < chunk.size(); ++cut) {
+      auto b = std::make_unique<std::remove_reference_t<decltype(u)>>();
+      b->readChunk(std::vector<uint8_t>(chunk.begin(), chunk.begin() + long(cut)));
+      const float v = b->parameter("V").asFloat();
+      ASSERT_TRUE(v == 0.5f || v == 0.9f) << cut;
+      const auto x = std::array<float, kBlock>{};
+      b->block(x.data(), x.data());
+      for (float y : b->left) ASSERT_TRUE(std::isfinite(y)) << cut;
+    }
+  };
+  check(Unit<FuzzAce>{}, Unit<FuzzAce>{}, Unit<FuzzAce>{}, "Fuzz");
+  check(Unit<SansAmp>{}, Unit<SansAmp>{}, Unit<SansAmp>{}, "TransAmp");
 }
 
 TEST(FuzzBoostComponents, BadValuesIntoEveryParameterKeepTheOutputFinite) {
