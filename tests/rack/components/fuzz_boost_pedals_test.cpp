@@ -355,12 +355,8 @@ TEST(FuzzBoostComponents, AStateSavedAndRestoredKeepsEveryControlAndStamp) {
 TEST(FuzzBoostComponents, AStoredLampValueIsIgnoredAndACutChunkFailsCleanly) {
   const auto check = [](auto u, auto target, auto source, const char* name) {
     SCOPED_TRACE(name);
-    std::string xml = u.xml();
-    const size_t at = xml.find("</parameters>");
-    ASSERT_NE(at, std::string::npos);
-    xml.insert(at,
-               "<parameter id=\"L\" name=\"Lamp\" value=\"1.000000\">"
-               "<base-parameters remote-max=\"1.000000\" remote-min=\"0.000000\"/></parameter>");
+    const std::string xml = ampora_test::withStoredLamp(u.xml());
+    ASSERT_FALSE(xml.empty());
     target.readXml(xml);
     EXPECT_EQ(target.parameter("L").asFloat(), 0.0f);
 
