@@ -207,10 +207,9 @@ void SansAmp::updateMicFilter() noexcept {
   snap();
 }
 
-float SansAmp::displayDriveLamp() const noexcept {
-  const float high = clipper_.clipHigh;
-  return pedal::lamp(isProcessing(), lampLevel_.load(), 2.0f / (high * high));
-}
+// The level is scaled by the audio thread (the clip level is a setter's
+// field; the panel reads only the atomic).
+float SansAmp::displayDriveLamp() const noexcept { return pedal::lamp(isProcessing(), lampLevel_.load(), 1.0f); }
 
 void SansAmp::process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
   if (inputs == nullptr || outputs == nullptr) return;
@@ -295,7 +294,7 @@ void SansAmp::process(float* const* inputs, float* const* outputs, int32_t frame
     outL[i] = y;
     outR[i] = y;
   }
-  lampLevel_ = s.d[0];
+  lampLevel_ = s.d[0] * 2.0f / (q.clipHigh * q.clipHigh);
 }
 
 }  // namespace VL::DSP

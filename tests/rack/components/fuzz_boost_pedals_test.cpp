@@ -401,9 +401,9 @@ class FuzzBoostRackTest : public ampora_test::RackDocumentTest {};
 }  // namespace
 
 // The registry makes each pedal; the blocks allocate nothing while the user
-// edits; a panel reads the Fuzz lamp while the audio thread processes (under
-// ThreadSanitizer the read is no race).
-TEST_F(FuzzBoostRackTest, ThePedalsPlayInTheRackAndTheFuzzLampIsReadWhileItProcesses) {
+// edits; a panel reads the Fuzz and TransAmp lamps while the audio thread
+// processes (under ThreadSanitizer the reads are no race).
+TEST_F(FuzzBoostRackTest, ThePedalsPlayInTheRackAndTheirLampsAreReadWhileTheyProcess) {
   std::vector<Component*> pedals;
   for (uint32_t type : {41000u, 40000u, 65000u, 43000u, 112000u, 45000u, 111000u}) {
     Component* c = create(type);
@@ -439,18 +439,23 @@ TEST_F(FuzzBoostRackTest, ThePedalsPlayInTheRackAndTheFuzzLampIsReadWhileItProce
     }
     EXPECT_EQ(allocations, 0u);
   }
-  ParameterBase* lamp = pedals[0]->audio()->findParameter("L");
+  // The Fuzz's and the TransAmp's lamps.
+  ParameterBase* lamps[] = {pedals[0]->audio()->findParameter("L"), pedals[5]->audio()->findParameter("L")};
+  pedals[5]->audio()->findParameter("D")->setValue(1.0f);
   std::atomic<bool> stop{false};
   std::thread audioThread([&] {
     for (int b = 0; b < 300 && !stop.load(); ++b) runBlock(0.3f);
   });
-  float lit = 0.0f;
+  float lit[2] = {0.0f, 0.0f};
   for (int i = 0; i < 2000; ++i) {
-    const float v = lamp->asFloat();
-    ASSERT_TRUE(v >= 0.0f && v <= 1.0f);
-    lit = std::max(lit, v);
+    for (int l = 0; l < 2; ++l) {
+      const float v = lamps[l]->asFloat();
+      ASSERT_TRUE(v >= 0.0f && v <= 1.0f);
+      lit[l] = std::max(lit[l], v);
+    }
   }
   stop = true;
   audioThread.join();
-  EXPECT_GT(lit, 0.0f);
+  EXPECT_GT(lit[0], 0.0f);
+  EXPECT_GT(lit[1], 0.0f);
 }
