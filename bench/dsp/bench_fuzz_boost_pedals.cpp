@@ -1,9 +1,11 @@
-// Speed of the Fuzz, Vov Ozer, Treble Booster, Liftra and Digital LoFi as their
-// components run them, at a rack rate of 88.2 kHz in blocks of 128 frames:
-// the fuzzes as a stereo pair with "Stereo" on (both models, the pair's
-// click-free block), the boosters as one model in place; each with its
-// per-block step. And each setter on its own, on a prepared, active model,
-// alternating between two values. pct_realtime: percent of one core.
+// Speed of the Fuzz, Vov Ozer, TransAmp, Treble Booster, Liftra,
+// Rurodaderi Zidaz and Digital LoFi as their components run them, at a rack
+// rate of 88.2 kHz in blocks of 128 frames: the fuzzes and the TransAmp as
+// a stereo pair with "Stereo" on (both models, the pair's click-free
+// block), the others as one model in place; each with its per-block step.
+// And each setter on its own, on a prepared, active model, alternating
+// between two values, and the TransAmp's microphone-filter update.
+// pct_realtime: percent of one core.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,8 @@
 #include "dsp/models/fuzz_ace.h"
 #include "dsp/models/gain_boost.h"
 #include "dsp/models/lofi_hand.h"
+#include "dsp/models/mulholland_drive.h"
+#include "dsp/models/sans_amp.h"
 #include "dsp/models/treble_booster.h"
 
 namespace {
@@ -64,6 +68,8 @@ void blocks(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(blocks, FuzzAce, true)->Name("pair/Fuzz")->Args({88200, 128});
 BENCHMARK_TEMPLATE(blocks, BigFuzzPsi, true)->Name("pair/VovOzer")->Args({88200, 128});
+BENCHMARK_TEMPLATE(blocks, SansAmp, true)->Name("pair/TransAmp")->Args({88200, 128});
+BENCHMARK_TEMPLATE(blocks, MulhollandDrive, false)->Name("single/RurodaderiZidaz")->Args({88200, 128});
 BENCHMARK_TEMPLATE(blocks, OraTrebleBooster, false)->Name("single/TrebleBooster")->Args({88200, 128});
 BENCHMARK_TEMPLATE(blocks, GainBoost, false)->Name("single/Liftra")->Args({88200, 128});
 BENCHMARK_TEMPLATE(blocks, LoFiHand, false)->Name("single/DigitalLoFi")->Args({88200, 128});
@@ -85,6 +91,40 @@ const bool registered = [] {
                                                         {"Smooth", &LoFiHand::setParamSmooth},
                                                         {"BitCrush", &LoFiHand::setParamBitCrush},
                                                         {"DW", &LoFiHand::setParamDW}});
+  Bench::registerModelSetters<SansAmp>("TransAmp", {{"Amp", &SansAmp::setParamAmp},
+                                                    {"Bass", &SansAmp::setParamBass},
+                                                    {"Drive", &SansAmp::setParamDrive},
+                                                    {"Hot", &SansAmp::setParamHot},
+                                                    {"MicPos", &SansAmp::setParamMicPos},
+                                                    {"Treble", &SansAmp::setParamTreble},
+                                                    {"Volume", &SansAmp::setParamVolume}});
+  Bench::registerModelSetters<MulhollandDrive>("RurodaderiZidaz", {{"Drive", &MulhollandDrive::setParamDrive},
+                                                                   {"Feedback", &MulhollandDrive::setParamFeedback},
+                                                                   {"Tone", &MulhollandDrive::setParamTone},
+                                                                   {"DW", &MulhollandDrive::setParamDW}});
+  const std::pair<const char*, void (SansAmp::*)(bool) noexcept> transAmpSwitches[] = {
+      {"CleanOn", &SansAmp::setParamCleanOn}, {"CabOn", &SansAmp::setParamCabOn}};
+  for (const auto& [name, setter] : transAmpSwitches) {
+    const auto s = setter;
+    benchmark::RegisterBenchmark((std::string("setter/TransAmp/") + name).c_str(), [s](benchmark::State& state) {
+      Bench::modelSetterCalls<SansAmp>(state, s, false, true);
+    });
+  }
+  benchmark::RegisterBenchmark("setter/RurodaderiZidaz/FB", [](benchmark::State& state) {
+    Bench::modelSetterCalls<MulhollandDrive>(state, &MulhollandDrive::setParamFB, false, true);
+  });
+  benchmark::RegisterBenchmark("update/TransAmp/MicFilter", [](benchmark::State& state) {
+    Bench::setFlushToZero();
+    auto model = std::make_unique<SansAmp>();
+    model->initialize();
+    model->prepare(88200.0f, 128, 1);
+    model->activate(false);
+    for (auto _ : state) {
+      model->updateMicFilter();
+      benchmark::DoNotOptimize(*model);
+    }
+    model->release();
+  });
   return true;
 }();
 

@@ -122,7 +122,7 @@ void modelSetterCalls(benchmark::State& state, Setter setter, Value a, Value b) 
   for (auto _ : state) {
     (model.get()->*setter)(flip ? a : b);
     flip = !flip;
-    benchmark::DoNotOptimize(model->ramp());
+    benchmark::DoNotOptimize(*model);
   }
   model->release();
 }

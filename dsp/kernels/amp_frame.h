@@ -94,6 +94,29 @@ inline void buildFrameWeights(float (&interpolation)[kOversamplingTaps],
   buildDecimationKernel(decimation);
 }
 
+// Eight-times oversampling with the same Catmull-Rom kernel: eight phases
+// of four taps and a 32-tap decimation.
+inline constexpr int kEightTimesPhases = 8;
+inline constexpr int kEightTimesTaps = 32;
+
+// interpolation[8 p + j] weighs history sample p (0 newest) for sub-sample
+// j in time order, phase (j + 1) / 8: cubicTapWeight(p - 2, (j + 1) / 8),
+// the last phase reproducing the second-newest input exactly.
+// decimation[s] weighs the output s sub-samples back (0 newest): with
+// h = (s + 1) / 8, cubicTapWeight(trunc(h) - 2, h - trunc(h)) / 8, that is
+// w(|s - 15| / 8) / 8, a symmetric filter whose taps sum to 1.
+inline void buildEightTimesWeights(float (&interpolation)[kEightTimesTaps],
+                                   float (&decimation)[kEightTimesTaps]) noexcept {
+  for (int p = 0; p < 4; ++p)
+    for (int j = 0; j < kEightTimesPhases; ++j)
+      interpolation[kEightTimesPhases * p + j] = cubicTapWeight(p - 2, float(j + 1) / 8.0f);
+  for (int s = 0; s < kEightTimesTaps; ++s) {
+    const int whole = (s + 1) / 8;
+    const float h = float(s + 1) / 8.0f;
+    decimation[s] = cubicTapWeight(whole - 2, h - float(whole)) * 0.125f;
+  }
+}
+
 // The smallest supply voltage, in volts, the stages divide by.
 inline constexpr float kAmpMinimumSupply = 1e-3f;
 

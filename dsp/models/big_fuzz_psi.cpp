@@ -154,7 +154,7 @@ void BigFuzzPsi::process(float* const* inputs, float* const* outputs, int32_t fr
       b3_ = y_[1];
       drive = e[1] - servo_[1];
     }
-    const float wet = outputs_.push(produced, decimation_);
+    const float wet = outputs_.push(produced, decimation_) * kOutputLevel;
     level_ += (drive * drive - level_) * c.follower + 1e-12f;
     const float y = x + (wet - x) * ramp_.current[kBypassLane];
     outL[i] = y;

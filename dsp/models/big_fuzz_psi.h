@@ -6,7 +6,8 @@
 // frame, each runs an input stage, two transistor stages on the BigFuzz
 // curve with feedback and a servo on their operating point, and a tone
 // blend of a high- and a low-passed branch; the sub-samples are decimated
-// to one frame, written to both channels. The component runs two as a
+// to one frame, taken down by a fixed -30 dB (kOutputLevel) and written to
+// both channels. The component runs two as a
 // stereo pair (EffectBaseStereo<BigFuzzPsi>).
 //
 // Ramp lanes (stepped per sub-sample): 0 high-passed tone gain, 1 direct
@@ -40,6 +41,11 @@ class alignas(64) BigFuzzPsi : public EffectBase {
   enum Lane : int { kHighToneLane = 0, kDirectLane = 1, kSustainLane = 2, kLowToneLane = 3, kBypassLane = 4 };
   static constexpr float kScale0 = 425.9786f, kScale1 = 420.22214f;
   static constexpr float kGain0 = -11.22018f, kGain1 = -17.782789f;
+  // The output's fixed level, -30 dB: the second stage swings about +-4,
+  // and the tone lanes multiply it by up to 3.3, so without it the pedal
+  // played some 30 dB louder than every other drive pedal (well above full
+  // scale at its new settings); with it, full Volume ends near the Fuzz's.
+  static constexpr float kOutputLevel = 0.031622777f;
 
   struct Coefficients {
     float input = 0.0f;     // c(43.65 Hz), input coupling high-pass

@@ -3,7 +3,7 @@
 // "Digital LoFi" (type 112000, in "Distortion"): VL::DSP::LoFiHand
 // processed in place on the channel pair. Parameters after "Pwr": "S0"
 // S-Rate, "S1" Smooth, "B2" Crush, "D3" Mix (0.5 when new, shown as
-// "%3.0f" of 100 x: "  0", " 50", "100"), "S4" Spread (switch, off). No
+// "%3.0f" of 100 x, the shared hundred text: "  0", " 50", "100"), "S4" Spread (switch, off). No
 // version code.
 
 #include <string>
@@ -13,9 +13,6 @@
 #include "rack/components/drive_pedals.h"
 
 namespace VL::ORA::COMP {
-
-// "%3.0f" of 100 x.
-void lofiPercentText(float normalizedValue, std::string& out, Component* owner);
 
 class LoFiHandAU : public ComponentAudio<LoFiHandAU, VL::DSP::LoFiHand, 2, ComponentAudioBase, 0> {
  public:

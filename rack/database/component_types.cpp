@@ -31,6 +31,8 @@
 #include "rack/components/treble_booster.h"
 #include "rack/components/vov_ozer.h"
 #include "rack/components/digital_lofi.h"
+#include "rack/components/rurodaderi_zidaz.h"
+#include "rack/components/trans_amp.h"
 #include "rack/components/matched_cabinet.h"
 #include "rack/components/cabinet_head.h"
 #include "rack/components/plex.h"
@@ -280,6 +282,10 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<BigFuzzPsi>>(type.name, type.typeId, type.category);
     case LoFiHand::kTypeId:
       return std::make_unique<ComponentDescriptorBase<LoFiHand>>(type.name, type.typeId, type.category);
+    case SansAmp::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<SansAmp>>(type.name, type.typeId, type.category);
+    case MulhollandDrive::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<MulhollandDrive>>(type.name, type.typeId, type.category);
     case CabinetHead::kTypeId:
       return std::make_unique<ComponentDescriptorBase<CabinetHead>>(type.name, type.typeId, type.category);
     case Cabinet::kTypeId:

@@ -99,6 +99,17 @@ class LoneComponent {
   std::array<float, Block> left{}, right{}, own2{}, own3{};
 };
 
+// `xml` (a component's state) with a lamp element "L" of value 1 written in
+// by hand before the end of its parameters; empty when it has none.
+inline std::string withStoredLamp(std::string xml) {
+  const size_t at = xml.find("</parameters>");
+  if (at == std::string::npos) return {};
+  xml.insert(at,
+             "<parameter id=\"L\" name=\"Lamp\" value=\"1.000000\">"
+             "<base-parameters remote-max=\"1.000000\" remote-min=\"0.000000\"/></parameter>");
+  return xml;
+}
+
 // The text a parameter's value-text function gives for `v`.
 inline std::string valueTextOf(VL::ORA::COMP::ParameterBase& p, float v) {
   std::string out;

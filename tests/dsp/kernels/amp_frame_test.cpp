@@ -84,19 +84,33 @@ double catmullRom(double x) {
 // k of a frame interpolates with w(2 - t), w(1 - t), w(t), w(1 + t) of the
 // newest to the oldest input, t = (k + 1) / 4.
 TEST(AmpFrameTest, TheWeightsAreTheCatmullRomKernelAtTheirPhases) {
+  // Four times: decimation tap s is w(|s - 7| / 4) / 4, sub-sample k at
+  // t = (k + 1) / 4. Eight times: w(|s - 15| / 8) / 8, t = (k + 1) / 8.
   float interpolation[VL::DSP::kOversamplingTaps], decimation[VL::DSP::kOversamplingTaps];
   VL::DSP::buildFrameWeights(interpolation, decimation);
-  double sum = 0.0;
-  for (int s = 0; s < 16; ++s) {
-    // Block b = s / 4 back, lane s % 4 (lane 0 the newest).
-    EXPECT_NEAR(decimation[s], catmullRom(std::fabs(s - 7) / 4.0) / 4.0, 1e-7) << s;
-    sum += decimation[s];
-  }
-  EXPECT_NEAR(sum, 1.0, 1e-6);
-  for (int k = 0; k < 4; ++k) {
-    const double t = (k + 1) / 4.0;
-    const double expected[4] = {catmullRom(2.0 - t), catmullRom(1.0 - t), catmullRom(t), catmullRom(1.0 + t)};
-    for (int p = 0; p < 4; ++p) EXPECT_NEAR(interpolation[4 * p + k], expected[p], 1e-7) << k << " " << p;
+  float interpolation8[VL::DSP::kEightTimesTaps], decimation8[VL::DSP::kEightTimesTaps];
+  VL::DSP::buildEightTimesWeights(interpolation8, decimation8);
+  const struct {
+    int factor;
+    const float* interpolation;
+    const float* decimation;
+  } rates[] = {{4, interpolation, decimation}, {8, interpolation8, decimation8}};
+  for (const auto& r : rates) {
+    SCOPED_TRACE(r.factor);
+    const int taps = 4 * r.factor;
+    double sum = 0.0;
+    for (int s = 0; s < taps; ++s) {
+      EXPECT_NEAR(r.decimation[s], catmullRom(std::fabs(s - (taps / 2 - 1)) / r.factor) / r.factor, 1e-7) << s;
+      sum += r.decimation[s];
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-6);
+    for (int k = 0; k < r.factor; ++k) {
+      const double t = (k + 1) / double(r.factor);
+      const double expected[4] = {catmullRom(2.0 - t), catmullRom(1.0 - t), catmullRom(t), catmullRom(1.0 + t)};
+      for (int p = 0; p < 4; ++p) EXPECT_NEAR(r.interpolation[r.factor * p + k], expected[p], 1e-7) << k << " " << p;
+    }
+    // The last phase reproduces the second-newest input exactly.
+    EXPECT_EQ(r.interpolation[r.factor * 1 + r.factor - 1], 1.0f);
   }
 }
 

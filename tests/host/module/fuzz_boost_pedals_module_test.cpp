@@ -1,8 +1,8 @@
-// The Fuzz, Vov Ozer, Treble Booster, Digital LoFi and Liftra heard through the plug-in's
-// entry point: each appended to the rack of the plug-in made in this
-// process and driven through our VST 2 test host, played and taken out
-// again; one moved by host automation, the rack saved with the host's
-// chunk and restored into a fresh instance.
+// The Fuzz, Vov Ozer, TransAmp, Treble Booster, Rurodaderi Zidaz, Digital
+// LoFi and Liftra heard through the plug-in's entry point: each appended to
+// the rack of the plug-in made in this process and driven through our VST 2
+// test host, played and taken out again; one moved by host automation, the
+// rack saved with the host's chunk and restored into a fresh instance.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST_F(FuzzBoostModuleTest, EachPedalPlaysAnswersTheHostAndComesBackWithTheChunk
     vsthost::Instance& plugIn = open(kRate, 256);
     const double dry = level(plugIn.processPlanar(in)[0]);
     ASSERT_GT(dry, 1e-3);
-    for (uint32_t type : {41000u, 43000u, 40000u, 112000u, 65000u}) {
+    for (uint32_t type : {41000u, 43000u, 45000u, 40000u, 111000u, 112000u, 65000u}) {
       SCOPED_TRACE(type);
       auto created = ampora_test::instrumentOf(plugIn).database()->componentsDatabase()->createComponent(type);
       ASSERT_NE(created, nullptr);
@@ -53,16 +53,18 @@ TEST_F(FuzzBoostModuleTest, EachPedalPlaysAnswersTheHostAndComesBackWithTheChunk
       for (size_t i = 0; i < played[0].size(); ++i)
         difference = std::max(difference, std::fabs(double(played[0][i]) - in[0][i]));
       EXPECT_GT(difference, 1e-3) << "the pedal, not the dry input";
-      if (type == 112000u) {
-        // A new Digital LoFi crushes at 0.5; its mix at 0 leaves the input.
+      if (type == 112000u || type == 111000u) {
+        // A new Digital LoFi crushes at 0.5, a new Rurodaderi Zidaz drives
+        // at 0.5; their mix at 0 leaves the input (once the output limiter
+        // the driven note pushed has recovered).
         pedal->audio()->findParameter("D3")->setValue(0.0f);
-        plugIn.processPlanar(note(0.1, 0.0));
+        plugIn.processPlanar(note(1.0, 0.0));
         const auto dry0 = plugIn.processPlanar(in);
         double worst = 0.0;
         for (size_t i = 0; i < dry0[0].size(); ++i) worst = std::max(worst, std::fabs(double(dry0[0][i]) - in[0][i]));
         EXPECT_LT(worst, 1e-3);
       }
-      if (type == 41000u) {
+      if (type == 41000u || type == 45000u) {
         // The lamp lights and is never offered to the host.
         EXPECT_GT(pedal->audio()->findParameter("L")->asFloat(), 0.0f);
         EXPECT_LT(pedal->audio()->findParameter("L")->automationIndex(), 0);

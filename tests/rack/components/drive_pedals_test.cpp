@@ -294,13 +294,8 @@ TEST(DrivePedalComponents, AStateSavedAndRestoredKeepsEveryControlAndStamp) {
 
 TEST(DrivePedalComponents, AStoredLampValueIsIgnored) {
   Unit<Demon> u;
-  std::string xml = u.xml();
-  // A lamp element written by hand before the closing of the parameters.
-  const size_t at = xml.find("</parameters>");
-  ASSERT_NE(at, std::string::npos);
-  xml.insert(at,
-             "<parameter id=\"L\" name=\"Lamp\" value=\"1.000000\">"
-             "<base-parameters remote-max=\"1.000000\" remote-min=\"0.000000\"/></parameter>");
+  const std::string xml = ampora_test::withStoredLamp(u.xml());
+  ASSERT_FALSE(xml.empty());
   Unit<Demon> target;
   target.readXml(xml);
   EXPECT_EQ(target.parameter("L").asFloat(), 0.0f);
