@@ -24,21 +24,11 @@ struct Scalars {
 };
 
 constexpr Preset makePreset(const Scalars& s, const float (&ms)[kLines]) {
-  Preset p{s.bassTrapFrequencySpread,
-           s.bassTrapCutSpread,
-           s.dampCorner,
-           s.dampCornerSpread,
-           s.dampGainOffset,
-           s.dampGainRange,
-           s.dampGainSpread,
-           s.decayOffset,
-           s.decayRange,
-           s.feedbackMixWeight,
-           s.wetGainScale,
-           s.modulationRate,
-           s.modulationDepth,
-           s.widthPattern,
-           {}};
+  Preset p{s.bassTrapFrequencySpread, s.bassTrapCutSpread, s.dampCorner,
+           s.dampCornerSpread,        s.dampGainOffset,    s.dampGainRange,
+           s.dampGainSpread,          s.decayOffset,       s.decayRange,
+           s.feedbackMixWeight,       s.wetGainScale,      s.modulationRate,
+           s.modulationDepth,         s.widthPattern,      {}};
   for (int32_t j = 0; j < kLines; ++j) p.delays[j] = ms[j] * 0.001f;
   return p;
 }
@@ -52,25 +42,22 @@ constexpr Preset kPresets[FDN28Reverb::kPresetCount] = {
                {13.0842f, 18.0505f, 21.9709f, 26.3927f, 13.8606f, 18.5845f, 22.2154f, 27.0204f, 14.6055f, 19.3592f,
                 22.7752f, 27.4460f, 15.5411f, 19.9122f, 23.5330f, 27.8674f, 16.0758f, 20.4882f, 24.0641f, 28.2199f,
                 16.7545f, 20.9642f, 25.1876f, 28.3895f, 17.5163f, 21.4150f, 25.8498f, 28.8907f}),
-    makePreset(
-        {0.5f, 0.5f, 9846.205f, 1.0f, -0.2f, -3.2f, 0.46f, 0.285f, 0.69799995f, 1.0f, 4.1f, 0.36f, 0.00018f, 2},
-        {15.1086f, 20.9264f, 25.6532f, 28.8907f, 16.0060f, 21.5632f, 25.9520f, 28.8907f, 16.8711f, 22.4909f,
-         26.6380f, 28.8907f, 17.9636f, 23.1560f, 27.5707f, 28.8907f, 18.5908f, 23.8512f, 28.4246f, 28.8907f,
-         19.3902f, 24.4278f, 28.8907f, 28.8907f, 20.2917f, 24.9755f, 28.8907f, 28.8907f}),
+    makePreset({0.5f, 0.5f, 9846.205f, 1.0f, -0.2f, -3.2f, 0.46f, 0.285f, 0.69799995f, 1.0f, 4.1f, 0.36f, 0.00018f, 2},
+               {15.1086f, 20.9264f, 25.6532f, 28.8907f, 16.0060f, 21.5632f, 25.9520f, 28.8907f, 16.8711f, 22.4909f,
+                26.6380f, 28.8907f, 17.9636f, 23.1560f, 27.5707f, 28.8907f, 18.5908f, 23.8512f, 28.4246f, 28.8907f,
+                19.3902f, 24.4278f, 28.8907f, 28.8907f, 20.2917f, 24.9755f, 28.8907f, 28.8907f}),
     makePreset({0.0f, 0.0f, 7744.043f, 0.51f, 0.0f, -6.0f, 1.0f, 0.478f, 0.371f, 1.0f, 5.15f, 0.36f, 0.00018f, 2},
                {16.5404f, 20.3592f, 24.4803f, 21.8251f, 17.0978f, 24.2131f, 23.7154f, 18.3112f, 19.8741f, 28.6819f,
                 23.7154f, 21.5253f, 23.4682f, 26.0704f, 26.4316f, 18.1032f, 24.3458f, 23.9691f, 22.2285f, 17.8554f,
                 20.6963f, 19.7157f, 27.0075f, 17.6166f, 19.6378f, 25.1630f, 21.4276f, 17.3861f}),
-    makePreset(
-        {0.4f, 0.29f, 6809.627f, 0.48f, 0.0f, -7.6f, 0.37f, 0.684f, 0.21499997f, 1.0f, 5.3f, 0.36f, 0.00018f, 1},
-        {14.6418f, 18.2452f, 16.1992f, 19.1239f, 15.4714f, 17.8532f, 19.9652f, 17.8452f, 21.3330f, 16.7083f,
-         17.1206f, 16.8976f, 16.8940f, 16.9724f, 21.4918f, 18.2955f, 20.4532f, 18.7707f, 18.1620f, 17.7817f,
-         20.1285f, 19.0503f, 15.9006f, 22.5949f, 19.1239f, 19.3863f, 21.9944f, 23.1200f}),
-    makePreset(
-        {0.5f, 0.5f, 2884.921f, 0.62f, -0.2f, -3.2f, 0.44f, 0.285f, 0.69799995f, 1.0f, 4.0f, 0.36f, 0.00018f, 2},
-        {61.0000f, 56.6666f, 48.0073f, 36.1742f, 58.0563f, 56.6666f, 45.9430f, 34.4162f, 58.0563f, 55.4338f,
-         44.0915f, 31.8158f, 58.0563f, 54.1892f, 43.3859f, 29.7160f, 58.0563f, 53.0110f, 40.8702f, 28.3951f,
-         57.3509f, 51.3569f, 39.2272f, 27.4146f, 57.3509f, 49.8869f, 37.9606f, 27.1371f}),
+    makePreset({0.4f, 0.29f, 6809.627f, 0.48f, 0.0f, -7.6f, 0.37f, 0.684f, 0.21499997f, 1.0f, 5.3f, 0.36f, 0.00018f, 1},
+               {14.6418f, 18.2452f, 16.1992f, 19.1239f, 15.4714f, 17.8532f, 19.9652f, 17.8452f, 21.3330f, 16.7083f,
+                17.1206f, 16.8976f, 16.8940f, 16.9724f, 21.4918f, 18.2955f, 20.4532f, 18.7707f, 18.1620f, 17.7817f,
+                20.1285f, 19.0503f, 15.9006f, 22.5949f, 19.1239f, 19.3863f, 21.9944f, 23.1200f}),
+    makePreset({0.5f, 0.5f, 2884.921f, 0.62f, -0.2f, -3.2f, 0.44f, 0.285f, 0.69799995f, 1.0f, 4.0f, 0.36f, 0.00018f, 2},
+               {61.0000f, 56.6666f, 48.0073f, 36.1742f, 58.0563f, 56.6666f, 45.9430f, 34.4162f, 58.0563f, 55.4338f,
+                44.0915f, 31.8158f, 58.0563f, 54.1892f, 43.3859f, 29.7160f, 58.0563f, 53.0110f, 40.8702f, 28.3951f,
+                57.3509f, 51.3569f, 39.2272f, 27.4146f, 57.3509f, 49.8869f, 37.9606f, 27.1371f}),
     makePreset({0.41f, 0.48f, 4486.413f, 0.51f, 0.0f, -7.9f, 0.5f, 0.52f, 0.449f, 1.0f, 6.15f, 0.22f, 0.00024f, 1},
                {20.8316f, 25.4996f, 29.2927f, 32.6638f, 21.1308f, 26.1532f, 29.9150f, 32.9630f, 22.3113f, 26.7303f,
                 30.3471f, 33.0747f, 22.8285f, 27.2003f, 30.7740f, 22.6890f, 23.4153f, 27.7620f, 31.4265f, 22.4767f,
@@ -256,8 +243,8 @@ void FDN28Reverb::setDamp(float v) noexcept {
     for (int32_t l = 0; l < kLanes; ++l) {
       const float n = spreadLine(g, l);
       const float f = preset_->dampCorner * (1.0f - preset_->dampCornerSpread * n / 54.0f);
-      const float db =
-          (x * x * preset_->dampGainRange + preset_->dampGainOffset) * (1.0f + 2.0f * preset_->dampGainSpread * n / 27.0f);
+      const float db = (x * x * preset_->dampGainRange + preset_->dampGainOffset) *
+                       (1.0f + 2.0f * preset_->dampGainSpread * n / 27.0f);
       const float gain = pow2(db * 0.0830482f);
       const float d = tangent(std::min(f * gain, rate_) * 3.14159f / rate_);
       dampGain_[g][l] = gain * gain - 1.0f;
@@ -417,8 +404,8 @@ void FDN28Reverb::process(float* const* inputs, float* const* outputs, int32_t f
     // Write the feedback and the input into the rings, read the next
     // frame's line outputs.
     const float shared = mu * sum;
-    float feed[kLanes] = {gain_[kGate] * in[0] + shared, gain_[kGate] * in[1] + shared,
-                          gain_[kGate] * in[0] + shared, gain_[kGate] * in[1] + shared};
+    float feed[kLanes] = {gain_[kGate] * in[0] + shared, gain_[kGate] * in[1] + shared, gain_[kGate] * in[0] + shared,
+                          gain_[kGate] * in[1] + shared};
     for (int32_t g = 0; g < kGroups; ++g) {
       for (int32_t l = 0; l < kLanes; ++l) {
         float* const ring = ring_[g][l];

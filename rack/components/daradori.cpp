@@ -7,11 +7,27 @@
 
 namespace VL::ORA::COMP {
 
+namespace {
+
+// A stored room type outside the table (a damaged or foreign state) keeps
+// the room the component plays instead of being pulled to the nearest end.
+class KeepRoomOutsideTable : public StreamValueConverter<int32_t> {
+ public:
+  explicit KeepRoomOutsideTable(const Parameter<int32_t>& room) : room_(room) {}
+  int32_t fromStored(const int32_t& value) const override {
+    return value >= 0 && value < VL::DSP::FDN28Reverb::kPresetCount ? value : room_.value();
+  }
+
+ private:
+  const Parameter<int32_t>& room_;
+};
+
+}  // namespace
+
 void daradoriModeValueText(float n, std::string& out, Component* owner) {
   (void)owner;
-  static const char* const kNames[] = {"General", "Bright",        "Guitar",
-                                       "Shatter", "Later",         "Concrete Room",
-                                       "Strange Localization", "Flutter"};
+  static const char* const kNames[] = {
+      "General", "Bright", "Guitar", "Shatter", "Later", "Concrete Room", "Strange Localization", "Flutter"};
   const float eighths = std::isnan(n) ? 0.0f : std::fmin(std::fmax(n * 8.0f, 0.0f), 7.0f);
   out = kNames[int(eighths)];
 }
@@ -38,6 +54,7 @@ void FDN28ReverbAU::initialize() {
   mode->setFlags(ParameterBase::kStored | ParameterBase::kDefaultFlags);
   mode->setStepCount(Model::kPresetCount);
   mode->setDefaultValue(0);
+  mode->setStreamConverter(new KeepRoomOutsideTable(*mode), true);
   for (const auto& p : parameters()) p->setVersionCode(kVersionCode);
 }
 
