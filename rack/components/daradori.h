@@ -63,6 +63,7 @@ class FDN28Reverb : public Component {
   std::string typeName() const override { return "Daradori"; }
   bool hasSmallView() const override { return true; }
   bool hasMidView() const override { return true; }
+  bool hasBigView() const override { return true; }
   FDN28ReverbAU* reverbAudio() const { return static_cast<FDN28ReverbAU*>(audio()); }
   std::unique_ptr<ComponentAudioBase> createAudio(VL::ORA::DB::Rack* rack) override;
 };

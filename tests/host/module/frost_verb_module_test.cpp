@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rack/database/components_database.h"
@@ -41,7 +42,20 @@ double peak(const std::vector<float>& x, size_t from = 0) {
   return p;
 }
 
-class ReverbModuleTest : public ampora_test::LinkedPlugInTest {};
+class ReverbModuleTest : public ampora_test::LinkedPlugInTest {
+ protected:
+  // A fresh instance that took `plugIn`'s chunk, and its component of
+  // `type` (null, with a failure, when the chunk did not bring it).
+  std::pair<vsthost::Instance*, Component*> restoredFromChunk(vsthost::Instance& plugIn, uint32_t type) {
+    std::vector<uint8_t> chunk;
+    EXPECT_TRUE(plugIn.getChunk(chunk));
+    vsthost::Instance& fresh = open(kRate, kBlock);
+    EXPECT_TRUE(fresh.setChunk(chunk));
+    Component* restored = ampora_test::findComponent(fresh, type);
+    EXPECT_NE(restored, nullptr) << type;
+    return {&fresh, restored};
+  }
+};
 
 }  // namespace
 
@@ -69,16 +83,12 @@ TEST_F(ReverbModuleTest, FrostVerbPlaysAnswersTheHostGoesStereoAndComesBackWithT
   EXPECT_GT(peak(hardLeft[0]), 1e-2);
   EXPECT_LT(peak(hardLeft[1]), 1e-6);
 
-  std::vector<uint8_t> chunk;
-  ASSERT_TRUE(plugIn.getChunk(chunk));
-  vsthost::Instance& fresh = open(kRate, kBlock);
-  ASSERT_TRUE(fresh.setChunk(chunk));
-  Component* restored = ampora_test::findComponent(fresh, 97000);
+  auto [fresh, restored] = restoredFromChunk(plugIn, 97000);
   ASSERT_NE(restored, nullptr);
   EXPECT_FLOAT_EQ(restored->audio()->findParameter("M")->asFloat(), 1.0f);
   EXPECT_TRUE(restored->audio()->findParameter("CASSt")->asBool());
-  fresh.processPlanar(note(0.3, true, false));
-  const auto again = fresh.processPlanar(note(0.3, true, false));
+  fresh->processPlanar(note(0.3, true, false));
+  const auto again = fresh->processPlanar(note(0.3, true, false));
   EXPECT_GT(peak(again[0]), 1e-2);
   EXPECT_LT(peak(again[1]), 1e-6);
 }
@@ -117,11 +127,7 @@ TEST_F(ReverbModuleTest, DaradoriTakesItsRoomAndFreezeFromTheHostAndKeepsThemInT
   EXPECT_GT(heldStart, 1e-3);
   EXPECT_GT(peak(held[0], held[0].size() - size_t(kRate / 10)), heldStart * 0.1);
 
-  std::vector<uint8_t> chunk;
-  ASSERT_TRUE(plugIn.getChunk(chunk));
-  vsthost::Instance& fresh = open(kRate, kBlock);
-  ASSERT_TRUE(fresh.setChunk(chunk));
-  Component* restored = ampora_test::findComponent(fresh, 95000);
+  Component* restored = restoredFromChunk(plugIn, 95000).second;
   ASSERT_NE(restored, nullptr);
   EXPECT_EQ(restored->audio()->findParameter("P")->asInt(), 5);
   EXPECT_FLOAT_EQ(restored->audio()->findParameter("R")->asFloat(), 1.0f);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -45,6 +46,7 @@ TEST(DaradoriComponent, RowsTextsAndStamp) {
   EXPECT_EQ(u.component.typeId(), 95000u);
   EXPECT_EQ(u.component.typeName(), "Daradori");
   EXPECT_FALSE(u.component.isStereoSwitchable());
+  EXPECT_TRUE(u.component.hasSmallView() && u.component.hasMidView() && u.component.hasBigView());
   for (const auto& p : u.audio().parameters()) {
     SCOPED_TRACE(p->id());
     EXPECT_EQ(p->versionCode(), 902051342);
@@ -172,12 +174,14 @@ TEST_F(DaradoriInRack, RoomsAndFreezesWhilePlayingNeverAllocate) {
   }
   EXPECT_EQ(allocations, 0u);
 
-  // The editing side changes rooms and freezes while the audio thread
-  // plays.
+  // The editing side changes rooms and freezes for as long as the audio
+  // thread plays.
+  std::atomic<bool> playing{true};
   std::thread audioThread([&] {
     for (int b = 0; b < 300; ++b) runBlock(0.3f);
+    playing = false;
   });
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; playing || i < 300; ++i) {
     mode->setValue(int32_t(i % 8));
     freeze->setValue(i % 2 == 0);
   }
