@@ -7,18 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "rack/component/parameter.h"
 #include "support/lone_component.h"
 #include "support/rack_document_test.h"
-#include "tests/support/alloc_counter.h"
 
 namespace {
 
@@ -163,29 +160,19 @@ TEST_F(DaradoriInRack, RoomsAndFreezesWhilePlayingNeverAllocate) {
   ParameterBase* mode = reverb->audio()->findParameter("P");
   ParameterBase* freeze = reverb->audio()->findParameter("F");
   ParameterBase* size = reverb->audio()->findParameter("S");
-  uint64_t allocations = 0;
-  for (int b = 0; b < 40; ++b) {
-    mode->setValue(int32_t(b % 8));
-    freeze->setValue(b % 4 < 2);
-    size->setValue(float(b % 10) / 10.0f);
-    ampora::test::ScopedAllocationCounter counter;
-    runBlock(0.3f);
-    allocations += counter.allocations();
-  }
-  EXPECT_EQ(allocations, 0u);
-
-  // The editing side changes rooms and freezes for as long as the audio
-  // thread plays.
-  std::atomic<bool> playing{true};
-  std::thread audioThread([&] {
-    for (int b = 0; b < 300; ++b) runBlock(0.3f);
-    playing = false;
-  });
-  for (int i = 0; playing || i < 300; ++i) {
+  EXPECT_EQ(allocationsWhilePlaying(40, 0.3f,
+                                    [&](int b) {
+                                      mode->setValue(int32_t(b % 8));
+                                      freeze->setValue(b % 4 < 2);
+                                      size->setValue(float(b % 10) / 10.0f);
+                                    }),
+            0u);
+  // The editing side changes rooms and freezes while the audio thread
+  // plays.
+  editWhilePlaying(300, 0.3f, [&](int i) {
     mode->setValue(int32_t(i % 8));
     freeze->setValue(i % 2 == 0);
-  }
-  audioThread.join();
+  });
   mode->setValue(int32_t(3));
   EXPECT_EQ(mode->asInt(), 3);
   rack().removeComponent(reverb, true);
