@@ -51,6 +51,11 @@ void hundredValueText(float n, std::string& out, Component* owner) {
   out = VL::DSP::formatValueText("%3.0f", double(n * 100.0f));
 }
 
+void unitValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  out = VL::DSP::formatValueText("%1.2f", double(n));
+}
+
 void stereoWidthValueText(float n, std::string& out, Component* owner) {
   (void)owner;
   out = VL::DSP::formatValueText("%+1.2f", double(n * 2.0f - 1.0f));

@@ -45,6 +45,8 @@ float pitchFrequency(float p);
 void percentValueText(float normalizedValue, std::string& out, Component* owner);
 // "%3.0f" of 100 x (the Decklane knobs).
 void hundredValueText(float normalizedValue, std::string& out, Component* owner);
+// "%1.2f" of the value itself (0.5 shows "0.50").
+void unitValueText(float normalizedValue, std::string& out, Component* owner);
 // "%+1.2f" of 2 x - 1 (a width from -1.00 to +1.00).
 void stereoWidthValueText(float normalizedValue, std::string& out, Component* owner);
 // Quad Delay "Bass": "%4.0f Hz" of the pitch (1 - x) 400 + 1581.8816 (8372

@@ -6,11 +6,6 @@
 
 namespace VL::ORA::COMP {
 
-void unitValueText(float n, std::string& out, Component* owner) {
-  (void)owner;
-  out = VL::DSP::formatValueText("%1.2f", double(n));
-}
-
 void FrostVerbAU::initialize() {
   ComponentAudioStereo::initialize();
   if (findParameter("C") != nullptr) return;

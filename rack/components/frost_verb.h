@@ -26,8 +26,6 @@
 
 namespace VL::ORA::COMP {
 
-// "%1.2f" of the value (0.5 shows "0.50").
-void unitValueText(float normalizedValue, std::string& out, Component* owner);
 // "%5.1f %" of 100 x: "  0.0 %", " 50.0 %", "100.0 %".
 void frostVerbMixValueText(float normalizedValue, std::string& out, Component* owner);
 

@@ -37,6 +37,7 @@
 #include "rack/components/cabinet_head.h"
 #include "rack/components/plex.h"
 #include "rack/components/ravirire.h"
+#include "rack/components/daradori.h"
 #include "rack/components/frost_verb.h"
 #include "rack/components/spring_reverb.h"
 
@@ -302,6 +303,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<ElectricLady>>(type.name, type.typeId, type.category);
     case FlangerTC::kTypeId:
       return std::make_unique<ComponentDescriptorBase<FlangerTC>>(type.name, type.typeId, type.category);
+    case FDN28Reverb::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<FDN28Reverb>>(type.name, type.typeId, type.category);
     case FrostVerb::kTypeId:
       return std::make_unique<ComponentDescriptorBase<FrostVerb>>(type.name, type.typeId, type.category);
     case SpringReverb::kTypeId:

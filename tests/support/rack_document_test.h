@@ -3,15 +3,18 @@
 // A rack document as a playing host holds it, for the tests of components in
 // the rack: the fixed components in place, prepared at 88.2 kHz in blocks of
 // 128, with helpers to create components from the registry, list the user's
-// chain, step the undo buffer and run a block of sine through the audio rack.
+// chain, step the undo buffer and run a block of sine through the audio rack
+// (counting its allocations, or on a second thread while this one edits).
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/xml.h"
@@ -21,6 +24,7 @@
 #include "rack/database/sound_database.h"
 #include "support/quiet_rack_owner.h"
 #include "support/rack_audio.h"
+#include "tests/support/alloc_counter.h"
 
 namespace ampora_test {
 
@@ -63,6 +67,33 @@ class RackDocumentTest : public ::testing::Test {
     std::array<float, kDocumentBlock> in{}, out{};
     for (int i = 0; i < kDocumentBlock; ++i) in[size_t(i)] = level * std::sin(0.05f * float(phase++));
     processStereoBlock(rack().audioRack(), in.data(), in.data(), out.data(), out.data(), kDocumentBlock);
+  }
+  // Runs `blocks` blocks at `level`, calling `edit(b)` on this thread before
+  // block b; the heap allocations the blocks made (the edits' are not
+  // counted).
+  template <class Edit>
+  uint64_t allocationsWhilePlaying(int blocks, float level, Edit&& edit) {
+    uint64_t allocations = 0;
+    for (int b = 0; b < blocks; ++b) {
+      edit(b);
+      ampora::test::ScopedAllocationCounter counter;
+      runBlock(level);
+      allocations += counter.allocations();
+    }
+    return allocations;
+  }
+  // Plays `blocks` blocks at `level` on a second thread (the audio thread)
+  // while this thread, the editing side, calls `edit(i)` for as long as it
+  // plays (and at least `blocks` times).
+  template <class Edit>
+  void editWhilePlaying(int blocks, float level, Edit&& edit) {
+    std::atomic<bool> playing{true};
+    std::thread audioThread([&] {
+      for (int b = 0; b < blocks; ++b) runBlock(level);
+      playing = false;
+    });
+    for (int i = 0; playing || i < blocks; ++i) edit(i);
+    audioThread.join();
   }
 
   QuietRackOwner owner{true};

@@ -12,14 +12,12 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/stream.h"
 #include "platform/xml.h"
 #include "rack/component/parameter.h"
 #include "support/rack_document_test.h"
-#include "tests/support/alloc_counter.h"
 
 namespace {
 
@@ -93,8 +91,12 @@ TEST(FrostVerbComponent, RowsTextsAndStamp) {
     if (p->id() == "Pwr" || p->id() == "CASSt") continue;
     EXPECT_TRUE(p->isStored() && p->isAutomatable() && p->isModulatable() && p->isControllable() &&
                 p->hasFlags(ParameterBase::kUndoable));
-    if (p->isFloat()) EXPECT_EQ(p->asFloat(), 0.5f);
-    if (p->isBool()) EXPECT_TRUE(p->isBinary() && !p->asBool());
+    if (p->isFloat()) {
+      EXPECT_EQ(p->asFloat(), 0.5f);
+    }
+    if (p->isBool()) {
+      EXPECT_TRUE(p->isBinary() && !p->asBool());
+    }
   }
   struct Case {
     const char* id;
@@ -204,22 +206,15 @@ TEST_F(FrostVerbInRack, FreezeAndMixMovesWhilePlayingNeverAllocate) {
   for (int b = 0; b < 4; ++b) runBlock();
   ParameterBase* freeze = reverb->audio()->findParameter("F");
   ParameterBase* mix = reverb->audio()->findParameter("M");
-  uint64_t allocations = 0;
-  for (int b = 0; b < 40; ++b) {
-    freeze->setValue(b % 4 < 2);
-    mix->setValue(float(b % 10) / 10.0f);
-    if (b % 20 == 0) reverb->audio()->findParameter("CASSt")->setValue(b == 0);
-    ampora::test::ScopedAllocationCounter counter;
-    runBlock(0.3f);
-    allocations += counter.allocations();
-  }
-  EXPECT_EQ(allocations, 0u);
+  EXPECT_EQ(allocationsWhilePlaying(40, 0.3f,
+                                    [&](int b) {
+                                      freeze->setValue(b % 4 < 2);
+                                      mix->setValue(float(b % 10) / 10.0f);
+                                      if (b % 20 == 0) reverb->audio()->findParameter("CASSt")->setValue(b == 0);
+                                    }),
+            0u);
   // The editing side freezes and thaws while the audio thread plays.
-  std::thread audioThread([&] {
-    for (int b = 0; b < 300; ++b) runBlock(0.3f);
-  });
-  for (int i = 0; i < 300; ++i) freeze->setValue(i % 2 == 0);
-  audioThread.join();
+  editWhilePlaying(300, 0.3f, [&](int i) { freeze->setValue(i % 2 == 0); });
   freeze->setValue(false);
   EXPECT_FALSE(freeze->asBool());
 }
