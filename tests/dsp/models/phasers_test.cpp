@@ -1,0 +1,290 @@
+// The two phasers: "Dadeza Dedi" (PhaserMXR, through its notch setter) and
+// "Voduzi Vevove" (OraPhaserBT, through its component setters).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <vector>
+
+#include "dsp/coefficients/ora_phaser_bt_coefficients.h"
+#include "dsp/models/ora_phaser_bt.h"
+#include "dsp/models/phaser_mxr.h"
+#include "tests/support/alloc_counter.h"
+#include "tests/support/lfo_model.h"
+
+namespace {
+
+using VL::DSP::OraPhaserBT;
+using VL::DSP::PhaserMXR;
+
+// The component halves' setters, as the bindings reach them.
+struct Mxr : PhaserMXR {
+  using PhaserMXR::requestNotches;
+};
+struct Bt : OraPhaserBT {
+  using OraPhaserBT::requestSections;
+  using OraPhaserBT::setColourStrengthIndex;
+  using OraPhaserBT::setSpread;
+  using OraPhaserBT::setSynced;
+};
+
+static_assert(VL::DSP::isImageCopyable<PhaserMXR> && VL::DSP::isImageCopyable<OraPhaserBT>,
+              "the rack copies the phasers as images");
+
+using MxrUnit = ampora_test::LfoModel<Mxr, &Mxr::advanceBypassFade, &Mxr::displayLfoLamp>;
+using BtUnit = ampora_test::LfoModel<Bt, &Bt::advanceBypassFade, &Bt::getLFOLamp>;
+
+std::vector<float> tone(size_t n, float hz, float rate = 44100.0f) {
+  std::vector<float> x(n);
+  for (size_t i = 0; i < n; ++i) x[i] = 0.3f * std::sin(6.2831853f * hz * float(i) / rate);
+  return x;
+}
+
+}  // namespace
+
+TEST(Phasers, RatesFollowTheirCurvesAndKeepTheirHertzAcrossSampleRates) {
+  struct Case {
+    float x;
+    double periodS;
+  };
+  MxrUnit m;
+  for (const Case c : {Case{0.0f, 30.0}, Case{0.1f, 7.0}, Case{0.4f, 1.1}, Case{1.0f, 0.1025}}) {
+    m.model->setParamRate(c.x);
+    EXPECT_NEAR(1.0 / m.model->rateHz(), c.periodS, c.periodS * 1e-4) << c.x;
+    EXPECT_NEAR(m.model->getParamRate(), c.x, 1e-5) << c.x;
+  }
+  // Continuous at both joints.
+  for (double joint : {0.1, 0.4})
+    EXPECT_NEAR(PhaserMXR::freeRateHz(joint - 1e-7), PhaserMXR::freeRateHz(joint), 1e-5) << joint;
+  BtUnit b;
+  b.model->setParamRate(0.0f);
+  EXPECT_NEAR(b.model->rateHz(), 0.01, 1e-6);
+  b.model->setParamRate(1.0f);
+  EXPECT_NEAR(b.model->rateHz(), 10.0, 1e-4);
+
+  // A Rate set before the first prepare, then a change of sample rate.
+  Mxr mxr;
+  Bt bt;
+  mxr.initialize();
+  bt.initialize();
+  mxr.setParamRate(0.7f);
+  bt.setParamRate(0.7f);
+  for (float fs : {44100.0f, 176400.0f}) {
+    mxr.prepare(fs, 128, 1);
+    bt.prepare(fs, 128, 1);
+    EXPECT_NEAR(1.0 / mxr.rateHz(), 1.765 - 1.6625 * 0.7, 1e-5) << fs;
+    EXPECT_NEAR(bt.rateHz(), 0.01 * std::pow(1000.0, 0.7), 1e-4) << fs;
+    EXPECT_NEAR(mxr.lfo().phaseIncrement(), 2.0 * mxr.rateHz() / fs, 1e-12);
+    EXPECT_NEAR(bt.lfo().phaseIncrement(), 2.0 * bt.rateHz() / fs, 1e-12);
+  }
+}
+
+TEST(Phasers, TheFeedbackNetworkStaysInsideItsLimitsAndClosesTheLoop) {
+  BtUnit u;
+  for (bool colour : {false, true})
+    for (bool invert : {false, true})
+      for (int strength = -1; strength <= 4; ++strength) {
+        u.model->setParamColor(colour);
+        u.model->setParamInvert(invert);
+        u.model->setColourStrengthIndex(strength);
+        const float f = u.model->pendingFeedback();
+        EXPECT_LE(std::fabs(f), 0.85f);
+        if (!colour) {
+          EXPECT_EQ(f, 0.0f);
+        } else {
+          EXPECT_EQ(f < 0.0f, invert);
+        }
+      }
+  // F = 0: every root maps to -1 and m = 1, so each section is (p + 1)^2.
+  const VL::DSP::PhaserBtNetwork flat = VL::DSP::phaserBtNetwork(0.0, 5, 44100.0);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_DOUBLE_EQ(flat.c[i][0], 1.0);
+    EXPECT_DOUBLE_EQ(flat.c[i][1], -2.0);
+    EXPECT_DOUBLE_EQ(flat.c[i][2], 1.0);
+  }
+  EXPECT_FLOAT_EQ(flat.gain, 1.0f);
+  // The colour section is flat at F = 0.
+  EXPECT_NEAR(flat.colourB[0] + flat.colourB[1] + flat.colourB[2], 1.0 - flat.colourA[0] - flat.colourA[1], 1e-9);
+  // The sections multiply out to (1 + p)^2N - F (1 - p)^2N at a few points.
+  for (double f : {-0.85, -0.4, 0.3, 0.74, 0.85})
+    for (int n = 1; n <= 5; ++n) {
+      const VL::DSP::PhaserBtNetwork net = VL::DSP::phaserBtNetwork(f, n, 44100.0);
+      for (std::complex<double> p : {std::complex<double>(0.3, 0.0), std::complex<double>(0.0, 1.7)}) {
+        std::complex<double> product = 1.0;
+        for (int i = 0; i < n; ++i) product *= net.c[i][0] * p * p - net.c[i][1] * p + net.c[i][2];
+        const std::complex<double> loop = std::pow(1.0 + p, 2 * n) - f * std::pow(1.0 - p, 2 * n);
+        EXPECT_NEAR(std::abs(product - loop), 0.0, 1e-9 * std::abs(loop)) << f << " " << n;
+      }
+    }
+}
+
+TEST(Phasers, NotchAndColourChangesSwitchOnlyUnderASilentWetPath) {
+  // Dadeza Dedi: the count switches when the wet lane has landed on 0.
+  MxrUnit m;
+  m.model->setParamDryWet(1.0f);
+  std::vector<float> l = tone(44100, 440.0f), r = l;
+  int32_t applied = m.model->appliedNotches();
+  float worst = 0.0f;
+  int switches = 0;
+  int block = 0;
+  m.run(l, r, nullptr, [&] {
+    if (++block % 40 == 5) m.model->requestNotches(2 + block % 7);
+    if (m.model->appliedNotches() != applied) {
+      ++switches;
+      applied = m.model->appliedNotches();
+      worst = std::max(worst, std::fabs(m.model->ramp().current[PhaserMXR::kWetLane]));
+    }
+  });
+  EXPECT_GE(switches, 5);
+  EXPECT_LE(worst, 1e-3f);
+  // An odd count flips the feedback and the wet path; the same count again
+  // changes nothing.
+  std::vector<float> settle(44100 / 4, 0.0f), s2 = settle;
+  m.model->requestNotches(4);
+  m.run(settle, s2);
+  const float wet = m.model->ramp().current[PhaserMXR::kWetLane];
+  const float fb = m.model->ramp().current[PhaserMXR::kFeedbackLane];
+  m.model->requestNotches(5);
+  m.run(settle, s2);
+  EXPECT_EQ(m.model->appliedNotches(), 5);
+  EXPECT_FLOAT_EQ(m.model->ramp().current[PhaserMXR::kWetLane], -wet);
+  EXPECT_FLOAT_EQ(m.model->ramp().current[PhaserMXR::kFeedbackLane], -fb);
+  m.model->requestNotches(5);
+  EXPECT_FALSE(m.model->notchChangePending());
+  EXPECT_FALSE(m.model->ramp().pending);
+  // While off a count applies at once.
+  MxrUnit off(44100.0f, false);
+  off.model->requestNotches(7);
+  EXPECT_EQ(off.model->appliedNotches(), 7);
+
+  // Voduzi Vevove: a colour or section change redesigns under a silent wet
+  // path; the same feedback twice causes no fade.
+  BtUnit b;
+  b.model->setParamDryWet(1.0f);
+  std::vector<float> bl = tone(44100, 440.0f), br = bl;
+  int designs = 0;
+  float bworst = 0.0f;
+  int32_t sections = b.model->sections();
+  float feedback = b.model->feedback();
+  block = 0;
+  b.run(bl, br, nullptr, [&] {
+    ++block;
+    if (block % 40 == 5) b.model->setParamColor(block % 80 == 5);
+    if (block % 40 == 25) b.model->requestSections(1 + block % 5);
+    if (b.model->sections() != sections || b.model->feedback() != feedback) {
+      ++designs;
+      sections = b.model->sections();
+      feedback = b.model->feedback();
+      bworst = std::max(bworst, std::fabs(b.model->ramp().current[OraPhaserBT::kWetLane]));
+    }
+  });
+  EXPECT_GE(designs, 5);
+  EXPECT_LE(bworst, 1e-3f);
+  b.model->setParamInvert(false);
+  EXPECT_FALSE(b.model->redesignPending());
+  b.model->requestSections(b.model->sections());
+  EXPECT_FALSE(b.model->redesignPending());
+}
+
+TEST(Phasers, BypassPassesTheInputAndTheLampsBlink) {
+  MxrUnit mOff(44100.0f, false);
+  BtUnit bOff(44100.0f, false);
+  std::vector<float> a(4096, 0.3f), b(4096, -0.2f), c = a, d = b;
+  mOff.run(a, b);
+  bOff.run(c, d);
+  for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a[i], 0.3f);
+    ASSERT_EQ(b[i], -0.2f);
+    ASSERT_EQ(c[i], 0.3f);
+    ASSERT_EQ(d[i], -0.2f);
+  }
+  MxrUnit m;
+  m.model->setParamRate(0.4f);  // 1.1 s
+  BtUnit bt;
+  bt.model->setParamRate(0.2f);  // 0.04 Hz
+  for (const auto& range : {m.lampRange(2.5), bt.lampRange(30.0)}) {
+    EXPECT_FLOAT_EQ(range.first, 0.0f);
+    EXPECT_FLOAT_EQ(range.second, 1.0f);
+  }
+  m.model->setParamRate(1.0f);  // 9.76 Hz
+  const auto fast = m.lampRange(1.0);
+  EXPECT_NEAR(fast.first, 0.65f, 0.07f);
+  EXPECT_NEAR(fast.second, 0.65f, 0.04f);
+}
+
+TEST(Phasers, EverySettingPlaysFiniteAndBounded) {
+  // Strongest feedback, most sections, the widest sweeps, both ends of
+  // the rate: the output stays finite and bounded.
+  BtUnit b;
+  b.model->setParamColor(true);
+  b.model->setColourStrengthIndex(3);
+  b.model->requestSections(5);
+  b.model->setParamDryWet(1.0f);
+  MxrUnit m;
+  m.model->setParamColor(1.0f);
+  m.model->setParamDepth(1.0f);
+  m.model->setParamDryWet(1.0f);
+  for (float fs : {44100.0f, 192000.0f})
+    for (float edge : {0.0f, 1.0f}) {
+      b.model->prepare(fs, 128, 1);
+      m.model->prepare(fs, 128, 1);
+      b.model->setParamFreq1(edge);
+      b.model->setParamFreq2(edge);
+      b.model->setParamRate(edge);
+      m.model->setParamFrequency(edge);
+      m.model->setParamRate(edge);
+      for (int32_t notches : {2, 8}) {
+        m.model->requestNotches(notches);
+        std::vector<float> l = tone(size_t(fs) / 2, 97.0f, fs), r = tone(size_t(fs) / 2, 3000.0f, fs);
+        std::vector<float> l2 = l, r2 = r;
+        b.run(l, r);
+        m.run(l2, r2);
+        for (size_t i = 0; i < l.size(); ++i) {
+          ASSERT_LT(std::fabs(l[i]) + std::fabs(r[i]), 10.0f) << fs << " " << edge << " " << i;
+          ASSERT_LT(std::fabs(l2[i]) + std::fabs(r2[i]), 10.0f) << fs << " " << edge << " " << i;
+        }
+      }
+    }
+}
+
+TEST(Phasers, BadValuesLeaveFiniteOutputNanIsIgnoredAndNothingAllocates) {
+  MxrUnit m;
+  BtUnit b;
+  m.model->setParamRate(0.25f);
+  b.model->setParamRate(0.25f);
+  const double mHz = m.model->rateHz(), bHz = b.model->rateHz();
+  const float nan = std::nanf("");
+  m.model->setParamRate(nan);
+  b.model->setParamRate(nan);
+  EXPECT_EQ(m.model->rateHz(), mHz);
+  EXPECT_EQ(b.model->rateHz(), bHz);
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> l(4096, 0.5f), r(4096, -0.5f), l2 = l, r2 = r;
+  ampora::test::ScopedAllocationCounter counter;
+  for (float v : {nan, inf, -inf, -1.0f, 2.0f}) {
+    for (auto setter : {&PhaserMXR::setParamRate, &PhaserMXR::setParamDepth, &PhaserMXR::setParamFrequency,
+                        &PhaserMXR::setParamDryWet, &PhaserMXR::setParamColor, &PhaserMXR::setParamRotate})
+      ((*m.model).*setter)(v);
+    for (auto setter : {&OraPhaserBT::setParamRate, &OraPhaserBT::setParamDryWet, &OraPhaserBT::setParamFreq1,
+                        &OraPhaserBT::setParamFreq2})
+      ((*b.model).*setter)(v);
+    b.model->setSpread(v);
+    m.model->requestNotches(int32_t(v * 100.0f));
+    b.model->requestSections(int32_t(v * 100.0f));
+    b.model->setColourStrengthIndex(int32_t(v * 100.0f));
+    for (VL::DSP::EffectBase* e :
+         {static_cast<VL::DSP::EffectBase*>(m.model.get()), static_cast<VL::DSP::EffectBase*>(b.model.get())}) {
+      e->tempoChanged(double(v));
+      e->positionChanged(double(v), true);
+    }
+    m.model->setRateHz(double(v));
+    b.model->setRateHz(double(v));
+    m.run(l, r);
+    b.run(l2, r2);
+    for (size_t i = 0; i < l.size(); ++i)
+      ASSERT_TRUE(std::isfinite(l[i]) && std::isfinite(r[i]) && std::isfinite(l2[i]) && std::isfinite(r2[i])) << v;
+  }
+  EXPECT_EQ(ampora::test::AllocationCounter::allocations(), 0u);
+}
