@@ -80,6 +80,7 @@ class alignas(64) OraPhaserBT : public EffectBase {
   float feedback() const noexcept { return feedback_; }
   float pendingFeedback() const noexcept { return pendingFeedback_; }
   int32_t sections() const noexcept { return kernel_.net.sections; }
+  int32_t requestedSections() const noexcept { return pendingSections_; }
   bool redesignPending() const noexcept { return redesignPending_; }
   float lowEndHz() const noexcept { return cornerLow_ * freq1Factor_; }
   float highEndHz() const noexcept { return cornerHigh_ * freq2Factor_; }
