@@ -5,11 +5,16 @@
 
 #include <cmath>
 #include <complex>
+#include <atomic>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "dsp/coefficients/ora_phaser_bt_coefficients.h"
+#include "dsp/models/flange_mistress.h"
+#include "dsp/models/flanger_tc.h"
 #include "dsp/models/ora_phaser_bt.h"
+#include "dsp/models/ora_tremolo.h"
 #include "dsp/models/phaser_mxr.h"
 #include "tests/support/alloc_counter.h"
 #include "tests/support/lfo_model.h"
@@ -287,4 +292,44 @@ TEST(Phasers, BadValuesLeaveFiniteOutputNanIsIgnoredAndNothingAllocates) {
       ASSERT_TRUE(std::isfinite(l[i]) && std::isfinite(r[i]) && std::isfinite(l2[i]) && std::isfinite(r2[i])) << v;
   }
   EXPECT_EQ(ampora::test::AllocationCounter::allocations(), 0u);
+}
+
+// The editor polls the lamps while the audio thread runs the blocks: every
+// LFO model's lamp is read on a second thread during processing (the
+// ThreadSanitizer build checks this).
+TEST(LfoLamps, AreReadWhileTheAudioThreadProcesses) {
+  using VL::DSP::FlangeMistress;
+  using VL::DSP::FlangerTC;
+  using VL::DSP::OraTremolo;
+  MxrUnit mxr;
+  BtUnit bt;
+  ampora_test::LfoModel<FlangeMistress, &FlangeMistress::advanceBypassFade, &FlangeMistress::displayLfoLamp> flange;
+  ampora_test::LfoModel<FlangerTC, &FlangerTC::advanceBlock, &FlangerTC::getLFOLamp> flanger;
+  ampora_test::LfoModel<OraTremolo, &OraTremolo::advanceBypassFade, &OraTremolo::displayLfoLamp> tremolo;
+  mxr.model->setParamRate(1.0f);
+  bt.model->setParamRate(1.0f);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  float seen = 0.0f;
+  std::thread editor([&] {
+    while (!done.load()) {
+      seen = std::max({seen, mxr.model->displayLfoLamp(), bt.model->getLFOLamp(), flange.model->displayLfoLamp(),
+                       flanger.model->getLFOLamp(), tremolo.model->displayLfoLamp()});
+      reads.fetch_add(1);
+      std::this_thread::yield();
+    }
+  });
+  // The audio thread plays on until the editor has polled a while.
+  for (int round = 0; round < 400 && reads.load() < 1000; ++round) {
+    std::vector<float> l = tone(4096, 220.0f), r = l;
+    mxr.run(l, r);
+    bt.run(l, r);
+    flange.run(l, r);
+    flanger.run(l, r);
+    tremolo.run(l, r);
+  }
+  done.store(true);
+  editor.join();
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_LE(seen, 1.0f);
 }
