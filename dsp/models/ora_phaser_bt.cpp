@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/base/unit_parameter.h"
+
 namespace VL::DSP {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-bool unit(float& x) noexcept {
-  if (std::isnan(x)) return false;
-  x = std::clamp(x, 0.0f, 1.0f);
-  return true;
-}
 
 // 5^(2 x - 1): 0.2 at 0, 1 at 0.5, 5 at 1.
 float rangeFactor(float x) noexcept { return std::pow(5.0f, 2.0f * x - 1.0f); }
@@ -28,19 +24,19 @@ void OraPhaserBT::configureLfo(LFOHelper& lfo) noexcept {
 }
 
 void OraPhaserBT::setParamDryWet(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   dryWet_ = x;
   updateWet();
 }
 
 void OraPhaserBT::setParamFreq1(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   freq1Factor_ = rangeFactor(x);
   updateSweepRange();
 }
 
 void OraPhaserBT::setParamFreq2(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   freq2Factor_ = rangeFactor(x);
   updateSweepRange();
 }

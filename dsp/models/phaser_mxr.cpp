@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/base/unit_parameter.h"
+
 namespace VL::DSP {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-bool unit(float& x) noexcept {
-  if (std::isnan(x)) return false;
-  x = std::clamp(x, 0.0f, 1.0f);
-  return true;
-}
 
 float curve(float value, int32_t direction, float hint) {
   (void)hint;
@@ -63,19 +59,19 @@ void PhaserMXR::configureLfo(LFOHelper& lfo) noexcept {
 }
 
 void PhaserMXR::setParamDepth(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   depth_ = x * 0.1692f;
   updateDepth();
 }
 
 void PhaserMXR::setParamFrequency(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   centre_ = (x - 0.5f) * 0.3f + 3.145f;
   updateDepth();
 }
 
 void PhaserMXR::setParamDryWet(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   dryWet_ = x;
   updateMix();
 }
@@ -86,13 +82,13 @@ void PhaserMXR::setParamInvert(bool on) noexcept {
 }
 
 void PhaserMXR::setParamColor(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   colourFeedback_ = -0.95f * x;
   ramp_.setTarget(kFeedbackLane, odd() ? -colourFeedback_ : colourFeedback_, !isProcessing());
 }
 
 void PhaserMXR::setParamRotate(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   kernel_.rightOffset = x < 0.5f ? 2.0f * x + 1.0f : 2.0f * x - 1.0f;
 }
 

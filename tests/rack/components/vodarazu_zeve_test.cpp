@@ -88,7 +88,7 @@ TEST(VodarazuZeveComponent, RowsFlagsStampsAndTexts) {
       {"a", 0.0f, "0.03 Hz"},  {"a", 1.0f, "11.43 Hz"},
   };
   for (const Row& r : rows) EXPECT_EQ(u.text(r.id, r.value), r.text) << r.id << " " << r.value;
-  EXPECT_EQ(u.text("a", 0.5f, false), "") << "the rate text needs the model";
+  EXPECT_EQ(u.text("a", 0.5f, false), "0.44 Hz") << "without a model, the free rate";
   u.parameter("s").setValue(true);
   EXPECT_EQ(u.text("a", 0.0f), "8/1");
   EXPECT_EQ(u.text("a", 1.0f), "1/32");
