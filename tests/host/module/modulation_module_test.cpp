@@ -69,21 +69,27 @@ class ModulationModuleTest : public ampora_test::LinkedPlugInTest {
     p.valueText()(p.asFloat(), text, c);
     return text;
   }
+  // The levels of output `channel` over `seconds` of a 1 kHz tone, in
+  // windows of `window` seconds.
+  static std::vector<double> toneLevels(vsthost::Instance& p, double seconds, size_t channel, double window) {
+    const size_t n = size_t(kRate * seconds);
+    std::vector<std::vector<float>> in(4, std::vector<float>(n, 0.0f));
+    for (size_t i = 0; i < n; ++i) in[0][i] = in[1][i] = float(0.2 * std::sin(2.0 * kPi * 1000.0 * double(i) / kRate));
+    const std::vector<float> out = p.processPlanar(in)[channel];
+    const size_t frames = size_t(kRate * window);
+    std::vector<double> levels;
+    for (size_t at = 0; at + frames <= n; at += frames) {
+      double sum = 0.0;
+      for (size_t i = at; i < at + frames; ++i) sum += double(out[i]) * out[i];
+      levels.push_back(std::sqrt(sum / double(frames)));
+    }
+    return levels;
+  }
   // The period in seconds, between 0.6 and 1.5 times `expected`, with which
   // the level of a 1 kHz tone repeats over `seconds` (2 ms level windows,
   // the lag of the strongest autocorrelation).
   static double levelPeriod(vsthost::Instance& p, double seconds, double expected) {
-    const size_t n = size_t(kRate * seconds);
-    std::vector<std::vector<float>> in(4, std::vector<float>(n, 0.0f));
-    for (size_t i = 0; i < n; ++i) in[0][i] = in[1][i] = float(0.2 * std::sin(2.0 * kPi * 1000.0 * double(i) / kRate));
-    const std::vector<float> out = p.processPlanar(in)[0];
-    const size_t window = size_t(kRate * 0.002);
-    std::vector<double> levels;
-    for (size_t at = 0; at + window <= n; at += window) {
-      double sum = 0.0;
-      for (size_t i = at; i < at + window; ++i) sum += double(out[i]) * out[i];
-      levels.push_back(std::sqrt(sum / double(window)));
-    }
+    std::vector<double> levels = toneLevels(p, seconds, 0, 0.002);
     double mean = 0.0;
     for (double l : levels) mean += l / double(levels.size());
     for (double& l : levels) l -= mean;
@@ -101,17 +107,7 @@ class ModulationModuleTest : public ampora_test::LinkedPlugInTest {
   // The mean spacing in seconds of the tremolo's rising edges over
   // `seconds` of a 1 kHz tone (5 ms level windows, half way up).
   static double beatPeriod(vsthost::Instance& p, double seconds) {
-    const size_t n = size_t(kRate * seconds);
-    std::vector<std::vector<float>> in(4, std::vector<float>(n, 0.0f));
-    for (size_t i = 0; i < n; ++i) in[0][i] = in[1][i] = float(0.2 * std::sin(2.0 * kPi * 1000.0 * double(i) / kRate));
-    const std::vector<float> out = p.processPlanar(in)[1];
-    const size_t window = size_t(kRate * 0.005);
-    std::vector<double> levels;
-    for (size_t at = 0; at + window <= n; at += window) {
-      double sum = 0.0;
-      for (size_t i = at; i < at + window; ++i) sum += double(out[i]) * out[i];
-      levels.push_back(std::sqrt(sum / double(window)));
-    }
+    const std::vector<double> levels = toneLevels(p, seconds, 1, 0.005);
     double top = 0.0;
     for (double l : levels) top = std::max(top, l);
     std::vector<size_t> rises;
