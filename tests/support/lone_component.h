@@ -44,6 +44,14 @@ class LoneComponent {
     return *p;
   }
 
+  // The text parameter `id` shows for `v`, asked with this component as
+  // its owner (or without one).
+  std::string text(const char* id, float v, bool withOwner = true) {
+    std::string out;
+    parameter(id).valueText()(v, out, withOwner ? &component : nullptr);
+    return out;
+  }
+
   // One block of the two inputs; the outputs are left in left/right.
   void block(const float* inLeft, const float* inRight) {
     std::copy(inLeft, inLeft + Block, left.begin());
