@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/alloc_counter.h"
+#include "tests/support/lfo_model.h"
 
 using VL::DSP::FlangeMistress;
 
@@ -17,22 +18,8 @@ constexpr int32_t kBlock = 128;
 
 static_assert(VL::DSP::isImageCopyable<FlangeMistress>, "the rack copies the flanger as an image");
 
-struct Flanger {
-  explicit Flanger(float rate = 44100.0f, bool active = true) {
-    model->initialize();
-    model->prepare(rate, kBlock, 1);
-    if (active) model->activate(false);
-  }
-  void run(std::vector<float>& left, std::vector<float>& right, std::vector<float>* lamps = nullptr) {
-    for (size_t at = 0; at + kBlock <= left.size(); at += kBlock) {
-      model->advanceBypassFade();
-      if (lamps != nullptr) lamps->push_back(model->displayLfoLamp());
-      float* in[] = {left.data() + at, right.data() + at};
-      model->process(in, in, kBlock);
-    }
-  }
-  std::unique_ptr<FlangeMistress> model = std::make_unique<FlangeMistress>();
-};
+using Flanger =
+    ampora_test::LfoModel<FlangeMistress, &FlangeMistress::advanceBypassFade, &FlangeMistress::displayLfoLamp>;
 
 }  // namespace
 

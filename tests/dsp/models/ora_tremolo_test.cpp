@@ -10,6 +10,7 @@
 #include "dsp/base/lfo_lamp.h"
 #include "dsp/coefficients/ora_tremolo_coefficients.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/lfo_model.h"
 
 using VL::DSP::OraTremolo;
 
@@ -19,24 +20,7 @@ constexpr int32_t kBlock = 128;
 
 static_assert(VL::DSP::isImageCopyable<OraTremolo>, "the rack copies the tremolo as an image");
 
-struct Trem {
-  explicit Trem(float rate = 44100.0f, bool active = true) : fs(rate) {
-    model->initialize();
-    model->prepare(rate, kBlock, 1);
-    if (active) model->activate(false);
-  }
-  // Runs blocks of the given input; lamps and the fade step once per block.
-  void run(std::vector<float>& left, std::vector<float>& right, std::vector<float>* lamps = nullptr) {
-    for (size_t at = 0; at + kBlock <= left.size(); at += kBlock) {
-      model->advanceBypassFade();
-      if (lamps != nullptr) lamps->push_back(model->displayLfoLamp());
-      float* in[] = {left.data() + at, right.data() + at};
-      model->process(in, in, kBlock);
-    }
-  }
-  float fs;
-  std::unique_ptr<OraTremolo> model = std::make_unique<OraTremolo>();
-};
+using Trem = ampora_test::LfoModel<OraTremolo, &OraTremolo::advanceBypassFade, &OraTremolo::displayLfoLamp>;
 
 std::vector<float> dc(size_t n, float v = 1.0f) { return std::vector<float>(n, v); }
 
