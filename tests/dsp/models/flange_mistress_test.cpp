@@ -23,28 +23,7 @@ using Flanger =
 
 }  // namespace
 
-TEST(FlangeMistress, RatesFollowTheReciprocalLawAndKeepTheirHertzAcrossSampleRates) {
-  Flanger f;
-  struct Case {
-    float x;
-    double hz;
-  };
-  for (const Case c : {Case{0.0f, 0.028500177}, Case{0.5f, 1.0 / (0.0875 + 0.0625 * (1.0 / 0.028500177 - 0.0875))},
-                       Case{1.0f, 11.428572}}) {
-    f.model->setParamRate(c.x);
-    EXPECT_NEAR(f.model->rateHz(), c.hz, c.hz * 1e-5) << c.x;
-  }
-  // A Rate set before the first prepare, then a change of sample rate.
-  FlangeMistress fresh;
-  fresh.initialize();
-  fresh.setParamRate(0.7f);
-  fresh.prepare(44100.0f, kBlock, 1);
-  const double hz = fresh.rateHz();
-  EXPECT_NEAR(fresh.lfo().phaseIncrement(), 2.0 * hz / 44100.0, 1e-12);
-  fresh.prepare(176400.0f, kBlock, 1);
-  EXPECT_NEAR(fresh.rateHz(), hz, 1e-9);
-  EXPECT_NEAR(fresh.lfo().phaseIncrement(), 2.0 * hz / 176400.0, 1e-12);
-}
+// Its rates: the LFO models' rate table (lfo_models_test.cpp).
 
 TEST(FlangeMistress, LinesAndDelaysFollowTheSampleRateAndTheMode) {
   struct Case {

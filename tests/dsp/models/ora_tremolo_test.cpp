@@ -26,29 +26,16 @@ std::vector<float> dc(size_t n, float v = 1.0f) { return std::vector<float>(n, v
 
 }  // namespace
 
-TEST(OraTremolo, RatesSpeedsAndCoefficientsKeepTheirHertzAcrossSampleRates) {
+// Its rates: the LFO models' rate table (lfo_models_test.cpp).
+TEST(OraTremolo, SpeedsAndCoefficientsStayBelowTheirLimit) {
   Trem t;
-  t.model->setParamRate(0.0f);
-  EXPECT_NEAR(t.model->rateHz(), 0.2554937, 1e-5);
   t.model->setParamRate(1.0f);
-  EXPECT_NEAR(t.model->rateHz(), 16.351597, 1e-4);
   EXPECT_NEAR(VL::DSP::oraTremoloSpeedFactor(0.0f), 32.0f, 1e-3f);
   EXPECT_NEAR(VL::DSP::oraTremoloSpeedFactor(1.0f), 0.1324f, 1e-4f);
   // Up 0 at the fastest rate would pass 150 Hz: capped.
   t.model->setParamUp(0.0f);
   EXPECT_FLOAT_EQ(t.model->kernelState().rise, 150.0f * 6.283f / 44100.0f);
   EXPECT_LE(t.model->kernelState().fall, t.model->coefficientLimit());
-
-  // A Rate set before the first prepare, then a change of sample rate.
-  OraTremolo fresh;
-  fresh.initialize();
-  fresh.setParamRate(0.3f);
-  fresh.prepare(44100.0f, kBlock, 1);
-  const double hz = fresh.rateHz();
-  EXPECT_NEAR(fresh.lfo().phaseIncrement(), 2.0 * hz / 44100.0, 1e-12);
-  fresh.prepare(176400.0f, kBlock, 1);
-  EXPECT_NEAR(fresh.rateHz(), hz, 1e-9);
-  EXPECT_NEAR(fresh.lfo().phaseIncrement(), 2.0 * hz / 176400.0, 1e-12);
 }
 
 TEST(OraTremolo, IntensityZeroAndBypassPassTheInputExactly) {

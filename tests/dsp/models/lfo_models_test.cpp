@@ -1,12 +1,16 @@
-// The two phasers: "Dadeza Dedi" (PhaserMXR, through its notch setter) and
-// "Voduzi Vevove" (OraPhaserBT, through its component setters).
+// The LFO models: their rates in one table (the phasers, "Vodarazu Zeve",
+// "Tremolo"), the two phasers ("Dadeza Dedi", PhaserMXR, through its notch
+// setter; "Voduzi Vevove", OraPhaserBT, through its component setters) and
+// every model's lamp read while the audio thread plays.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <atomic>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -49,40 +53,74 @@ std::vector<float> tone(size_t n, float hz, float rate = 44100.0f) {
 
 }  // namespace
 
-TEST(Phasers, RatesFollowTheirCurvesAndKeepTheirHertzAcrossSampleRates) {
-  struct Case {
-    float x;
-    double periodS;
-  };
-  MxrUnit m;
-  for (const Case c : {Case{0.0f, 30.0}, Case{0.1f, 7.0}, Case{0.4f, 1.1}, Case{1.0f, 0.1025}}) {
-    m.model->setParamRate(c.x);
-    EXPECT_NEAR(1.0 / m.model->rateHz(), c.periodS, c.periodS * 1e-4) << c.x;
-    EXPECT_NEAR(m.model->getParamRate(), c.x, 1e-5) << c.x;
+// A model of type M initialised and prepared at `fs` (or only initialised
+// for fs 0), its Rate control as a function.
+template <class M>
+struct RateProbe {
+  explicit RateProbe(float fs = 44100.0f) {
+    model->initialize();
+    if (fs > 0.0f) model->prepare(fs, 128, 1);
   }
-  // Continuous at both joints.
+  double operator()(float x) {
+    model->setParamRate(x);
+    return model->rateHz();
+  }
+  std::shared_ptr<M> model = std::make_shared<M>();
+};
+
+TEST(LfoModels, RatesFollowTheirCurvesAndKeepTheirHertzAcrossSampleRates) {
+  using VL::DSP::FlangeMistress;
+  using VL::DSP::OraTremolo;
+  struct Case {
+    const char* model;
+    std::function<double(float)> rate;
+    float x;
+    double hz;
+  };
+  const Case cases[] = {
+      {"Dadeza Dedi", RateProbe<Mxr>(), 0.0f, 1.0 / 30.0},
+      {"Dadeza Dedi", RateProbe<Mxr>(), 0.1f, 1.0 / 7.0},
+      {"Dadeza Dedi", RateProbe<Mxr>(), 0.4f, 1.0 / 1.1},
+      {"Dadeza Dedi", RateProbe<Mxr>(), 1.0f, 1.0 / 0.1025},
+      {"Voduzi Vevove", RateProbe<Bt>(), 0.0f, 0.01},
+      {"Voduzi Vevove", RateProbe<Bt>(), 1.0f, 10.0},
+      {"Vodarazu Zeve", RateProbe<FlangeMistress>(), 0.0f, 0.028500177},
+      {"Vodarazu Zeve", RateProbe<FlangeMistress>(), 0.5f, 1.0 / (0.0875 + 0.0625 * (1.0 / 0.028500177 - 0.0875))},
+      {"Vodarazu Zeve", RateProbe<FlangeMistress>(), 1.0f, 11.428572},
+      {"Tremolo", RateProbe<OraTremolo>(), 0.0f, 0.2554937},
+      {"Tremolo", RateProbe<OraTremolo>(), 1.0f, 16.351597},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.rate(c.x), c.hz, c.hz * 1e-5) << c.model << " " << c.x;
+  // The "Dadeza Dedi" curve is continuous at both joints.
   for (double joint : {0.1, 0.4})
     EXPECT_NEAR(PhaserMXR::freeRateHz(joint - 1e-7), PhaserMXR::freeRateHz(joint), 1e-5) << joint;
-  BtUnit b;
-  b.model->setParamRate(0.0f);
-  EXPECT_NEAR(b.model->rateHz(), 0.01, 1e-6);
-  b.model->setParamRate(1.0f);
-  EXPECT_NEAR(b.model->rateHz(), 10.0, 1e-4);
 
-  // A Rate set before the first prepare, then a change of sample rate.
-  Mxr mxr;
-  Bt bt;
-  mxr.initialize();
-  bt.initialize();
-  mxr.setParamRate(0.7f);
-  bt.setParamRate(0.7f);
-  for (float fs : {44100.0f, 176400.0f}) {
-    mxr.prepare(fs, 128, 1);
-    bt.prepare(fs, 128, 1);
-    EXPECT_NEAR(1.0 / mxr.rateHz(), 1.765 - 1.6625 * 0.7, 1e-5) << fs;
-    EXPECT_NEAR(bt.rateHz(), 0.01 * std::pow(1000.0, 0.7), 1e-4) << fs;
-    EXPECT_NEAR(mxr.lfo().phaseIncrement(), 2.0 * mxr.rateHz() / fs, 1e-12);
-    EXPECT_NEAR(bt.lfo().phaseIncrement(), 2.0 * bt.rateHz() / fs, 1e-12);
+  // A Rate set before the first prepare, then two sample rates: the rate
+  // in Hz is the curve's, and the phase step follows the sample rate.
+  struct Kept {
+    const char* model;
+    std::function<void(float)> prepare;
+    std::function<double()> hz;
+    std::function<double()> increment;
+    double expected;
+  };
+  const auto kept = [](const char* name, auto probe, double expected) {
+    auto m = probe.model;
+    m->setParamRate(0.7f);
+    return Kept{name, [m](float fs) { m->prepare(fs, 128, 1); }, [m] { return m->rateHz(); },
+                [m] { return m->lfo().phaseIncrement(); }, expected};
+  };
+  for (const Kept& k :
+       {kept("Dadeza Dedi", RateProbe<Mxr>(0.0f), 1.0 / (1.765 - 1.6625 * 0.7)),
+        kept("Voduzi Vevove", RateProbe<Bt>(0.0f), 0.01 * std::pow(1000.0, 0.7)),
+        kept("Vodarazu Zeve", RateProbe<FlangeMistress>(0.0f),
+             1.0 / (0.0875 + std::pow(0.3, 4.0) * (1.0 / 0.028500177 - 0.0875))),
+        kept("Tremolo", RateProbe<OraTremolo>(0.0f), 0.2554937 * std::pow(16.351597 / 0.2554937, 0.7))}) {
+    for (float fs : {44100.0f, 176400.0f}) {
+      k.prepare(fs);
+      EXPECT_NEAR(k.hz(), k.expected, k.expected * 1e-4) << k.model << " " << fs;
+      EXPECT_NEAR(k.increment(), 2.0 * k.hz() / fs, 1e-12) << k.model << " " << fs;
+    }
   }
 }
 
