@@ -26,15 +26,14 @@
 
 #include <cstdint>
 
-#include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
 #include "dsp/base/relaxed_atomic.h"
-#include "dsp/base/lfo_rate_control.h"
+#include "dsp/base/lfo_effect_base.h"
 #include "dsp/kernels/flange_mistress_kernel.h"
 
 namespace VL::DSP {
 
-class alignas(64) FlangeMistress : public EffectBase {
+class alignas(64) FlangeMistress : public LfoEffectBase {
  public:
   using CopiedAsImage = FlangeMistress;
   static constexpr double kMinRateHz = 0.028500177;
@@ -44,33 +43,21 @@ class alignas(64) FlangeMistress : public EffectBase {
   FlangeMistress() { configureLfo(rate_.lfo()); }
   static void configureLfo(LFOHelper& lfo) noexcept;
 
-  int32_t timeInfoNeeds() const override { return kNeedsTempo | kNeedsPosition; }
-  void tempoChanged(double bpm) noexcept override { rate_.tempoChanged(bpm); }
-  void positionChanged(double quarterNotes, bool playing) noexcept override {
-    rate_.positionChanged(quarterNotes, playing);
-  }
-
-  void setParamRate(float x) noexcept { rate_.setPosition(x); }
-  float getParamRate() const noexcept { return rate_.position(); }
-  void setParamSync(bool on) noexcept { rate_.setSynced(on); }
   void setParamDepth(float x) noexcept;
   void setParamDryWet(float x) noexcept;
   void setParamColor(float x) noexcept;
   void setParamInvert(bool on) noexcept;
   void setParamStatic(bool on) noexcept;
   void setParamRotate(float x) noexcept;
-  void setRateHz(double hz) noexcept { rate_.setRateHz(hz); }
 
   float displayLfoLamp() const noexcept { return lamp_.load(); }
 
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
   void advanceBypassFade() noexcept;
 
-  const LFOHelper& lfo() const noexcept { return rate_.lfo(); }
   const ParameterRamp<4>& ramp() const noexcept { return ramp_; }
   const FlangeMistressKernelState& kernelState() const noexcept { return kernel_; }
   int32_t lineLength() const noexcept { return kernel_.mask + 1; }
-  double rateHz() const noexcept { return rate_.rateHz(); }
 
  protected:
   bool onInitialize() override;
@@ -90,7 +77,6 @@ class alignas(64) FlangeMistress : public EffectBase {
   float depth_ = 0.0f;
   float dryWet_ = 0.0f;
   float colour_ = 0.0f;
-  LfoRateControl rate_;
   RelaxedAtomic<float> lamp_{0.0f};
   FlangeMistressKernelState kernel_;
 };

@@ -30,15 +30,14 @@
 
 #include <cstdint>
 
-#include "dsp/base/effect_base.h"
-#include "dsp/base/lfo_rate_control.h"
+#include "dsp/base/lfo_effect_base.h"
 #include "dsp/base/parameter_ramp.h"
 #include "dsp/base/relaxed_atomic.h"
 #include "dsp/kernels/ora_phaser_bt_kernel.h"
 
 namespace VL::DSP {
 
-class alignas(64) OraPhaserBT : public EffectBase {
+class alignas(64) OraPhaserBT : public LfoEffectBase {
  public:
   using CopiedAsImage = OraPhaserBT;
   static constexpr double kMinRateHz = 0.01;
@@ -52,15 +51,6 @@ class alignas(64) OraPhaserBT : public EffectBase {
   OraPhaserBT() { configureLfo(rate_.lfo()); }
   static void configureLfo(LFOHelper& lfo) noexcept;
 
-  int32_t timeInfoNeeds() const override { return kNeedsTempo | kNeedsPosition; }
-  void tempoChanged(double bpm) noexcept override { rate_.tempoChanged(bpm); }
-  void positionChanged(double quarterNotes, bool playing) noexcept override {
-    rate_.positionChanged(quarterNotes, playing);
-  }
-
-  void setParamRate(float x) noexcept { rate_.setPosition(x); }
-  float getParamRate() const noexcept { return rate_.position(); }
-  void setRateHz(double hz) noexcept { rate_.setRateHz(hz); }
   void setParamDryWet(float x) noexcept;
   void setParamFreq1(float x) noexcept;
   void setParamFreq2(float x) noexcept;
@@ -73,10 +63,8 @@ class alignas(64) OraPhaserBT : public EffectBase {
   // The ramp step, a pending redesign, then the lamp (once per block).
   void advanceBypassFade() noexcept;
 
-  const LFOHelper& lfo() const noexcept { return rate_.lfo(); }
   const ParameterRamp<4>& ramp() const noexcept { return ramp_; }
   const OraPhaserBtKernelState& kernelState() const noexcept { return kernel_; }
-  double rateHz() const noexcept { return rate_.rateHz(); }
   float feedback() const noexcept { return feedback_; }
   float pendingFeedback() const noexcept { return pendingFeedback_; }
   int32_t sections() const noexcept { return kernel_.net.sections; }
@@ -99,7 +87,6 @@ class alignas(64) OraPhaserBT : public EffectBase {
   void requestSections(int32_t count) noexcept;
   void setColourStrengthIndex(int32_t index) noexcept;
   void setSpread(float v) noexcept;
-  void setSynced(bool on) noexcept { rate_.setSynced(on); }
 
  private:
   void requestFeedback() noexcept;
@@ -123,7 +110,6 @@ class alignas(64) OraPhaserBT : public EffectBase {
   float mixCentre_ = 0.5f;
   float dryWet_ = 0.5f;
   float wetValue_ = 0.5f;
-  LfoRateControl rate_;
   RelaxedAtomic<float> lamp_{0.0f};
   OraPhaserBtKernelState kernel_;
 };

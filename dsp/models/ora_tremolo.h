@@ -20,15 +20,14 @@
 
 #include <cstdint>
 
-#include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
 #include "dsp/base/relaxed_atomic.h"
-#include "dsp/base/lfo_rate_control.h"
+#include "dsp/base/lfo_effect_base.h"
 #include "dsp/kernels/ora_tremolo_kernel.h"
 
 namespace VL::DSP {
 
-class alignas(64) OraTremolo : public EffectBase {
+class alignas(64) OraTremolo : public LfoEffectBase {
  public:
   using CopiedAsImage = OraTremolo;
   static constexpr double kMinRateHz = 0.2554937;
@@ -41,15 +40,10 @@ class alignas(64) OraTremolo : public EffectBase {
   // model): the free and synced ranges, "1/32" to "2/1", logarithmic.
   static void configureLfo(LFOHelper& lfo) noexcept;
 
-  int32_t timeInfoNeeds() const override { return kNeedsTempo | kNeedsPosition; }
   // Tempos that are not finite or not above 0 never reach the LFO.
   void tempoChanged(double bpm) noexcept override;
-  void positionChanged(double quarterNotes, bool playing) noexcept override {
-    rate_.positionChanged(quarterNotes, playing);
-  }
 
   void setParamRate(float x) noexcept;
-  float getParamRate() const noexcept { return rate_.position(); }
   void setParamTempoSync(bool on) noexcept;
   void setParamUp(float x) noexcept;
   void setParamDown(float x) noexcept;
@@ -65,10 +59,8 @@ class alignas(64) OraTremolo : public EffectBase {
   // The bypass fade, then the lamp (once per block).
   void advanceBypassFade() noexcept;
 
-  const LFOHelper& lfo() const noexcept { return rate_.lfo(); }
   const ParameterRamp<4>& ramp() const noexcept { return ramp_; }
   const OraTremoloKernelState& kernelState() const noexcept { return kernel_; }
-  double rateHz() const noexcept { return rate_.rateHz(); }
   float coefficientLimit() const noexcept { return limit_; }
 
  protected:
@@ -85,7 +77,6 @@ class alignas(64) OraTremolo : public EffectBase {
   ParameterRamp<4> ramp_;
   float radiansPerSample_ = 0.0f;
   float limit_ = 0.0f;
-  LfoRateControl rate_;
   float floor_ = 1.0f;
   float up_ = 0.5f, down_ = 0.5f;
   float riseFactor_ = 1.0f, fallFactor_ = 1.0f;

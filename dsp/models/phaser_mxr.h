@@ -27,15 +27,14 @@
 
 #include <cstdint>
 
-#include "dsp/base/effect_base.h"
-#include "dsp/base/lfo_rate_control.h"
+#include "dsp/base/lfo_effect_base.h"
 #include "dsp/base/parameter_ramp.h"
 #include "dsp/base/relaxed_atomic.h"
 #include "dsp/kernels/phaser_mxr_kernel.h"
 
 namespace VL::DSP {
 
-class alignas(64) PhaserMXR : public EffectBase {
+class alignas(64) PhaserMXR : public LfoEffectBase {
  public:
   using CopiedAsImage = PhaserMXR;
   static constexpr double kMinRateHz = 0.033333335;
@@ -58,16 +57,6 @@ class alignas(64) PhaserMXR : public EffectBase {
   static double freeRateHz(double x) noexcept;
   static double freePosition(double hz) noexcept;
 
-  int32_t timeInfoNeeds() const override { return kNeedsTempo | kNeedsPosition; }
-  void tempoChanged(double bpm) noexcept override { rate_.tempoChanged(bpm); }
-  void positionChanged(double quarterNotes, bool playing) noexcept override {
-    rate_.positionChanged(quarterNotes, playing);
-  }
-
-  void setParamRate(float x) noexcept { rate_.setPosition(x); }
-  float getParamRate() const noexcept { return rate_.position(); }
-  void setParamSync(bool on) noexcept { rate_.setSynced(on); }
-  void setRateHz(double hz) noexcept { rate_.setRateHz(hz); }
   void setParamDepth(float x) noexcept;
   void setParamFrequency(float x) noexcept;
   void setParamDryWet(float x) noexcept;
@@ -81,10 +70,8 @@ class alignas(64) PhaserMXR : public EffectBase {
   // The ramp step, a pending notch change, then the lamp (once per block).
   void advanceBypassFade() noexcept;
 
-  const LFOHelper& lfo() const noexcept { return rate_.lfo(); }
   const ParameterRamp<8>& ramp() const noexcept { return ramp_; }
   const PhaserMxrKernelState& kernelState() const noexcept { return kernel_; }
-  double rateHz() const noexcept { return rate_.rateHz(); }
   int32_t requestedNotches() const noexcept { return requested_; }
   int32_t appliedNotches() const noexcept { return kernel_.stages + 2; }
   bool notchChangePending() const noexcept { return notchPending_; }
@@ -115,7 +102,6 @@ class alignas(64) PhaserMXR : public EffectBase {
   bool invert_ = false;
   bool notchPending_ = false;
   int32_t requested_ = 4;
-  LfoRateControl rate_;
   RelaxedAtomic<float> lamp_{0.0f};
   PhaserMxrKernelState kernel_;
 };

@@ -37,7 +37,7 @@ void colourStrengthValueText(float normalizedValue, std::string& out, Component*
 class PhaserBTAudioData : public VL::DSP::OraPhaserBT {
  public:
   using CopiedAsImage = PhaserBTAudioData;
-  void setSync(int32_t on) noexcept { setSynced(on != 0); }
+  void setSync(int32_t on) noexcept { setParamSync(on != 0); }
   void setParamNotches(int32_t count) noexcept { requestSections(count); }
   // -1..1: half a cycle of phase between the sides at either end.
   void setRotate(float v) noexcept { setSpread(v); }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <initializer_list>
 #include <atomic>
 #include <limits>
 #include <memory>
@@ -36,7 +37,6 @@ struct Bt : OraPhaserBT {
   using OraPhaserBT::requestSections;
   using OraPhaserBT::setColourStrengthIndex;
   using OraPhaserBT::setSpread;
-  using OraPhaserBT::setSynced;
 };
 
 static_assert(VL::DSP::isImageCopyable<PhaserMXR> && VL::DSP::isImageCopyable<OraPhaserBT>,
@@ -307,11 +307,13 @@ TEST(Phasers, BadValuesLeaveFiniteOutputNanIsIgnoredAndNothingAllocates) {
   std::vector<float> l(4096, 0.5f), r(4096, -0.5f), l2 = l, r2 = r;
   ampora::test::ScopedAllocationCounter counter;
   for (float v : {nan, inf, -inf, -1.0f, 2.0f}) {
-    for (auto setter : {&PhaserMXR::setParamRate, &PhaserMXR::setParamDepth, &PhaserMXR::setParamFrequency,
-                        &PhaserMXR::setParamDryWet, &PhaserMXR::setParamColor, &PhaserMXR::setParamRotate})
+    for (auto setter : std::initializer_list<void (PhaserMXR::*)(float) noexcept>{
+             &PhaserMXR::setParamRate, &PhaserMXR::setParamDepth, &PhaserMXR::setParamFrequency,
+             &PhaserMXR::setParamDryWet, &PhaserMXR::setParamColor, &PhaserMXR::setParamRotate})
       ((*m.model).*setter)(v);
-    for (auto setter : {&OraPhaserBT::setParamRate, &OraPhaserBT::setParamDryWet, &OraPhaserBT::setParamFreq1,
-                        &OraPhaserBT::setParamFreq2})
+    for (auto setter : std::initializer_list<void (OraPhaserBT::*)(float) noexcept>{
+             &OraPhaserBT::setParamRate, &OraPhaserBT::setParamDryWet, &OraPhaserBT::setParamFreq1,
+             &OraPhaserBT::setParamFreq2})
       ((*b.model).*setter)(v);
     b.model->setSpread(v);
     m.model->requestNotches(int32_t(v * 100.0f));
