@@ -1,5 +1,6 @@
 #include "rack/components/dadeza_dedi.h"
 
+#include "rack/component/initial_value.h"
 #include "rack/component/parameter.h"
 #include "rack/component/value_texts.h"
 #include "rack/components/drive_pedals.h"
@@ -32,12 +33,8 @@ void OrangePhaserAU::initialize() {
 }
 
 void OrangePhaserAU::configureParameters() {
-  ParameterBase* notches = findParameter("n");
-  notches->setDefaultValue(4);
-  notches->setValue(4);
-  ParameterBase* colour = findParameter("c");
-  colour->setDefaultValue(0.4217f);
-  colour->setValue(0.4217f);
+  setInitialValue(*this, "n", 4);
+  setInitialValue(*this, "c", 0.4217f);
 }
 
 void OrangePhaserAU::syncToTempo() { reapplyLfoRate(*this, "p"); }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/xml.h"
+#include "rack/component/initial_value.h"
 #include "rack/component/parameter.h"
 #include "rack/component/value_texts.h"
 #include "rack/components/drive_pedals.h"
@@ -77,18 +78,10 @@ void PhaserBTAU::initialize() {
 }
 
 void PhaserBTAU::configureParameters() {
-  ParameterBase* strength = findParameter("CS");
-  strength->setDefaultValue(1.0f);
-  strength->setValue(1.0f);
-  ParameterBase* colour = findParameter("Cl");
-  colour->setDefaultValue(false);
-  colour->setValue(false);
-  ParameterBase* rotate = findParameter("Rot");
-  rotate->setDefaultValue(0.0f);
-  rotate->setValue(0.0f);
-  ParameterBase* notches = findParameter("Not");
-  notches->setDefaultValue(2);
-  notches->setValue(2);
+  setInitialValue(*this, "CS", 1.0f);
+  setInitialValue(*this, "Cl", false);
+  setInitialValue(*this, "Rot", 0.0f);
+  setInitialValue(*this, "Not", 2);
 }
 
 void PhaserBTAU::syncToTempo() { reapplyLfoRate(*this, "Rt"); }
