@@ -63,6 +63,17 @@ class ModulationModuleTest : public ampora_test::LinkedPlugInTest {
     }
     return -1.0f;
   }
+  // A fresh instance at `tempo` that took p's chunk, settled; null when the
+  // chunk did not go over.
+  vsthost::Instance* reopened(vsthost::Instance& p, double tempo) {
+    std::vector<uint8_t> chunk;
+    if (!p.getChunk(chunk)) return nullptr;
+    vsthost::Instance& fresh = open(kRate, 256);
+    fresh.transport().tempo = tempo;
+    if (!fresh.setChunk(chunk)) return nullptr;
+    settle(fresh);
+    return &fresh;
+  }
   static std::string textOf(Component* c, const char* id) {
     ParameterBase& p = *c->audio()->findParameter(id);
     std::string text;
@@ -133,12 +144,9 @@ TEST_F(ModulationModuleTest, ASyncedTremoloBeatsWithTheHostTempoAndComesBackWith
   p.transport().tempo = 90.0;
   EXPECT_NEAR(beatPeriod(p, 3.0), 60.0 / 90.0, 0.011);
 
-  std::vector<uint8_t> chunk;
-  ASSERT_TRUE(p.getChunk(chunk));
-  vsthost::Instance& fresh = open(kRate, 256);
-  fresh.transport().tempo = 90.0;
-  ASSERT_TRUE(fresh.setChunk(chunk));
-  settle(fresh);
+  vsthost::Instance* copy = reopened(p, 90.0);
+  ASSERT_NE(copy, nullptr);
+  vsthost::Instance& fresh = *copy;
   Component* restored = tremolo(fresh);
   ASSERT_NE(restored, nullptr);
   std::string text;
@@ -207,12 +215,9 @@ TEST_F(ModulationModuleTest, SyncedPhasersSweepWithTheHostTempoThroughInsertsAnd
     settle(p);
     EXPECT_EQ(textOf(phaser, ids.rate), "1/4");
 
-    std::vector<uint8_t> chunk;
-    ASSERT_TRUE(p.getChunk(chunk));
-    vsthost::Instance& fresh = open(kRate, 256);
-    fresh.transport().tempo = 90.0;
-    ASSERT_TRUE(fresh.setChunk(chunk));
-    settle(fresh);
+    vsthost::Instance* copy = reopened(p, 90.0);
+    ASSERT_NE(copy, nullptr);
+    vsthost::Instance& fresh = *copy;
     Component* restored = first(fresh, ids.type);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(textOf(restored, ids.rate), "1/4");
