@@ -1,7 +1,9 @@
 // Speed of the LFO modulation effects: one block of 128 frames at a rack
 // rate of 88.2 kHz, processed in place with the per-block step, for
-// "Tremolo", "Vodarazu Zeve" and "Flanger"; and their rate setters (the
-// tempo-sync helper or the octave grid). Flush-to-zero and
+// "Tremolo", "Vodarazu Zeve", "Flanger", "Dadeza Dedi" (8 notches) and
+// "Voduzi Vevove" (2 and 5 notches, the strongest colour); their rate
+// setters (the tempo-sync helper or the octave grid), the phasers' other
+// setters and the "Voduzi Vevove" network's redesign. Flush-to-zero and
 // denormals-are-zero on, as the host interface sets them.
 // pct_realtime: percent of one core the block takes at its rate.
 
@@ -14,7 +16,10 @@
 #include "bench/dsp/bench_support.h"
 #include "dsp/models/flange_mistress.h"
 #include "dsp/models/flanger_tc.h"
+#include "dsp/coefficients/ora_phaser_bt_coefficients.h"
+#include "dsp/models/ora_phaser_bt.h"
 #include "dsp/models/ora_tremolo.h"
+#include "dsp/models/phaser_mxr.h"
 
 namespace {
 
@@ -24,6 +29,18 @@ constexpr int32_t kBlock = 128;
 void step(VL::DSP::OraTremolo& m) { m.advanceBypassFade(); }
 void step(VL::DSP::FlangeMistress& m) { m.advanceBypassFade(); }
 void step(VL::DSP::FlangerTC& m) { m.advanceBlock(); }
+
+// The component halves' notch, colour-strength and rotate setters.
+struct Mxr : VL::DSP::PhaserMXR {
+  using PhaserMXR::requestNotches;
+};
+struct Bt : VL::DSP::OraPhaserBT {
+  using OraPhaserBT::requestSections;
+  using OraPhaserBT::setColourStrengthIndex;
+  using OraPhaserBT::setSpread;
+};
+void step(Mxr& m) { m.advanceBypassFade(); }
+void step(Bt& m) { m.advanceBypassFade(); }
 
 template <class M, class SetUp>
 void blocks(benchmark::State& state, SetUp setUp) {
@@ -79,6 +96,64 @@ void BM_FlangerBlock(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_FlangerBlock);
+
+void BM_DadezaDediBlock(benchmark::State& state) {
+  blocks<Mxr>(state, [](Mxr& m) {
+    m.requestNotches(8);
+    m.setParamDepth(0.8f);
+    m.setParamColor(0.7f);
+    m.setParamRotate(0.25f);
+    m.setParamRate(0.8f);
+  });
+}
+BENCHMARK(BM_DadezaDediBlock);
+
+void BM_VoduziVevoveBlock(benchmark::State& state) {
+  const auto notches = int32_t(state.range(0));
+  blocks<Bt>(state, [notches](Bt& m) {
+    m.requestSections(notches);
+    m.setParamColor(true);
+    m.setColourStrengthIndex(3);
+    m.setSpread(0.5f);
+    m.setParamRate(0.8f);
+  });
+}
+BENCHMARK(BM_VoduziVevoveBlock)->Arg(2)->Arg(5);
+
+void BM_VoduziVevoveNetworkRedesign(benchmark::State& state) {
+  double f = 0.85;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(VL::DSP::phaserBtNetwork(f, 5, kRate));
+    f = -f;
+  }
+}
+BENCHMARK(BM_VoduziVevoveNetworkRedesign);
+
+void BM_DadezaDediSetNotches(benchmark::State& state) {
+  VL::DSP::Bench::modelSetterCalls<Mxr>(state, &Mxr::requestNotches, 3, 8);
+}
+BENCHMARK(BM_DadezaDediSetNotches);
+
+void BM_VoduziVevoveSetNotches(benchmark::State& state) {
+  VL::DSP::Bench::modelSetterCalls<Bt>(state, &Bt::requestSections, 1, 5);
+}
+BENCHMARK(BM_VoduziVevoveSetNotches);
+
+const bool registered = [] {
+  using VL::DSP::OraPhaserBT;
+  using VL::DSP::PhaserMXR;
+  VL::DSP::Bench::registerModelSetters<PhaserMXR>("Dadeza Dedi", {{"Rate", &PhaserMXR::setParamRate},
+                                                                  {"Depth", &PhaserMXR::setParamDepth},
+                                                                  {"Freq", &PhaserMXR::setParamFrequency},
+                                                                  {"Color", &PhaserMXR::setParamColor},
+                                                                  {"Rotate", &PhaserMXR::setParamRotate},
+                                                                  {"Mix", &PhaserMXR::setParamDryWet}});
+  VL::DSP::Bench::registerModelSetters<OraPhaserBT>("Voduzi Vevove", {{"Rate", &OraPhaserBT::setParamRate},
+                                                                      {"Sweep Min", &OraPhaserBT::setParamFreq1},
+                                                                      {"Sweep Max", &OraPhaserBT::setParamFreq2},
+                                                                      {"Mix", &OraPhaserBT::setParamDryWet}});
+  return true;
+}();
 
 void BM_TremoloSetRate(benchmark::State& state) {
   VL::DSP::Bench::modelSetterCalls<VL::DSP::OraTremolo>(state, &VL::DSP::OraTremolo::setParamRate, 0.2f, 0.7f);

@@ -16,6 +16,14 @@ inline float unitParameter(float value, float previous) noexcept {
   return std::clamp(value, 0.0f, 1.0f);
 }
 
+// The setters' form: `value` kept within 0..1 in place; false (and `value`
+// not changed) when it is not a number, so the setter keeps what it had.
+inline bool clampUnit(float& value) noexcept {
+  if (std::isnan(value)) return false;
+  value = std::clamp(value, 0.0f, 1.0f);
+  return true;
+}
+
 // A sample rate or block rate usable as a divisor: positive and finite, else
 // `fallback`.
 inline float usableRate(float rate, float fallback = 1.0f) noexcept {

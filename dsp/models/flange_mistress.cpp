@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/base/lfo_lamp.h"
+#include "dsp/base/unit_parameter.h"
 
 namespace VL::DSP {
 
@@ -11,12 +11,6 @@ namespace {
 
 constexpr float kTwoPi = 6.283f;
 constexpr float kPlus2dB = 1.2589254f;
-
-bool unit(float& x) noexcept {
-  if (std::isnan(x)) return false;
-  x = std::clamp(x, 0.0f, 1.0f);
-  return true;
-}
 
 }  // namespace
 
@@ -26,35 +20,8 @@ void FlangeMistress::configureLfo(LFOHelper& lfo) noexcept {
   lfo.setCurve(SyncCurve::ReciprocalPower, 4.0);
 }
 
-void FlangeMistress::tempoChanged(double bpm) noexcept {
-  if (!(bpm > 0.0) || !std::isfinite(bpm)) return;
-  lfo_.tempoChanged(bpm);
-}
-
-void FlangeMistress::positionChanged(double quarterNotes, bool playing) noexcept {
-  if (!std::isfinite(quarterNotes)) return;
-  lfo_.positionChanged(quarterNotes, playing);
-}
-
-void FlangeMistress::setParamRate(float x) noexcept {
-  if (!unit(x)) return;
-  lfo_.setControlPosition(x);
-  ratePosition_ = float(lfo_.controlPosition());
-}
-
-void FlangeMistress::setRateHz(double hz) noexcept {
-  if (!(hz > 0.0) || !std::isfinite(hz)) return;
-  lfo_.setRate(hz);
-  ratePosition_ = float(lfo_.controlPosition());
-}
-
-void FlangeMistress::setParamSync(bool on) noexcept {
-  lfo_.setSynced(on);
-  ratePosition_ = float(lfo_.controlPosition());
-}
-
 void FlangeMistress::setParamDepth(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   depth_ = x;
   updateDelays();
 }
@@ -65,12 +32,12 @@ void FlangeMistress::setParamStatic(bool on) noexcept {
 }
 
 void FlangeMistress::setParamRotate(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   kernel_.rightOffset = x < 0.5f ? 2.0f * x + 1.0f : 2.0f * x - 1.0f;
 }
 
 void FlangeMistress::setParamDryWet(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   dryWet_ = x;
   updateMix(true);
 }
@@ -81,7 +48,7 @@ void FlangeMistress::setParamInvert(bool on) noexcept {
 }
 
 void FlangeMistress::setParamColor(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   colour_ = x;
   updateMix(true);
 }
@@ -117,7 +84,7 @@ bool FlangeMistress::onInitialize() {
   kernel_.span = 0.0f;
   kernel_.mask = 0;
   kernel_.feedbackOffset[0] = kernel_.feedbackOffset[1] = 1e-18f;
-  configureLfo(lfo_);
+  configureLfo(rate_.lfo());
   ramp_.setTarget(kDryLane, 1.0f, true);
   ramp_.setTarget(kLevelLane, 1.0f, true);
   lamp_.store(0.0f);
@@ -128,7 +95,7 @@ bool FlangeMistress::onInitialize() {
 void FlangeMistress::onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) {
   (void)rateDivisor;
   ramp_.setRampLength(sampleRate, blockSize);
-  lfo_.setSampleRate(sampleRate);
+  rate_.prepare(sampleRate);
   // The power of two above 7.74 ms, within the fixed line.
   int32_t length = 2;
   const double frames = double(sampleRate) * 0.007739893;
@@ -137,9 +104,6 @@ void FlangeMistress::onPrepare(float sampleRate, int32_t blockSize, int32_t rate
   kernel_.mask = length - 1;
   kernel_.delayCoefficient = std::min(1.0f, kTwoPi / sampleRate * 2.3f);
   kernel_.highCoefficient = std::min(1.0f, kTwoPi / sampleRate * 146.83238f);
-  // The helper keeps its increment across a new sample rate: the stored
-  // position is applied again so the rate in Hz stays.
-  lfo_.setControlPosition(ratePosition_);
   updateDelays();
   onReset();
 }
@@ -170,12 +134,12 @@ void FlangeMistress::onDeactivate(bool fade) noexcept {
 void FlangeMistress::process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
   if (frames < 1 || inputs == nullptr || outputs == nullptr || kernel_.mask < 1) return;
   if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr) return;
-  processFlangeMistress(ramp_, lfo_, kernel_, inputs[0], inputs[1], outputs[0], outputs[1], frames);
+  processFlangeMistress(ramp_, rate_.lfo(), kernel_, inputs[0], inputs[1], outputs[0], outputs[1], frames);
 }
 
 void FlangeMistress::advanceBypassFade() noexcept {
   EffectBase::advanceBypassFade(ramp_);
-  lamp_.store(lfoLamp(isProcessing() && !static_, lfo_.value(), lfo_.rate()));
+  lamp_.store(rate_.lamp(isProcessing() && !static_));
 }
 
 }  // namespace VL::DSP

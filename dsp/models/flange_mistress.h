@@ -26,49 +26,38 @@
 
 #include <cstdint>
 
-#include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
 #include "dsp/base/relaxed_atomic.h"
-#include "dsp/base/sync_helper.h"
+#include "dsp/base/lfo_effect_base.h"
 #include "dsp/kernels/flange_mistress_kernel.h"
 
 namespace VL::DSP {
 
-class alignas(64) FlangeMistress : public EffectBase {
+class alignas(64) FlangeMistress : public LfoEffectBase {
  public:
   using CopiedAsImage = FlangeMistress;
   static constexpr double kMinRateHz = 0.028500177;
   static constexpr double kMaxRateHz = 11.428572;
   enum Lane : int32_t { kFeedbackLane = 0, kDryLane = 1, kWetLane = 2, kLevelLane = 3 };
 
-  FlangeMistress() { configureLfo(lfo_); }
+  FlangeMistress() { configureLfo(rate_.lfo()); }
   static void configureLfo(LFOHelper& lfo) noexcept;
 
-  int32_t timeInfoNeeds() const override { return kNeedsTempo | kNeedsPosition; }
-  void tempoChanged(double bpm) noexcept override;
-  void positionChanged(double quarterNotes, bool playing) noexcept override;
-
-  void setParamRate(float x) noexcept;
-  float getParamRate() const noexcept { return float(lfo_.controlPosition()); }
-  void setParamSync(bool on) noexcept;
   void setParamDepth(float x) noexcept;
   void setParamDryWet(float x) noexcept;
   void setParamColor(float x) noexcept;
   void setParamInvert(bool on) noexcept;
   void setParamStatic(bool on) noexcept;
   void setParamRotate(float x) noexcept;
-  void setRateHz(double hz) noexcept;
 
   float displayLfoLamp() const noexcept { return lamp_.load(); }
 
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
   void advanceBypassFade() noexcept;
 
-  const LFOHelper& lfo() const noexcept { return lfo_; }
   const ParameterRamp<4>& ramp() const noexcept { return ramp_; }
   const FlangeMistressKernelState& kernelState() const noexcept { return kernel_; }
   int32_t lineLength() const noexcept { return kernel_.mask + 1; }
-  double rateHz() const noexcept { return lfo_.rate(); }
 
  protected:
   bool onInitialize() override;
@@ -88,8 +77,6 @@ class alignas(64) FlangeMistress : public EffectBase {
   float depth_ = 0.0f;
   float dryWet_ = 0.0f;
   float colour_ = 0.0f;
-  float ratePosition_ = 0.5f;
-  LFOHelper lfo_;
   RelaxedAtomic<float> lamp_{0.0f};
   FlangeMistressKernelState kernel_;
 };

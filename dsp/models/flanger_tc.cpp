@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/base/unit_parameter.h"
+
 #include "dsp/base/lfo_lamp.h"
 #include "dsp/base/octave_grid.h"
 
@@ -11,12 +13,6 @@ namespace VL::DSP {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-
-bool unit(float& x) noexcept {
-  if (std::isnan(x)) return false;
-  x = std::clamp(x, 0.0f, 1.0f);
-  return true;
-}
 
 }  // namespace
 
@@ -43,7 +39,7 @@ void FlangerTC::positionChanged(double quarterNotes, bool playing) noexcept {
 }
 
 void FlangerTC::setLFORate(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   ratePosition_ = x;
   rateHz_ = freeRateHz(x);
   gridRateHalf_ = octaveGridCyclesPerBeat(rateHz_);
@@ -83,13 +79,13 @@ void FlangerTC::setStereo(int32_t on) noexcept {
 }
 
 void FlangerTC::setWidth(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   width_ = x;
   updateWidth();
 }
 
 void FlangerTC::setIntensity(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   intensity_ = x;
   updateIntensity();
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/base/lfo_lamp.h"
+#include "dsp/base/unit_parameter.h"
+
 #include "dsp/coefficients/ora_tremolo_coefficients.h"
 
 namespace VL::DSP {
@@ -11,12 +12,6 @@ namespace VL::DSP {
 namespace {
 
 constexpr float kTwoPi = 6.283f;
-
-bool unit(float& x) noexcept {
-  if (std::isnan(x)) return false;
-  x = std::clamp(x, 0.0f, 1.0f);
-  return true;
-}
 
 }  // namespace
 
@@ -27,66 +22,55 @@ void OraTremolo::configureLfo(LFOHelper& lfo) noexcept {
 }
 
 void OraTremolo::tempoChanged(double bpm) noexcept {
-  if (!(bpm > 0.0) || !std::isfinite(bpm)) return;
-  lfo_.tempoChanged(bpm);
+  rate_.tempoChanged(bpm);
   updateCoefficients();
 }
 
-void OraTremolo::positionChanged(double quarterNotes, bool playing) noexcept {
-  if (!std::isfinite(quarterNotes)) return;
-  lfo_.positionChanged(quarterNotes, playing);
-}
-
 void OraTremolo::setParamRate(float x) noexcept {
-  if (!unit(x)) return;
-  lfo_.setControlPosition(x);
-  ratePosition_ = float(lfo_.controlPosition());
+  rate_.setPosition(x);
   updateCoefficients();
 }
 
 void OraTremolo::setRateHz(double hz) noexcept {
-  if (!(hz > 0.0) || !std::isfinite(hz)) return;
-  lfo_.setRate(hz);
-  ratePosition_ = float(lfo_.controlPosition());
+  rate_.setRateHz(hz);
   updateCoefficients();
 }
 
 void OraTremolo::setParamTempoSync(bool on) noexcept {
-  lfo_.setSynced(on);
-  ratePosition_ = float(lfo_.controlPosition());
+  rate_.setSynced(on);
   updateCoefficients();
 }
 
 void OraTremolo::setParamUp(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   up_ = x;
   riseFactor_ = oraTremoloSpeedFactor(x);
   updateCoefficients();
 }
 
 void OraTremolo::setParamDown(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   down_ = x;
   fallFactor_ = oraTremoloSpeedFactor(x);
   updateCoefficients();
 }
 
 void OraTremolo::setParamIntens(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   floor_ = 1.0f - x;
   ramp_.setTarget(kFloorLane, floor_, state() == Off);
 }
 
 void OraTremolo::setParamWidth(float x) noexcept {
-  if (!unit(x)) return;
+  if (!clampUnit(x)) return;
   kernel_.width = 1.6f * x - 0.8f;
 }
 
 void OraTremolo::setParamStereo(bool on) noexcept { kernel_.stereo = on ? 1.0f : 0.0f; }
 
 void OraTremolo::updateCoefficients() noexcept {
-  kernel_.rise = oraTremoloCoefficient(lfo_.rate(), riseFactor_, radiansPerSample_, limit_);
-  kernel_.fall = oraTremoloCoefficient(lfo_.rate(), fallFactor_, radiansPerSample_, limit_);
+  kernel_.rise = oraTremoloCoefficient(rate_.rateHz(), riseFactor_, radiansPerSample_, limit_);
+  kernel_.fall = oraTremoloCoefficient(rate_.rateHz(), fallFactor_, radiansPerSample_, limit_);
 }
 
 bool OraTremolo::onInitialize() {
@@ -98,7 +82,7 @@ bool OraTremolo::onInitialize() {
   kernel_ = OraTremoloKernelState();
   riseFactor_ = oraTremoloSpeedFactor(up_);
   fallFactor_ = oraTremoloSpeedFactor(down_);
-  configureLfo(lfo_);
+  configureLfo(rate_.lfo());
   lamp_.store(0.0f);
   onReset();
   return true;
@@ -107,12 +91,9 @@ bool OraTremolo::onInitialize() {
 void OraTremolo::onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) {
   (void)rateDivisor;
   ramp_.setRampLength(sampleRate, blockSize);
-  lfo_.setSampleRate(sampleRate);
+  rate_.prepare(sampleRate);
   radiansPerSample_ = kTwoPi / sampleRate;
   limit_ = 150.0f * radiansPerSample_;
-  // The helper keeps its increment across a new sample rate: the stored
-  // position is applied again so the rate in Hz stays.
-  lfo_.setControlPosition(ratePosition_);
   updateCoefficients();
 }
 
@@ -129,12 +110,12 @@ void OraTremolo::onDeactivate(bool fade) noexcept {
 void OraTremolo::process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
   if (frames < 1 || inputs == nullptr || outputs == nullptr) return;
   if (inputs[0] == nullptr || inputs[1] == nullptr || outputs[0] == nullptr || outputs[1] == nullptr) return;
-  processOraTremolo(ramp_, lfo_, kernel_, inputs[0], inputs[1], outputs[0], outputs[1], frames);
+  processOraTremolo(ramp_, rate_.lfo(), kernel_, inputs[0], inputs[1], outputs[0], outputs[1], frames);
 }
 
 void OraTremolo::advanceBypassFade() noexcept {
   EffectBase::advanceBypassFade(ramp_);
-  lamp_.store(lfoLamp(isProcessing(), lfo_.value() - double(kernel_.width), lfo_.rate()));
+  lamp_.store(lfoLamp(isProcessing(), rate_.lfo().value() - double(kernel_.width), rate_.rateHz()));
 }
 
 }  // namespace VL::DSP

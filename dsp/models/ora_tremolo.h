@@ -20,34 +20,30 @@
 
 #include <cstdint>
 
-#include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
 #include "dsp/base/relaxed_atomic.h"
-#include "dsp/base/sync_helper.h"
+#include "dsp/base/lfo_effect_base.h"
 #include "dsp/kernels/ora_tremolo_kernel.h"
 
 namespace VL::DSP {
 
-class alignas(64) OraTremolo : public EffectBase {
+class alignas(64) OraTremolo : public LfoEffectBase {
  public:
   using CopiedAsImage = OraTremolo;
   static constexpr double kMinRateHz = 0.2554937;
   static constexpr double kMaxRateHz = 16.351597;
   enum Lane : int32_t { kDryLane = 0, kWetLane = 1, kFloorLane = 2 };
 
-  OraTremolo() { configureLfo(lfo_); }
+  OraTremolo() { configureLfo(rate_.lfo()); }
 
   // The tremolo's rate law on any helper (the texts use one without a
   // model): the free and synced ranges, "1/32" to "2/1", logarithmic.
   static void configureLfo(LFOHelper& lfo) noexcept;
 
-  int32_t timeInfoNeeds() const override { return kNeedsTempo | kNeedsPosition; }
   // Tempos that are not finite or not above 0 never reach the LFO.
   void tempoChanged(double bpm) noexcept override;
-  void positionChanged(double quarterNotes, bool playing) noexcept override;
 
   void setParamRate(float x) noexcept;
-  float getParamRate() const noexcept { return float(lfo_.controlPosition()); }
   void setParamTempoSync(bool on) noexcept;
   void setParamUp(float x) noexcept;
   void setParamDown(float x) noexcept;
@@ -63,10 +59,8 @@ class alignas(64) OraTremolo : public EffectBase {
   // The bypass fade, then the lamp (once per block).
   void advanceBypassFade() noexcept;
 
-  const LFOHelper& lfo() const noexcept { return lfo_; }
   const ParameterRamp<4>& ramp() const noexcept { return ramp_; }
   const OraTremoloKernelState& kernelState() const noexcept { return kernel_; }
-  double rateHz() const noexcept { return lfo_.rate(); }
   float coefficientLimit() const noexcept { return limit_; }
 
  protected:
@@ -81,10 +75,8 @@ class alignas(64) OraTremolo : public EffectBase {
   void updateCoefficients() noexcept;
 
   ParameterRamp<4> ramp_;
-  float ratePosition_ = 0.5f;
   float radiansPerSample_ = 0.0f;
   float limit_ = 0.0f;
-  LFOHelper lfo_;
   float floor_ = 1.0f;
   float up_ = 0.5f, down_ = 0.5f;
   float riseFactor_ = 1.0f, fallFactor_ = 1.0f;

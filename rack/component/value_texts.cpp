@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dsp/base/exp2_table.h"
@@ -132,6 +133,13 @@ namespace VL::ORA::COMP {
 void oneToTwelveValueText(float n, std::string& out, Component* owner) {
   (void)owner;
   out = fmt::format("{:2.2f}", n * 11.0f + 1.0f);
+}
+
+std::string intRangeText(float n, int lo, int hi) {
+  // As LinearValueConverter<int32_t>::fromNormalized.
+  const float flo = float(lo);
+  const int32_t v = std::isnan(n) ? lo : std::clamp(roundToInt(flo + (float(hi) - flo) * n), int32_t(lo), int32_t(hi));
+  return fmt::format("{}", v);
 }
 
 void panSwitchValueText(float n, std::string& out, Component* owner) {

@@ -79,6 +79,15 @@ namespace VL::ORA::COMP {
 // "12.00" at 1).
 void oneToTwelveValueText(float normalizedValue, std::string& out, Component* owner);
 
+// An int parameter over lo..hi: "%d" of the int its converter hands the
+// model, lo + (hi - lo) x rounded (halves to even) and kept in lo..hi.
+std::string intRangeText(float normalizedValue, int lo, int hi);
+template <int Lo, int Hi>
+void intRangeValueText(float normalizedValue, std::string& out, Component* owner) {
+  (void)owner;
+  out = intRangeText(normalizedValue, Lo, Hi);
+}
+
 // A pan switch (a bool): "Right" where the switch is on, else "Left".
 void panSwitchValueText(float normalizedValue, std::string& out, Component* owner);
 

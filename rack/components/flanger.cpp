@@ -4,6 +4,7 @@
 
 #include "dsp/base/octave_grid.h"
 #include "dsp/base/value_format.h"
+#include "rack/component/initial_value.h"
 #include "rack/component/parameter.h"
 #include "rack/component/value_texts.h"
 #include "rack/components/drive_pedals.h"
@@ -54,11 +55,7 @@ void FlangerTCAU::initialize() {
   (void)lamp;
 }
 
-void FlangerTCAU::configureParameters() {
-  ParameterBase* mode = findParameter("Mode");
-  mode->setDefaultValue(0);
-  mode->setValue(0);
-}
+void FlangerTCAU::configureParameters() { setInitialValue(*this, "Mode", 0); }
 
 std::unique_ptr<ComponentAudioBase> FlangerTC::createAudio(VL::ORA::DB::Rack* rack) {
   (void)rack;

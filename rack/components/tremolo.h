@@ -32,9 +32,6 @@ class TremoloAU : public ComponentAudio<TremoloAU, VL::DSP::OraTremolo, 2> {
   void initialize() override;
   void syncToTempo() override;
 
-  // The "Rate" text at x: the note value while synced, else "%3.2f Hz".
-  std::string rateText(float x);
-
  private:
   template <auto setter>
   using FloatAdaptor = EffectValueChangeAdaptor<float, Model, setter>;

@@ -2,21 +2,11 @@
 
 #include "dsp/base/value_format.h"
 #include "rack/component/parameter.h"
-#include "rack/component/rack_lock.h"
 #include "rack/component/value_texts.h"
 #include "rack/components/drive_pedals.h"
+#include "rack/components/lfo_rate_binding.h"
 
 namespace VL::ORA::COMP {
-
-namespace {
-
-void rateValueText(float n, std::string& out, Component* owner) {
-  auto* component = dynamic_cast<ElectricLady*>(owner);
-  out.clear();
-  if (component != nullptr && component->flangerAudio() != nullptr) out = component->flangerAudio()->rateText(n);
-}
-
-}  // namespace
 
 void rotateDegreesValueText(float n, std::string& out, Component* owner) {
   (void)owner;
@@ -29,7 +19,7 @@ void ElectricLadyAU::initialize() {
   createSwitchParameter(*this, sync_, "Sync", "s", &onOffValueText);
   createKnobParameter(*this, colour_, "Color", "c", &knobValueText);
   createKnobParameter(*this, depth_, "Depth", "r", &knobValueText);
-  createKnobParameter(*this, rate_, "Rate", "a", &rateValueText);
+  createKnobParameter(*this, rate_, "Rate", "a", &lfoRateValueText<ElectricLadyAU>);
   createSwitchParameter(*this, static_, "Static", "m", &onOffValueText);
   createLampParameter(*this, lamp_, "LED", "l", &percentValueText)->clearFlags(ParameterBase::kBinary);
   createSwitchParameter(*this, invert_, "Invert", "i", &onOffValueText);
@@ -38,21 +28,7 @@ void ElectricLadyAU::initialize() {
   setParameterVersion(6, 1, 4, 9, 29);
 }
 
-void ElectricLadyAU::syncToTempo() {
-  ParameterBase* rate = findParameter("a");
-  if (rate == nullptr) return;
-  const float position = rate->asFloat();
-  VL::ORA::DB::RackAccessLock lock;
-  auto* model = static_cast<Model*>(dspAddress(audioDataForEdit(lock)));
-  if (model != nullptr) model->setParamRate(position);
-}
-
-std::string ElectricLadyAU::rateText(float x) {
-  VL::ORA::DB::RackAccessLock lock;
-  auto* model = static_cast<Model*>(dspAddress(audioDataForEdit(lock)));
-  if (model == nullptr) return std::string();
-  return noteValueText(model->lfo(), x);
-}
+void ElectricLadyAU::syncToTempo() { reapplyLfoRate(*this, "a"); }
 
 std::unique_ptr<ComponentAudioBase> ElectricLady::createAudio(VL::ORA::DB::Rack* rack) {
   (void)rack;

@@ -37,10 +37,6 @@ class ElectricLadyAU : public ComponentAudio<ElectricLadyAU, VL::DSP::FlangeMist
   void initialize() override;
   void syncToTempo() override;
 
-  // The "Rate" text at x: the note value while synced, else "%3.2f Hz";
-  // empty without a model.
-  std::string rateText(float x);
-
  private:
   template <auto setter>
   using FloatAdaptor = EffectValueChangeAdaptor<float, Model, setter>;

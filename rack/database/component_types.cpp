@@ -25,6 +25,8 @@
 #include "rack/components/tremolo.h"
 #include "rack/components/vodarazu_zeve.h"
 #include "rack/components/flanger.h"
+#include "rack/components/dadeza_dedi.h"
+#include "rack/components/voduzi_vevove.h"
 #include "rack/components/decklane.h"
 #include "rack/components/fuzz.h"
 #include "rack/components/liftra.h"
@@ -305,6 +307,10 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<FlangerTC>>(type.name, type.typeId, type.category);
     case FDN28Reverb::kTypeId:
       return std::make_unique<ComponentDescriptorBase<FDN28Reverb>>(type.name, type.typeId, type.category);
+    case OrangePhaser::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<OrangePhaser>>(type.name, type.typeId, type.category);
+    case PhaserBT::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<PhaserBT>>(type.name, type.typeId, type.category);
     case FrostVerb::kTypeId:
       return std::make_unique<ComponentDescriptorBase<FrostVerb>>(type.name, type.typeId, type.category);
     case SpringReverb::kTypeId:

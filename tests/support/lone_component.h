@@ -44,11 +44,11 @@ class LoneComponent {
     return *p;
   }
 
-  // The text the parameter's value-text function gives for `v`, asked
-  // with the component as its context (as the editor asks).
-  std::string text(const char* id, float v) {
+  // The text parameter `id` shows for `v`, asked with this component as
+  // its owner (or without one).
+  std::string text(const char* id, float v, bool withOwner = true) {
     std::string out;
-    parameter(id).valueText()(v, out, &component);
+    parameter(id).valueText()(v, out, withOwner ? &component : nullptr);
     return out;
   }
 

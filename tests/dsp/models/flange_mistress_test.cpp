@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/alloc_counter.h"
+#include "tests/support/lfo_model.h"
 
 using VL::DSP::FlangeMistress;
 
@@ -17,47 +18,12 @@ constexpr int32_t kBlock = 128;
 
 static_assert(VL::DSP::isImageCopyable<FlangeMistress>, "the rack copies the flanger as an image");
 
-struct Flanger {
-  explicit Flanger(float rate = 44100.0f, bool active = true) {
-    model->initialize();
-    model->prepare(rate, kBlock, 1);
-    if (active) model->activate(false);
-  }
-  void run(std::vector<float>& left, std::vector<float>& right, std::vector<float>* lamps = nullptr) {
-    for (size_t at = 0; at + kBlock <= left.size(); at += kBlock) {
-      model->advanceBypassFade();
-      if (lamps != nullptr) lamps->push_back(model->displayLfoLamp());
-      float* in[] = {left.data() + at, right.data() + at};
-      model->process(in, in, kBlock);
-    }
-  }
-  std::unique_ptr<FlangeMistress> model = std::make_unique<FlangeMistress>();
-};
+using Flanger =
+    ampora_test::LfoModel<FlangeMistress, &FlangeMistress::advanceBypassFade, &FlangeMistress::displayLfoLamp>;
 
 }  // namespace
 
-TEST(FlangeMistress, RatesFollowTheReciprocalLawAndKeepTheirHertzAcrossSampleRates) {
-  Flanger f;
-  struct Case {
-    float x;
-    double hz;
-  };
-  for (const Case c : {Case{0.0f, 0.028500177}, Case{0.5f, 1.0 / (0.0875 + 0.0625 * (1.0 / 0.028500177 - 0.0875))},
-                       Case{1.0f, 11.428572}}) {
-    f.model->setParamRate(c.x);
-    EXPECT_NEAR(f.model->rateHz(), c.hz, c.hz * 1e-5) << c.x;
-  }
-  // A Rate set before the first prepare, then a change of sample rate.
-  FlangeMistress fresh;
-  fresh.initialize();
-  fresh.setParamRate(0.7f);
-  fresh.prepare(44100.0f, kBlock, 1);
-  const double hz = fresh.rateHz();
-  EXPECT_NEAR(fresh.lfo().phaseIncrement(), 2.0 * hz / 44100.0, 1e-12);
-  fresh.prepare(176400.0f, kBlock, 1);
-  EXPECT_NEAR(fresh.rateHz(), hz, 1e-9);
-  EXPECT_NEAR(fresh.lfo().phaseIncrement(), 2.0 * hz / 176400.0, 1e-12);
-}
+// Its rates: the LFO models' rate table (lfo_models_test.cpp).
 
 TEST(FlangeMistress, LinesAndDelaysFollowTheSampleRateAndTheMode) {
   struct Case {

@@ -9,6 +9,7 @@
 
 #include "dsp/base/octave_grid.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/lfo_model.h"
 
 using VL::DSP::FlangerTC;
 
@@ -18,22 +19,7 @@ constexpr int32_t kBlock = 128;
 
 static_assert(VL::DSP::isImageCopyable<FlangerTC>, "the rack copies the flanger as an image");
 
-struct Flanger {
-  explicit Flanger(float rate = 44100.0f, bool active = true) {
-    model->initialize();
-    model->prepare(rate, kBlock, 1);
-    if (active) model->activate(false);
-  }
-  void run(std::vector<float>& left, std::vector<float>& right, std::vector<float>* lamps = nullptr) {
-    for (size_t at = 0; at + kBlock <= left.size(); at += kBlock) {
-      model->advanceBlock();
-      if (lamps != nullptr) lamps->push_back(model->getLFOLamp());
-      float* in[] = {left.data() + at, right.data() + at};
-      model->process(in, in, kBlock);
-    }
-  }
-  std::unique_ptr<FlangerTC> model = std::make_unique<FlangerTC>();
-};
+using Flanger = ampora_test::LfoModel<FlangerTC, &FlangerTC::advanceBlock, &FlangerTC::getLFOLamp>;
 
 float positionOf(double hz) { return float(std::log(hz * 10.0) / std::log(100.0)); }
 

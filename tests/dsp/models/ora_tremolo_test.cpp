@@ -10,6 +10,7 @@
 #include "dsp/base/lfo_lamp.h"
 #include "dsp/coefficients/ora_tremolo_coefficients.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/lfo_model.h"
 
 using VL::DSP::OraTremolo;
 
@@ -19,52 +20,22 @@ constexpr int32_t kBlock = 128;
 
 static_assert(VL::DSP::isImageCopyable<OraTremolo>, "the rack copies the tremolo as an image");
 
-struct Trem {
-  explicit Trem(float rate = 44100.0f, bool active = true) : fs(rate) {
-    model->initialize();
-    model->prepare(rate, kBlock, 1);
-    if (active) model->activate(false);
-  }
-  // Runs blocks of the given input; lamps and the fade step once per block.
-  void run(std::vector<float>& left, std::vector<float>& right, std::vector<float>* lamps = nullptr) {
-    for (size_t at = 0; at + kBlock <= left.size(); at += kBlock) {
-      model->advanceBypassFade();
-      if (lamps != nullptr) lamps->push_back(model->displayLfoLamp());
-      float* in[] = {left.data() + at, right.data() + at};
-      model->process(in, in, kBlock);
-    }
-  }
-  float fs;
-  std::unique_ptr<OraTremolo> model = std::make_unique<OraTremolo>();
-};
+using Trem = ampora_test::LfoModel<OraTremolo, &OraTremolo::advanceBypassFade, &OraTremolo::displayLfoLamp>;
 
 std::vector<float> dc(size_t n, float v = 1.0f) { return std::vector<float>(n, v); }
 
 }  // namespace
 
-TEST(OraTremolo, RatesSpeedsAndCoefficientsKeepTheirHertzAcrossSampleRates) {
+// Its rates: the LFO models' rate table (lfo_models_test.cpp).
+TEST(OraTremolo, SpeedsAndCoefficientsStayBelowTheirLimit) {
   Trem t;
-  t.model->setParamRate(0.0f);
-  EXPECT_NEAR(t.model->rateHz(), 0.2554937, 1e-5);
   t.model->setParamRate(1.0f);
-  EXPECT_NEAR(t.model->rateHz(), 16.351597, 1e-4);
   EXPECT_NEAR(VL::DSP::oraTremoloSpeedFactor(0.0f), 32.0f, 1e-3f);
   EXPECT_NEAR(VL::DSP::oraTremoloSpeedFactor(1.0f), 0.1324f, 1e-4f);
   // Up 0 at the fastest rate would pass 150 Hz: capped.
   t.model->setParamUp(0.0f);
   EXPECT_FLOAT_EQ(t.model->kernelState().rise, 150.0f * 6.283f / 44100.0f);
   EXPECT_LE(t.model->kernelState().fall, t.model->coefficientLimit());
-
-  // A Rate set before the first prepare, then a change of sample rate.
-  OraTremolo fresh;
-  fresh.initialize();
-  fresh.setParamRate(0.3f);
-  fresh.prepare(44100.0f, kBlock, 1);
-  const double hz = fresh.rateHz();
-  EXPECT_NEAR(fresh.lfo().phaseIncrement(), 2.0 * hz / 44100.0, 1e-12);
-  fresh.prepare(176400.0f, kBlock, 1);
-  EXPECT_NEAR(fresh.rateHz(), hz, 1e-9);
-  EXPECT_NEAR(fresh.lfo().phaseIncrement(), 2.0 * hz / 176400.0, 1e-12);
 }
 
 TEST(OraTremolo, IntensityZeroAndBypassPassTheInputExactly) {

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/stream.h"
-#include "platform/xml.h"
 #include "rack/component/parameter.h"
 #include "rack/component/rack_lock.h"
+#include "support/lone_component.h"
 #include "support/rack_document_test.h"
 
 namespace {
@@ -18,34 +17,10 @@ using VL::ORA::COMP::FlangerTC;
 using VL::ORA::COMP::FlangerTCAU;
 using VL::ORA::COMP::ParameterBase;
 
-class Unit {
- public:
-  Unit() {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    flanger.configure();
-    audio().initializeParameters();
-    audio().prepare(88200.0f, 128);
-    audio().applyPower(false);
-  }
-  FlangerTCAU& audio() { return *flanger.flangerAudio(); }
-  ParameterBase& parameter(const char* id) { return *audio().findParameter(id); }
-  std::string text(const char* id, float v, bool withComponent = true) {
-    std::string out;
-    parameter(id).valueText()(v, out, withComponent ? &flanger : nullptr);
-    return out;
-  }
-  std::vector<uint8_t> chunk() {
-    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
-    EXPECT_TRUE(flanger.writeChunk(stream));
-    return stream.writtenBytes();
-  }
-  bool readChunk(const std::vector<uint8_t>& bytes) {
-    VL::GP::MemoryStream in;
-    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
-    return flanger.readChunk(in);
-  }
-  FlangerTC flanger;
+struct AudioOf {
+  auto* operator()(FlangerTC& c) const { return c.flangerAudio(); }
 };
+using Unit = ampora_test::LoneComponent<FlangerTC, AudioOf>;
 
 float positionOf(double hz) { return float(std::log(hz * 10.0) / std::log(100.0)); }
 
@@ -57,7 +32,7 @@ TEST(FlangerComponent, RowsFlagsDefaultsAndTexts) {
   std::vector<std::string> order;
   for (const auto& p : u.audio().parameters()) order.push_back(p->id());
   EXPECT_EQ(order, expected);
-  EXPECT_EQ(u.flanger.typeName(), "Flanger");
+  EXPECT_EQ(u.component.typeName(), "Flanger");
   for (size_t i = 1; i < expected.size(); ++i) {
     const std::string& id = expected[i];
     SCOPED_TRACE(id);

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/stream.h"
-#include "platform/xml.h"
 #include "rack/component/parameter.h"
 #include "rack/component/rack_lock.h"
 #include "rack/component/value_texts.h"
+#include "support/lone_component.h"
 #include "support/rack_document_test.h"
 
 namespace {
@@ -20,34 +19,10 @@ using VL::ORA::COMP::ParameterBase;
 using VL::ORA::COMP::Tremolo;
 using VL::ORA::COMP::TremoloAU;
 
-class Unit {
- public:
-  Unit() {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    tremolo.configure();
-    audio().initializeParameters();
-    audio().prepare(88200.0f, 128);
-    audio().applyPower(false);
-  }
-  TremoloAU& audio() { return *tremolo.tremoloAudio(); }
-  ParameterBase& parameter(const char* id) { return *audio().findParameter(id); }
-  std::string text(const char* id, float v) {
-    std::string out;
-    parameter(id).valueText()(v, out, &tremolo);
-    return out;
-  }
-  std::vector<uint8_t> chunk() {
-    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
-    EXPECT_TRUE(tremolo.writeChunk(stream));
-    return stream.writtenBytes();
-  }
-  bool readChunk(const std::vector<uint8_t>& bytes) {
-    VL::GP::MemoryStream in;
-    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
-    return tremolo.readChunk(in);
-  }
-  Tremolo tremolo;
+struct AudioOf {
+  auto* operator()(Tremolo& c) const { return c.tremoloAudio(); }
 };
+using Unit = ampora_test::LoneComponent<Tremolo, AudioOf>;
 
 // The model an edit reaches: the live copy while the rack processes.
 const VL::DSP::OraTremolo& liveModel(Tremolo& t) {
@@ -64,7 +39,7 @@ TEST(TremoloComponent, RowsDefaultsFlagsAndTexts) {
   std::vector<std::string> order;
   for (const auto& p : u.audio().parameters()) order.push_back(p->id());
   EXPECT_EQ(order, expected);
-  EXPECT_EQ(u.tremolo.typeName(), "Tremolo");
+  EXPECT_EQ(u.component.typeName(), "Tremolo");
   for (size_t i = 1; i < expected.size(); ++i) {
     const std::string& id = expected[i];
     SCOPED_TRACE(id);

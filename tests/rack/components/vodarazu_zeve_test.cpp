@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/stream.h"
-#include "platform/xml.h"
 #include "rack/component/parameter.h"
 #include "rack/component/rack_lock.h"
+#include "support/lone_component.h"
 #include "support/rack_document_test.h"
 
 namespace {
@@ -17,34 +16,10 @@ using VL::ORA::COMP::ElectricLady;
 using VL::ORA::COMP::ElectricLadyAU;
 using VL::ORA::COMP::ParameterBase;
 
-class Unit {
- public:
-  Unit() {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    flanger.configure();
-    audio().initializeParameters();
-    audio().prepare(88200.0f, 128);
-    audio().applyPower(false);
-  }
-  ElectricLadyAU& audio() { return *flanger.flangerAudio(); }
-  ParameterBase& parameter(const char* id) { return *audio().findParameter(id); }
-  std::string text(const char* id, float v, bool withComponent = true) {
-    std::string out = "unset";
-    parameter(id).valueText()(v, out, withComponent ? &flanger : nullptr);
-    return out;
-  }
-  std::vector<uint8_t> chunk() {
-    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
-    EXPECT_TRUE(flanger.writeChunk(stream));
-    return stream.writtenBytes();
-  }
-  bool readChunk(const std::vector<uint8_t>& bytes) {
-    VL::GP::MemoryStream in;
-    in.attach(VL::GP::StorageMode::Read, static_cast<const void*>(bytes.data()), bytes.size());
-    return flanger.readChunk(in);
-  }
-  ElectricLady flanger;
+struct AudioOf {
+  auto* operator()(ElectricLady& c) const { return c.flangerAudio(); }
 };
+using Unit = ampora_test::LoneComponent<ElectricLady, AudioOf>;
 
 const VL::DSP::FlangeMistress& liveModel(ElectricLady& f) {
   VL::ORA::DB::RackAccessLock lock;
@@ -60,7 +35,7 @@ TEST(VodarazuZeveComponent, RowsFlagsStampsAndTexts) {
   std::vector<std::string> order;
   for (const auto& p : u.audio().parameters()) order.push_back(p->id());
   EXPECT_EQ(order, expected);
-  EXPECT_EQ(u.flanger.typeName(), "Vodarazu Zeve");
+  EXPECT_EQ(u.component.typeName(), "Vodarazu Zeve");
   for (const std::string& id : expected) {
     SCOPED_TRACE(id);
     ParameterBase& p = u.parameter(id.c_str());
@@ -88,7 +63,7 @@ TEST(VodarazuZeveComponent, RowsFlagsStampsAndTexts) {
       {"a", 0.0f, "0.03 Hz"},  {"a", 1.0f, "11.43 Hz"},
   };
   for (const Row& r : rows) EXPECT_EQ(u.text(r.id, r.value), r.text) << r.id << " " << r.value;
-  EXPECT_EQ(u.text("a", 0.5f, false), "") << "the rate text needs the model";
+  EXPECT_EQ(u.text("a", 0.5f, false), "0.44 Hz") << "without a model, the free rate";
   u.parameter("s").setValue(true);
   EXPECT_EQ(u.text("a", 0.0f), "8/1");
   EXPECT_EQ(u.text("a", 1.0f), "1/32");
