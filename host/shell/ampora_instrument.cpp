@@ -27,6 +27,8 @@
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/sound_database.h"
 #include "rack/component/undo.h"
+#include "rack/components/macros.h"
+#include "presets/container/item_format.h"
 
 namespace VL::ORA::AUDIO {
 
@@ -991,8 +993,27 @@ void AmporaInstrument::setEditBufferSoundInfo(const VL::PM::PRS::AQSoundInfo& in
 void AmporaInstrument::applySoundObject(const VL::ORA::VLS::RackRepository* repository) {
   const VL::SOUND::ControllerAssignmentList* assignments =
       repository != nullptr ? repository->firstPresetControllerAssignments() : nullptr;
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  presetAssignments_ = assignments != nullptr ? *assignments : VL::SOUND::ControllerAssignmentList();
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    presetAssignments_ = assignments != nullptr ? *assignments : VL::SOUND::ControllerAssignmentList();
+  }
+  // The host hears the stored form of the list (no data without one).
+  std::vector<uint8_t> bytes;
+  if (assignments != nullptr) {
+    VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 512);
+    if (VL::SOUND::writeControllerAssignmentList(*assignments, stream) && stream.good()) bytes = stream.writtenBytes();
+  }
+  if (host() != nullptr)
+    host()->notify(kPresetAssignmentsNotification, bytes.empty() ? nullptr : bytes.data(), int64_t(bytes.size()));
+
+  VL::ORA::DB::SoundDatabase* sound = soundDatabase();
+  if (sound == nullptr) return;
+  VL::ORA::DB::Rack& rack = sound->rack();
+  if (auto* macros = dynamic_cast<VL::ORA::COMP::Macros*>(rack.fixedComponent(VL::ORA::DB::Rack::kMacros))) {
+    macros->setPresetAssignments(assignments != nullptr ? *assignments : VL::SOUND::ControllerAssignmentList());
+    rack.markMacrosForRefresh();
+  }
+  sound->clearModified();
 }
 
 VL::SOUND::ControllerAssignmentList AmporaInstrument::presetControllerAssignments() const {

@@ -101,6 +101,9 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   static constexpr uint64_t kMaxChunkBytes = 64ull << 20;
   // Idle ticks without an audio block after which audio counts as stopped.
   static constexpr int32_t kIdleTicksWithoutAudio = 4;
+  // The host interface's notification that carries a loaded preset's
+  // controller assignments.
+  static constexpr int32_t kPresetAssignmentsNotification = 17;
 
   explicit AmporaInstrument(VL::AB::InterfaceBase* host);
   ~AmporaInstrument() override;
@@ -213,9 +216,16 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   // The same as an undo step "Set Sound Info".
   void setEditBufferSoundInfo(const VL::PM::PRS::AQSoundInfo& info) override;
   // A rack preset was applied: the controller assignments of its first
-  // preset (none without a repository) become the instrument's, and the
-  // rack counts as unmodified.
+  // preset (none without a repository) become the instrument's, go to the
+  // host interface as notification 17 (their stored list; no data without
+  // any) and to the rack's macros component, and the rack counts as
+  // unmodified.
   void applySoundObject(const VL::ORA::VLS::RackRepository* repository) override;
+  // A version-3 library preset: its rack data (the binary rack state of
+  // that version) read into the rack, the macro controls not following the
+  // state meanwhile, the rack then unmodified. False, with the rack as it
+  // was, when the data does not read.
+  bool applyLegacyPreset(const VL::PM::MGR::Preset& preset) override;
   // The controller assignments of the last loaded rack preset.
   VL::SOUND::ControllerAssignmentList presetControllerAssignments() const;
   VL::PM::PRS::AQSoundInfo soundInfo() const;

@@ -7,6 +7,7 @@
 #include "platform/stream.h"
 #include "platform/timing.h"
 #include "platform/xml.h"
+#include "presets/manager/legacy_library.h"
 #include "presets/manager/sound_stream.h"
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
@@ -59,6 +60,30 @@ bool AmporaInstrument::readInstrumentStateXml(const Document& document, bool rea
   }
   if (VL::ORA::DB::SoundDatabase* sound = soundDatabase()) sound->clearModified();
   if (!loading_.load() && (database_ == nullptr || !database_->chunkLoading())) updateHostDisplay();
+  return true;
+}
+
+bool AmporaInstrument::applyLegacyPreset(const VL::PM::MGR::Preset& preset) {
+  if (database_ == nullptr || preset.rackData.empty()) return false;
+  VL::GP::MemoryStream stream;
+  if (!stream.attach(VL::GP::StorageMode::Read, static_cast<const void*>(preset.rackData.data()),
+                     preset.rackData.size()))
+    return false;
+  VL::ORA::DB::MacroControlsFollowStateOff lowered(database_->realTimeControlDatabase());
+  bool applied = false;
+  loading_.store(true);
+  try {
+    // The rack checks the whole section before the chain changes: data that
+    // does not read leaves the rack as it was.
+    applied = database_->readChunk(stream, false);
+  } catch (...) {
+    loading_.store(false);
+    throw;
+  }
+  loading_.store(false);
+  if (!applied) return false;
+  if (VL::ORA::DB::SoundDatabase* sound = soundDatabase()) sound->clearModified();
+  if (!database_->chunkLoading()) updateHostDisplay();
   return true;
 }
 

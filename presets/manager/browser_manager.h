@@ -172,7 +172,8 @@ class PresetInstrument : public VL::ORA::VLS::InstrumentStateAccess {
   // A preset was applied: its rack repository (null for a preset that came
   // without one) hands its first preset's controller assignments on.
   virtual void applySoundObject(const VL::ORA::VLS::RackRepository* repository) = 0;
-  // Applies a version-3 library preset; false when it was not applied.
+  // Applies a version-3 library preset's rack data; false, with nothing
+  // applied, when the data does not read (or the instrument takes none).
   virtual bool applyLegacyPreset(const Preset& preset);
 };
 

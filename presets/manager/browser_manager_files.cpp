@@ -132,14 +132,20 @@ PresetLoadResult AQ4BrowserManager::loadPresetItem(int32_t item) {
     if (path.empty()) return PresetLoadResult::error(NotApplicable, {});
     return loadRackPresetFile(path.u16string());
   }
+  // A version-3 library preset: its record's rack data, held in memory.
   const auto found = legacyLibrary.legacyPresets.find(url);
-  if (found == legacyLibrary.legacyPresets.end() || !found->second || presetInstrument_ == nullptr ||
-      !presetInstrument_->applyLegacyPreset(*found->second))
+  if (found == legacyLibrary.legacyPresets.end() || !found->second || found->second->rackData.empty() ||
+      presetInstrument_ == nullptr)
     return PresetLoadResult::error(NotApplicable, {});
+  // Rack data that does not read is damaged: nothing applied, nothing told.
+  if (!presetInstrument_->applyLegacyPreset(*found->second)) return PresetLoadResult::error(FileCorrupted, {});
   VL::PM::PRS::AQSoundInfo info;
   readSoundInfoFromDatabase(info, item);
   presetInstrument_->setEditBufferSoundInfo(info);
   presetLoadedCallbacks.raise(name);
+  // Such a preset brings no controller assignments: those of the preset
+  // before it go.
+  presetInstrument_->applySoundObject(nullptr);
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <cstring>
+#include <mutex>
 #include <random>
 
 #include "platform/stream.h"
@@ -571,7 +572,7 @@ bool Component::loadState(const ComponentStateRecord& record) {
       return false;
     const std::string name = templateName_;
     templateName_ = record.name;
-    if (readChunkKeepView(stream)) return true;
+    if (readPresetChunk(stream)) return true;
     templateName_ = name;
     return false;
   }
@@ -691,6 +692,38 @@ bool readComponentData(const XmlNode& element, ComponentDataSets& sets, const Co
     }
   } while (data.nextSiblingElement());
   return true;
+}
+
+namespace {
+
+std::mutex& readersMutex() {
+  static std::mutex m;
+  return m;
+}
+
+ComponentDataReaders& registeredReaders() {
+  static ComponentDataReaders readers;
+  return readers;
+}
+
+}  // namespace
+
+void registerComponentDataReaders(const ComponentDataReaders& readers) {
+  std::lock_guard<std::mutex> lock(readersMutex());
+  ComponentDataReaders& kept = registeredReaders();
+  if (readers.matchedCabinet) kept.matchedCabinet = readers.matchedCabinet;
+  if (readers.secondCabinet) kept.secondCabinet = readers.secondCabinet;
+  if (readers.setup) kept.setup = readers.setup;
+  if (readers.channelCabinets) kept.channelCabinets = readers.channelCabinets;
+}
+
+ComponentDataReaders registeredComponentDataReaders() {
+  std::lock_guard<std::mutex> lock(readersMutex());
+  return registeredReaders();
+}
+
+bool readComponentData(const XmlNode& element, ComponentDataSets& sets) {
+  return readComponentData(element, sets, registeredComponentDataReaders());
 }
 
 }  // namespace VL::ORA::COMP

@@ -358,6 +358,12 @@ class Component : public VL::ORA::DB::DatabaseOwner {
   virtual void writePresetXml(VL::GP::XmlNode& element) const;
   // A component chunk applied as a preset: view and uuid stay.
   virtual bool readChunkKeepView(VL::GP::Stream& stream);
+  // The chunk form of a component preset (a stored preset of format 0):
+  // the component chunk, read keeping the view. A type whose preset holds
+  // more than its own chunk (the cabinet head's sub-cabinets) reads and
+  // writes the rest behind it.
+  virtual bool readPresetChunk(VL::GP::Stream& stream) { return readChunkKeepView(stream); }
+  virtual void writePresetChunk(VL::GP::Stream& stream) const { writeChunk(stream); }
   // State a few fixed components keep in the rack preset apart from their
   // own (the metronome's tempo and signature); the base keeps nothing and
   // writes (reads past) one empty block.
@@ -439,7 +445,14 @@ struct ComponentDataReaders {
 // starts at `element` itself; for it and every following sibling element:
 // its "component-id" (0 when missing) into the id set, and the numbers of
 // the four types above through their readers. True.
-bool readComponentData(const VL::GP::XmlNode& element, ComponentDataSets& sets,
-                       const ComponentDataReaders& readers = {});
+bool readComponentData(const VL::GP::XmlNode& element, ComponentDataSets& sets, const ComponentDataReaders& readers);
+// The same with the readers the component types registered.
+bool readComponentData(const VL::GP::XmlNode& element, ComponentDataSets& sets);
+
+// The component types register their readers when the component registry
+// starts (a reader left empty keeps the one registered before); the rack
+// and preset scans use them. Any thread.
+void registerComponentDataReaders(const ComponentDataReaders& readers);
+ComponentDataReaders registeredComponentDataReaders();
 
 }  // namespace VL::ORA::COMP

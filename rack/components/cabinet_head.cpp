@@ -100,6 +100,8 @@ void CabinetHeadAudio::initialize() {
   learn->setFlags(ParameterBase::kBinary | ParameterBase::kMetaParam | ParameterBase::kModulatable |
                   ParameterBase::kControllable | ParameterBase::kUndoable);
   learn->setDefaultValue(false);
+  // The version that added the level learn; "Volume" carries none.
+  learn->setVersionCode(kLearnStamp);
 }
 
 void CabinetHeadAudio::initializeDsp() {
@@ -302,6 +304,32 @@ void CabinetHead::readPresetXml(const VL::GP::XmlNode& element) {
 }
 
 void CabinetHead::writePresetChunk(VL::GP::Stream& stream) const {
+  writeChunk(stream);
+  writeSubCabinetBlock(stream);
+}
+
+bool CabinetHead::readPresetChunk(VL::GP::Stream& stream) {
+  // Everything that decides whether the preset reads is checked before
+  // anything changes: the head's chunk and the header of the block.
+  const int64_t start = stream.tell();
+  if (!checkChunk(stream)) return false;
+  const int64_t size = stream.storage() != nullptr ? stream.storage()->size() : -1;
+  const bool hasBlock = size < 0 || stream.tell() < size;
+  if (hasBlock) {
+    VL::ORA::DB::ChunkBlockRead probe(stream);
+    if (!probe.valid()) return false;
+  }
+  stream.seek(start, 0);
+  struct Loading {
+    bool& flag;
+    ~Loading() { flag = false; }
+  } loading{loading_};
+  loading_ = true;
+  if (!readChunkKeepView(stream)) return false;
+  return !hasBlock || readSubCabinetBlock(stream);
+}
+
+void CabinetHead::writeSubCabinetBlock(VL::GP::Stream& stream) const {
   VL::ORA::DB::ChunkBlockWrite block(stream, 1);
   block.writeInt32(int32_t(subCabinets_.size()));
   for (Cabinet* sub : subCabinets_) {
@@ -311,14 +339,9 @@ void CabinetHead::writePresetChunk(VL::GP::Stream& stream) const {
   block.finish();
 }
 
-bool CabinetHead::readPresetChunk(VL::GP::Stream& stream) {
+bool CabinetHead::readSubCabinetBlock(VL::GP::Stream& stream) {
   VL::ORA::DB::ChunkBlockRead block(stream);
   if (!block.valid()) return false;
-  struct Loading {
-    bool& flag;
-    ~Loading() { flag = false; }
-  } loading{loading_};
-  loading_ = true;
   int32_t n = 0;
   if (!block.read(n)) n = 0;
   // A count outside 0..8 (a damaged chunk): at most eight, never fewer

@@ -140,15 +140,18 @@ class CabinetHead : public Component {
   void attachToRack() override;
   bool readChunk(VL::GP::Stream& stream) override;
 
-  // The preset forms: XML with a "cabinet-head" element, and the chunk with
-  // one block holding the count and each sub-cabinet's chunk.
+  // The preset forms: XML with a "cabinet-head" element, and the chunk: the
+  // head's own chunk, then one block holding the count and each
+  // sub-cabinet's chunk.
   void writePresetXml(VL::GP::XmlNode& element) const override;
   void readPresetXml(const VL::GP::XmlNode& element) override;
   // Throws ChunkBlockError when the stream fails.
-  void writePresetChunk(VL::GP::Stream& stream) const;
-  // False, with the sub-cabinets as they were, when the head's block is
-  // unreadable; an empty block or the count 0 removes every sub-cabinet.
-  bool readPresetChunk(VL::GP::Stream& stream);
+  void writePresetChunk(VL::GP::Stream& stream) const override;
+  // False, with head and sub-cabinets as they were, when the head's chunk
+  // or the header of its block is unreadable; an empty block or the count
+  // 0 removes every sub-cabinet; a head chunk with no block behind it (a
+  // plain component chunk) leaves the sub-cabinets as they are.
+  bool readPresetChunk(VL::GP::Stream& stream) override;
 
   // The sub-cabinets standing behind the head whose slots are in use.
   void rebuildSubCabinets();
@@ -164,6 +167,9 @@ class CabinetHead : public Component {
   // Brings the list to `count` sub-cabinets (clamped to 0..8): the first
   // ones go, missing ones are created behind the last.
   void resizeSubCabinets(uint32_t count);
+  // The sub-cabinet block of the preset chunk.
+  void writeSubCabinetBlock(VL::GP::Stream& stream) const;
+  bool readSubCabinetBlock(VL::GP::Stream& stream);
 
   std::vector<Cabinet*> subCabinets_;
   bool slotUsed_[kMaxSubCabinets] = {};

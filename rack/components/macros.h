@@ -19,8 +19,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "dsp/base/effect_base.h"
+#include "presets/container/item_format.h"
 #include "rack/component/component.h"
 #include "rack/component/component_audio.h"
 #include "rack/component/value_converter.h"
@@ -115,6 +117,16 @@ class Macros : public Component {
   // element): read as the state, keeping the component's visibility and
   // view mode.
   void readPresetPartXml(const VL::GP::XmlNode& element) override;
+
+  // The controller assignments of the rack preset loaded last (empty after
+  // one without any), for the macros' panel. Editing side.
+  void setPresetAssignments(VL::SOUND::ControllerAssignmentList assignments) {
+    presetAssignments_ = std::move(assignments);
+  }
+  const VL::SOUND::ControllerAssignmentList& presetAssignments() const { return presetAssignments_; }
+
+ private:
+  VL::SOUND::ControllerAssignmentList presetAssignments_;
 };
 
 }  // namespace VL::ORA::COMP

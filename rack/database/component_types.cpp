@@ -220,6 +220,15 @@ const ComponentType* findComponentType(uint32_t typeId) {
   return nullptr;
 }
 
+void registerComponentTypeReaders() {
+  // The cabinet numbers a stored rack preset holds: the matched cabinet's
+  // and the second-model cabinet's readers.
+  VL::ORA::COMP::ComponentDataReaders readers;
+  readers.matchedCabinet = &VL::ORA::COMP::readMatchedCabinetIdFromPreset;
+  readers.secondCabinet = &VL::ORA::COMP::readRurudozAzaruzuRurIdFromPreset;
+  VL::ORA::COMP::registerComponentDataReaders(readers);
+}
+
 std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const ComponentType& type) {
   using namespace VL::ORA::COMP;
   switch (type.typeId) {

@@ -35,5 +35,8 @@ const ComponentType* findComponentType(uint32_t typeId);
 // The descriptor of a row: of its model class where the class has behaviour
 // of its own, else of a plain component of the row's identity.
 std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const ComponentType& type);
+// Registers the component types' readers of stored component data
+// (readComponentData); the registry does it when it starts.
+void registerComponentTypeReaders();
 
 }  // namespace VL::ORA::DB

@@ -205,6 +205,7 @@ uint32_t typeIdForName(const std::string& name) {
 }
 
 void ComponentsDatabaseAQ::registerComponentTypes() {
+  registerComponentTypeReaders();
   std::map<uint32_t, ComponentTypeRegistration> extra;
   {
     std::lock_guard<std::mutex> lock(registrationMutex());

@@ -279,7 +279,9 @@ bool Database::readChunk(VL::GP::Stream& stream, bool skipRemoteControl) {
     realTimeControlDatabase_->readChunk(stream, skipRemoteControl);
     realTimeControlDatabase_->remoteControl().events().refreshAssignments();
   }
-  if (soundDatabase_) soundDatabase_->clearModified();
+  // A section that could not be read changed nothing: the rack keeps its
+  // modified mark (its unsaved changes are still unsaved).
+  if (ok && soundDatabase_) soundDatabase_->clearModified();
   return ok;
 }
 

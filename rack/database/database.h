@@ -148,7 +148,7 @@ class Database : public DatabaseOwner, public BlockingUndoSubscriber, public VL:
   // "Load": the rack section, then the real-time control section (its
   // remote-control part skipped when asked); the modified flag is cleared.
   // False when the rack section could not be read (the rack then stays as
-  // it was).
+  // it was, its modified flag too).
   bool readChunk(VL::GP::Stream& stream, bool skipRemoteControl);
 
   // Wakes the audio background worker (any thread).

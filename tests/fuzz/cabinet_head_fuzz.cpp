@@ -1,7 +1,7 @@
 // fuzz-deps: rack_database rack_components
 // The "Cabinets & Mics" head's preset forms over untrusted bytes: the first
 // byte chooses the preset XML (the rest as XML text), the preset chunk (the
-// rest as the head's block), or a real chunk of two sub-cabinets with the
+// rest as the head's chunk and block), or a real one of two sub-cabinets with the
 // input written over it from the offset the second byte names. Reading never crashes, never makes more
 // than eight sub-cabinets nor a slot outside 0..7 or a slot twice, and the
 // head's own chunk of what it then holds reads back to the same count.

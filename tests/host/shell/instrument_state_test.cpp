@@ -18,6 +18,10 @@
 #include "presets/manager/rack_repository.h"
 #include "rack/component/undo.h"
 #include "presets/manager/sound_stream.h"
+#include "presets/container/item_format.h"
+#include "presets/manager/legacy_library.h"
+#include "rack/components/macros.h"
+#include "support/legacy_rack_data.h"
 #include "rack/component/in_out_processor.h"
 #include "rack/component/metronome.h"
 #include "rack/component/rack_lock.h"
@@ -610,4 +614,69 @@ TEST_F(InstrumentStateTest, ARackPresetFileRestoresTheStateButNotTheControllerCo
   EXPECT_EQ(loadedNames.size(), 1u);
   instrument->presetManager().presetLoadedCallbacks.unsubscribe(this);
   std::filesystem::remove_all(folder);
+}
+
+// A version-3 library preset's rack data replaces the user chain (the rack
+// then unmodified); data that does not read changes nothing. A loaded rack
+// preset's controller assignments reach the host interface (notification
+// 17, their stored list) and the rack's macros; a preset without any
+// clears them and sends the notification without data.
+TEST_F(InstrumentStateTest, AVersion3PresetAndAPresetsControllerAssignmentsReachRackHostAndMacros) {
+  ampora_test::Probe* probe = addProbe();
+  probe->audio()->findParameter("Gn")->setValue(0.375f);
+  VL::PM::MGR::Preset preset;
+  preset.rackData = ampora_test::legacyRackData({probe, probe});
+  probe->audio()->findParameter("Gn")->setValue(0.8f);
+  auto gains = [this] {
+    std::vector<float> found;
+    for (auto* c : rack().components())
+      if (c->typeId() == ampora_test::kProbeType) found.push_back(c->audio()->findParameter("Gn")->asFloat());
+    return found;
+  };
+
+  VL::PM::MGR::Preset damaged;
+  damaged.rackData.assign(preset.rackData.begin(), preset.rackData.begin() + ptrdiff_t(preset.rackData.size() / 2));
+  sound()->setModified();
+  EXPECT_FALSE(instrument->applyLegacyPreset(damaged));
+  EXPECT_FALSE(instrument->applyLegacyPreset(VL::PM::MGR::Preset()));
+  EXPECT_EQ(gains(), std::vector<float>{0.8f});
+  EXPECT_TRUE(sound()->modified());
+
+  ASSERT_TRUE(instrument->applyLegacyPreset(preset));
+  EXPECT_EQ(gains(), (std::vector<float>{0.375f, 0.375f}));
+  EXPECT_FALSE(sound()->modified());
+  EXPECT_TRUE(database()->realTimeControlDatabase()->macroControlsFollowState()) << "raised again after the read";
+
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> heard;
+  host->setNotificationListener([&heard](int32_t code, const void* data, int64_t length) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    heard.emplace_back(code, bytes != nullptr ? std::vector<uint8_t>(bytes, bytes + length) : std::vector<uint8_t>());
+  });
+  VL::ORA::VLS::RackRepository repository;
+  ASSERT_TRUE(repository.storeInstrumentAsNewPreset(instrument, "Mine"));
+  auto* assignments = dynamic_cast<VL::SOUND::ControllerAssignments*>(repository.firstPreset()->childByKey(2));
+  ASSERT_NE(assignments, nullptr);
+  assignments->groups = {{"Pedal", {{"Wah", 0.25f, 0.75f, 3, 7}}}};
+  sound()->setModified();
+  instrument->applySoundObject(&repository);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].first, 17);
+  VL::GP::MemoryStream expected(VL::GP::StorageMode::ReadWrite, 0, 512);
+  ASSERT_TRUE(VL::SOUND::writeControllerAssignmentList(assignments->groups, expected));
+  EXPECT_EQ(heard[0].second, expected.writtenBytes());
+  auto* macros = dynamic_cast<VL::ORA::COMP::Macros*>(rack().fixedComponent(VL::ORA::DB::Rack::kMacros));
+  if (macros != nullptr) {
+    EXPECT_EQ(macros->presetAssignments(), assignments->groups);
+  }
+  EXPECT_FALSE(sound()->modified());
+
+  instrument->applySoundObject(nullptr);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1].first, 17);
+  EXPECT_TRUE(heard[1].second.empty());
+  EXPECT_TRUE(instrument->presetControllerAssignments().empty());
+  if (macros != nullptr) {
+    EXPECT_TRUE(macros->presetAssignments().empty());
+  }
+  host->setNotificationListener(nullptr);
 }

@@ -14,60 +14,16 @@
 #include "presets/manager/attribute_database_names.h"
 #include "presets/manager/browser_manager.h"
 #include "presets/manager/preset_attribute_keys.h"
+#include "support/legacy_bank.h"
 
 namespace {
 
 using namespace VL::PM::MGR;
 namespace DB = VL::DB;
 
-struct RecordSpec {
-  std::string name;
-  std::vector<uint8_t> data;
-  std::string kind = "Guitar, electric";
-};
+using RecordSpec = ampora_test::LegacyRecordSpec;
 
-// A bank file of the given version; an empty name leaves the slot empty.
-std::vector<uint8_t> bankBytes(int32_t version, const std::vector<RecordSpec>& records,
-                               const std::string& magic = "Velorine Preset Bank", int32_t recordVersion = 1) {
-  VL::GP::MemoryStream s(VL::GP::StorageMode::ReadWrite, 0, 4096);
-  const bool wide = version == 6;
-  const auto text = [&](const std::string& t, bool w) { w ? s.writeWideString(t) : s.writeString(t); };
-  s.writeInt32(version);
-  if (version >= 5) s.writeUInt32(1);
-  if (version >= 2) text(magic, wide);
-  text("Bank", wide);
-  s.writeInt32(0);
-  if (version >= 4) s.writeInt32(2);
-  s.writeInt32(static_cast<int32_t>(records.size()));
-  for (const RecordSpec& r : records) {
-    s.writeUInt8(r.name.empty() ? 0 : 1);
-    if (r.name.empty()) continue;
-    const bool rw = recordVersion == 3;
-    s.writeInt32(recordVersion);
-    if (recordVersion >= 2) s.writeUInt32(7);
-    text(r.name, rw);
-    s.writeInt32(0);
-    s.writeInt32(static_cast<int32_t>(r.data.size()));
-    s.writeBytes(r.data.data(), r.data.size());
-    for (const std::string& t :
-         {std::string("first"), std::string("second"), r.kind, std::string("4"), std::string("5")})
-      text(t, rw);
-    s.writeUInt8(1);
-    s.writeUInt32(1234);
-    s.writeUInt32(1);
-    s.writeUInt32(9);
-    text("note", rw);
-  }
-  s.writeUInt8(0);
-  if (version >= 3) {
-    s.writeUInt32(2);
-    s.writeUInt32(1);
-    text("a", wide);
-    s.writeUInt32(1);
-    text("b", wide);
-  }
-  return s.writtenBytes();
-}
+using ampora_test::legacyBankBytes;
 
 bool readBank(const std::vector<uint8_t>& bytes, LegacyBank& bank) {
   VL::GP::MemoryStream s;
@@ -78,7 +34,7 @@ bool readBank(const std::vector<uint8_t>& bytes, LegacyBank& bank) {
 TEST(LegacyBankTest, VersionsReadTheirFields) {
   for (int32_t version : {1, 2, 3, 4, 5, 6}) {
     LegacyBank bank;
-    ASSERT_TRUE(readBank(bankBytes(version, {{"Clean", {1, 2}}, {"", {}}, {"Lead", {}}}), bank)) << version;
+    ASSERT_TRUE(readBank(legacyBankBytes(version, {{"Clean", {1, 2}}, {"", {}}, {"Lead", {}}}), bank)) << version;
     EXPECT_TRUE(bank.loaded);
     EXPECT_EQ(bank.name, "Bank");
     ASSERT_EQ(bank.records.size(), 3u);
@@ -91,20 +47,20 @@ TEST(LegacyBankTest, VersionsReadTheirFields) {
     if (version >= 3) EXPECT_EQ(bank.texts.at(1), "b") << "a later key replaces an earlier one";
   }
   LegacyBank wideRecords;
-  ASSERT_TRUE(readBank(bankBytes(2, {{"Wide", {}}}, "Velorine Preset Bank", 3), wideRecords));
+  ASSERT_TRUE(readBank(legacyBankBytes(2, {{"Wide", {}}}, "Velorine Preset Bank", 3), wideRecords));
   EXPECT_EQ(wideRecords.records[0]->name, "Wide");
   EXPECT_TRUE(wideRecords.records[0]->valid);
 }
 
 TEST(LegacyBankTest, RefusedAndBrokenBanks) {
   LegacyBank wrongMagic;
-  EXPECT_FALSE(readBank(bankBytes(2, {{"Clean", {}}}, "Other Bank"), wrongMagic));
+  EXPECT_FALSE(readBank(legacyBankBytes(2, {{"Clean", {}}}, "Other Bank"), wrongMagic));
   EXPECT_TRUE(wrongMagic.records.empty());
   LegacyBank zero;
-  EXPECT_FALSE(readBank(bankBytes(0, {}), zero));
+  EXPECT_FALSE(readBank(legacyBankBytes(0, {}), zero));
 
   // Cut inside the second record: the first is kept.
-  std::vector<uint8_t> bytes = bankBytes(3, {{"One", {}}, {"Two", {1, 2, 3, 4}}});
+  std::vector<uint8_t> bytes = legacyBankBytes(3, {{"One", {}}, {"Two", {1, 2, 3, 4}}});
   bytes.resize(bytes.size() - 40);
   LegacyBank cut;
   EXPECT_FALSE(readBank(bytes, cut));
@@ -168,9 +124,8 @@ class LegacyLibraryTest : public ampora_test::AttributeDatabaseTest {
 
 TEST_F(LegacyLibraryTest, DatabaseUrlsNameTheBanksThatAreRead) {
   const std::string bankPath = (folder() / "old.bank").string();
-  const std::vector<uint8_t> bytes = bankBytes(3, {{"Clean ", {}}, {"", {}}, {"   ", {}}, {"Lead", {7}}});
-  std::ofstream(bankPath, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const std::vector<uint8_t> bytes = legacyBankBytes(3, {{"Clean ", {}}, {"", {}}, {"   ", {}}, {"Lead", {7}}});
+  ampora_test::writeLegacyBank(bankPath, bytes);
   urlItem(legacyPresetUrl(bankPath, "Clean", 0));
   urlItem(legacyPresetUrl(bankPath, "Lead", 3));
   urlItem(legacyPresetUrl((folder() / "missing.bank").string(), "X", 0));
@@ -196,10 +151,9 @@ TEST_F(LegacyLibraryTest, ACollidingUrlKeepsItsFirstRecord) {
   std::vector<RecordSpec> records(13);
   records[2] = {"Clean1", {1}};
   records[12] = {"Clean", {2}};
-  const std::vector<uint8_t> bytes = bankBytes(3, records);
+  const std::vector<uint8_t> bytes = legacyBankBytes(3, records);
   const std::string bankPath = (folder() / "collide.bank").string();
-  std::ofstream(bankPath, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ampora_test::writeLegacyBank(bankPath, bytes);
   LegacyLibrary library;
   library.importLegacyBank(bankPath);
   ASSERT_EQ(library.legacyPresets.size(), 1u);

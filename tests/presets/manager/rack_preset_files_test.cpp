@@ -23,6 +23,7 @@
 #include "presets/manager/rack_repository.h"
 #include "presets/manager/sound_stream.h"
 #include "support/file_bytes.h"
+#include "support/legacy_bank.h"
 #include "rack/component/component.h"
 #include "rack/component/component_descriptor.h"
 #include "support/rack_preset_library.h"
@@ -53,6 +54,14 @@ class FakeInstrument : public PresetInstrument {
     ++applied;
     const auto* list = repository ? repository->firstPresetControllerAssignments() : nullptr;
     assignments = list ? *list : VL::SOUND::ControllerAssignmentList();
+  }
+  // A version-3 preset's rack data here is "gain=" and the gain; anything
+  // else does not read.
+  bool applyLegacyPreset(const Preset& preset) override {
+    const std::string data(preset.rackData.begin(), preset.rackData.end());
+    if (data.rfind("gain=", 0) != 0) return false;
+    gain = data.substr(5);
+    return true;
   }
   std::string gain = "0.5";
   std::vector<VL::PM::PRS::AQSoundInfo> soundInfos;
@@ -214,17 +223,56 @@ TEST_F(RackPresetFilesTest, LoadingAnItemUsesItsFileOrTheVersion3Library) {
   EXPECT_FALSE(manager.loadPresetItem(lead).failed);
   EXPECT_EQ(instrument.gain, "0.25");
 
-  // A version-3 entry the library does not hold, and no item at all.
-  const std::string url = legacyPresetUrl("/gone/Bank.vpb", "Clean", 2);
-  const int32_t old = item(url);
-  DB::setItemProperty(old, key(urlAttribute), url);
-  for (int32_t i : {old, -1}) {
-    const PresetLoadResult result = manager.loadPresetItem(i);
-    EXPECT_TRUE(result.failed);
-    EXPECT_EQ(result.kind, NotApplicable);
-    EXPECT_TRUE(result.path.empty());
-  }
+  // Version-3 entries: a bank file on disk holds three records (whole rack
+  // data, rack data that does not read, none at all); one URL names a bank
+  // that is gone. The database's URLs name the banks the manager reads.
+  const fs::path bank = folder() / "Old Bank.bnk";
+  const std::string clean = std::string("gain=") + "0.625";
+  ampora_test::writeLegacyBank(
+      bank, ampora_test::legacyBankBytes(
+                3, {{"Clean", {clean.begin(), clean.end()}}, {"Broken", {1, 2, 3}}, {"Hollow", {}}}));
+  auto entry = [](const std::string& url, const std::string& name) {
+    const int32_t i = item(url);
+    DB::setItemProperty(i, key(urlAttribute), url);
+    DB::setItemProperty(i, key(nameAttribute), name);
+    DB::setItemProperty(i, key(authorAttribute), std::string("Old Hand"));
+    return i;
+  };
+  const int32_t cleanItem = entry(legacyPresetUrl(bank.string(), "Clean", 0), "Clean");
+  const int32_t broken = entry(legacyPresetUrl(bank.string(), "Broken", 1), "Broken");
+  const int32_t hollow = entry(legacyPresetUrl(bank.string(), "Hollow", 2), "Hollow");
+  const int32_t gone = entry(legacyPresetUrl("/gone/Bank.vpb", "Clean", 2), "Gone");
+  manager.legacyLibrary.registerLegacyBankPresets();
   EXPECT_EQ(loaded, std::vector<std::string>{"Lead"});
+  instrument.assignments = {{"Pedal", {{"Wah", 0.0f, 1.0f, 3, 7}}}};
+  loaded.clear();
+  instrument.soundInfos.clear();
+  instrument.applied = 0;
+  struct Case {
+    int32_t item;
+    int32_t kind;
+  };
+  for (const Case& c :
+       {Case{broken, FileCorrupted}, Case{hollow, NotApplicable}, Case{gone, NotApplicable}, Case{-1, NotApplicable}}) {
+    const PresetLoadResult result = manager.loadPresetItem(c.item);
+    EXPECT_TRUE(result.failed) << c.item;
+    EXPECT_EQ(result.kind, c.kind) << c.item;
+    EXPECT_TRUE(result.path.empty()) << c.item;
+  }
+  EXPECT_EQ(instrument.gain, "0.25") << "nothing applied";
+  EXPECT_TRUE(loaded.empty());
+  EXPECT_TRUE(instrument.soundInfos.empty());
+  EXPECT_EQ(instrument.applied, 0);
+
+  // A whole record applies: its rack data, the entry's sound info, the name
+  // heard once; it brings no controller assignments, so the earlier ones go.
+  EXPECT_FALSE(manager.loadPresetItem(cleanItem).failed);
+  EXPECT_EQ(instrument.gain, "0.625");
+  EXPECT_EQ(loaded, std::vector<std::string>{"Clean"});
+  ASSERT_EQ(instrument.soundInfos.size(), 1u);
+  EXPECT_EQ(instrument.soundInfos[0].author, "Old Hand");
+  EXPECT_EQ(instrument.applied, 1);
+  EXPECT_TRUE(instrument.assignments.empty());
 }
 
 TEST_F(RackPresetFilesTest, SavingOverAPresetWritesStateAndMetadataOrAnswersMinusOne) {

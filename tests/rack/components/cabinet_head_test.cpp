@@ -132,6 +132,9 @@ TEST_F(CabinetHeadTest, AFreshHeadBringsOneSubCabinetShowingItsDefaults) {
   EXPECT_EQ(model(head).slotResponse(0), OraCabinet::responseIndex(0, 0, 0));
   // "Learn" is never stored.
   EXPECT_FALSE(param(head, "LL").isStored());
+  // Only "Learn" carries the version that added it.
+  EXPECT_EQ(param(head, "LL").versionCode(), 503021648);
+  EXPECT_EQ(param(head, "MV").versionCode(), 0);
 }
 
 TEST_F(CabinetHeadTest, EffectiveMicrophoneAndPositionReachTheModelAndTheTexts) {
@@ -273,7 +276,8 @@ TEST_F(CabinetHeadTest, PresetCountsResizeTheSubCabinetsAndKeepTheirOrder) {
   stream.seek(0);
   EXPECT_TRUE(head->readPresetChunk(stream));
   EXPECT_EQ(head->subCabinets().size(), 8u);
-  VL::GP::MemoryStream empty(VL::GP::StorageMode::ReadWrite, 0, 64);
+  VL::GP::MemoryStream empty(VL::GP::StorageMode::ReadWrite, 0, 1024);
+  ASSERT_TRUE(head->writeChunk(empty));
   {
     VL::ORA::DB::ChunkBlockWrite block(empty, 1);
     block.writeInt32(0);
@@ -299,6 +303,54 @@ TEST_F(CabinetHeadTest, PresetCountsResizeTheSubCabinetsAndKeepTheirOrder) {
     }
     ASSERT_LE(head->subCabinets().size(), 8u) << cut;
   }
+}
+
+// A stored component preset in chunk form (format 0, as a legacy preset file
+// or a binary module holds it) goes through the head's preset chunk: its
+// sub-cabinets come with it, the view stays; a head chunk alone (the state
+// an undone removal restores) keeps the sub-cabinets; a damaged block header
+// changes nothing.
+TEST_F(CabinetHeadTest, AChunkComponentPresetBringsItsSubCabinets) {
+  CabinetHead* source = appendHead();
+  VL::GP::Document three;
+  ASSERT_TRUE(three.readFromString("<p><cabinet-head num-registered-subcabinets=\"3\"/></p>"));
+  source->readPresetXml(three.rootElement());
+  ASSERT_EQ(source->subCabinets().size(), 3u);
+  for (int32_t i = 0; i < 3; ++i) param(source->subCabinets()[size_t(i)], "Cab").setValue(int32_t(20 + i));
+  param(source, "MV").setValue(0.25f);
+  VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 4096);
+  source->writePresetChunk(out);
+  VL::ORA::COMP::ComponentStateRecord preset;
+  preset.name = "Three Bass Cabs";
+  preset.format = 0;
+  preset.data = out.writtenBytes();
+
+  CabinetHead* head = appendHead();
+  head->changeViewMode(1, true);
+  ASSERT_EQ(head->subCabinets().size(), 1u);
+  ASSERT_TRUE(head->checkState(preset));
+  ASSERT_TRUE(head->loadState(preset));
+  ASSERT_EQ(head->subCabinets().size(), 3u);
+  for (int32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(head->subCabinets()[size_t(i)]->cabinetAudio()->storedCabinet(), 20 + i) << i;
+  EXPECT_FLOAT_EQ(param(head, "MV").normalizedValue(), 0.25f);
+  EXPECT_EQ(head->viewMode(), 1);
+
+  // The head's chunk alone: the sub-cabinets stay.
+  VL::ORA::COMP::ComponentStateRecord plain = preset;
+  VL::GP::MemoryStream own(VL::GP::StorageMode::ReadWrite, 0, 4096);
+  ASSERT_TRUE(source->writeChunk(own));
+  plain.data = own.writtenBytes();
+  ASSERT_TRUE(head->loadState(plain));
+  EXPECT_EQ(head->subCabinets().size(), 3u);
+
+  // Bytes behind the head's chunk that are no block: refused, nothing read.
+  param(head, "MV").setValue(0.75f);
+  VL::ORA::COMP::ComponentStateRecord damaged = plain;
+  damaged.data.insert(damaged.data.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0x01});
+  EXPECT_FALSE(head->loadState(damaged));
+  EXPECT_EQ(head->subCabinets().size(), 3u);
+  EXPECT_FLOAT_EQ(param(head, "MV").normalizedValue(), 0.75f);
 }
 
 TEST_F(CabinetHeadTest, AmplifiersInFrontGetTheFirstSubCabinetsLoad) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -302,3 +303,28 @@ TEST_F(MatchedCabinetRackTest, ASecondCabinetInFrontStopsTheWalk) {
 }
 
 }  // namespace
+
+// A started registry hands the rack-preset scan both cabinets' readers: the
+// numbers of a stored container's cabinets are collected without readers of
+// the caller's own.
+TEST_F(MatchedCabinetRackTest, TheScanOfAStoredContainerReadsBothCabinetsNumbers) {
+  std::unique_ptr<Component> matched = db->componentsDatabase()->createComponent(OriginalCabinet::kTypeId);
+  std::unique_ptr<Component> second =
+      db->componentsDatabase()->createComponent(VL::ORA::COMP::RurudozAzaruzuRur::kTypeId);
+  ASSERT_TRUE(matched && second);
+  matched->audio()->findParameter("Cab")->setValue(int32_t(6));
+  second->audio()->findParameter("Cab")->setValue(int32_t(21));
+  VL::GP::Document doc;
+  ASSERT_TRUE(doc.readFromString("<component-container/>"));
+  VL::GP::XmlNode root = doc.rootElement();
+  for (Component* c : {matched.get(), second.get()}) {
+    VL::GP::XmlNode data = root.appendChildElement("component-data");
+    data.setAttribute("component-id", VL::GP::XmlValue::fromUInt(c->typeId()));
+    c->writeXml(data);
+  }
+  VL::ORA::COMP::ComponentDataSets sets;
+  EXPECT_TRUE(VL::ORA::COMP::readComponentData(root, sets));
+  EXPECT_EQ(sets.componentIds, (std::set<int32_t>{88000, 156000}));
+  EXPECT_EQ(sets.cabinets, std::set<int32_t>{6});
+  EXPECT_EQ(sets.secondCabinets, std::set<int32_t>{21});
+}

@@ -255,10 +255,13 @@ TEST_F(RackDocumentTest, TheBinaryRackSectionRebuildsTheChainOrLeavesItAsItWas) 
   EXPECT_FALSE(db->soundDatabase()->modified());
   EXPECT_EQ(undo().undoName(), "Load");
 
-  // A section cut short fails and leaves the chain as it was.
+  // A section cut short fails and leaves the chain as it was, unsaved
+  // changes still marked.
   const std::vector<VL::ORA::COMP::Component*> before = rack().components();
+  db->soundDatabase()->setModified();
   EXPECT_FALSE(read(rackSection(5, 0, {int32_t(kProbeType), int32_t(kProbeType), int32_t(kProbeType)}, 3, true)));
   EXPECT_EQ(rack().components(), before);
+  EXPECT_TRUE(db->soundDatabase()->modified());
 }
 
 TEST(RackDocument, ALoadEndsWithTheMacrosRefreshInBothUndoDirections) {
