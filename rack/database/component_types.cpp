@@ -37,6 +37,7 @@
 #include "rack/components/ravirire.h"
 #include "rack/components/frost_verb.h"
 #include "rack/components/spring_reverb.h"
+#include "rack/components/dynamics.h"
 
 namespace VL::ORA::DB {
 
@@ -300,6 +301,12 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<FrostVerb>>(type.name, type.typeId, type.category);
     case SpringReverb::kTypeId:
       return std::make_unique<ComponentDescriptorBase<SpringReverb>>(type.name, type.typeId, type.category);
+    case NoiseGate::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<NoiseGate>>(type.name, type.typeId, type.category);
+    case NoiseReduction::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<NoiseReduction>>(type.name, type.typeId, type.category);
+    case Limiter::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Limiter>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }
