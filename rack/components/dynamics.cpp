@@ -33,6 +33,7 @@ void limiterReleaseText(float x, std::string& out, Component*) {
   out = formatValueText("%.2g s", exp2Lookup(398.63135f * x + 1598.6313f) * 0.001f);
 }
 void limiterInputText(float x, std::string& out, Component*) { out = formatValueText("%+5.1fdB", 40.0f * x - 20.0f); }
+void volumePedalMinText(float x, std::string& out, Component*) { out = formatValueText("%+5.1fdB", 80.0f * x - 80.0f); }
 
 Parameter<bool>* createLearnParameter(ComponentAudioBase& audio, ValueAdaptor<bool>& adaptor, const char* id) {
   Parameter<bool>* p = createBoolParameter(audio, &adaptor, "Learn", id, &onOffValueText, false, false);
@@ -86,6 +87,15 @@ void LimiterAU::initialize() {
   createKnobParameter(*this, hold_, "Hold", "H", &noiseGateHoldText);
   createLampParameter(*this, lamp_, "Lamp", "L", &onOffValueText);
   createKnobParameter(*this, input_, "Input", "V", &limiterInputText);
+}
+
+void VolumePedalAU::initialize() {
+  ComponentAudio::initialize();
+  if (findParameter("Pd") != nullptr) return;
+  createKnobParameter(*this, pedal_, "Gain", "Pd", &percentValueText);
+  createKnobParameter(*this, volume_, "Volume", "Vol", &limiterInputText);
+  createKnobParameter(*this, minimum_, "Min", "Min", &volumePedalMinText);
+  createKnobParameter(*this, half_, "Half", "Mid", &percentValueText);
 }
 
 }  // namespace VL::ORA::COMP

@@ -6,6 +6,7 @@
 //   "Noise Reduction"  (67000) VL::DSP::NoiseReduction with threshold
 //                              learning and a hiss filter
 //   "Limiter"          (18000) VL::DSP::OraLimiter
+//   "Volume Pedal"     (14000) VL::DSP::SmoothVolume
 //
 // Parameter lists after "Pwr" (knobs 0..1, 0.5 when new; switches off):
 //   Noise Gate       "T" Threshold, "H" Hold, "A" Attack, "R" Release,
@@ -14,6 +15,7 @@
 //                    "G" Gate (lamp); every parameter, "Pwr" included,
 //                    carries the version code 510051016
 //   Limiter          "Lm" Limit, "R" Release, "H" Hold, "L" Lamp, "V" Input
+//   Volume Pedal     "Pd" Gain, "Vol" Volume, "Min" Min, "Mid" Half
 //
 // Learning. "Learn" on starts half a second of learning (on again restarts
 // it; off does nothing) and reads back whether the model still learns, so
@@ -35,6 +37,7 @@
 #include "dsp/models/noise_gate.h"
 #include "dsp/models/noise_reduction.h"
 #include "dsp/models/ora_limiter.h"
+#include "dsp/models/smooth_volume.h"
 #include "rack/component/component_audio.h"
 #include "rack/component/value_converter.h"
 #include "rack/component/versioned_stream_converter.h"
@@ -52,6 +55,7 @@ void reductionReleaseText(float x, std::string& out, Component* owner);    // "%
 void limiterLimitText(float x, std::string& out, Component* owner);        // "%+5.1fdB" of 80 x - 40
 void limiterReleaseText(float x, std::string& out, Component* owner);      // "%.2g s", 0.1 s .. 10 s
 void limiterInputText(float x, std::string& out, Component* owner);        // "%+5.1fdB" of 40 x - 20
+void volumePedalMinText(float x, std::string& out, Component* owner);      // "%+5.1fdB" of 80 x - 80
 
 // A learn row: a switch that is never stored (binary, meta parameter,
 // automatable, controllable).
@@ -156,6 +160,25 @@ class LimiterAU : public ComponentAudio<LimiterAU, VL::DSP::OraLimiter, 2, Compo
 class Limiter : public DrivePedal<LimiterAU, 18000, false> {
  public:
   std::string typeName() const override { return "Limiter"; }
+};
+
+// --- Volume Pedal -----------------------------------------------------------------------
+
+class VolumePedalAU : public ComponentAudio<VolumePedalAU, VL::DSP::SmoothVolume, 2, ComponentAudioBase, 0> {
+ public:
+  using Model = VL::DSP::SmoothVolume;
+  void initialize() override;
+
+ private:
+  EffectValueChangeAdaptor<float, Model, &Model::setParamPedal> pedal_;
+  EffectValueChangeAdaptor<float, Model, &Model::setParamVolume> volume_;
+  EffectValueChangeAdaptor<float, Model, &Model::setParamMin> minimum_;
+  EffectValueChangeAdaptor<float, Model, &Model::setParamMid> half_;
+};
+
+class VolumePedal : public DrivePedal<VolumePedalAU, 14000, true> {
+ public:
+  std::string typeName() const override { return "Volume Pedal"; }
 };
 
 }  // namespace VL::ORA::COMP

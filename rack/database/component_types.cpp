@@ -305,6 +305,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<NoiseGate>>(type.name, type.typeId, type.category);
     case NoiseReduction::kTypeId:
       return std::make_unique<ComponentDescriptorBase<NoiseReduction>>(type.name, type.typeId, type.category);
+    case VolumePedal::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<VolumePedal>>(type.name, type.typeId, type.category);
     case Limiter::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Limiter>>(type.name, type.typeId, type.category);
     default:

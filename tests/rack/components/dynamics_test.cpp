@@ -108,12 +108,15 @@ TEST(DynamicsComponents, RowsFlagsAndStamps) {
   EXPECT_TRUE(n.parameter("T").hasFlags(ParameterBase::kOwnsStreamConverter));
   Unit<Limiter> l(kRate);
   check(l, {{"Pwr", "Lm", "R", "H", "L", "V"}, {"L"}, {"L"}, 0, 18000, "Limiter", false});
+  Unit<VolumePedal> v(kRate);
+  check(v, {{"Pwr", "Pd", "Vol", "Min", "Mid"}, {}, {}, 0, 14000, "Volume Pedal", true});
 }
 
 TEST(DynamicsComponents, ValueTextsAtZeroHalfAndOne) {
   Unit<NoiseGate> g(kRate);
   Unit<NoiseReduction> n(kRate);
   Unit<Limiter> l(kRate);
+  Unit<VolumePedal> v(kRate);
   struct Case {
     ParameterBase* p;
     const char* at0;
@@ -134,6 +137,10 @@ TEST(DynamicsComponents, ValueTextsAtZeroHalfAndOne) {
       {&l.parameter("R"), "0.1 s", "1 s", "10 s"},
       {&l.parameter("H"), "0.1 s", "1.7 s", "30 s"},
       {&l.parameter("V"), "-20.0dB", " +0.0dB", "+20.0dB"},
+      {&v.parameter("Pd"), " 0.0 %", "50.0 %", "100.0 %"},
+      {&v.parameter("Vol"), "-20.0dB", " +0.0dB", "+20.0dB"},
+      {&v.parameter("Min"), "-80.0dB", "-40.0dB", " +0.0dB"},
+      {&v.parameter("Mid"), " 0.0 %", "50.0 %", "100.0 %"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.p->id());
@@ -292,4 +299,15 @@ TEST(DynamicsComponents, BadValuesAndCutChunksKeepEveryComponentSound) {
   check(Unit<NoiseGate>(kRate), "Noise Gate");
   check(Unit<NoiseReduction>(kRate), "Noise Reduction");
   check(Unit<Limiter>(kRate), "Limiter");
+  check(Unit<VolumePedal>(kRate), "Volume Pedal");
+}
+
+TEST(DynamicsComponents, AVolumePedalSwitchedOffPassesTheSignalAtUnity) {
+  Unit<VolumePedal> u(kRate);
+  for (int b = 0; b < 10; ++b) u.block(level(1.0f).data(), level(1.0f).data());
+  EXPECT_NEAR(u.left.back(), 0.1f, 1e-4f);  // -20 dB with every control at half
+  u.audio().switchOff(true);
+  for (int b = 0; b < 10; ++b) u.block(level(1.0f).data(), level(1.0f).data());
+  EXPECT_EQ(u.left.back(), 1.0f);
+  EXPECT_FALSE(u.pair().isProcessing());
 }
