@@ -1,6 +1,7 @@
 // The dynamics components: rows, flags, stamps and value texts, learning
 // and the threshold read-backs, the noise reduction's stored-threshold
-// converter, the lamps, saved states, bad input and rack use.
+// converter, the lamps and meters, the compressors' side chains, saved
+// states, bad input and rack use.
 
 #include "rack/components/dynamics.h"
 
@@ -16,7 +17,10 @@
 #include <vector>
 
 #include "dsp/coefficients/noise_gate_coefficients.h"
+#include "platform/stream.h"
+#include "platform/xml.h"
 #include "rack/component/parameter.h"
+#include "rack/components/compressors.h"
 #include "support/lone_component.h"
 #include "support/rack_document_test.h"
 #include "tests/support/alloc_counter.h"
@@ -95,7 +99,8 @@ TEST(DynamicsComponents, RowsFlagsAndStamps) {
           std::find(row.notAutomatable.begin(), row.notAutomatable.end(), p->id()) == row.notAutomatable.end();
       EXPECT_EQ(p->isStored(), stored);
       EXPECT_EQ(p->isAutomatable(), automatable);
-      if (p->isFloat() && stored) EXPECT_EQ(p->asFloat(), 0.5f);
+      if (p->isFloat() && stored && row.type != 24000) EXPECT_EQ(p->asFloat(), 0.5f);
+      if (p->isBool() && stored && p->id() != "Pwr") EXPECT_FALSE(p->asBool());
     }
   };
   Unit<NoiseGate> g(kRate);
@@ -110,6 +115,27 @@ TEST(DynamicsComponents, RowsFlagsAndStamps) {
   check(l, {{"Pwr", "Lm", "R", "H", "L", "V"}, {"L"}, {"L"}, 0, 18000, "Limiter", false});
   Unit<VolumePedal> v(kRate);
   check(v, {{"Pwr", "Pd", "Vol", "Min", "Mid"}, {}, {}, 0, 14000, "Volume Pedal", true});
+  Unit<CompPedal> stomp(kRate);
+  check(stomp, {{"Pwr", "V", "S", "A", "R", "T", "C"}, {}, {}, 1102081608, 48000, "Stomp Compressor", true});
+  EXPECT_TRUE(stomp.parameter("C").isBinary());
+  Unit<TubeCompressor> tube(kRate);
+  check(tube, {{"Pwr", "Drv", "In", "Th", "Rt", "Kn", "Dyn", "Att", "Rl", "Out", "mtr", "S"},
+               {"mtr"},
+               {"mtr"},
+               0,
+               24000,
+               "Tube Compressor",
+               true});
+  EXPECT_FALSE(tube.parameter("S").isBinary());
+  const struct {
+    const char* id;
+    float value;
+  } tubeDefaults[] = {{"Drv", 0.5f},  {"In", 0.5f},  {"Th", 0.75f}, {"Rt", 0.675f}, {"Kn", 0.25f},
+                      {"Dyn", 0.25f}, {"Att", 0.0f}, {"Rl", 0.33f}, {"Out", 0.5f}};
+  for (const auto& d : tubeDefaults) EXPECT_FLOAT_EQ(tube.parameter(d.id).asFloat(), d.value) << d.id;
+  Unit<FBCompLite> fast(kRate);
+  check(fast, {{"Pwr", "I0", "O1", "A2", "S5", "G6"}, {"G6"}, {"G6"}, 0, 131000, "Fast Comp", true});
+  EXPECT_FALSE(fast.parameter("S5").isBinary());
 }
 
 TEST(DynamicsComponents, ValueTextsAtZeroHalfAndOne) {
@@ -117,6 +143,9 @@ TEST(DynamicsComponents, ValueTextsAtZeroHalfAndOne) {
   Unit<NoiseReduction> n(kRate);
   Unit<Limiter> l(kRate);
   Unit<VolumePedal> v(kRate);
+  Unit<CompPedal> stomp(kRate);
+  Unit<TubeCompressor> tube(kRate);
+  Unit<FBCompLite> fast(kRate);
   struct Case {
     ParameterBase* p;
     const char* at0;
@@ -141,6 +170,23 @@ TEST(DynamicsComponents, ValueTextsAtZeroHalfAndOne) {
       {&v.parameter("Vol"), "-20.0dB", " +0.0dB", "+20.0dB"},
       {&v.parameter("Min"), "-80.0dB", "-40.0dB", " +0.0dB"},
       {&v.parameter("Mid"), " 0.0 %", "50.0 %", "100.0 %"},
+      {&stomp.parameter("V"), "-Inf dB", " +0.0dB", " +6.0dB"},
+      {&stomp.parameter("S"), "0.00", "5.00", "10.00"},
+      {&stomp.parameter("A"), "  1.5ms", " 12.2ms", "100.0ms"},
+      {&stomp.parameter("R"), " 0.10s", " 1.41s", "20.00s"},
+      {&stomp.parameter("T"), "-20.0dB", " +0.0dB", "+20.0dB"},
+      {&stomp.parameter("C"), "off", "on", "on"},
+      {&tube.parameter("Drv"), "-60 dB", " 0 dB", "60 dB"},
+      {&tube.parameter("In"), "-48 dB", " 0 dB", "48 dB"},
+      {&tube.parameter("Th"), "-60 dB", "-30 dB", " 0 dB"},
+      {&tube.parameter("Rt"), "1.0 : 1", "2.0 : 1", "inf : 1"},
+      {&tube.parameter("Kn"), "0.00", "5.00", "10.00"},
+      {&tube.parameter("Dyn"), "0", "3", "6"},
+      {&tube.parameter("mtr"), "0.00", "5.00", "10.00"},
+      {&fast.parameter("I0"), "  0.0dB", " 20.0dB", " 40.0dB"},
+      {&fast.parameter("O1"), "-24.0dB", "  0.0dB", "  6.0dB"},
+      {&fast.parameter("A2"), "1.00", "5.50", "10.00"},
+      {&fast.parameter("G6"), "off", "on", "on"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.p->id());
@@ -300,6 +346,135 @@ TEST(DynamicsComponents, BadValuesAndCutChunksKeepEveryComponentSound) {
   check(Unit<NoiseReduction>(kRate), "Noise Reduction");
   check(Unit<Limiter>(kRate), "Limiter");
   check(Unit<VolumePedal>(kRate), "Volume Pedal");
+  check(Unit<CompPedal>(kRate), "Stomp Compressor");
+  check(Unit<TubeCompressor>(kRate), "Tube Compressor");
+  check(Unit<FBCompLite>(kRate), "Fast Comp");
+}
+
+TEST(DynamicsComponents, WithSidechainOnALoudSideChainLowersAQuietSignalAndASilentOneDoesNot) {
+  // The quiet main signal's level after a second with the side chain at
+  // `side` (in the component's side-chain slots).
+  const auto levelWith = [](auto u, float side, const char* sideChainId) {
+    u.parameter(sideChainId).setValue(true);
+    int64_t n = 0;
+    int64_t m = 0;
+    double sum = 0.0;
+    for (int b = 0; b < 400; ++b) {
+      const auto x = ampora_test::sineBlock<kBlock>(n, 0.02f, 220.0f, kRate);
+      const auto s = ampora_test::sineBlock<kBlock>(m, side, 150.0f, kRate);
+      u.own2 = s;
+      u.own3 = s;
+      u.block(x.data(), x.data());
+      if (b >= 300)
+        for (float y : u.left) sum += double(y) * double(y);
+    }
+    return std::sqrt(sum / (100.0 * kBlock));
+  };
+  const auto check = [&](auto make, const char* id, const char* name) {
+    SCOPED_TRACE(name);
+    const double silent = levelWith(make(), 0.0f, id);
+    const double loud = levelWith(make(), 0.9f, id);
+    EXPECT_GT(silent, 0.0);
+    EXPECT_LT(loud, silent * 0.7) << "a loud side chain lowers the main signal";
+  };
+  check([] { return Unit<CompPedal>(kRate); }, "C", "Stomp Compressor");
+  check([] { return Unit<TubeCompressor>(kRate); }, "S", "Tube Compressor");
+  check([] { return Unit<FBCompLite>(kRate); }, "S5", "Fast Comp");
+}
+
+TEST(DynamicsComponents, TheMetersReadTheirRestWhileOffAndAreNeverStored) {
+  Unit<TubeCompressor> tube(kRate);
+  Unit<FBCompLite> fast(kRate);
+  tube.parameter("In").setValue(1.0f);
+  fast.parameter("I0").setValue(1.0f);
+  int64_t n = 0;
+  for (int b = 0; b < 100; ++b) {
+    const auto x = ampora_test::sineBlock<kBlock>(n, 0.5f, 220.0f, kRate);
+    tube.block(x.data(), x.data());
+    fast.block(x.data(), x.data());
+  }
+  EXPECT_LT(tube.parameter("mtr").asFloat(), 1.0f);
+  EXPECT_GT(fast.parameter("G6").asFloat(), 0.0f);
+  EXPECT_EQ(tube.xml().find("id=\"mtr\""), std::string::npos);
+  EXPECT_EQ(fast.xml().find("id=\"G6\""), std::string::npos);
+  tube.audio().switchOff(false);
+  fast.audio().switchOff(false);
+  EXPECT_EQ(tube.parameter("mtr").asFloat(), 1.0f);
+  EXPECT_EQ(fast.parameter("G6").asFloat(), 0.0f);
+}
+
+namespace {
+class DynamicsRackTest : public ampora_test::RackDocumentTest {};
+}  // namespace
+
+// The registry makes all seven; they play in the rack, come back from a
+// saved rack, allocate nothing while the user moves them, and their lamps
+// and meters are read while the audio thread processes (under
+// ThreadSanitizer the reads are no race).
+TEST_F(DynamicsRackTest, AllSevenPlaySaveAndReloadAndTheirReadOutsAreReadWhileTheyProcess) {
+  const uint32_t types[] = {19000u, 67000u, 48000u, 24000u, 131000u, 18000u, 14000u};
+  std::vector<Component*> made;
+  for (uint32_t type : types) {
+    Component* c = create(type);
+    ASSERT_NE(c, nullptr) << type;
+    ASSERT_NE(c->audio(), nullptr) << type;
+    EXPECT_EQ(c->typeId(), type);
+    rack().appendComponent(c);
+    made.push_back(c);
+  }
+  EXPECT_NE(dynamic_cast<NoiseGate*>(made[0]), nullptr);
+  EXPECT_NE(dynamic_cast<FBCompLite*>(made[4]), nullptr);
+  for (int b = 0; b < 4; ++b) runBlock();
+  {
+    uint64_t allocations = 0;
+    for (int b = 0; b < 20; ++b) {
+      const float v = float(b) / 20.0f;
+      made[0]->audio()->findParameter("H")->setValue(v);
+      made[1]->audio()->findParameter("R")->setValue(v);
+      made[2]->audio()->findParameter("S")->setValue(v);
+      made[3]->audio()->findParameter("Rt")->setValue(v);
+      made[4]->audio()->findParameter("A2")->setValue(v);
+      made[5]->audio()->findParameter("Lm")->setValue(v);
+      made[6]->audio()->findParameter("Pd")->setValue(v);
+      if (b == 10) made[0]->audio()->findParameter("L")->setValue(true);
+      ampora::test::ScopedAllocationCounter counter;
+      runBlock(0.3f);
+      allocations += counter.allocations();
+    }
+    EXPECT_EQ(allocations, 0u);
+  }
+  const std::vector<ParameterBase*> readOuts = {
+      made[0]->audio()->findParameter("G"), made[1]->audio()->findParameter("G"),
+      made[3]->audio()->findParameter("mtr"), made[4]->audio()->findParameter("G6"),
+      made[5]->audio()->findParameter("L")};
+  std::atomic<bool> stop{false};
+  std::thread audioThread([&] {
+    for (int b = 0; b < 300 && !stop.load(); ++b) runBlock(0.3f);
+  });
+  for (int i = 0; i < 500; ++i)
+    for (ParameterBase* p : readOuts) {
+      const float v = p->asFloat();
+      ASSERT_TRUE(v >= 0.0f && v <= 1.0f) << p->id();
+    }
+  stop = true;
+  audioThread.join();
+  // Saved and loaded back as a rack state.
+  made[2]->audio()->findParameter("T")->setValue(0.8f);
+  made[6]->audio()->findParameter("Min")->setValue(0.25f);
+  Unit<CompPedal> stomp(kRate);
+  stomp.readXml([&] {
+    VL::GP::Document doc;
+    EXPECT_TRUE(doc.create("root"));
+    VL::GP::XmlNode root = doc.rootElement();
+    made[2]->writeXml(root);
+    return doc.toString();
+  }());
+  EXPECT_FLOAT_EQ(stomp.parameter("T").asFloat(), 0.8f);
+  Unit<VolumePedal> pedal(kRate);
+  VL::GP::MemoryStream stream(VL::GP::StorageMode::ReadWrite, 0, 1024);
+  ASSERT_TRUE(made[6]->writeChunk(stream));
+  ASSERT_TRUE(pedal.readChunk(stream.writtenBytes()));
+  EXPECT_FLOAT_EQ(pedal.parameter("Min").asFloat(), 0.25f);
 }
 
 TEST(DynamicsComponents, AVolumePedalSwitchedOffPassesTheSignalAtUnity) {
