@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "bench/dsp/bench_support.h"
@@ -31,30 +32,19 @@ void blockStep(M& m) {
 
 template <class M>
 void blocks(benchmark::State& state) {
-  Bench::setFlushToZero();
-  const double rate = double(state.range(0));
-  const int32_t block = int32_t(state.range(1));
-  auto unit = std::make_unique<M>();
-  unit->initialize();
-  unit->prepare(float(rate), block, 1);
-  unit->activate(false);
-  const std::vector<float> left = Bench::pluckedChord(rate, 0.0), right = Bench::pluckedChord(rate, 0.7);
-  std::vector<std::vector<float>> channels(4, std::vector<float>(size_t(block)));
-  float* pointers[4] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
-  size_t position = 0;
-  for (auto _ : state) {
-    if (position + size_t(block) > left.size()) position = 0;
-    for (int32_t i = 0; i < block; ++i) {
-      channels[0][size_t(i)] = left[position + size_t(i)];
-      channels[1][size_t(i)] = right[position + size_t(i)];
-    }
-    position += size_t(block);
-    unit->process(pointers, pointers, block);
-    blockStep(*unit);
-    benchmark::DoNotOptimize(channels[1][0]);
-  }
-  Bench::setRealtimeCounter(state, block, rate);
-  unit->release();
+  Bench::chordBlocks(
+      state,
+      [](double rate, int32_t block) {
+        auto unit = std::make_unique<M>();
+        unit->initialize();
+        unit->prepare(float(rate), block, 1);
+        unit->activate(false);
+        return unit;
+      },
+      [](M& unit, float* const* slots, int32_t block) {
+        unit.process(slots, slots, block);
+        blockStep(unit);
+      });
 }
 
 BENCHMARK_TEMPLATE(blocks, NoiseGate)->Name("single/NoiseGate")->Args({88200, 128});
@@ -64,31 +54,11 @@ BENCHMARK_TEMPLATE(blocks, CompressorPedal)->Name("single/StompCompressor")->Arg
 BENCHMARK_TEMPLATE(blocks, TubeCompressor)->Name("single/TubeCompressor")->Args({88200, 128});
 BENCHMARK_TEMPLATE(blocks, FBCompLite)->Name("single/FastComp")->Args({88200, 128});
 
-// The gate has no ramp: its setters are measured here.
-void gateSetter(benchmark::State& state, void (NoiseGate::*setter)(float) noexcept) {
-  Bench::setFlushToZero();
-  auto gate = std::make_unique<NoiseGate>();
-  gate->initialize();
-  gate->prepare(88200.0f, 128, 1);
-  gate->activate(false);
-  bool flip = false;
-  for (auto _ : state) {
-    (gate.get()->*setter)(flip ? 0.2f : 0.8f);
-    flip = !flip;
-    benchmark::DoNotOptimize(gate->coefficients());
-  }
-  gate->release();
-}
-
 const bool registered = [] {
-  for (const auto& [name, setter] : std::vector<std::pair<const char*, void (NoiseGate::*)(float) noexcept>>{
-           {"setter/NoiseGate/Attack", &NoiseGate::setParamAttack},
-           {"setter/NoiseGate/Hold", &NoiseGate::setParamHold},
-           {"setter/NoiseGate/Release", &NoiseGate::setParamRelease},
-           {"setter/NoiseGate/Threshold", &NoiseGate::setThresholdLevel}}) {
-    const auto s = setter;
-    benchmark::RegisterBenchmark(name, [s](benchmark::State& state) { gateSetter(state, s); });
-  }
+  Bench::registerModelSetters<NoiseGate>("NoiseGate", {{"Attack", &NoiseGate::setParamAttack},
+                                                       {"Hold", &NoiseGate::setParamHold},
+                                                       {"Release", &NoiseGate::setParamRelease},
+                                                       {"Threshold", &NoiseGate::setThresholdLevel}});
   Bench::registerModelSetters<OraLimiter>("Limiter", {{"Limit", &OraLimiter::setParamLimit},
                                                       {"Release", &OraLimiter::setParamRelease},
                                                       {"Hold", &OraLimiter::setParamHold},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dsp/base/unit_parameter.h"
+#include "dsp/models/shared/attack_hand_over.h"
 #include "dsp/coefficients/compressor_pedal_coefficients.h"
 
 namespace VL::DSP {
@@ -72,13 +73,7 @@ void CompressorPedal::process(float* const* inputs, float* const* outputs, int32
 void CompressorPedal::advanceBypassFade() noexcept {
   const int32_t before = ramp_.rampState;
   EffectBase::advanceBypassFade(ramp_);
-  // The fade-in ran with the fastest attack; when its ramp lands, the set
-  // attack takes over in one more ramp.
-  const bool wasMoving = before != ParameterRamp<8>::kIdle && before != ParameterRamp<8>::kFinished;
-  if (!attackSettled_ && wasMoving && ramp_.rampState == ParameterRamp<8>::kFinished) {
-    ramp_.setTarget(K::kAttack, attackCoef_);
-    attackSettled_ = true;
-  }
+  compressor::handOverAttack(ramp_, before, K::kAttack, attackCoef_, attackSettled_);
 }
 
 float CompressorPedal::getMeter() const noexcept { return isProcessing() ? 1.0f - shownEnvelope_.load() : 1.0f; }
@@ -110,9 +105,7 @@ void CompressorPedal::onReset() noexcept {
 
 void CompressorPedal::onActivate(bool fade) noexcept {
   const float fastest = compressorPedalCoefficient(k_, kFastestAttackHz);
-  ramp_.target[K::kAttack] = ramp_.current[K::kAttack] = fastest;
-  ramp_.increment[K::kAttack] = 0.0f;
-  attackSettled_ = false;
+  compressor::startWithFastestAttack(ramp_, K::kAttack, fastest, attackSettled_);
   ramp_.setTarget(K::kFade, 1.0f);
   updateGains();
   if (!fade) ramp_.snapToTargets();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dsp/base/unit_parameter.h"
+#include "dsp/models/shared/attack_hand_over.h"
 #include "dsp/coefficients/tube_compressor_coefficients.h"
 
 namespace VL::DSP {
@@ -73,13 +74,7 @@ void TubeCompressor::process(float* const* inputs, float* const* outputs, int32_
 void TubeCompressor::advanceBypassFade() noexcept {
   const int32_t before = ramp_.rampState;
   EffectBase::advanceBypassFade(ramp_);
-  // The fade-in ran with the fastest attack; when its ramp lands, the set
-  // attack takes over in one more ramp.
-  const bool wasMoving = before != ParameterRamp<8>::kIdle && before != ParameterRamp<8>::kFinished;
-  if (!attackSettled_ && wasMoving && ramp_.rampState == ParameterRamp<8>::kFinished) {
-    ramp_.setTarget(K::kAttack, attackCoef_);
-    attackSettled_ = true;
-  }
+  compressor::handOverAttack(ramp_, before, K::kAttack, attackCoef_, attackSettled_);
 }
 
 float TubeCompressor::getGainLevel() const noexcept {
@@ -117,9 +112,7 @@ void TubeCompressor::onReset() noexcept {
 void TubeCompressor::onActivate(bool fade) noexcept {
   // The note of Attack 0: MIDI 60.
   const float fastest = tubeCompressorAttack(0.0f, k_);
-  ramp_.target[K::kAttack] = ramp_.current[K::kAttack] = fastest;
-  ramp_.increment[K::kAttack] = 0.0f;
-  attackSettled_ = false;
+  compressor::startWithFastestAttack(ramp_, K::kAttack, fastest, attackSettled_);
   ramp_.applyBypassGain(K::kFade, 1.0f, fade);
 }
 
