@@ -225,6 +225,24 @@ TEST(DynamicsComponents, AGateLearnReadsBackAndIsSavedWithNoReadBetween) {
   EXPECT_EQ(threshold.asFloat(), 1.0f);
 }
 
+TEST(DynamicsComponents, LearnOnAgainRestartsTheHalfSecondAndOffDoesNothing) {
+  const auto check = [](auto u, const char* name) {
+    SCOPED_TRACE(name);
+    ParameterBase& learn = u.parameter("L");
+    learn.setValue(true);
+    for (int b = 0; b < 100; ++b) u.block(level(0.0f).data(), level(0.0f).data());
+    learn.setValue(false);
+    EXPECT_TRUE(learn.asBool()) << "off does not end learning";
+    learn.setValue(true);
+    for (int b = 0; b < 100; ++b) u.block(level(0.0f).data(), level(0.0f).data());
+    EXPECT_TRUE(learn.asBool()) << "172 blocks from the second press";
+    for (int b = 0; b < 80; ++b) u.block(level(0.0f).data(), level(0.0f).data());
+    EXPECT_FALSE(learn.asBool());
+  };
+  check(Unit<NoiseGate>(kRate), "Noise Gate");
+  check(Unit<NoiseReduction>(kRate), "Noise Reduction");
+}
+
 TEST(DynamicsComponents, ANoiseReductionLearnRaisesTheThresholdAndSavesIt) {
   Unit<NoiseReduction> u(kRate);
   ParameterBase& threshold = u.parameter("T");
