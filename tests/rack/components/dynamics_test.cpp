@@ -99,8 +99,12 @@ TEST(DynamicsComponents, RowsFlagsAndStamps) {
           std::find(row.notAutomatable.begin(), row.notAutomatable.end(), p->id()) == row.notAutomatable.end();
       EXPECT_EQ(p->isStored(), stored);
       EXPECT_EQ(p->isAutomatable(), automatable);
-      if (p->isFloat() && stored && row.type != 24000) EXPECT_EQ(p->asFloat(), 0.5f);
-      if (p->isBool() && stored && p->id() != "Pwr") EXPECT_FALSE(p->asBool());
+      if (p->isFloat() && stored && row.type != 24000) {
+        EXPECT_EQ(p->asFloat(), 0.5f);
+      }
+      if (p->isBool() && stored && p->id() != "Pwr") {
+        EXPECT_FALSE(p->asBool());
+      }
     }
   };
   Unit<NoiseGate> g(kRate);
