@@ -80,16 +80,17 @@ inline std::vector<float> pluckedChord(double rate, double phase) {
   return x;
 }
 
-// Blocks of a plucked chord through an amplifier's stereo pair as the
-// component runs it (the pair's amplifier routing and its per-block step);
-// the state's ranges are the rate and the block size. `makePair(rate,
-// block)` returns the pair prepared and active.
-template <class MakePair>
-void amplifierPairBlocks(benchmark::State& state, MakePair makePair) {
+// Blocks of a plucked chord (differently on each side) through a unit as
+// its component runs it: `runBlock(unit, slots, block)` processes four
+// slots, the chord's pair in place, then two silent ones (a stereo pair's
+// own pair, or a side chain). The state's ranges are the rate and the block
+// size; `makeUnit(rate, block)` returns the unit prepared and active.
+template <class MakeUnit, class RunBlock>
+void chordBlocks(benchmark::State& state, MakeUnit makeUnit, RunBlock runBlock) {
   setFlushToZero();
   const double rate = double(state.range(0));
   const int32_t block = int32_t(state.range(1));
-  auto pair = makePair(rate, block);
+  auto unit = makeUnit(rate, block);
   const std::vector<float> left = pluckedChord(rate, 0.0), right = pluckedChord(rate, 0.7);
   std::vector<std::vector<float>> channels(4, std::vector<float>(size_t(block)));
   float* pointers[4] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
@@ -101,12 +102,22 @@ void amplifierPairBlocks(benchmark::State& state, MakePair makePair) {
       channels[1][size_t(i)] = right[position + size_t(i)];
     }
     position += size_t(block);
-    pair->processAmplifier(pointers, block);
-    pair->advanceBlock();
+    runBlock(*unit, pointers, block);
     benchmark::DoNotOptimize(channels[1][0]);
   }
   setRealtimeCounter(state, block, rate);
-  pair->release();
+  unit->release();
+}
+
+// The same through an amplifier's stereo pair (the pair's amplifier
+// routing and its per-block step). `makePair(rate, block)` returns the pair
+// prepared and active.
+template <class MakePair>
+void amplifierPairBlocks(benchmark::State& state, MakePair makePair) {
+  chordBlocks(state, makePair, [](auto& pair, float* const* slots, int32_t block) {
+    pair.processAmplifier(slots, block);
+    pair.advanceBlock();
+  });
 }
 
 // One setter call on a prepared, active model at 88.2 kHz in blocks of 128,
@@ -122,7 +133,8 @@ void modelSetterCalls(benchmark::State& state, Setter setter, Value a, Value b) 
   for (auto _ : state) {
     (model.get()->*setter)(flip ? a : b);
     flip = !flip;
-    benchmark::DoNotOptimize(*model);
+    benchmark::DoNotOptimize(model.get());
+    benchmark::ClobberMemory();
   }
   model->release();
 }

@@ -538,6 +538,7 @@ bool Parameter<T>::readXml(const XmlNode& element) {
   T v = text.empty() ? T{} : parseValue<T>(text);
   converter_->readXml(element);
   if (streamConverter_ != nullptr) {
+    streamConverter_->beginRead();
     streamConverter_->readXml(element);
     v = streamConverter_->fromStored(v);
   }
@@ -585,6 +586,7 @@ bool Parameter<T>::readChunkBlocks(VL::GP::Stream& stream, bool apply) {
   if (!isStored()) return block.skipToEnd();
   T v = defaultValue();
   readChunkValue(block, v);
+  if (streamConverter_ != nullptr && apply) streamConverter_->beginRead();
   // The nested blocks are read only while the value block lasts: a block
   // saved while the parameter was not stored holds none, and the bytes
   // after it belong to whatever follows.

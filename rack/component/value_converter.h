@@ -144,6 +144,10 @@ class StreamValueConverter {
   virtual ~StreamValueConverter() = default;
   virtual T toStored(const T& value) const { return value; }
   virtual T fromStored(const T& value) const { return value; }
+  // Called by the owning parameter at the start of every read of a stored
+  // value (XML or chunk), before readXml or readChunk, which a stored form
+  // without the converter's element or block never reaches.
+  virtual void beginRead() {}
   virtual void readXml(const VL::GP::XmlNode& element) { (void)element; }
   virtual void readChunk(VL::GP::Stream& stream) { (void)stream; }
   virtual void writeXml(VL::GP::XmlNode& element) const { (void)element; }

@@ -11,6 +11,9 @@
 // absent element, an absent or malformed attribute, or a chunk block that
 // holds no integer leaves the version the converter holds (1 after
 // construction). Subclasses convert in fromStored according to version().
+// A converter made with `eachReadOwnVersion` forgets the version at the
+// start of every read (beginRead): a stored form without its element or
+// block is then always the first version's, whatever was read before.
 //
 // Editing-side only (reading and writing state); a chunk write that fails
 // raises the chunk-block error.
@@ -31,8 +34,14 @@ namespace VL::ORA::COMP {
 template <class T>
 class VersionedStreamConverter : public StreamValueConverter<T> {
  public:
-  VersionedStreamConverter(std::string elementName, int32_t currentVersion)
-      : elementName_(std::move(elementName)), currentVersion_(currentVersion) {}
+  VersionedStreamConverter(std::string elementName, int32_t currentVersion, bool eachReadOwnVersion = false)
+      : elementName_(std::move(elementName)),
+        currentVersion_(currentVersion),
+        eachReadOwnVersion_(eachReadOwnVersion) {}
+
+  void beginRead() override {
+    if (eachReadOwnVersion_) version_ = 1;
+  }
 
   // The version of the form the last value was read from.
   int32_t version() const { return version_; }
@@ -68,6 +77,7 @@ class VersionedStreamConverter : public StreamValueConverter<T> {
  private:
   std::string elementName_;
   int32_t currentVersion_;
+  bool eachReadOwnVersion_;
   int32_t version_ = 1;
 };
 

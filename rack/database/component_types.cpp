@@ -42,6 +42,8 @@
 #include "rack/components/daradori.h"
 #include "rack/components/frost_verb.h"
 #include "rack/components/spring_reverb.h"
+#include "rack/components/dynamics.h"
+#include "rack/components/compressors.h"
 
 namespace VL::ORA::DB {
 
@@ -324,6 +326,20 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<FrostVerb>>(type.name, type.typeId, type.category);
     case SpringReverb::kTypeId:
       return std::make_unique<ComponentDescriptorBase<SpringReverb>>(type.name, type.typeId, type.category);
+    case NoiseGate::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<NoiseGate>>(type.name, type.typeId, type.category);
+    case NoiseReduction::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<NoiseReduction>>(type.name, type.typeId, type.category);
+    case VolumePedal::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<VolumePedal>>(type.name, type.typeId, type.category);
+    case CompPedal::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<CompPedal>>(type.name, type.typeId, type.category);
+    case TubeCompressor::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TubeCompressor>>(type.name, type.typeId, type.category);
+    case FBCompLite::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<FBCompLite>>(type.name, type.typeId, type.category);
+    case Limiter::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Limiter>>(type.name, type.typeId, type.category);
     default:
       return std::make_unique<PlainComponentDescriptor>(type.name, type.typeId, type.category, type.fixed);
   }
