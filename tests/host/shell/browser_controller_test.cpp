@@ -125,18 +125,21 @@ TEST_F(BrowserControllerTest, QueuesRunInOrderAHundredATickAndTheWorkerSurvivesA
   EXPECT_FALSE(controller->handleEvent(3, nullptr));
   EXPECT_TRUE(controller->handleEvent(2, nullptr));
 
+  // The controller's own cancel keeps the instrument's host-program update.
+  bool hostUpdate = false;
+  controller->postToUiThread([&] { hostUpdate = true; }, rig_.instrument);
+  controller->postToUiThread([] { FAIL() << "cancelled"; }, controller);
+  controller->postCommand([] { FAIL() << "cancelled"; }, nullptr, controller);
+  controller->cancelPendingWork(controller);
+  controller->cancelPendingWork(&ran);
+  EXPECT_EQ(controller->pendingUiCallables(), 1u);
+
   // Work posted while no worker runs waits, then runs once the worker is
   // back; its completion hands a result to the next idle tick.
   std::atomic<int> worked{0};
   bool delivered = false;
   controller->postCommand([&] { ++worked; }, [&] { controller->postToUiThread([&] { delivered = true; }, controller); },
                           controller);
-  // The instrument's host-program update survives the controller's cancel.
-  bool hostUpdate = false;
-  controller->postToUiThread([&] { hostUpdate = true; }, rig_.instrument);
-  controller->postToUiThread([] { FAIL() << "cancelled"; }, this);
-  controller->cancelPendingWork(this);
-  controller->cancelPendingWork(&ran);
   EXPECT_EQ(controller->pendingCommands(), 1u);
   EXPECT_EQ(worked.load(), 0);
 
@@ -170,58 +173,47 @@ TEST_F(BrowserControllerTest, QueuesRunInOrderAHundredATickAndTheWorkerSurvivesA
 TEST_F(BrowserControllerTest, NavigationStepsThroughTheListAsOneUndoStepPerLoad) {
   const int32_t a = entry("A"), b = entry("B"), c = entry("C");
   const int32_t elsewhere = entry("Z not listed");
-  listAll();
-  // Only A, B, C are listed.
   DB::removeItem(elsewhere);
   listAll();
   stubLoads();
 
+  // -1: a controller that never loaded anything.
   struct Step {
     const char* what;
     int32_t active;
-    int32_t (AQ4BrowserController::*unused)() const;
     bool next;
     int32_t expected;
   };
   const Step steps[] = {
-      {"next from C", c, nullptr, true, a},
-      {"previous from A", a, nullptr, false, c},
-      {"next from an unlisted preset", elsewhere, nullptr, true, a},
-      {"previous from an unlisted preset", elsewhere, nullptr, false, c},
-      {"next with nothing active", -1, nullptr, true, a},
-      {"previous with nothing active", -1, nullptr, false, c},
-      {"next from A", a, nullptr, true, b},
+      {"next from C", c, true, a},
+      {"previous from A", a, false, c},
+      {"next from an unlisted preset", elsewhere, true, a},
+      {"previous from an unlisted preset", elsewhere, false, c},
+      {"next with nothing active", -1, true, a},
+      {"previous with nothing active", -1, false, c},
+      {"next from A", a, true, b},
   };
   for (const Step& step : steps) {
-    // The active preset is set as a load would leave it.
-    controller->setPresetLoader([](int32_t) { return LoadResult(); });
-    if (step.active != -1) controller->loadPreset(step.active);
+    AQ4BrowserController fresh;
+    AQ4BrowserController* target = controller;
     if (step.active == -1) {
-      AQ4BrowserController fresh;
       fresh.setManager(&manager());
-      EXPECT_EQ(fresh.activePresetId(), -1);
-    }
-    loads.clear();
-    stubLoads();
-    if (step.active == -1) {
-      // Nothing active: a controller that never loaded.
-      AQ4BrowserController fresh;
-      fresh.setManager(&manager());
-      std::vector<int32_t> freshLoads;
-      fresh.setPresetLoader([&](int32_t id) {
-        freshLoads.push_back(id);
-        return LoadResult();
-      });
       ResultRequest request;
       request.sort = MGR::NameAscending;
       fresh.runQuery(request, nullptr);
-      step.next ? fresh.loadNextPreset(0) : fresh.loadPrevPreset(0);
-      EXPECT_EQ(freshLoads, std::vector<int32_t>{step.expected}) << step.what;
-      continue;
+      target = &fresh;
     }
-    step.next ? controller->loadNextPreset(0) : controller->loadPrevPreset(0);
-    EXPECT_EQ(loads, std::vector<int32_t>{step.expected}) << step.what;
+    target->setPresetLoader([](int32_t) { return LoadResult(); });
+    if (step.active != -1) target->loadPreset(step.active);
+    std::vector<int32_t> stepLoads;
+    target->setPresetLoader([&](int32_t id) {
+      stepLoads.push_back(id);
+      return LoadResult();
+    });
+    step.next ? target->loadNextPreset(0) : target->loadPrevPreset(0);
+    EXPECT_EQ(stepLoads, std::vector<int32_t>{step.expected}) << step.what;
   }
+  stubLoads();
 
   // Random: the only entry even when active; of two always the other.
   for (int round = 0; round < 20; ++round) {
