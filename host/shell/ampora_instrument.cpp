@@ -201,6 +201,8 @@ void AmporaInstrument::setHostRecord(int32_t kind, const std::string& product) {
   sideChainSanitise_.store(kind == 99 && product == "WaveLab");
 }
 
+VL::ORA::DB::ControllerBrowser* AmporaInstrument::controllerBrowser() const { return presetBrowser_; }
+
 void AmporaInstrument::setProgramBrowser(std::unique_ptr<ProgramBrowser> browser) {
   if (presetBrowser_ != nullptr && presetBrowser_ != browser.get()) presetBrowser_->shutdown();
   presetBrowser_ = dynamic_cast<VL::ORA::GUI::AQ4BrowserController*>(browser.get());

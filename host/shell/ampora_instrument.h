@@ -163,6 +163,9 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   void hostAutomate(int32_t index, float value) noexcept override;
   void hostEditEnd(int32_t index) noexcept override;
   void refreshHostDisplay() override { updateHostDisplay(); }
+  // The rack-preset browser controller, for the controllers' preset and
+  // tag steps (null while there is none).
+  VL::ORA::DB::ControllerBrowser* controllerBrowser() const override;
   bool hostNamesWithoutComponent() const noexcept override { return namesWithoutComponent_.load(); }
   // Host parameter names without the component's name (off).
   void setHostNamesWithoutComponent(bool on) { namesWithoutComponent_.store(on); }

@@ -20,6 +20,8 @@
 #include "presets/manager/sound_info.h"
 #include "presets/manager/tag_commands.h"
 #include "rack/component/content_locations.h"
+#include "rack/database/components_database.h"
+#include "rack/database/local_presets_db.h"
 #include "rack/database/sound_database.h"
 
 namespace VL::ORA::GUI {
@@ -756,6 +758,34 @@ void AQ4BrowserController::selectPrevTag() {
   selectTag(chosen);
 }
 
+void AQ4BrowserController::loadPreset(int32_t index, const std::string& url) {
+  if (index >= 0 && loadPresetAtPosition(index, 1) != -1) return;
+  int32_t id = -1;
+  findPresetByUrl(url, id);
+  if (id != -1) loadPresetById(id, 1);
+}
+
+void AQ4BrowserController::stepPreset(int32_t step) {
+  if (step > 0) loadNextPreset(1);
+  if (step < 0) loadPrevPreset(1);
+}
+
+void AQ4BrowserController::selectTagSet(const std::array<std::string, 4>& tags, int32_t levels) {
+  TagPath path = MGR::parseTagPath(tags[0]);
+  if (path.kind == MGR::kInvalidPresetKind) path.kind = MGR::kRackPresetKind;
+  path.levels.clear();
+  for (int32_t level = 1; level <= std::min<int32_t>(levels, 3); ++level) {
+    if (tags[static_cast<std::size_t>(level)].empty()) break;
+    path.levels.push_back(tags[static_cast<std::size_t>(level)]);
+  }
+  selectTag(path);
+}
+
+void AQ4BrowserController::stepTagSet(int32_t step) {
+  if (step > 0) selectNextTag();
+  if (step < 0) selectPrevTag();
+}
+
 // ---------------------------------------------------------------------------
 // Result queries and saved state
 
@@ -1148,6 +1178,24 @@ int32_t AQ4BrowserController::deletePresets(const std::vector<std::string>& urls
   return deleted;
 }
 
+bool AQ4BrowserController::deleteComponentPreset(int32_t presetId) {
+  if (manager_ == nullptr || presetId == -1 || !MGR::AQ4BrowserManager::isComponentPresetItem(presetId) ||
+      MGR::AQ4BrowserManager::isNonUserPackPreset(presetId))
+    return false;
+  std::string name;
+  getPresetName(presetId, name);
+  std::vector<std::string> components, banks;
+  MGR::AQ4BrowserManager::entryTagNamesAtLevel2(presetId, components);
+  MGR::AQ4BrowserManager::entryTagNamesAtLevel3(presetId, banks);
+  const std::string component = components.size() == 1 ? components.front() : std::string();
+  const std::string bank = banks.size() == 1 ? banks.front() : std::string();
+  VL::ORA::DB::Database* db = rackDatabase();
+  if (db != nullptr && db->componentsDatabase() != nullptr && !component.empty())
+    db->componentsDatabase()->localPresets().deletePreset(component, name, bank);
+  manager_->removePresetEntry(presetId, true, true);
+  return true;
+}
+
 int32_t AQ4BrowserController::renamePreset(int32_t presetId, const std::string& newName, bool flag) {
   if (manager_ == nullptr || presetId == -1 || MGR::AQ4BrowserManager::isLegacyRackPresetUrl(presetId)) return -1;
   if (newName.empty() || newName.size() > 255 || newName.find('\0') != std::string::npos) return -1;
@@ -1277,6 +1325,34 @@ void AQ4BrowserController::submitBatchTags(std::map<std::string, std::vector<int
   } catch (...) {
     if (VL::PM::UndoBuffer* buffer = undoBuffer()) buffer->clear();
   }
+}
+
+bool AQ4BrowserController::tagMatchesSearch(const TagPath& path, const std::string& search) {
+  if (search.empty()) return true;
+  const std::string wanted = VL::DB::upperCaseBytes(search);
+  const auto contains = [&wanted](const std::string& text) {
+    return VL::DB::upperCaseBytes(text).find(wanted) != std::string::npos;
+  };
+  if (path.depth() >= 1 && contains(path.levels[0])) return true;
+  if (path.depth() >= 2) return contains(path.levels[1] == "Flanger" ? std::string("Chorus Flanger") : path.levels[1]);
+  return false;
+}
+
+bool AQ4BrowserController::isFavourite(const std::string& text) const {
+  VL::ORA::DB::Database* db = rackDatabase();
+  return db != nullptr && db->componentsDatabase() != nullptr && db->componentsDatabase()->isFavorite(text);
+}
+
+std::string AQ4BrowserController::rackTagText(const std::string& name) {
+  TagPath path;
+  path.kind = MGR::kRackPresetKind;
+  path.levels.push_back(name);
+  return path.text();
+}
+
+std::string AQ4BrowserController::orderTagPathText(const std::vector<std::string>& userSpaceTags, bool ownOrder) {
+  if (userSpaceTags.size() == 1 && ownOrder) return userSpaceTags.front();
+  return MGR::AQ4BrowserManager::curatedTagPath().text();
 }
 
 }  // namespace VL::ORA::GUI

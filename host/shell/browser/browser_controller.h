@@ -40,6 +40,7 @@
 #include "host/shell/app/usage_providers.h"
 #include "host/shell/browser/browser_user_state.h"
 #include "presets/manager/browser_manager.h"
+#include "rack/database/controller_assignments.h"
 #include "rack/database/database.h"
 
 namespace VL::ORA::GUI {
@@ -128,7 +129,8 @@ struct ImportStatus {
 
 class AQ4BrowserController : public VL::ORA::DB::BlockingUndoSubscriber,
                              public VL::ORA::AUDIO::ProgramBrowser,
-                             public VL::ORA::APP::RackPresetOrigin {
+                             public VL::ORA::APP::RackPresetOrigin,
+                             public VL::ORA::DB::ControllerBrowser {
  public:
   static constexpr const char* kThreadName = "AQ4BrowserControllerThread";
   static constexpr std::size_t kUiCallablesPerTick = 100;
@@ -269,6 +271,9 @@ class AQ4BrowserController : public VL::ORA::DB::BlockingUndoSubscriber,
   bool deleteRackPreset(int32_t presetId, bool commit, bool notify);
   // The number deleted.
   int32_t deletePresets(const std::vector<std::string>& urls);
+  // A user component preset: removed from its bank file and the database;
+  // false (nothing touched) for factory content and unknown items.
+  bool deleteComponentPreset(int32_t presetId);
   int32_t renamePreset(int32_t presetId, const std::string& newName, bool flag);
   // Imports a ".vaqr" file (exact extension); the entry or -1.
   int32_t importPresetFile(const std::filesystem::path& path);
@@ -283,6 +288,17 @@ class AQ4BrowserController : public VL::ORA::DB::BlockingUndoSubscriber,
   // the path's text, or "" when it is no valid edit.
   std::string addTagFromEditText(const std::string& root, const std::string& text);
   void submitBatchTags(std::map<std::string, std::vector<int32_t>> batch, bool assigns);
+  // The browser's tag filter: the level-1 text, else the level-2 text
+  // ("Flanger" read as "Chorus Flanger"), contains the search text in any
+  // letter case; an empty search matches every tag.
+  static bool tagMatchesSearch(const TagPath& path, const std::string& search);
+  // A component favourite of the rack (exact text).
+  bool isFavourite(const std::string& text) const;
+  // The text of a rack user space's tag: "RP://" and the name.
+  static std::string rackTagText(const std::string& name);
+  // The order a manual sort follows: the one selected user space's own
+  // tag when the query asks for its order, else the curated factory tag.
+  static std::string orderTagPathText(const std::vector<std::string>& userSpaceTags, bool ownOrder);
 
   // --- ProgramBrowser ---
   int32_t currentProgram() const override { return activePresetPosition(); }
@@ -293,6 +309,13 @@ class AQ4BrowserController : public VL::ORA::DB::BlockingUndoSubscriber,
   std::vector<uint8_t> writeState() const override;
   // A part that does not parse is logged and ignored.
   void readState(const std::vector<uint8_t>& state) override;
+
+  // --- Controller actions (queued on the UI queue) ---
+  // The entry at the position, else the preset of the URL.
+  void loadPreset(int32_t index, const std::string& url) override;
+  void stepPreset(int32_t step) override;
+  void selectTagSet(const std::array<std::string, 4>& tags, int32_t levels) override;
+  void stepTagSet(int32_t step) override;
 
   // --- RackPresetOrigin ---
   uint32_t currentPresetPackCode() const override;

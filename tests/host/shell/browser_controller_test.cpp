@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -276,7 +277,6 @@ TEST_F(BrowserControllerTest, TheHostSeesProgramsOfTheListAndChangesThemWithoutW
   EXPECT_EQ(manager().userRackPresetsFolder(), VL::ORA::COMP::rackPresetsFolderPath().u8string());
   EXPECT_TRUE(controller->workerRunning());
   const int32_t a = entry("A"), b = entry("B");
-  (void)a;
   listAll();
   stubLoads();
   EXPECT_EQ(rig_.instrument->getProgram(), 127);
@@ -295,24 +295,37 @@ TEST_F(BrowserControllerTest, TheHostSeesProgramsOfTheListAndChangesThemWithoutW
   EXPECT_EQ(loads, std::vector<int32_t>{b});
   EXPECT_EQ(rig_.instrument->getProgram(), 1);
 
-  // While the list is held elsewhere the entries give up at once.
+  // A controller's preset steps reach the list through the UI queue.
+  ASSERT_EQ(rig_.instrument->controllerBrowser(), controller);
+  loads.clear();
+  rig_.instrument->controllerBrowser()->stepPreset(-1);
+  rig_.instrument->controllerBrowser()->loadPreset(-1, "RP://A");
+  EXPECT_TRUE(loads.empty());
+  rig_.instrument->idle();
+  EXPECT_EQ(loads, (std::vector<int32_t>{a, a}));
+
+  // While the list is held elsewhere the entries give up at once (the
+  // quickest of 50 tries, so a preempted try does not count).
   ResultRequest request;
   request.sort = MGR::NameAscending;
-  int32_t answered = 0;
-  std::chrono::nanoseconds took{};
+  std::vector<int32_t> answers;
+  std::chrono::nanoseconds quickest = std::chrono::seconds(1);
   int32_t program = 0;
   controller->runQuery(request, [&](const VL::ORA::GUI::ResultList&) {
-    std::thread other([&] {
-      const auto start = std::chrono::steady_clock::now();
-      answered = controller->loadPresetAtPosition(0, 0);
-      took = std::chrono::steady_clock::now() - start;
+    auto other = std::async(std::launch::async, [&] {
+      for (int i = 0; i < 50; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        answers.push_back(controller->loadPresetAtPosition(0, 0));
+        quickest = std::min<std::chrono::nanoseconds>(quickest, std::chrono::steady_clock::now() - start);
+      }
       program = rig_.instrument->getProgram();
     });
-    other.join();
+    ASSERT_EQ(other.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "an entry waited for the list";
   });
-  EXPECT_EQ(answered, -1);
-  EXPECT_LT(took, std::chrono::microseconds(20));
-  EXPECT_EQ(program, 1);
+  EXPECT_EQ(answers, std::vector<int32_t>(50, -1));
+  EXPECT_LT(quickest, std::chrono::microseconds(20));
+  // A, active since the controller's steps.
+  EXPECT_EQ(program, 0);
 }
 
 TEST_F(BrowserControllerTest, TheSavedStateNamesTheLastLoadedPresetAndABadPartChangesNothing) {
@@ -598,6 +611,21 @@ TEST_F(BrowserControllerTest, NamesDeletionImportAndTagsFollowTheirRules) {
   EXPECT_TRUE(DB::itemHasAttribute(tagged, "RP://A"));
   EXPECT_EQ(undo().undoCount(), undoEntries);
   for (const char* bad : {"", "A//B", "A/B/C/D"}) EXPECT_EQ(controller->addTagFromEditText("RP://", bad), "") << bad;
+
+  // The tag filter and the texts of user spaces and orders.
+  EXPECT_TRUE(AQ4BrowserController::tagMatchesSearch(MGR::parseTagPath("RP://Effects\tFlanger"), "chorus"));
+  EXPECT_TRUE(AQ4BrowserController::tagMatchesSearch(MGR::parseTagPath("RP://Amps"), "AMP"));
+  EXPECT_FALSE(AQ4BrowserController::tagMatchesSearch(MGR::parseTagPath("RP://Amps\tClean"), "drive"));
+  EXPECT_EQ(AQ4BrowserController::rackTagText("Live"), "RP://Live");
+  EXPECT_EQ(AQ4BrowserController::orderTagPathText({"RP://Live"}, true), "RP://Live");
+  EXPECT_EQ(AQ4BrowserController::orderTagPathText({"RP://Live"}, false), "RP://curated\tfactory");
+
+  // Component presets: factory content is refused.
+  const int32_t factoryComponent = entry("Shipped", MGR::kFactoryPackId, "CP://");
+  EXPECT_FALSE(controller->deleteComponentPreset(factoryComponent));
+  const int32_t userComponent = entry("Own", MGR::kUserPackId, "CP://");
+  EXPECT_TRUE(controller->deleteComponentPreset(userComponent));
+  EXPECT_EQ(DB::findItemProperty(userComponent, key("URL")), -1);
 }
 
 }  // namespace
