@@ -604,6 +604,9 @@ LoadResult AQ4BrowserController::nextOrPrev(bool next) {
   return loadEntry(next ? entries.front().item : entries.back().item);
 }
 
+LoadResult AQ4BrowserController::nextPreset() { return nextOrPrev(true); }
+LoadResult AQ4BrowserController::prevPreset() { return nextOrPrev(false); }
+
 LoadResult AQ4BrowserController::random() {
   std::lock_guard<std::recursive_mutex> lock(resultMutex_);
   const std::vector<ResultEntry>& entries = primaryResults_.entries;
@@ -622,28 +625,24 @@ LoadResult AQ4BrowserController::random() {
   return loadEntry(entries[index].item);
 }
 
-LoadResult AQ4BrowserController::loadNextPreset(int32_t mode) {
+LoadResult AQ4BrowserController::runListStep(int32_t mode, LoadResult (AQ4BrowserController::*step)()) {
   if (mode == 1) {
-    postToUiThread([this] { nextOrPrev(true); }, this);
+    postToUiThread([this, step] { (this->*step)(); }, this);
     return {};
   }
-  return nextOrPrev(true);
+  return (this->*step)();
+}
+
+LoadResult AQ4BrowserController::loadNextPreset(int32_t mode) {
+  return runListStep(mode, &AQ4BrowserController::nextPreset);
 }
 
 LoadResult AQ4BrowserController::loadPrevPreset(int32_t mode) {
-  if (mode == 1) {
-    postToUiThread([this] { nextOrPrev(false); }, this);
-    return {};
-  }
-  return nextOrPrev(false);
+  return runListStep(mode, &AQ4BrowserController::prevPreset);
 }
 
 LoadResult AQ4BrowserController::loadRandomPreset(int32_t mode) {
-  if (mode == 1) {
-    postToUiThread([this] { random(); }, this);
-    return {};
-  }
-  return random();
+  return runListStep(mode, &AQ4BrowserController::random);
 }
 
 int32_t AQ4BrowserController::loadPresetAtPosition(int32_t position, int32_t mode) {
@@ -736,27 +735,21 @@ void AQ4BrowserController::selectTagAtIndex(int32_t index) {
   selectTag(chosen);
 }
 
-void AQ4BrowserController::selectNextTag() {
+void AQ4BrowserController::stepTag(int32_t step) {
   TagPath chosen;
   {
     std::lock_guard<std::recursive_mutex> lock(tagListMutex_);
     const auto it = std::find(tagList_.begin(), tagList_.end(), currentTagPath_);
     if (it == tagList_.end()) return;
-    chosen = (it + 1 == tagList_.end()) ? tagList_.front() : *(it + 1);
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(tagList_.size());
+    const std::ptrdiff_t index = ((it - tagList_.begin()) + (step > 0 ? 1 : count - 1)) % count;
+    chosen = tagList_[static_cast<std::size_t>(index)];
   }
   selectTag(chosen);
 }
 
-void AQ4BrowserController::selectPrevTag() {
-  TagPath chosen;
-  {
-    std::lock_guard<std::recursive_mutex> lock(tagListMutex_);
-    const auto it = std::find(tagList_.begin(), tagList_.end(), currentTagPath_);
-    if (it == tagList_.end()) return;
-    chosen = (it == tagList_.begin()) ? tagList_.back() : *(it - 1);
-  }
-  selectTag(chosen);
-}
+void AQ4BrowserController::selectNextTag() { stepTag(1); }
+void AQ4BrowserController::selectPrevTag() { stepTag(-1); }
 
 void AQ4BrowserController::loadPreset(int32_t index, const std::string& url) {
   if (index >= 0 && loadPresetAtPosition(index, 1) != -1) return;
@@ -782,8 +775,7 @@ void AQ4BrowserController::selectTagSet(const std::array<std::string, 4>& tags, 
 }
 
 void AQ4BrowserController::stepTagSet(int32_t step) {
-  if (step > 0) selectNextTag();
-  if (step < 0) selectPrevTag();
+  if (step != 0) stepTag(step);
 }
 
 // ---------------------------------------------------------------------------

@@ -337,7 +337,13 @@ class AQ4BrowserController : public VL::ORA::DB::BlockingUndoSubscriber,
   // Under resultMutex: the step's entry, loaded.
   LoadResult loadEntry(int32_t presetId);
   LoadResult nextOrPrev(bool next);
+  // The tag after (step > 0) or before the current one, cyclic.
+  void stepTag(int32_t step);
+  LoadResult nextPreset();
+  LoadResult prevPreset();
   LoadResult random();
+  // Mode 1: the step queued on the UI queue (an empty result); else run now.
+  LoadResult runListStep(int32_t mode, LoadResult (AQ4BrowserController::*step)());
   void setActivePresetId(int32_t id, bool notifyListeners);
   // Publishes the position of the reference preset and, when the list
   // changed, the listed names.

@@ -53,13 +53,7 @@ class StandInMacros : public VL::ORA::GUI::MacroAssignmentReader {
 class BrowserControllerTest : public ::testing::Test {
  protected:
   BrowserControllerTest() : world_("ampora-browser") {
-    if (!VL::SOUND::soundContainerLibraryStarted()) {
-      VL::SOUND::SoundLibraryIdentity identity;
-      identity.applicationCode = 1;
-      identity.version = {6, 3, 0, 0};
-      identity.versionFlag = 1;
-      VL::SOUND::startSoundContainerLibrary(*VL::SOUND::soundItemFactory(), identity);
-    }
+    ampora_test::startSoundContainerLibrary();
     fs::create_directories(world_.root() / "db");
     DB::openAttributeDatabase("Ampora 6", world_.root() / "db" / "aq6db", false, false);
     for (const std::string& title : MGR::tagLevelTitles()) DB::ensureUserSet(title);
@@ -611,6 +605,36 @@ TEST_F(BrowserControllerTest, NamesDeletionImportAndTagsFollowTheirRules) {
   EXPECT_TRUE(DB::itemHasAttribute(tagged, "RP://A"));
   EXPECT_EQ(undo().undoCount(), undoEntries);
   for (const char* bad : {"", "A//B", "A/B/C/D"}) EXPECT_EQ(controller->addTagFromEditText("RP://", bad), "") << bad;
+
+  // Tag steps go round the tags beside the current one.
+  for (const char* tag : {"RP://Amps\tA", "RP://Amps\tM", "RP://Amps\tZ"})
+    manager().defineTagPath(MGR::parseTagPath(tag), false, false, true);
+  struct TagStep {
+    const char* current;
+    void (AQ4BrowserController::*step)();
+    const char* chosen;
+  };
+  const TagStep tagSteps[] = {
+      {"RP://Amps\tM", &AQ4BrowserController::selectNextTag, "RP://Amps\tZ"},
+      {"RP://Amps\tZ", &AQ4BrowserController::selectNextTag, "RP://Amps\tA"},
+      {"RP://Amps\tA", &AQ4BrowserController::selectPrevTag, "RP://Amps\tZ"},
+      {"RP://Amps\tUnknown", &AQ4BrowserController::selectNextTag, ""},
+  };
+  for (const TagStep& t : tagSteps) {
+    controller->setCurrentTagPath(MGR::parseTagPath(t.current));
+    listAll();
+    (controller->*t.step)();
+    EXPECT_EQ(controller->pendingTagSelection().text(), t.chosen) << t.current;
+    rig_.instrument->idle();
+    EXPECT_EQ(controller->pendingTagSelection().text(), "") << "the queued step ends the request";
+  }
+  controller->setCurrentTagPath(MGR::parseTagPath("RP://Amps\tM"));
+  listAll();
+  rig_.instrument->browserController()->selectListEntry(0);
+  EXPECT_EQ(controller->pendingTagSelection().text(), "RP://Amps\tA");
+  rig_.instrument->idle();
+  rig_.instrument->browserController()->selectListEntry(99);
+  EXPECT_EQ(controller->pendingTagSelection().text(), "");
 
   // The tag filter and the texts of user spaces and orders.
   EXPECT_TRUE(AQ4BrowserController::tagMatchesSearch(MGR::parseTagPath("RP://Effects\tFlanger"), "chorus"));
