@@ -1190,7 +1190,9 @@ bool AQ4BrowserController::deleteComponentPreset(int32_t presetId) {
 
 int32_t AQ4BrowserController::renamePreset(int32_t presetId, const std::string& newName, bool flag) {
   if (manager_ == nullptr || presetId == -1 || MGR::AQ4BrowserManager::isLegacyRackPresetUrl(presetId)) return -1;
-  if (newName.empty() || newName.size() > 255 || newName.find('\0') != std::string::npos) return -1;
+  // The rename dialog's check: a name a file can carry.
+  if (newName.empty() || newName.size() > 255 || newName.find('\0') != std::string::npos || !isValidPresetName(newName))
+    return -1;
   const int32_t id = manager_->renamePreset(presetId, newName, flag);
   if (id != -1 && presetId == activePresetId()) {
     if (VL::ORA::AUDIO::AmporaInstrument* owner = instrument()) {

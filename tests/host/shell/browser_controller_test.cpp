@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -91,6 +92,14 @@ class BrowserControllerTest : public ::testing::Test {
       return failLoads ? LoadResult::error(MGR::FileMissing, u"x") : LoadResult();
     });
     return loads;
+  }
+  // Every preset file of the private world.
+  std::vector<std::string> presetFiles() const {
+    std::vector<std::string> files;
+    for (const auto& f : fs::recursive_directory_iterator(world_.root()))
+      if (f.path().extension() == ".vaqr") files.push_back(f.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
   }
   // Until every command queued so far has run to its end.
   static void waitForWorker(AQ4BrowserController& target) {
@@ -650,6 +659,36 @@ TEST_F(BrowserControllerTest, NamesDeletionImportAndTagsFollowTheirRules) {
   const int32_t userComponent = entry("Own", MGR::kUserPackId, "CP://");
   EXPECT_TRUE(controller->deleteComponentPreset(userComponent));
   EXPECT_EQ(DB::findItemProperty(userComponent, key("URL")), -1);
+}
+
+TEST_F(BrowserControllerTest, BadInputIsRefusedWithoutTouchingFiles) {
+  ASSERT_EQ(controller->savePresetAs("Kept", 0), VL::ORA::GUI::NoError);
+  const int32_t kept = controller->activePresetId();
+  const int32_t removed = entry("Removed");
+  listAll();
+  DB::removeItem(removed);
+  const std::vector<std::string> before = presetFiles();
+
+  // A stale list and removed ids load nothing and activate nothing.
+  EXPECT_TRUE(controller->loadPreset(removed).failed);
+  EXPECT_EQ(controller->activePresetId(), kept);
+  EXPECT_EQ(controller->renamePreset(removed, "New", false), -1);
+  EXPECT_FALSE(controller->deleteRackPreset(removed, true, true));
+  std::string text = "untouched";
+  EXPECT_FALSE(controller->getPresetName(removed, text));
+  EXPECT_EQ(text, "untouched");
+  EXPECT_TRUE(controller->findPresetsByUrls({"", "RP://nothing", std::string("RP://\0x", 7)}).empty());
+  EXPECT_EQ(controller->deletePresets({"", "RP://nothing"}), 0);
+
+  // Names a file cannot carry, or that leave the folder.
+  for (const std::string& name :
+       {std::string("a\0b", 3), std::string("../x"), std::string(".."), std::string("a/b"), std::string(1000, 'x')}) {
+    EXPECT_EQ(controller->renamePreset(kept, name, false), -1) << name.size();
+    EXPECT_NE(controller->savePresetAs(name, 0), VL::ORA::GUI::NoError) << name.size();
+  }
+  const std::vector<std::string> after = presetFiles();
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(controller->activePresetId(), kept);
 }
 
 }  // namespace
