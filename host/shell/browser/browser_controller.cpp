@@ -929,8 +929,8 @@ void AQ4BrowserController::rescanDatabase() {
       [this] {
         postToUiThread(
             [this] {
-              if (manager_ != nullptr && actionLog_.countLogActions(-1, nullptr) + actionLog_.actions().size() > 0)
-                manager_->notifyDatabaseListeners();
+              // Removed presets leave the browser's lists.
+              if (manager_ != nullptr && !actionLog_.actions().empty()) manager_->notifyDatabaseListeners();
               actionLog_.clear();
             },
             this);

@@ -365,6 +365,16 @@ TEST_F(BrowserControllerTest, TheSavedStateNamesTheLastLoadedPresetAndABadPartCh
   // The host goes on: the instrument takes the rest of its chunk.
   other.readState(std::vector<uint8_t>{'<', 'x'});
 
+  // Restored on another thread, the host's program update waits for the
+  // user-interface tick, and the controller's own cancel leaves it.
+  const size_t queued = controller->pendingUiCallables();
+  std::thread([&] { controller->readSavedState(saved); }).join();
+  EXPECT_EQ(controller->pendingUiCallables(), queued + 1);
+  controller->cancelPendingWork(controller);
+  EXPECT_EQ(controller->pendingUiCallables(), queued + 1);
+  rig_.instrument->idle();
+  EXPECT_EQ(controller->pendingUiCallables(), 0u);
+
   // A preset deleted since: nothing restored, next starts at the first.
   DB::removeItem(b);
   listAll();
@@ -398,6 +408,11 @@ TEST_F(BrowserControllerTest, TheRescanRunsItsStepsInOrderOnTheWorker) {
   int finished = 0;
   controller->setRescanFinishedCallback([&] { ++finished; });
 
+  // A preset whose file went while nothing ran.
+  ASSERT_EQ(controller->savePresetAs("Gone", 0), VL::ORA::GUI::NoError);
+  const int32_t gone = controller->activePresetId();
+  fs::remove(controller->presetFilePath(gone));
+
   for (bool rescan : {false, true}) {
     AQ4BrowserController fresh;
     fresh.setManager(&manager());
@@ -411,6 +426,7 @@ TEST_F(BrowserControllerTest, TheRescanRunsItsStepsInOrderOnTheWorker) {
     waitForWorker(fresh);
     fresh.stopWorker();
     fresh.drainUiQueue();
+    EXPECT_EQ(DB::findItemProperty(gone, key("URL")), -1) << "the purge dropped the preset without a file";
     bool flag = true;
     VL::GP::registryReadBool("RescanDatabase", true, flag);
     EXPECT_FALSE(flag);
