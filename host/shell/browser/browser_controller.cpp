@@ -182,6 +182,20 @@ AQ4BrowserController::~AQ4BrowserController() {
     shutdown();
   } catch (...) {
   }
+  // A worker a failed stop left behind is stopped here: a running thread
+  // must not outlive its controller.
+  stopRequested_.store(true);
+  {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    wakeSignalled_ = true;
+  }
+  wakeEvent_.notify_one();
+  if (workerThread_.joinable()) {
+    if (workerThread_.get_id() == std::this_thread::get_id())
+      workerThread_.detach();
+    else
+      workerThread_.join();
+  }
 }
 
 void AQ4BrowserController::setManager(MGR::AQ4BrowserManager* manager) { manager_ = manager; }
