@@ -82,6 +82,15 @@ std::string incrementDecimal(const std::string& suffix) {
   return digits.empty() ? "0" : "-" + digits;
 }
 
+// No NUL or other control character: the file's name would differ from the
+// preset's (the manager replaces them), and the entry would not register.
+bool isFileNameText(const std::string& name) {
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
+
 bool isPrefixOf(const std::filesystem::path& folder, const std::filesystem::path& path) {
   auto f = folder.begin();
   auto p = path.begin();
@@ -992,7 +1001,7 @@ void AQ4BrowserController::rescanPresetFolders() {
 SavePresetError AQ4BrowserController::savePresetAs(const std::string& name, int32_t action) {
   if (name.empty()) return NameEmpty;
   if (rackPresetNameExists(name)) return PresetExists;
-  if (!isValidPresetName(name) || name.find('\0') != std::string::npos) return NameInvalid;
+  if (!isValidPresetName(name) || !isFileNameText(name)) return NameInvalid;
   int32_t id = -1;
   if (action == 1) {
     const int32_t active = activePresetId();
@@ -1047,8 +1056,7 @@ int32_t AQ4BrowserController::saveRackPreset(const std::string& name, VL::PM::PR
                                              const VL::PM::PRS::AQSoundInfo& presetInfo, int32_t rating,
                                              const std::string& modificationDate) {
   (void)containerInfo;
-  if (manager_ == nullptr || name.empty() || !isValidPresetName(name) || name.find('\0') != std::string::npos)
-    return -1;
+  if (manager_ == nullptr || name.empty() || !isValidPresetName(name) || !isFileNameText(name)) return -1;
   if (manager_->saveAsFactoryContent) {
     const std::vector<MacroAssignmentError> errors = macroErrors();
     if (!errors.empty()) {
@@ -1205,8 +1213,7 @@ bool AQ4BrowserController::deleteComponentPreset(int32_t presetId) {
 int32_t AQ4BrowserController::renamePreset(int32_t presetId, const std::string& newName, bool flag) {
   if (manager_ == nullptr || presetId == -1 || MGR::AQ4BrowserManager::isLegacyRackPresetUrl(presetId)) return -1;
   // The rename dialog's check: a name a file can carry.
-  if (newName.empty() || newName.size() > 255 || newName.find('\0') != std::string::npos || !isValidPresetName(newName))
-    return -1;
+  if (newName.empty() || newName.size() > 255 || !isFileNameText(newName) || !isValidPresetName(newName)) return -1;
   const int32_t id = manager_->renamePreset(presetId, newName, flag);
   if (id != -1 && presetId == activePresetId()) {
     if (VL::ORA::AUDIO::AmporaInstrument* owner = instrument()) {

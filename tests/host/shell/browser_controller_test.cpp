@@ -697,8 +697,8 @@ TEST_F(BrowserControllerTest, BadInputIsRefusedWithoutTouchingFiles) {
   EXPECT_EQ(controller->deletePresets({"", "RP://nothing"}), 0);
 
   // Names a file cannot carry, or that leave the folder.
-  for (const std::string& name :
-       {std::string("a\0b", 3), std::string("../x"), std::string(".."), std::string("a/b"), std::string(1000, 'x')}) {
+  for (const std::string& name : {std::string("a\0b", 3), std::string("tab\there"), std::string("../x"),
+                                  std::string(".."), std::string("a/b"), std::string(1000, 'x')}) {
     EXPECT_EQ(controller->renamePreset(kept, name, false), -1) << name.size();
     EXPECT_NE(controller->savePresetAs(name, 0), VL::ORA::GUI::NoError) << name.size();
   }
