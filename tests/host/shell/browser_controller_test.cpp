@@ -411,7 +411,26 @@ TEST_F(BrowserControllerTest, TheRescanRunsItsStepsInOrderOnTheWorker) {
   // A preset whose file went while nothing ran.
   ASSERT_EQ(controller->savePresetAs("Gone", 0), VL::ORA::GUI::NoError);
   const int32_t gone = controller->activePresetId();
+  std::string goneUrl;
+  controller->getPresetUrl(gone, goneUrl);
   fs::remove(controller->presetFilePath(gone));
+
+  // One preset file in each library folder, not yet indexed.
+  ampora_test::RackPresetContent shipped;
+  shipped.name = "Shipped";
+  ASSERT_FALSE(ampora_test::RackPresetLibrary(VL::ORA::COMP::factoryRackPresetsFolderPath())
+                   .write(shipped, rig_.instrument)
+                   .empty());
+  ampora_test::RackPresetContent own;
+  own.name = "Own";
+  ASSERT_FALSE(ampora_test::RackPresetLibrary(userFolder()).write(own, rig_.instrument).empty());
+  const auto packOf = [](const std::string& url) {
+    int32_t pack = 0;
+    const int32_t value = DB::stringValueId(key("URL"), url, true);
+    if (value != -1 && DB::hasItemWithIdentifier(value))
+      MGR::AQ4BrowserManager::getItemIntProperty(DB::itemForIdentifier(value), key(MGR::packIdKey), pack);
+    return uint32_t(pack);
+  };
 
   for (bool rescan : {false, true}) {
     AQ4BrowserController fresh;
@@ -426,11 +445,16 @@ TEST_F(BrowserControllerTest, TheRescanRunsItsStepsInOrderOnTheWorker) {
     waitForWorker(fresh);
     fresh.stopWorker();
     fresh.drainUiQueue();
-    EXPECT_EQ(DB::findItemProperty(gone, key("URL")), -1) << "the purge dropped the preset without a file";
+    EXPECT_EQ(packOf(goneUrl), 0u) << "the purge dropped the preset without a file";
     bool flag = true;
     VL::GP::registryReadBool("RescanDatabase", true, flag);
     EXPECT_FALSE(flag);
+    int32_t found = -1;
+    controller->findPresetByUrl(MGR::rackPresetUrl("Shipped", 0x66706B20u), found);
+    EXPECT_EQ(found != -1, rescan) << "the factory folder is scanned only on request";
     if (rescan) {
+      EXPECT_EQ(packOf(MGR::rackPresetUrl("Shipped", 0x66706B20u)), 0x66706B20u);
+      EXPECT_EQ(packOf(MGR::rackPresetUrl("Own", MGR::kUserPackId)), MGR::kUserPackId);
       ASSERT_FALSE(reports.empty());
       EXPECT_EQ(reports.back(), std::make_pair(2, 1.0f));
     }
