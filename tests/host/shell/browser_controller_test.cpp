@@ -652,6 +652,13 @@ TEST_F(BrowserControllerTest, NamesDeletionImportAndTagsFollowTheirRules) {
   controller->assignTag(tagged, MGR::parseTagPath("RP://A"), true, true);
   EXPECT_TRUE(DB::itemHasAttribute(tagged, "RP://A\tB"));
   EXPECT_TRUE(DB::itemHasAttribute(tagged, "RP://A"));
+  // Through the hierarchy command, and a batch that removes and assigns.
+  controller->addTagToHierarchy(MGR::parseTagPath("RP://A\tC"), true);
+  EXPECT_TRUE(MGR::AQ4BrowserManager::isTagPathDefined(MGR::parseTagPath("RP://A\tC")));
+  controller->submitBatchTags({{"RP://A\tB", {tagged}}}, false);
+  EXPECT_FALSE(DB::itemHasAttribute(tagged, "RP://A\tB"));
+  controller->submitBatchTags({{"RP://A\tC", {tagged}}}, true);
+  EXPECT_TRUE(DB::itemHasAttribute(tagged, "RP://A\tC"));
   EXPECT_EQ(undo().undoCount(), undoEntries);
   for (const char* bad : {"", "A//B", "A/B/C/D"}) EXPECT_EQ(controller->addTagFromEditText("RP://", bad), "") << bad;
 
