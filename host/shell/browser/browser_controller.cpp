@@ -708,7 +708,8 @@ void AQ4BrowserController::saveCurrentPreset() {
     std::sort(problems.begin(), problems.end(),
               [](const MacroAssignmentError& a, const MacroAssignmentError& b) { return a.index < b.index; });
     if (!problems.empty()) {
-      manager_->errorListCallbacks.raise(std::vector<std::string>{formatMacroErrors(problems)});
+      manager_->errorListCallbacks.raise(
+          std::vector<std::string>{"The following errors were detected:\n" + formatMacroErrors(problems)});
       return;
     }
   }

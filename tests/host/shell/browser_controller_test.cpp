@@ -554,6 +554,14 @@ TEST_F(BrowserControllerTest, SavingChecksTheNameThenWritesAUserPresetAndMakesIt
   EXPECT_EQ(controller->savePresetAs("Factory One", 0), VL::ORA::GUI::NoError);
   MGR::AQ4BrowserManager::getItemIntProperty(controller->activePresetId(), key(MGR::packIdKey), pack);
   EXPECT_EQ(uint32_t(pack), MGR::kFactoryPackId);
+  // Saving over it checks the same way: out of line, nothing is written.
+  macros.controls = {inLine, control};
+  errors.clear();
+  rig_.sound()->setModified();
+  controller->saveCurrentPreset();
+  EXPECT_EQ(errors, std::vector<std::string>{
+                        "The following errors were detected:\nMacro #2 and assigned parameter do not match"});
+  EXPECT_TRUE(controller->isRackModified());
   manager().errorListCallbacks.unsubscribe(this);
   manager().saveAsFactoryContent = false;
   controller->setMacroAssignmentReader(nullptr);
