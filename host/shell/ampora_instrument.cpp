@@ -10,6 +10,7 @@
 
 #include "host/shell/app/ampora_app.h"
 #include "host/shell/app/usage_events.h"
+#include "host/shell/browser/browser_controller.h"
 #include "rack/database/audio_rack.h"
 #include "host/core/thread_helpers.h"
 #include "host/shell/interface_base.h"
@@ -170,13 +171,15 @@ AmporaInstrument::~AmporaInstrument() {
     std::lock_guard<std::mutex> lock(instancesMutex());
     instances().erase(this);
   }
-  browser_.reset();
-  // The browser stops and the last changes reach the database file before
-  // the manager goes.
+  // The browser controller stops, the last changes reach the database file,
+  // then the controller and the manager go.
   try {
+    if (presetBrowser_ != nullptr) presetBrowser_->shutdown();
     presetManager_->shutdownBrowser();
   } catch (...) {
   }
+  presetBrowser_ = nullptr;
+  browser_.reset();
   presetManager_.reset();
 }
 
@@ -200,7 +203,13 @@ void AmporaInstrument::setHostRecord(int32_t kind, const std::string& product) {
   sideChainSanitise_.store(kind == 99 && product == "WaveLab");
 }
 
-void AmporaInstrument::setProgramBrowser(std::unique_ptr<ProgramBrowser> browser) { browser_ = std::move(browser); }
+VL::ORA::DB::ControllerBrowser* AmporaInstrument::controllerBrowser() const { return presetBrowser_; }
+
+void AmporaInstrument::setProgramBrowser(std::unique_ptr<ProgramBrowser> browser) {
+  if (presetBrowser_ != nullptr && presetBrowser_ != browser.get()) presetBrowser_->shutdown();
+  presetBrowser_ = dynamic_cast<VL::ORA::GUI::AQ4BrowserController*>(browser.get());
+  browser_ = std::move(browser);
+}
 
 // ---------------------------------------------------------------------------
 // Life cycle
@@ -236,12 +245,25 @@ bool AmporaInstrument::activate() {
     return false;
   }
   activated_.store(true);
+  // The rack-preset browser controller lives from the first activation on
+  // (unless another program browser was set); its worker runs while the
+  // instrument is activated, editor or not.
+  if (!browser_) {
+    auto controller = std::make_unique<VL::ORA::GUI::AQ4BrowserController>();
+    controller->setManager(presetManager_.get());
+    presetBrowser_ = controller.get();
+    browser_ = std::move(controller);
+  }
+  if (presetBrowser_ != nullptr) presetBrowser_->startWorker();
   return true;
 }
 
 void AmporaInstrument::deactivate() {
   try {
     if (m_host != nullptr) m_host->stop();
+    // The browser's worker may be inside the rack database: it finishes its
+    // command and stops before the database goes.
+    if (presetBrowser_ != nullptr) presetBrowser_->stopWorker();
     if (activated_.load()) {
       if (Rack* rack = audioRack()) rack->stopBackgroundWork();
       // The usage statistics describe the rack one last time before it goes.
@@ -896,6 +918,8 @@ void AmporaInstrument::idle() {
   else if (ticksWithoutAudio_ <= kIdleTicksWithoutAudio && ++ticksWithoutAudio_ > kIdleTicksWithoutAudio)
     audioRunning_.store(false, std::memory_order_relaxed);
   if (!activated_.load()) return;
+  // The browser controller's results and queued steps, 100 a tick.
+  if (presetBrowser_ != nullptr) presetBrowser_->drainUiQueue();
   if (hostUpdatePending_.load()) {
     hostCallsAllowed_.store(false);
     if (m_host != nullptr) m_host->programChanged();

@@ -50,6 +50,9 @@ class Stream;
 namespace VL::ORA::DB {
 class SoundDatabase;
 }
+namespace VL::ORA::GUI {
+class AQ4BrowserController;
+}
 
 namespace VL::ORA::AUDIO {
 
@@ -163,6 +166,9 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   void hostAutomate(int32_t index, float value) noexcept override;
   void hostEditEnd(int32_t index) noexcept override;
   void refreshHostDisplay() override { updateHostDisplay(); }
+  // The rack-preset browser controller, for the controllers' preset and
+  // tag steps (null while there is none).
+  VL::ORA::DB::ControllerBrowser* controllerBrowser() const override;
   bool hostNamesWithoutComponent() const noexcept override { return namesWithoutComponent_.load(); }
   // Host parameter names without the component's name (off).
   void setHostNamesWithoutComponent(bool on) { namesWithoutComponent_.store(on); }
@@ -181,6 +187,9 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   bool sideChainSanitise() const { return sideChainSanitise_.load(); }
   void setProgramBrowser(std::unique_ptr<ProgramBrowser> browser);
   ProgramBrowser* browserController() const { return browser_.get(); }
+  // The rack-preset browser controller the first activation creates (null
+  // before, and while another program browser is set).
+  VL::ORA::GUI::AQ4BrowserController* presetBrowser() const { return presetBrowser_; }
   // The instrument's preset manager: made with the instrument, it follows
   // the rack database as it is created and destroyed, and goes with the
   // instrument after its browser has stopped.
@@ -367,6 +376,8 @@ class alignas(64) AmporaInstrument : public VL::AB::IInstrument,
   bool rateChosen_ = false;
   uint32_t lastRate_ = 0;
   std::unique_ptr<ProgramBrowser> browser_;
+  // browser_ when it is the instrument's own rack-preset browser controller.
+  VL::ORA::GUI::AQ4BrowserController* presetBrowser_ = nullptr;
   std::unique_ptr<VL::PM::MGR::AQ4BrowserManager> presetManager_;
   // The rack database's component presets as the preset manager sees them.
   std::unique_ptr<VL::PM::MGR::ComponentPresetStore> componentPresetStore_;

@@ -14,12 +14,25 @@
 #include <string>
 #include <vector>
 
+#include "presets/container/items.h"
 #include "presets/container/sound_info_data.h"
+#include "presets/container/sound_library.h"
 #include "presets/manager/preset_attribute_keys.h"
 #include "presets/manager/rack_repository.h"
 #include "presets/manager/sound_info.h"
 
 namespace ampora_test {
+
+// Starts the sound container library as the product does (version 6.3.0),
+// once per process: preset files cannot be written or read before.
+inline void startSoundContainerLibrary() {
+  if (VL::SOUND::soundContainerLibraryStarted()) return;
+  VL::SOUND::SoundLibraryIdentity identity;
+  identity.applicationCode = 1;
+  identity.version = {6, 3, 0, 0};
+  identity.versionFlag = 1;
+  VL::SOUND::startSoundContainerLibrary(*VL::SOUND::soundItemFactory(), identity);
+}
 
 // What one rack preset file of a test library holds.
 struct RackPresetContent {

@@ -17,6 +17,7 @@
 
 #include "app/app_module.h"
 #include "host/shell/ampora_instrument.h"
+#include "host/shell/browser/browser_controller.h"
 #include "host/shell/instrument.h"
 #include "host/shell/standalone/standalone_audio_host.h"
 #include "platform/debug_log.h"
@@ -194,6 +195,14 @@ AmporaEditor::~AmporaEditor() {
   if (document != nullptr && document->realTimeControlDatabase() != nullptr)
     document->realTimeControlDatabase()->remoteControl().events().removeEventListener(subscriptionKey_);
   if (QQuickWindow* window = quickWindow()) window->removeEventFilter(this);
+  // The browser controller keeps working for the instrument; what this
+  // editor queued goes, and the active preset is remembered for the next
+  // opening.
+  if (VL::ORA::GUI::AQ4BrowserController* browser = instrument_ != nullptr ? instrument_->presetBrowser() : nullptr) {
+    browser->setRescanFinishedCallback(nullptr);
+    browser->cancelPendingWork(this);
+    browser->noteEditorClosed();
+  }
   // The menus and the keyboard handler go before the context help they
   // refer to.
   controlMenu_.reset();
@@ -280,6 +289,10 @@ void AmporaEditor::setupQml() {
   refreshTimerId_ = -1;
   if (instrument_ != nullptr) instrument_->setUiThread(std::this_thread::get_id());
   refreshTimerId_ = startTimer(kTickMs, Qt::PreciseTimer);
+  // The first opening brings the preset library up to date on the browser
+  // controller's worker; later ones only refresh.
+  if (VL::ORA::GUI::AQ4BrowserController* browser = instrument_ != nullptr ? instrument_->presetBrowser() : nullptr)
+    browser->rescanDatabase();
   setupKeyRouting();
   // The menus open over the new window.
   setupRackMenu();

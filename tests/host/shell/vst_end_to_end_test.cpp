@@ -711,3 +711,36 @@ TEST_F(VstEndToEndTest, TheM1ChunkRoundTripsAndReloadsInANewProcess) {
   ASSERT_TRUE(readWavFile(outPath, result, error)) << error;
   expectPlayable(result.channels);
 }
+
+// The browser's state travels in the chunk's 'guis' part as the browser left
+// it; a part that does not parse is left out: the rest of the chunk is
+// taken, audio goes on and the browser keeps its state.
+TEST_F(VstEndToEndTest, TheBrowserStateTravelsInTheChunkAndABadPartIsLeftOut) {
+  const auto withBrowserState = [](const std::vector<uint8_t>& chunk, const std::string& state) {
+    VL::PM::PRS::PresetFormatPMSD sound;
+    VL::GP::MemoryStorage storage;
+    storage.attach(VL::GP::StorageMode::Read, static_cast<const void*>(chunk.data()), chunk.size());
+    EXPECT_EQ(sound.read(storage), VL::PM::PRS::LegacySoundOk);
+    sound.guiState.assign(state.begin(), state.end());
+    sound.hasGuiState = true;
+    VL::GP::MemoryStream out(VL::GP::StorageMode::ReadWrite, 0, 4096);
+    EXPECT_EQ(sound.write(*out.storage(), 0), VL::PM::PRS::LegacySoundOk);
+    return out.writtenBytes();
+  };
+  auto first = open(48000.0, 256);
+  ASSERT_NE(first, nullptr);
+  const std::vector<uint8_t> plain = chunkOf(*first);
+  first->close();
+
+  auto second = open(48000.0, 256);
+  ASSERT_NE(second, nullptr);
+  const std::string browser = "<user_state><rack_user_state search_text=\"crunch\"/></user_state>";
+  ASSERT_TRUE(second->setChunk(withBrowserState(plain, browser)));
+  EXPECT_NE(readChunk(chunkOf(*second)).state.find("crunch"), std::string::npos);
+  for (const std::string& bad : {std::string("<user_state><rack"), std::string(2u << 20, '<')}) {
+    EXPECT_TRUE(second->setChunk(withBrowserState(plain, bad)));
+    second->processPlanar(testSignal(48000.0, 1024));
+    EXPECT_NE(readChunk(chunkOf(*second)).state.find("crunch"), std::string::npos);
+  }
+  second->close();
+}

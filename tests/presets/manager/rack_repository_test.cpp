@@ -9,6 +9,7 @@
 #include "platform/stream.h"
 #include "presets/container/sound_library.h"
 #include "support/file_bytes.h"
+#include "support/rack_preset_library.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -38,13 +39,7 @@ class RackRepositoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    if (!VL::SOUND::soundContainerLibraryStarted()) {
-      VL::SOUND::SoundLibraryIdentity identity;
-      identity.applicationCode = 1;
-      identity.version = {6, 3, 0, 0};
-      identity.versionFlag = 1;
-      VL::SOUND::startSoundContainerLibrary(*VL::SOUND::soundItemFactory(), identity);
-    }
+    ampora_test::startSoundContainerLibrary();
   }
   std::u16string pathOf(const char* name) const { return (temp.path() / name).u16string(); }
   ampora_test::TempFolder temp{"rack-repository"};
