@@ -525,6 +525,13 @@ int run(const Options& o) {
         }
         return window->screenshot(path, why);
       };
+      hooks.editCounts = [&](int& begins, int& ends) {
+        begins = ends = 0;
+        for (const HostCall& call : instance->calls()) {
+          begins += call.opcode == audioMasterBeginEdit ? 1 : 0;
+          ends += call.opcode == audioMasterEndEdit ? 1 : 0;
+        }
+      };
       hooks.tracePath = tracePath;
       script = std::make_unique<EditorScriptRunner>(o.scriptCommands, hooks);
       std::string why;
