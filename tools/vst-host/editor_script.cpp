@@ -395,7 +395,7 @@ struct EditorScriptRunner::Impl {
       std::printf("edits (line %d): %d begin, %d end\n", c.line, begins, ends);
       std::fflush(stdout);
     } else if (c.name == "measure") {
-      host.startMeasure();
+      host.startMeasure(std::atof(a[0].c_str()));
       measureUntil = seconds + std::atof(a[0].c_str());
       return false;
     }

@@ -94,9 +94,10 @@ bool lastTraceSnapshot(const std::string& text, TraceSnapshot& snapshot);
 struct ScriptHost {
   std::function<void(int32_t index, float value)> setParameter;
   std::function<float(int32_t index)> getParameter;
-  // Starts collecting the output from now on; `read` gives the RMS of each
-  // output channel over what was collected, and the frame count.
-  std::function<void()> startMeasure;
+  // Starts collecting the next `seconds` of output (exactly that many
+  // frames); `read` gives the RMS of each output channel over what was
+  // collected, and the frame count.
+  std::function<void(double seconds)> startMeasure;
   std::function<void(std::vector<double>& rms, size_t& frames)> readMeasure;
   // The editor window's screen origin and size.
   std::function<void(int& x, int& y, int& width, int& height)> windowGeometry;
