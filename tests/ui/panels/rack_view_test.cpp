@@ -270,8 +270,7 @@ class EngineProbe : public QObject {
   Q_OBJECT
 
  public:
-  EngineProbe(std::function<VL::PM::UndoBuffer&()> undo, std::function<bool()> stepBack,
-              std::function<double()> volume)
+  EngineProbe(std::function<VL::PM::UndoBuffer&()> undo, std::function<bool()> stepBack, std::function<double()> volume)
       : undo_(std::move(undo)), stepBack_(std::move(stepBack)), volume_(std::move(volume)) {}
 
   Q_INVOKABLE void clearUndo() { undo_().clear(); }
@@ -307,8 +306,9 @@ class QuickTestSetup : public QObject {
     context->setContextProperty(QStringLiteral("engineProbe"), &engine_);
     // The designed panel documents in the source tree, loaded past the
     // redirection by their file URLs.
-    context->setContextProperty(QStringLiteral("panelDocumentsFolder"),
-                                QUrl::fromLocalFile(QStringLiteral(AMPORA_SOURCE_DIR "/ui/qml/Ampora/rack/components/")));
+    context->setContextProperty(
+        QStringLiteral("panelDocumentsFolder"),
+        QUrl::fromLocalFile(QStringLiteral(AMPORA_SOURCE_DIR "/ui/qml/Ampora/rack/components/")));
     context->setContextProperty(QStringLiteral("headerDriver"), &driver_);
     context->setContextProperty(QStringLiteral("scratchDir"), scratch_.path());
     context->setContextProperty(QStringLiteral("qBrowserModel"), &browser_);
