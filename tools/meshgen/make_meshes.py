@@ -688,6 +688,60 @@ def ratio_of(name):
 
 
 # ---------------------------------------------------------------------------
+# Amplifier grilles and cabinet textures, drawn in pixels of the box they
+# fill (width x height) and mapped to -1..1.
+
+def pixel_parallelogram(mesh, width, height, x, y, w, h, slant):
+    """A w x h cell at (x, y) whose bottom edge is shifted by `slant` pixels."""
+    def v(px, py):
+        return mesh.vertex(-1 + 2 * px / width, -1 + 2 * py / height)
+    mesh.quad(v(x, y), v(x + w, y), v(x + w + slant, y + h), v(x + slant, y + h))
+
+
+def boost():
+    """The boost switch's icon: an arrow pointing up over a bar."""
+    mesh = Mesh()
+    polygon(mesh, [(0.0, -0.7), (0.45, -0.1), (0.15, -0.1), (0.15, 0.35), (-0.15, 0.35), (-0.15, -0.1),
+                   (-0.45, -0.1)])
+    polygon(mesh, [(-0.45, 0.5), (0.45, 0.5), (0.45, 0.65), (-0.45, 0.65)])
+    return mesh
+
+
+def grille_weave(width, height, cell=6):
+    """Basket-weave cloth: rows of short bars, every other row offset by half
+    a cell, each bar inside the box."""
+    def make():
+        mesh = Mesh()
+        rows = int(height // (cell * 0.5))
+        for r in range(rows):
+            y = r * cell * 0.5 + cell * 0.1
+            offset = (cell / 2) if r % 2 else 0
+            x = offset + cell * 0.1
+            while x + cell * 0.8 <= width:
+                pixel_parallelogram(mesh, width, height, x, y, cell * 0.8, cell * 0.3, 0)
+                x += cell
+        return mesh
+    return make
+
+
+def tweed_weave(width, height, step=4, dash=6):
+    """Tweed cloth: slanted dashes in rows that change direction every row
+    (a herringbone), each dash inside the box."""
+    def make():
+        mesh = Mesh()
+        rows = int((height - 1) // dash)
+        for r in range(rows):
+            y = r * dash + 0.5
+            slant = dash * 0.6 if r % 2 == 0 else -dash * 0.6
+            x = 4.0 if r % 2 == 0 else 4.0 + step / 2
+            while x + 1.2 + abs(slant) + 4 <= width:
+                pixel_parallelogram(mesh, width, height, x, y, 1.2, dash - 1, slant)
+                x += step
+        return mesh
+    return make
+
+
+# ---------------------------------------------------------------------------
 # The table: folder, file name, ratio, drawing.
 
 CONTROLS = "ui/controls/AudioComponentsCommon/resources"
@@ -738,6 +792,13 @@ TABLE = [
     (RACK, "ChickenHeadReflection.obj", 1, control(chicken_head_reflection)),
     (RACK, "ICO_dragArrows.obj", 1, control(drag_arrows)),
     (RACK, "ICO_triangle_45.obj", 1, control(triangle_45)),
+    (RACK, "ICO_boost.obj", 1, control(boost)),
+    (RACK, "GRILL_Lead800MK2_696x31.obj", 696 / 31, control(grille_weave(696, 31, cell=8))),
+    (RACK, "GRILL_Lead800MK2_696x105.obj", 696 / 105, control(grille_weave(696, 105, cell=8))),
+    (RACK, "GRILL_TweedLux_696x31.obj", 696 / 31, control(grille_weave(696, 31, cell=10))),
+    (RACK, "GRILL_TweedLux_696x105.obj", 696 / 105, control(grille_weave(696, 105, cell=10))),
+    (RACK, "BG_TweedLux_704x39.obj", 704 / 39, control(tweed_weave(704, 39, step=7, dash=8))),
+    (RACK, "BG_TweedLux_704x216.obj", 704 / 216, control(tweed_weave(704, 216, step=7, dash=8))),
     (RACK, "KNB_la2a_head.obj", 1, control(la2a_head)),
     (RACK, "KNB_la2a_outer.obj", 1, control(lambda: notched(24, 0.85, 1.0, 0.06))),
     (RACK, "KNB_la2a_reflection.obj", 1, control(la2a_reflection)),

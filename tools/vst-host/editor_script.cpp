@@ -105,6 +105,8 @@ std::string checkArguments(const ScriptCommand& c) {
                : "expect-parameter INDEX VALUE [TOLERANCE]";
   if (c.name == "screenshot") return a.size() == 1 && !a[0].empty() ? "" : "screenshot FILE";
   if (c.name == "measure") return a.size() == 1 && number(a[0], v) && v > 0.0 && v <= 3600.0 ? "" : "measure SECONDS";
+  if (c.name == "edits") return a.empty() ? "" : "edits";
+  if (c.name == "wait") return a.size() == 1 && number(a[0], v) && v > 0.0 && v <= 60.0 ? "" : "wait SECONDS";
   return "unknown command \"" + c.name + "\"";
 }
 
@@ -199,11 +201,18 @@ struct EditorScriptRunner::Impl {
   bool gliding = false;
   // A control that freezes the pointer while it is dragged reads how far the
   // pointer moved and warps it back; a step sent before that warp would be
-  // undone by it. After each step the next one waits (a few ticks at most,
-  // for drags that do not freeze) until the pointer is no longer where the
-  // step left it.
+  // undone by it. After each step the next one waits until the pointer is no
+  // longer where the step left it. A movement whose first step the pointer
+  // stays after for a few passes is not frozen and its steps go on without
+  // waiting; once the pointer came back, each step waits for that, up to
+  // kFrozenStepSeconds (a busy editor answers late, not never).
   bool stepPending = false;
   int stepRootX = 0, stepRootY = 0, stepWaits = 0;
+  double stepAt = 0.0;
+  enum class Pointer { Unknown, Frozen, Free } pointerMode = Pointer::Unknown;
+  static constexpr double kFrozenStepSeconds = 0.5;
+  // A `wait` command ends at this time.
+  double waitUntil = 0.0;
   // A menu in progress: the path's parts and the level being looked for.
   std::vector<std::string> menuParts;
   size_t menuLevel = 0;
@@ -307,6 +316,8 @@ struct EditorScriptRunner::Impl {
     const std::vector<std::string>& a = c.args;
     failed = false;
     stageStarted = seconds;
+    pointerMode = Pointer::Unknown;
+    stepPending = false;
     auto fail = [&] {
       failed = true;
       return true;
@@ -375,8 +386,16 @@ struct EditorScriptRunner::Impl {
         error = where() + why;
         return fail();
       }
+    } else if (c.name == "wait") {
+      waitUntil = seconds + std::atof(a[0].c_str());
+      return false;
+    } else if (c.name == "edits") {
+      int begins = 0, ends = 0;
+      if (host.editCounts) host.editCounts(begins, ends);
+      std::printf("edits (line %d): %d begin, %d end\n", c.line, begins, ends);
+      std::fflush(stdout);
     } else if (c.name == "measure") {
-      host.startMeasure();
+      host.startMeasure(std::atof(a[0].c_str()));
       measureUntil = seconds + std::atof(a[0].c_str());
       return false;
     }
@@ -405,17 +424,26 @@ struct EditorScriptRunner::Impl {
       int rootX = 0, rootY = 0;
       if (stepPending) {
         constexpr int kMostWaits = 3;
-        if (rootPointer(rootX, rootY) && rootX == stepRootX && rootY == stepRootY && ++stepWaits < kMostWaits)
+        const bool stayed = rootPointer(rootX, rootY) && rootX == stepRootX && rootY == stepRootY;
+        if (!stayed) {
+          pointerMode = Pointer::Frozen;
+        } else if (pointerMode == Pointer::Frozen) {
+          if (seconds - stepAt < kFrozenStepSeconds) return false;
+        } else if (++stepWaits < kMostWaits) {
           return false;
+        } else {
+          pointerMode = Pointer::Free;
+        }
         stepPending = false;
       }
       const int dx = std::clamp(remainingX, -2, 2);
       const int dy = std::clamp(remainingY, -2, 2);
       XTestFakeRelativeMotionEvent(display, dx, dy, CurrentTime);
       XSync(display, False);
-      if (rootPointer(stepRootX, stepRootY)) {
+      if (pointerMode != Pointer::Free && rootPointer(stepRootX, stepRootY)) {
         stepPending = true;
         stepWaits = 0;
+        stepAt = seconds;
       }
       remainingX -= dx;
       remainingY -= dy;
@@ -423,6 +451,7 @@ struct EditorScriptRunner::Impl {
       pointerY += dy;
       return false;
     }
+    if (c.name == "wait") return seconds >= waitUntil;
     if (c.name == "measure") {
       if (seconds < measureUntil) return false;
       std::vector<double> rms;

@@ -22,7 +22,9 @@
 //   T control PANEL ID            the pointer onto the tagged control's centre
 //   T move-by DX DY               the pointer by (DX, DY) in relative steps of
 //                                 at most 2 px (one a pass); held buttons stay
-//                                 held, so press, move-by, release drags
+//                                 held, so press, move-by, release drags; on a
+//                                 control that freezes the pointer each step
+//                                 waits until the control put it back
 //   T row INDEX [DX DY]           the pointer onto the rack row INDEX of the
 //                                 trace: its centre, or its top-left corner
 //                                 plus (DX, DY)
@@ -31,6 +33,10 @@
 //                                 plug-in's value differs (default 0.001)
 //   T screenshot FILE             the editor window as a PNG file
 //   T measure SECONDS             prints the output's RMS over the next span
+//   T wait SECONDS                does nothing for that long from its start
+//                                 (a pause that later lines cannot eat up)
+//   T edits                       prints how many edit gestures the plug-in
+//                                 began and ended with the host so far
 //
 // `menu`, `control` and `row` read the editor's trace (the file that
 // AMPORA_EDITOR_TRACE names), waiting up to kTraceWaitSeconds for what they
@@ -88,13 +94,16 @@ bool lastTraceSnapshot(const std::string& text, TraceSnapshot& snapshot);
 struct ScriptHost {
   std::function<void(int32_t index, float value)> setParameter;
   std::function<float(int32_t index)> getParameter;
-  // Starts collecting the output from now on; `read` gives the RMS of each
-  // output channel over what was collected, and the frame count.
-  std::function<void()> startMeasure;
+  // Starts collecting the next `seconds` of output (exactly that many
+  // frames); `read` gives the RMS of each output channel over what was
+  // collected, and the frame count.
+  std::function<void(double seconds)> startMeasure;
   std::function<void(std::vector<double>& rms, size_t& frames)> readMeasure;
   // The editor window's screen origin and size.
   std::function<void(int& x, int& y, int& width, int& height)> windowGeometry;
   std::function<bool(const std::string& path, std::string& error)> screenshot;
+  // How often the plug-in called audioMasterBeginEdit and audioMasterEndEdit.
+  std::function<void(int& begins, int& ends)> editCounts;
   // The trace file.
   std::string tracePath;
 };

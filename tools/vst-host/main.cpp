@@ -463,6 +463,8 @@ int run(const Options& o) {
     bool measuring = false;
     std::vector<double> squares(outCount, 0.0);
     size_t measured = 0;
+    // Exactly the span asked for, however late the loop catches up.
+    size_t measureTarget = 0;
     editorOptions.whileOpen = [&](double secondsOpen) {
       for (; nextChange < o.editorParameters.size() && o.editorParameters[nextChange].seconds <= secondsOpen;
            ++nextChange)
@@ -477,10 +479,11 @@ int run(const Options& o) {
         for (uint32_t c = 0; c < outCount; ++c) out[c] = scratch[c].data();
         instance->process(in.data(), out.data(), o.block);
         played += size_t(o.block);
-        if (measuring) {
+        if (measuring && measured < measureTarget) {
+          const size_t take = std::min(size_t(o.block), measureTarget - measured);
           for (uint32_t c = 0; c < outCount; ++c)
-            for (float v : scratch[c]) squares[c] += double(v) * double(v);
-          measured += size_t(o.block);
+            for (size_t i = 0; i < take; ++i) squares[c] += double(scratch[c][i]) * double(scratch[c][i]);
+          measured += take;
         }
       }
     };
@@ -503,8 +506,9 @@ int run(const Options& o) {
       ScriptHost hooks;
       hooks.setParameter = [&](int32_t index, float value) { instance->setParameter(index, value); };
       hooks.getParameter = [&](int32_t index) { return instance->getParameter(index); };
-      hooks.startMeasure = [&] {
+      hooks.startMeasure = [&](double seconds) {
         measuring = true;
+        measureTarget = size_t(std::llround(std::max(0.0, seconds) * rate));
         std::fill(squares.begin(), squares.end(), 0.0);
         measured = 0;
       };
@@ -524,6 +528,13 @@ int run(const Options& o) {
           return false;
         }
         return window->screenshot(path, why);
+      };
+      hooks.editCounts = [&](int& begins, int& ends) {
+        begins = ends = 0;
+        for (const HostCall& call : instance->calls()) {
+          begins += call.opcode == audioMasterBeginEdit ? 1 : 0;
+          ends += call.opcode == audioMasterEndEdit ? 1 : 0;
+        }
       };
       hooks.tracePath = tracePath;
       script = std::make_unique<EditorScriptRunner>(o.scriptCommands, hooks);

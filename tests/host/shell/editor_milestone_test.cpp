@@ -1,22 +1,24 @@
 // The built plug-in in our VST 2 test host with the M1 rack, the DI take
 // playing at real-time pace and the editor driven by one script (XTest):
 // the main window opens at 1110 x 780 with its title bar and the rack's rows
-// in the trace, the rack menu adds an amplifier, and - once the rack view
-// draws the panels - a knob drag reaches the host and the sound, the rack
-// menu undoes it, rows are reordered and removed by dragging, and host
-// automation repaints only the knob. Needs an X server with XTest (Xvfb in
-// CI); skips without one.
+// in the trace, the rack menu adds an amplifier, a knob drag reaches the
+// host and the sound, the rack menu undoes it, rows are reordered and
+// removed by dragging, the rack header switches the preset volume on, and
+// host automation repaints only the knob. Needs an X server with XTest (Xvfb
+// in CI); skips without one.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ampora_instrument_fixture.h"
@@ -57,11 +59,13 @@ bool haveDisplay() {
 }
 
 // What the tests need of the rack in a chunk: the user components' type
-// ids in order, and the first VE Dor's "Vol" (host number and value).
+// ids in order, and the first VE Dor's "Vol" (host number and value) and
+// "Br" (host number).
 struct Rack {
   std::vector<uint32_t> types;
   int volumeIndex = -1;
   float volume = 0.0f;
+  int brilliantIndex = -1;
 };
 
 Rack rackOf(const std::string& chunkPath) {
@@ -76,23 +80,33 @@ Rack rackOf(const std::string& chunkPath) {
   EXPECT_TRUE(rig.instrument->setChunk(stream, false, chunk.size()));
   for (VL::ORA::COMP::Component* component : rig.rack().components())
     if (!component->isFix()) rack.types.push_back(component->typeId());
-  if (VL::ORA::COMP::Component* amp = rig.rack().findNthOfType(VL::ORA::COMP::AC30::kTypeId, 1))
+  if (VL::ORA::COMP::Component* amp = rig.rack().findNthOfType(VL::ORA::COMP::AC30::kTypeId, 1)) {
     if (VL::ORA::COMP::ParameterBase* volume = amp->audio()->findParameter("Vol")) {
       rack.volumeIndex = volume->automationIndex();
       rack.volume = volume->asFloat();
     }
+    if (VL::ORA::COMP::ParameterBase* brilliant = amp->audio()->findParameter("Br"))
+      rack.brilliantIndex = brilliant->automationIndex();
+  }
   return rack;
 }
 
-// The DI take, 16 seconds at 88.2 kHz.
-std::string writeTake(const std::string& root) {
+// The DI take, 16 seconds at 88.2 kHz. A steady take repeats its first
+// second (the opening strum) so that every second of it has the same level
+// and two measurements of the output compare the rack, not the playing.
+std::string writeTake(const std::string& root, bool steady = false) {
   const std::string take = root + "/take.wav";
   VL::TOOLS::DiGuitarSettings settings;
   settings.sampleRate = 88200.0;
-  settings.seconds = 16.0;
+  settings.seconds = steady ? 1.0 : 16.0;
+  std::vector<float> samples = VL::TOOLS::renderTake(VL::TOOLS::defaultTake(), settings);
+  if (steady) {
+    const std::vector<float> second = samples;
+    for (int i = 1; i < 16; ++i) samples.insert(samples.end(), second.begin(), second.end());
+  }
   vsthost::WavAudio audio;
   audio.sampleRate = 88200;
-  audio.channels.assign(2, VL::TOOLS::renderTake(VL::TOOLS::defaultTake(), settings));
+  audio.channels.assign(2, samples);
   std::string error;
   EXPECT_TRUE(vsthost::writeWavFile(take, audio, error)) << error;
   return take;
@@ -148,11 +162,18 @@ std::vector<double> measuredLevels(const std::string& output) {
   return levels;
 }
 
-// How often the host saw a call of the plug-in ("audioMasterBeginEdit").
-int hostCalls(const std::string& output, const std::string& name) {
-  const size_t at = output.find("  " + name + " ");
-  if (at == std::string::npos) return 0;
-  return std::atoi(output.c_str() + output.find_first_not_of(' ', at + 2 + name.size()));
+// The plug-in's edit gestures so far at each "edits" line: (begins, ends).
+std::vector<std::pair<int, int>> editCounts(const std::string& output) {
+  std::vector<std::pair<int, int>> counts;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find("): ");
+    if (line.rfind("edits (line ", 0) != 0 || at == std::string::npos) continue;
+    int begins = -1, ends = -1;
+    if (std::sscanf(line.c_str() + at + 3, "%d begin, %d end", &begins, &ends) == 2) counts.emplace_back(begins, ends);
+  }
+  return counts;
 }
 
 const std::vector<uint32_t> kM1Rack = {VL::ORA::COMP::AC30::kTypeId, VL::ORA::COMP::RurudozAzaruzuRur::kTypeId};
@@ -221,35 +242,32 @@ bool sameRegion(const vsthost::RgbImage& a, const vsthost::RgbImage& b, int x0, 
   return true;
 }
 
-// The whole milestone script (data/milestone/m2.script). It needs the rack
-// view, which draws the panels whose tagged controls and rows the script
-// points at; without that document in the tree it is skipped.
+// The whole milestone script (data/milestone/m2.script), with the steady
+// take. Before it starts the host turns the brilliant channel down and sets
+// the normal channel's volume, so that the output follows "Vol" (in the M1
+// rack the brilliant channel stands at half and "Vol" at 0, where a tenth
+// of "Vol" adds well under 1 dB).
 TEST(EditorMilestone, TheM2Milestone) {
   if (!haveDisplay()) GTEST_SKIP() << "needs an X server (DISPLAY)";
-  if (!std::filesystem::exists(std::string(AMPORA_SOURCE_DIR) + "/ui/qml/Ampora/rack/Rack.qml"))
-    GTEST_SKIP() << "the rack view document (rack/Rack.qml) is not there yet";
-  // Known open point: the scripted 40 px drag on "Vol" reads back 0.095, not
-  // 0.1 (the knob's frozen-pointer drag drops the script's first 2 px step),
-  // and the output's level does not yet rise by 3 dB. Run it on purpose with
-  // AMPORA_RUN_M2_MILESTONE=1 until that is settled.
-  if (std::getenv("AMPORA_RUN_M2_MILESTONE") == nullptr)
-    GTEST_SKIP() << "the knob drag step of the milestone script is not settled yet";
-  const Rack start = rackOf(kChunkPath);
-  ASSERT_GE(start.volumeIndex, 0);
-  ASSERT_EQ(start.types, kM1Rack);
+  const Rack m1 = rackOf(kChunkPath);
+  ASSERT_GE(m1.volumeIndex, 0);
+  ASSERT_GE(m1.brilliantIndex, 0);
+  ASSERT_EQ(m1.types, kM1Rack);
+  const double start = 0.2;
 
   PluginTestEnvironment environment;
   ScopedEnvironment platform("QT_QPA_PLATFORM", "xcb");
   const std::string root = environment.root().string();
-  const std::string take = writeTake(root);
+  const std::string take = writeTake(root, true);
   const std::string trace = root + "/trace.txt";
   ScopedEnvironment traceVariable("AMPORA_EDITOR_TRACE", trace.c_str());
   const std::string script = root + "/script.txt";
   char startText[32], raisedText[32];
-  std::snprintf(startText, sizeof startText, "%.7f", double(start.volume));
-  std::snprintf(raisedText, sizeof raisedText, "%.7f", double(start.volume) + 0.1);
+  std::snprintf(startText, sizeof startText, "%.7f", start);
+  std::snprintf(raisedText, sizeof raisedText, "%.7f", start + 0.1);
   writeText(script, replaced(readText(std::string(AMPORA_TEST_DATA_DIR) + "/milestone/m2.script"),
-                             {{"@VOL@", std::to_string(start.volumeIndex)},
+                             {{"@VOL@", std::to_string(m1.volumeIndex)},
+                              {"@BRILLIANT@", std::to_string(m1.brilliantIndex)},
                               {"@START@", startText},
                               {"@RAISED@", raisedText},
                               {"@DIR@", root}}));
@@ -273,43 +291,66 @@ TEST(EditorMilestone, TheM2Milestone) {
   EXPECT_EQ(snapshots.front(), (std::vector<std::string>{"AC30", "RurudozAzaruzuRur"}));
   EXPECT_NE(traceText.find("control\tAC30\tVol\t"), std::string::npos);
 
-  // (b) One gesture: one begin and one end of an edit. The output of the
-  // second after the drag differs by 3 dB or more; (c) after the undo it is
-  // back within 0.5 dB.
-  EXPECT_EQ(hostCalls(output, "audioMasterBeginEdit"), 1) << output;
-  EXPECT_EQ(hostCalls(output, "audioMasterEndEdit"), 1) << output;
+  // (b) The drag is one edit gesture of the host. The output of the second
+  // after the drag differs by 3 dB or more; (c) after the undo it is back
+  // within 0.5 dB.
+  const auto edits = editCounts(output);
+  ASSERT_EQ(edits.size(), 2u) << output;
+  EXPECT_EQ(edits[1].first - edits[0].first, 1) << output;
+  EXPECT_EQ(edits[1].second - edits[0].second, 1) << output;
   const std::vector<double> levels = measuredLevels(output);
   ASSERT_EQ(levels.size(), 3u) << output;
-  EXPECT_GE(std::fabs(levels[1] - levels[0]), 3.0);
-  EXPECT_LE(std::fabs(levels[2] - levels[0]), 0.5);
+  EXPECT_GE(std::fabs(levels[1] - levels[0]), 3.0) << output;
+  EXPECT_LE(std::fabs(levels[2] - levels[0]), 0.5) << output;
 
-  // (d) Four rows after the insertion, the moved amplifier first, three
-  // rows once it is dragged out; (g) the saved state lists them in order.
-  bool sawFour = false;
-  for (const auto& rows : snapshots) sawFour = sawFour || rows.size() == 4;
-  EXPECT_TRUE(sawFour);
-  EXPECT_EQ(snapshots.back().size(), 3u);
+  // (d) Four rows after the insertion, the new amplifier moved above the
+  // cabinets, three rows once it is dragged out; (e) then the preset volume
+  // at the rack's end; (g) the saved state lists the user's components in
+  // order.
+  const std::vector<std::string> reordered = {"AC30", "AC30", "RurudozAzaruzuRur", "RurudozAzaruzuRur"};
+  const std::vector<std::string> removed = {"AC30", "RurudozAzaruzuRur", "RurudozAzaruzuRur"};
+  EXPECT_NE(std::find(snapshots.begin(), snapshots.end(), reordered), snapshots.end());
+  EXPECT_NE(std::find(snapshots.begin(), snapshots.end(), removed), snapshots.end());
+  EXPECT_EQ(snapshots.back(),
+            (std::vector<std::string>{"AC30", "RurudozAzaruzuRur", "RurudozAzaruzuRur", "PresetVolumeComponent"}));
   EXPECT_EQ(rackOf(saved).types,
             (std::vector<uint32_t>{VL::ORA::COMP::AC30::kTypeId, VL::ORA::COMP::RurudozAzaruzuRur::kTypeId,
                                    VL::ORA::COMP::RurudozAzaruzuRur::kTypeId}));
 
-  // (f) Host automation changes the knob's square between 0.2 and 0.8;
-  // both 0.2 grabs are the same, and the rest of the panel never changes.
   vsthost::TraceSnapshot shot;
   ASSERT_TRUE(vsthost::lastTraceSnapshot(traceText, shot));
+  const vsthost::TraceSnapshot::Row* row = nullptr;
+  const vsthost::TraceSnapshot::Row* presetVolume = nullptr;
+  for (const auto& r : shot.rows) {
+    if (r.panel == "AC30") row = &r;
+    if (r.panel == "PresetVolumeComponent") presetVolume = &r;
+  }
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(presetVolume, nullptr);
+  // (e) The toggle lights and the panel is drawn where its row is.
+  vsthost::RgbImage before, after;
+  ASSERT_TRUE(vsthost::readPng(root + "/removed.png", before, error)) << error;
+  ASSERT_TRUE(vsthost::readPng(root + "/preset-volume.png", after, error)) << error;
+  EXPECT_GT(presetVolume->height, 0);
+  EXPECT_FALSE(sameRegion(before, after, 878, 62, 902, 86)) << "the preset volume's toggle in the rack header";
+  EXPECT_FALSE(sameRegion(before, after, presetVolume->x, presetVolume->y, presetVolume->x + presetVolume->width,
+                          presetVolume->y + presetVolume->height));
+
+  // (f) Host automation changes the knob's square between 0.2 and 0.8;
+  // both 0.2 grabs are the same, and the rest of the panel never changes.
   const vsthost::TraceSnapshot::Control* knob = nullptr;
   for (const auto& control : shot.controls)
     if (control.panel == "AC30" && control.id == "Vol") knob = &control;
   ASSERT_NE(knob, nullptr);
-  const vsthost::TraceSnapshot::Row* row = nullptr;
-  for (const auto& r : shot.rows)
-    if (r.panel == "AC30") row = &r;
-  ASSERT_NE(row, nullptr);
   vsthost::RgbImage low, high, lowAgain;
   ASSERT_TRUE(vsthost::readPng(root + "/automation-1.png", low, error)) << error;
   ASSERT_TRUE(vsthost::readPng(root + "/automation-2.png", high, error)) << error;
   ASSERT_TRUE(vsthost::readPng(root + "/automation-3.png", lowAgain, error)) << error;
-  const int kx0 = knob->x - 30, ky0 = knob->y - 30, kx1 = knob->x + 30, ky1 = knob->y + 30;
+  // The knob's square: the chicken head is drawn 1.4 times the knob's size
+  // and its shadow, lowered and turned with the head, reaches further.
+  constexpr int kKnobReach = 60;
+  const int kx0 = knob->x - kKnobReach, ky0 = knob->y - kKnobReach;
+  const int kx1 = knob->x + kKnobReach, ky1 = knob->y + kKnobReach;
   EXPECT_FALSE(sameRegion(low, high, kx0, ky0, kx1, ky1));
   EXPECT_TRUE(sameRegion(low, lowAgain, kx0, ky0, kx1, ky1));
   const int rx1 = row->x + row->width, ry1 = row->y + row->height;

@@ -171,6 +171,8 @@ TEST(EditorScript, BadScriptsAreRefusedWithTheLineNamed) {
       {"1.0 move-by 3\n", "line 1: move-by DX DY"},
       {"1.0 row 1 2\n", "line 1: row INDEX [DX DY]"},
       {"1.0 row -1\n", "line 1: row INDEX [DX DY]"},
+      {"1.0 wait 0\n", "line 1: wait SECONDS"},
+      {"1.0 edits 2\n", "line 1: edits"},
   };
   for (const Case& c : malformed) {
     SCOPED_TRACE(c.text);

@@ -11,6 +11,8 @@
 #include <QVariant>
 
 #include "controls_fixture.h"
+#include "ui/libs/quick/mouse_cursor_helper.h"
+#include "ui/libs/quick/pointer_system.h"
 
 namespace {
 
@@ -117,6 +119,44 @@ TEST_F(DragControl, ShiftMidDragKeepsTheValueAndMovesFiveTimesSlower) {
   scene->move(centre + QPointF(0, -42));
   EXPECT_NEAR(value(), 0.565, 1e-9);
   scene->release(centre);
+}
+
+// The pointer as the window system reports it; warps land at once.
+class HeldPointer : public vl::quick::support::PointerSystem {
+ public:
+  QPoint position() override { return at; }
+  void setPosition(const QPoint& physical) override { at = physical; }
+  int showPointer(bool show) override { return shown += show ? 1 : -1; }
+  int monitorScalePercent() override { return 100; }
+
+  QPoint at{400, 300};
+  int shown = 0;
+};
+
+// With pointer hiding on, the knob reads each move from the frozen
+// pointer. A move the window system never reports (it merges or drops a
+// move back onto the position it last reported) still counts when the
+// button comes up: the whole movement up to the release is the drag.
+TEST_F(DragControl, AFrozenDragCountsThePointersMovementUpToTheRelease) {
+  HeldPointer pointer;
+  vl::quick::support::PointerSystem* previous = vl::quick::support::setPointerSystem(&pointer);
+  vl::quick::support::setMouseCursorHidingEnabled(true);
+  scene->press(centre);
+  pointer.at += QPoint(0, -4);
+  scene->move(centre + QPointF(0, -4));
+  EXPECT_NEAR(value(), 0.51, 1e-9);
+  EXPECT_EQ(pointer.at, QPoint(400, 300)) << "the pointer goes back to where it was frozen";
+  EXPECT_EQ(pointer.shown, -1);
+  // The last 2 px arrive without a move event.
+  pointer.at += QPoint(0, -2);
+  scene->release(centre);
+  EXPECT_NEAR(value(), 0.515, 1e-9);
+  EXPECT_EQ(pointer.at, QPoint(400, 300));
+  EXPECT_EQ(pointer.shown, 0);
+  EXPECT_EQ(param->property("touches").toInt(), 1);
+  EXPECT_FALSE(param->property("touched").toBool());
+  vl::quick::support::setMouseCursorHidingEnabled(false);
+  vl::quick::support::setPointerSystem(previous);
 }
 
 TEST_F(DragControl, InvertedGoesDownWhenDraggedUp) {

@@ -4,7 +4,9 @@
 // model and header wired as the editor wires them) of an instrument that
 // read the M1 rack. Every panel document URL is redirected to a test panel
 // derived from the frame base, so the cases see the frame as any panel
-// document would. A stand-in `editor` records the calls the documents make.
+// document would; a case loads a designed document by its file URL on the
+// real panel object (the VE Dor's drag and its undo step). A stand-in
+// `editor` records the calls the documents make.
 // The run must not print a single QML warning the cases did not expect.
 
 #include <gtest/gtest.h>
@@ -20,11 +22,16 @@
 #include <QtQuickTest>
 
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "rack/component/component_audio_base.h"
+#include "rack/component/parameter.h"
+#include "rack/component/undo.h"
 #include "support/qt_test_main.h"
 #include "tests/ui/panels/m1_rack_fixture.h"
 #include "ui/controls/audio_components_common.h"
@@ -257,12 +264,33 @@ void registerModules() {
   }
 }
 
+// The engine's side of a panel edit: the undo buffer's last step and the
+// VE Dor's "Vol" as the audio half holds it.
+class EngineProbe : public QObject {
+  Q_OBJECT
+
+ public:
+  EngineProbe(std::function<VL::PM::UndoBuffer&()> undo, std::function<bool()> stepBack, std::function<double()> volume)
+      : undo_(std::move(undo)), stepBack_(std::move(stepBack)), volume_(std::move(volume)) {}
+
+  Q_INVOKABLE void clearUndo() { undo_().clear(); }
+  Q_INVOKABLE int undoCount() { return int(undo_().undoCount()); }
+  Q_INVOKABLE QString undoName() { return QString::fromStdString(undo_().undoName()); }
+  Q_INVOKABLE bool undo() { return stepBack_(); }
+  Q_INVOKABLE double volume() { return volume_(); }
+
+ private:
+  std::function<VL::PM::UndoBuffer&()> undo_;
+  std::function<bool()> stepBack_;
+  std::function<double()> volume_;
+};
+
 class QuickTestSetup : public QObject {
   Q_OBJECT
 
  public:
-  QuickTestSetup(QRack& rack, QRackHeader& header, RackProbe& probe)
-      : rack_(rack), header_(header), probe_(probe), driver_(header), editor_(&appInfo_) {}
+  QuickTestSetup(QRack& rack, QRackHeader& header, RackProbe& probe, EngineProbe& engine)
+      : rack_(rack), header_(header), probe_(probe), engine_(engine), driver_(header), editor_(&appInfo_) {}
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
@@ -275,6 +303,12 @@ class QuickTestSetup : public QObject {
     context->setContextProperty(QStringLiteral("qRack"), &rack_);
     context->setContextProperty(QStringLiteral("qRackHeader"), &header_);
     context->setContextProperty(QStringLiteral("rackProbe"), &probe_);
+    context->setContextProperty(QStringLiteral("engineProbe"), &engine_);
+    // The designed panel documents in the source tree, loaded past the
+    // redirection by their file URLs.
+    context->setContextProperty(
+        QStringLiteral("panelDocumentsFolder"),
+        QUrl::fromLocalFile(QStringLiteral(AMPORA_SOURCE_DIR "/ui/qml/Ampora/rack/components/")));
     context->setContextProperty(QStringLiteral("headerDriver"), &driver_);
     context->setContextProperty(QStringLiteral("scratchDir"), scratch_.path());
     context->setContextProperty(QStringLiteral("qBrowserModel"), &browser_);
@@ -289,6 +323,7 @@ class QuickTestSetup : public QObject {
   QRack& rack_;
   QRackHeader& header_;
   RackProbe& probe_;
+  EngineProbe& engine_;
   HeaderDriver driver_;
   QTemporaryDir scratch_;
   FakeAppInfo appInfo_;
@@ -306,7 +341,9 @@ TEST_F(RackViewTest, PassesItsQuickTestsWithoutWarnings) {
   vl::ampora::qt::connectRackObjects(connector, model, header);
   connector.onRackChanged();
   RackProbe probe(model);
-  QuickTestSetup setup(model, header, probe);
+  EngineProbe engine([this]() -> VL::PM::UndoBuffer& { return undo(); }, [this] { return stepBack(); },
+                     [this] { return double(amp->audio()->findParameter("Vol")->asFloat()); });
+  QuickTestSetup setup(model, header, probe, engine);
 
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());

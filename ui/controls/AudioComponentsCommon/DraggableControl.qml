@@ -69,7 +69,20 @@ Item {
     }
 
     function handleMove(mouse) {
-        var shift = (mouse.modifiers & Qt.ShiftModifier) !== 0
+        followDrag((mouse.modifiers & Qt.ShiftModifier) !== 0, mouse.x, mouse.y)
+    }
+
+    // The release of a frozen drag takes in what the pointer moved since the
+    // last move event: the window system may merge or drop that event (a
+    // move back onto the position it last reported), and the movement would
+    // be lost.
+    function handleRelease(mouse) {
+        if (drag.frozen)
+            followDrag((mouse.modifiers & Qt.ShiftModifier) !== 0, mouse.x, mouse.y)
+        drag.frozen = false
+    }
+
+    function followDrag(shift, x, y) {
         if (drag.reanchor) {
             drag.startValue = currentValue()
             drag.offset = 0
@@ -82,11 +95,13 @@ Item {
         }
         if (drag.frozen) {
             var back = MouseCursorHelper.returnMousePointerToFrozenPosition(mouseArea)
+            if (back.x === 0 && back.y === 0)
+                return
             drag.offset += back.y - back.x
         } else {
-            drag.offset += (drag.startY - mouse.y) - (drag.startX - mouse.x)
-            drag.startX = mouse.x
-            drag.startY = mouse.y
+            drag.offset += (drag.startY - y) - (drag.startX - x)
+            drag.startX = x
+            drag.startY = y
         }
         var step = isFinite(stepSize) ? stepSize : 1 / ((shift ? safe.fineAdjustFactor : 1) * safe.steps)
         var value = drag.startValue + inversion * step * Math.round(drag.offset / safe.dragDistancePerStep)
@@ -192,6 +207,7 @@ Item {
         onPressed: root.handlePress(mouse)
         onPositionChanged: if (pressed) root.handleMove(mouse)
         onReleased: {
+            root.handleRelease(mouse)
             root.activeParam.touched = false
             root.released()
         }

@@ -24,13 +24,19 @@ RadioButtonGroup {
     ]
     colorScheme: componentColorScheme && componentColorScheme.powerStyle ? componentColorScheme.powerStyle
                                                                           : defaultIndicatorStyle
-    textColorScheme: componentColorScheme && componentColorScheme.buttonColorSchemeExpert
-                     ? componentColorScheme.buttonColorSchemeExpert
-                     : (componentColorScheme && componentColorScheme.buttonColorScheme
-                        ? componentColorScheme.buttonColorScheme : textColorScheme)
     qModule: rackComponent ? rackComponent.qComponentUI : qModule
     param: rackComponent && rackComponent.qComponentUI && rackComponent.qComponentUI.parameters[parameterId]
            ? rackComponent.qComponentUI.parameters[parameterId] : (rackComponent ? rackComponent.dummyParam : null)
+
+    // The scheme's text colours where it has them; the group's own otherwise
+    // (a binding to itself would loop).
+    Binding on textColorScheme {
+        when: !!root.componentColorScheme && !!(root.componentColorScheme.buttonColorSchemeExpert
+                                               || root.componentColorScheme.buttonColorScheme)
+        value: root.componentColorScheme && root.componentColorScheme.buttonColorSchemeExpert
+               ? root.componentColorScheme.buttonColorSchemeExpert
+               : (root.componentColorScheme ? root.componentColorScheme.buttonColorScheme : null)
+    }
 
     Text {
         id: powerLabel

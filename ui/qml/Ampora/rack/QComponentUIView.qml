@@ -3,6 +3,7 @@ import DragHelper 1.0
 import Fonts 1.0
 import com.velorine.Glimmar 1.0
 import com.velorine.ampora.Types 1.0
+import "PanelFallback.js" as PanelFallback
 
 // One row of the rack: loads the panel document of `qComponentUI` and takes
 // its height, and handles what concerns the component as a whole: focus,
@@ -31,11 +32,16 @@ Item {
     readonly property var rackModel: typeof qRack !== "undefined" ? qRack : null
     readonly property alias dragImage: dragImage
     readonly property alias loader: loader
+    // A panel whose document is missing or does not load shows the
+    // generated default panel under its own name, so no row stays empty.
+    readonly property string templateDocument: "qrc:///Ampora/rack/components/GeneratedComponentTemplate.qml"
+    property bool usesTemplate: false
 
     signal acquireFocus()
 
     height: loader.height
     visible: qComponentUI ? qComponentUI.visible : false
+    onQComponentUIChanged: usesTemplate = false
 
     Loader {
         id: loader
@@ -44,10 +50,20 @@ Item {
         anchors.left: parent.left
         width: root.componentWidth
         height: item ? item.height : 0
-        source: root.qComponentUI && root.qComponentUI.qmlPath ? root.qComponentUI.qmlPath : ""
+        source: !root.qComponentUI || !root.qComponentUI.qmlPath ? ""
+                : root.usesTemplate ? root.templateDocument : root.qComponentUI.qmlPath
         onStatusChanged: {
-            if (status === Loader.Error)
-                console.warn("Rack: the panel document " + source + " could not be loaded")
+            if (status !== Loader.Error || !root.qComponentUI)
+                return
+            const name = root.qComponentUI.name
+            if (root.usesTemplate) {
+                PanelFallback.reportOnce(source, "Rack: the generated panel could not be loaded for " + name)
+                return
+            }
+            PanelFallback.reportOnce(source, "Rack: the panel document " + source + " could not be loaded; " + name
+                                     + " shows the generated panel")
+            // Not from inside the change of `source` that failed.
+            Qt.callLater(() => { root.usesTemplate = true })
         }
         onLoaded: {
             item.width = Qt.binding(() => root.componentWidth)

@@ -52,6 +52,19 @@ RackComponent {
         return centres
     }
 
+    readonly property var parameters: qComponentUI && qComponentUI.parameters ? qComponentUI.parameters : ({})
+
+    // The parameter of `id`, or the inert one when the panel lacks it.
+    function param(id) {
+        const p = parameters[id]
+        return p ? p : dummyParam
+    }
+    // A value of the colour scheme, or `fallback` where the scheme lacks it.
+    function schemeValue(key, fallback) {
+        const scheme = componentColorScheme
+        return scheme && scheme[key] !== undefined && scheme[key] !== null ? scheme[key] : fallback
+    }
+
     midHeight: 125
     midCenterY: 61
 }

@@ -23,6 +23,7 @@ Item {
             property bool visible: true
             property int splitBaseDepth: 0
             property string displayName: "Stand-in"
+            property string name: "StandIn"
             property string presetName: "Preset"
             property bool transitionsEnabled: false
             property string qmlPath: ""
@@ -141,14 +142,26 @@ Item {
             verify(Qt.colorEqual(frame.componentButtons.color, "#F9B544"))
         }
 
-        function test_viewOfAMissingDocumentIsEmpty() {
+        // A missing panel document: the view loads the generated panel in
+        // its place under the panel's name and logs that once, however many
+        // views show the panel.
+        function test_viewOfAMissingDocumentShowsTheGeneratedPanel() {
             const panel = createTemporaryObject(panelMaker, window)
             panel.qmlPath = "qrc:///Ampora/rack/NoSuchPanel.qml"
             ignoreWarning(new RegExp("NoSuchPanel\\.qml: No such file or directory"))
-            ignoreWarning(new RegExp("^Rack: the panel document .*NoSuchPanel\\.qml could not be loaded$"))
+            ignoreWarning("Rack: the panel document qrc:///Ampora/rack/NoSuchPanel.qml could not be loaded; StandIn"
+                          + " shows the generated panel")
             const view = createTemporaryObject(viewMaker, window, { qComponentUI: panel })
-            compare(view.height, 0)
-            compare(view.rackComponent, null)
+            tryCompare(view.loader, "status", Loader.Ready)
+            verify(view.usesTemplate)
+            verify(String(view.loader.source).endsWith("/rack/components/GeneratedComponentTemplate.qml"))
+            verify(view.height > 0)
+            compare(view.rackComponent.qComponentUI, panel)
+
+            ignoreWarning(new RegExp("NoSuchPanel\\.qml: No such file or directory"))
+            const again = createTemporaryObject(viewMaker, window, { qComponentUI: panel })
+            tryCompare(again.loader, "status", Loader.Ready)
+            verify(again.height > 0)
         }
 
         function test_dialogPanelKeepsTheWheel() {

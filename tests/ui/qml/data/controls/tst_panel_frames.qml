@@ -113,7 +113,12 @@ Item {
                 { tag: "ZK", mid: 170, big: 170 },
                 { tag: "FirmlineMix", mid: 170, big: 170 },
                 { tag: "Pressurion", mid: 170, big: 230 },
-                { tag: "AmpLarge", mid: 216, big: 216 }
+                { tag: "AmpLarge", mid: 216, big: 216 },
+                { tag: "Plex", mid: 216, big: 216 },
+                { tag: "Lead", mid: 216, big: 216 },
+                { tag: "Rectifier", mid: 216, big: 216 },
+                { tag: "Tweed", mid: 216, big: 216 },
+                { tag: "Fire", mid: 216, big: 216 }
             ]
         }
 
@@ -127,9 +132,109 @@ Item {
             panel.viewMode = 2
             compare(frame.height, data.big)
             panel.viewMode = 0
-            compare(frame.height, data.tag === "AmpLarge" ? 39 : frame.smallHeight)
+            compare(frame.height, data.mid === 216 ? 39 : frame.smallHeight)
             panel.viewMode = 7
             compare(frame.state, "small", "a view mode out of range is the small view")
+        }
+
+        function descendantNamed(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = descendantNamed(item.children[i], name)
+                if (found)
+                    return found
+            }
+            return null
+        }
+
+        function ampFamily(tag, panelName, ids) {
+            const maker = Qt.createComponent("qrc:/Ampora/rack/RackComponent" + tag + ".qml")
+            compare(maker.status, Component.Ready, maker.errorString())
+            const panel = panelWith(ids, panelName)
+            const frame = createTemporaryObject(maker, scene, { qComponentUI: panel, width: 726 })
+            verify(frame)
+            return [frame, panel]
+        }
+
+        // The families with a knob row of their own: knobs in order at the
+        // layout's centres, bound to their parameters; the hairlines between
+        // the groups; the power section only in the big view (none on Fire).
+        function test_ampFamilyKnobRows_data() {
+            return [
+                { tag: "Plex", ids: ["V1", "V2", "B", "M", "T", "Pr"], centres: [140, 224, 328, 398, 468, 565],
+                  separators: [(224 + 21 + 328 - 14) / 2, (468 + 14 + 565 - 14) / 2], expert: true },
+                { tag: "Rectifier", ids: ["Gn", "Bs", "Mid", "Trb", "Prs", "Mast"],
+                  centres: [140, 264, 348, 432, 549, 640],
+                  separators: [(140 + 21 + 264 - 14) / 2, (432 + 14 + 549 - 21) / 2], expert: true },
+                // The large gap comes out at 79.5: held at 80, the last gap takes
+                // the rounding back.
+                { tag: "Fire", ids: ["gain", "low", "mid", "treble", "master"], centres: [160, 275, 353, 431, 545],
+                  separators: [(160 + 21 + 275 - 14) / 2, (431 + 14 + 545 - 14) / 2], expert: false }
+            ]
+        }
+
+        function test_ampFamilyKnobRows(data) {
+            const [frame, panel] = ampFamily(data.tag, "Panel", data.ids)
+            const centres = frame.knobCenterXs
+            compare(centres, data.centres)
+            for (let i = 0; i < data.ids.length; ++i) {
+                const knob = descendantNamed(frame.rowMid, "knob_" + data.ids[i])
+                verify(knob, data.ids[i])
+                compare(knob.param, panel.parameters[data.ids[i]])
+                fuzzyCompare(knob.x + knob.width / 2, centres[i], 0.5)
+            }
+            const separators = []
+            const walk = item => {
+                if (item.objectName === "separator" && item.visible)
+                    separators.push(item.x + item.width / 2)
+                for (let j = 0; j < item.children.length; ++j)
+                    walk(item.children[j])
+            }
+            walk(frame)
+            compare(separators.length, data.separators.length)
+            for (let i = 0; i < data.separators.length; ++i)
+                fuzzyCompare(separators[i], data.separators[i], 0.01)
+            const expert = descendantNamed(frame, "rowExpert")
+            compare(!!expert, data.expert)
+            if (expert) {
+                verify(!expert.visible)
+                panel.viewMode = 2
+                verify(expert.visible)
+            }
+        }
+
+        // The Lead frame tells the MK2 from the other model: the gain switch
+        // or the "Boost" button, and Bias and Response one knob spacing apart.
+        function test_leadModels_data() {
+            return [
+                { tag: "MK2", name: "Lead800MK2", mk2: true },
+                { tag: "the other model", name: "Lead800", mk2: false }
+            ]
+        }
+
+        function test_leadModels(data) {
+            const [frame, panel] = ampFamily("Lead", data.name, ["Hg", "Rsp", "Bi", "R4I"])
+            panel.viewMode = 2
+            compare(frame.isLeadMK2, data.mk2)
+            compare(descendantNamed(frame, "gainSwitch").visible, data.mk2)
+            compare(descendantNamed(frame, "boostButton").visible, !data.mk2)
+            compare(descendantNamed(frame, "R4I").visible, !data.mk2)
+            compare(frame.biasX, data.mk2 ? 640 : 640 - frame.knobSpacing)
+            compare(frame.responseX, frame.biasX - frame.knobSpacing)
+            const bias = descendantNamed(frame, "expert_Bi")
+            fuzzyCompare(bias.x + bias.width / 2, frame.biasX, 0.5)
+        }
+
+        // A panel that lacks the parameters binds the inert one and draws.
+        function test_ampFamilyWithoutParameters() {
+            for (const tag of ["Plex", "Rectifier", "Fire"]) {
+                const [frame, panel] = ampFamily(tag, "Panel", [])
+                const knob = descendantNamed(frame.rowMid, "knob_" + frame.knobData[0].parameterId)
+                compare(knob.param, frame.dummyParam, tag)
+            }
         }
 
         function test_fixedFrameLogo() {

@@ -13,7 +13,6 @@ RackComponentAmpLarge {
     readonly property var scheme: typeof editor !== "undefined" && editor && ComponentColorSchemes[editor.currentTheme]
                                   ? ComponentColorSchemes[editor.currentTheme].aC30
                                   : ComponentColorSchemes.defaultTheme.aC30
-    readonly property var parameters: qComponentUI ? qComponentUI.parameters : ({})
     readonly property var knobData: [
         { "parameterName": "Volume", "parameterId": "Vol", "knobWidth": knobM, "centerX": knobCenterXs[0] },
         { "parameterName": "Volume", "parameterId": "Br", "knobWidth": knobM, "centerX": knobCenterXs[1] },
@@ -40,12 +39,6 @@ RackComponentAmpLarge {
         readonly property string fontFamily: root.fontFamilyRegular
         readonly property var unitMarks: ["0", "", "2", "", "4", "", "6", "", "8", "", "10"]
         readonly property var customUnitsAngles: []
-    }
-
-    // The parameter of `id`, or the inert one when the panel lacks it.
-    function param(id) {
-        const p = parameters[id]
-        return p ? p : dummyParam
     }
 
     componentColorScheme: scheme
