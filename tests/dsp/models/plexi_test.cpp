@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -125,6 +126,17 @@ float storedVolume(const OraTweedLux& m) { return m.settings().normalVolume; }
 template <class M>
 constexpr float kRestingPeak = std::is_same_v<M, OraTweedLux> ? 3e-5f : 2e-6f;
 
+// A model with `settings` prepared at 88.2 kHz and then at 176.4 kHz, and a
+// fresh one with the same settings at 176.4 kHz, handed to `compare`.
+template <class M>
+void afterAMoveToANewRate(const std::function<void(M&)>& settings, const std::function<void(M&, M&)>& compare) {
+  Amp<M> moved(false, kRate, settings);
+  moved.model.prepare(176400.0f, kBlock, 1);
+  Amp<M> fresh(false, 176400.0f);
+  settings(fresh.model);
+  compare(moved.model, fresh.model);
+}
+
 }  // namespace
 
 // The setters against what their formulas give, one row per case.
@@ -222,26 +234,24 @@ TYPED_TEST(PlexiFamilyTest, APrepareAtANewRateLeavesNothingOfTheOldRate) {
     m.setParamBass(0.7f);
     m.setParamHz(true);
   };
-  Amp<TypeParam> moved(false, kRate, settings);
-  moved.model.prepare(176400.0f, kBlock, 1);
-  Amp<TypeParam> fresh(false, 176400.0f);
-  settings(fresh.model);
-  const auto& a = moved.model.kernelCoefficients();
-  const auto& b = fresh.model.kernelCoefficients();
-  EXPECT_EQ(a.chargeCoef, b.chargeCoef);
-  EXPECT_EQ(a.loadCoef, b.loadCoef);
-  EXPECT_EQ(a.rippleStep, b.rippleStep);
-  for (int lane = 0; lane < 4; ++lane) {
-    EXPECT_EQ(a.supplyPoles[lane], b.supplyPoles[lane]) << lane;
-    EXPECT_EQ(a.bankA[lane], b.bankA[lane]) << lane;
-    EXPECT_EQ(a.bankB[lane], b.bankB[lane]) << lane;
-    EXPECT_EQ(a.coupling[lane], b.coupling[lane]) << lane;
-    EXPECT_EQ(a.plate[lane], b.plate[lane]) << lane;
-  }
-  EXPECT_EQ(a.feedbackSense, b.feedbackSense);
-  // The feedback sense keeps its corner in hertz at every rate.
-  const float corner = std::is_same_v<TypeParam, OraPlexi> ? 349.23f * 16.0f : 8370.0f;
-  EXPECT_NEAR(a.feedbackSense / moved.model.rate().omegaScale, corner, 1.0f);
+  afterAMoveToANewRate<TypeParam>(settings, [](TypeParam& moved, TypeParam& fresh) {
+    const auto& a = moved.kernelCoefficients();
+    const auto& b = fresh.kernelCoefficients();
+    EXPECT_EQ(a.chargeCoef, b.chargeCoef);
+    EXPECT_EQ(a.loadCoef, b.loadCoef);
+    EXPECT_EQ(a.rippleStep, b.rippleStep);
+    for (int lane = 0; lane < 4; ++lane) {
+      EXPECT_EQ(a.supplyPoles[lane], b.supplyPoles[lane]) << lane;
+      EXPECT_EQ(a.bankA[lane], b.bankA[lane]) << lane;
+      EXPECT_EQ(a.bankB[lane], b.bankB[lane]) << lane;
+      EXPECT_EQ(a.coupling[lane], b.coupling[lane]) << lane;
+      EXPECT_EQ(a.plate[lane], b.plate[lane]) << lane;
+    }
+    EXPECT_EQ(a.feedbackSense, b.feedbackSense);
+    // The feedback sense keeps its corner in hertz at every rate.
+    const float corner = std::is_same_v<TypeParam, OraPlexi> ? 349.23f * 16.0f : 8370.0f;
+    EXPECT_NEAR(a.feedbackSense / moved.rate().omegaScale, corner, 1.0f);
+  });
 }
 
 TYPED_TEST(ClassicHeadTest, AtFadeZeroTheOutputIsTheMonoInputExactly) {
@@ -534,27 +544,21 @@ TEST(TweedLuxModelTest, APrepareAtANewRateLeavesNothingOfTheOldRate) {
     m.setParamTone(0.7f);
     m.setParamHz(true);
   };
-  Amp<OraTweedLux> moved(false, kRate, settings);
-  moved.model.prepare(176400.0f, kBlock, 1);
-  Amp<OraTweedLux> fresh(false, 176400.0f);
-  settings(fresh.model);
-  const auto& a = moved.model.kernelCoefficients();
-  const auto& b = fresh.model.kernelCoefficients();
-  EXPECT_EQ(a.chargeCoef, b.chargeCoef);
-  EXPECT_EQ(a.loadCoef, b.loadCoef);
-  EXPECT_EQ(a.rippleStep, b.rippleStep);
-  EXPECT_EQ(a.interstage, b.interstage);
-  EXPECT_EQ(a.biasCharge, b.biasCharge);
-  EXPECT_EQ(a.biasDischarge, b.biasDischarge);
-  EXPECT_EQ(a.transformerLow, b.transformerLow);
-  EXPECT_EQ(a.transformerHigh, b.transformerHigh);
-  EXPECT_EQ(a.screenNodePole, b.screenNodePole);
-  EXPECT_EQ(a.plateNodePole, b.plateNodePole);
-  for (int lane = 0; lane < 4; ++lane) {
-    EXPECT_EQ(a.nodePoles[lane], b.nodePoles[lane]) << lane;
-    EXPECT_EQ(a.cathodePoles[lane], b.cathodePoles[lane]) << lane;
-  }
-  for (int lane = 0; lane < 20; ++lane) EXPECT_EQ(moved.model.ramp().target[lane], fresh.model.ramp().target[lane]);
+  afterAMoveToANewRate<OraTweedLux>(settings, [](OraTweedLux& moved, OraTweedLux& fresh) {
+    const auto& a = moved.kernelCoefficients();
+    const auto& b = fresh.kernelCoefficients();
+    const float scalars[][2] = {{a.chargeCoef, b.chargeCoef},         {a.loadCoef, b.loadCoef},
+                                {a.rippleStep, b.rippleStep},         {a.interstage, b.interstage},
+                                {a.biasCharge, b.biasCharge},         {a.biasDischarge, b.biasDischarge},
+                                {a.transformerLow, b.transformerLow}, {a.transformerHigh, b.transformerHigh},
+                                {a.screenNodePole, b.screenNodePole}, {a.plateNodePole, b.plateNodePole}};
+    for (size_t i = 0; i < std::size(scalars); ++i) EXPECT_EQ(scalars[i][0], scalars[i][1]) << i;
+    for (int lane = 0; lane < 4; ++lane) {
+      EXPECT_EQ(a.nodePoles[lane], b.nodePoles[lane]) << lane;
+      EXPECT_EQ(a.cathodePoles[lane], b.cathodePoles[lane]) << lane;
+    }
+    for (int lane = 0; lane < 20; ++lane) EXPECT_EQ(moved.ramp().target[lane], fresh.ramp().target[lane]) << lane;
+  });
 }
 
 // The speaker-load row: the host rate, section 3 only, the output constant
