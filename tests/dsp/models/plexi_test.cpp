@@ -609,3 +609,22 @@ TEST(TweedLuxModelTest, BothVolumesAtZeroSilenceTheSecondTriode) {
   for (float y : out) peak = std::max(peak, std::fabs(y));
   EXPECT_LT(peak, kRestingPeak<OraTweedLux>);
 }
+
+// Driven hard, the push grid's bias shift charges (blocking) and the
+// supply sags; in silence the shift decays toward 0 and the supply
+// recovers.
+TEST(TweedLuxModelTest, HardDriveChargesTheBiasShiftWhichThenDecays) {
+  Amp<OraTweedLux> amp;
+  const float rest = amp.model.kernelState().reservoir;
+  EXPECT_EQ(amp.model.kernelState().biasShift, 0.0f);
+  std::vector<float> loud(size_t(kRate / 4));
+  for (size_t i = 0; i < loud.size(); ++i) loud[i] = float(0.8 * std::sin(2.0 * M_PI * 110.0 * double(i) / kRate));
+  amp.run(loud);
+  const float charged = amp.model.kernelState().biasShift;
+  EXPECT_GT(charged, 0.0f);
+  EXPECT_LT(amp.model.kernelState().reservoir, rest * 0.9f);
+  amp.run(std::vector<float>(size_t(kRate), 0.0f));
+  EXPECT_LT(amp.model.kernelState().biasShift, charged * 0.01f);
+  // Within the mains ripple's swing of the reservoir.
+  EXPECT_NEAR(amp.model.kernelState().reservoir, rest, rest * 0.06f);
+}
