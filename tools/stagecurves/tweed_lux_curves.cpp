@@ -13,6 +13,8 @@ using VL::DSP::WaveShapingTables::InputRange;
 constexpr Triode kPreampTriode{100.0, 1.4, 1.0 / 1060.0};
 constexpr Pentode kPowerTube{1.5, 1.0};
 constexpr double kPreampSupply = 300.0;
+// The following side's swing over the driven side's at balance, inverted.
+constexpr double kFollowingSideShare = 1.93;
 
 double zeroOf(const InputRange& r) { return double(kPoints) * double(r.zeroPosition); }
 
@@ -69,10 +71,13 @@ std::vector<CurveDefinition> tweedLuxCurveDefinitions() {
 
   // The inverter. Its following side is balanced at the table's end (where
   // a zero input lands) and still rising there, so the straight
-  // continuation beyond it carries the signal; its inputs per volt are
-  // fewer than the inverting side's by 1.9498446 / 3.08318806, so its step
-  // is longer by the inverse, and both sides swing alike at rest.
-  definitions.push_back(inverterSide("TweedLuxSplitterP", true, 0.02 * 3.08318806 / 1.9498446, 255.0));
+  // continuation beyond it carries the signal. Its inputs per volt are
+  // fewer than the inverting side's by 1.9498446 / 3.08318806, and with the
+  // pair's finite tail it swings about half as much per volt of grid as the
+  // driven side: its step is longer by both, so both sides swing alike at
+  // rest.
+  definitions.push_back(
+      inverterSide("TweedLuxSplitterP", true, kFollowingSideShare * 0.02 * 3.08318806 / 1.9498446, 255.0));
   definitions.push_back(inverterSide("TweedLuxSplitterN", false, 0.02, zeroOf(kTweedLuxSplitterNRange)));
 
   // Power tubes, control voltage to plate current: exactly 0 at cut-off
