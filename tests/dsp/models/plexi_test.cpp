@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -20,6 +23,7 @@
 #include "dsp/models/bassman.h"
 #include "dsp/models/tweed_lux.h"
 #include "support/alloc_counter.h"
+#include "support/temp_folder.h"
 
 using VL::DSP::OraBassman;
 using VL::DSP::OraPlexi;
@@ -627,4 +631,27 @@ TEST(TweedLuxModelTest, HardDriveChargesTheBiasShiftWhichThenDecays) {
   EXPECT_LT(amp.model.kernelState().biasShift, charged * 0.01f);
   // Within the mains ripple's swing of the reservoir.
   EXPECT_NEAR(amp.model.kernelState().reservoir, rest, rest * 0.06f);
+}
+
+// The fitter writes the same bytes on every run, the ones the build
+// compiled, with the given constant terms; nothing is left beside them.
+TEST(TweedLuxModelTest, TheFitterWritesTheSameBytesOnEveryRun) {
+  const auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  ampora_test::TempFolder folder("tonenetfit");
+  const std::filesystem::path first = folder.path() / "first.cpp";
+  const std::filesystem::path second = folder.path() / "second.cpp";
+  for (const std::filesystem::path& out : {first, second}) {
+    const std::string command = std::string("\"") + AMPORA_TONENETFIT + "\" \"" + out.string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  const std::string written = read(first);
+  EXPECT_EQ(written, read(second));
+  EXPECT_EQ(written, read(AMPORA_TONE_NETWORK_SOURCE));
+  for (const char* constant :
+       {"76.211811153996706", "-26.495189138082502", "-76.710549945208001", "28.539522794510098"})
+    EXPECT_NE(written.find(constant), std::string::npos) << constant;
+  EXPECT_FALSE(std::filesystem::exists(first.string() + ".tmp"));
 }
