@@ -37,7 +37,7 @@ constexpr float kBiasVoltsPerUnit = 10.0f;
 // Where the ripple starts after a reset.
 constexpr float kRestRipplePhase = -0.238928f;
 // How long a reset lets the chain settle on silence.
-constexpr float kSettleSeconds = 2.0f;
+constexpr float kSettleSeconds = 0.25f;
 
 // The supply's resting point: the reservoir where the mean charge over a
 // ripple arch meets the load the tubes draw at rest, the cathode node where

@@ -126,9 +126,10 @@ float storedVolume(const OraTweedLux& m) { return m.settings().normalVolume; }
 
 // The "Rerur Izovavi" rests with a little mains hum (its push-pull pair is
 // unbalanced by design, so the supply's ripple leaks through): about
-// 2.3e-5 (-93 dB). The other heads rest at rounding level.
+// 2.3e-5 (-93 dB), a little more while a reset settles. The other heads rest
+// at rounding level.
 template <class M>
-constexpr float kRestingPeak = std::is_same_v<M, OraTweedLux> ? 3e-5f : 2e-6f;
+constexpr float kRestingPeak = std::is_same_v<M, OraTweedLux> ? 4e-5f : 2e-6f;
 
 // A model with `settings` prepared at 88.2 kHz and then at 176.4 kHz, and a
 // fresh one with the same settings at 176.4 kHz, handed to `compare`.
