@@ -1,4 +1,5 @@
-// Speed of the "Plex" and "Ravirire" amplifiers (OraPlexi and OraBassman as
+// Speed of the "Plex", "Ravirire" and "Rerur Izovavi" amplifiers (OraPlexi,
+// OraBassman and OraTweedLux as
 // the stereo pair their components run): one block of the pair's amplifier
 // routing and its per-block step, stereo off (one model on the mono sum)
 // and on (both models), at a rack rate of 88.2 kHz (352.8 kHz inside the
@@ -15,11 +16,13 @@
 #include "dsp/base/effect_base_stereo.h"
 #include "dsp/models/bassman.h"
 #include "dsp/models/plexi.h"
+#include "dsp/models/tweed_lux.h"
 
 namespace {
 
 using VL::DSP::OraBassman;
 using VL::DSP::OraPlexi;
+using VL::DSP::OraTweedLux;
 
 // The pair as a new component sets it up, with a speaker load, prepared and
 // active.
@@ -48,6 +51,10 @@ BENCHMARK(BM_PlexiStereoOff)->Args({88200, 128})->Args({176400, 128});
 BENCHMARK(BM_PlexiStereoOn)->Args({88200, 128})->Args({176400, 128});
 BENCHMARK(BM_BassmanStereoOff)->Args({88200, 128})->Args({176400, 128});
 BENCHMARK(BM_BassmanStereoOn)->Args({88200, 128})->Args({176400, 128});
+void BM_TweedLuxStereoOff(benchmark::State& state) { amplifierBlocks<OraTweedLux>(state, false); }
+void BM_TweedLuxStereoOn(benchmark::State& state) { amplifierBlocks<OraTweedLux>(state, true); }
+BENCHMARK(BM_TweedLuxStereoOff)->Args({88200, 128})->Args({176400, 128});
+BENCHMARK(BM_TweedLuxStereoOn)->Args({88200, 128})->Args({176400, 128});
 
 template <class Model, class Setter, class Value>
 void setterCalls(benchmark::State& state, Setter setter, Value a, Value b) {
@@ -100,5 +107,28 @@ BENCHMARK(BM_BassmanSetParamVolNormal);
 BENCHMARK(BM_BassmanSetParamBass);
 BENCHMARK(BM_BassmanSetParamTreble);
 BENCHMARK(BM_BassmanSetParamResponse);
+
+// "Rerur Izovavi": "Tone" recomputes both channels' tone paths, "Bright"
+// and "Normal" their channel's fitted polynomials as well.
+void BM_TweedLuxSetParamVolNormal(benchmark::State& s) {
+  setterCalls<OraTweedLux>(s, &OraTweedLux::setParamVolNormal, 0.2f, 0.8f);
+}
+void BM_TweedLuxSetParamVolBright(benchmark::State& s) {
+  setterCalls<OraTweedLux>(s, &OraTweedLux::setParamVolBright, 0.2f, 0.8f);
+}
+void BM_TweedLuxSetParamTone(benchmark::State& s) {
+  setterCalls<OraTweedLux>(s, &OraTweedLux::setParamTone, 0.2f, 0.8f);
+}
+void BM_TweedLuxSetParamVariac(benchmark::State& s) {
+  setterCalls<OraTweedLux>(s, &OraTweedLux::setParamVariac, 0.2f, 0.8f);
+}
+void BM_TweedLuxSetParamResponse(benchmark::State& s) {
+  setterCalls<OraTweedLux>(s, &OraTweedLux::setParamResponse, 0.2f, 0.8f);
+}
+BENCHMARK(BM_TweedLuxSetParamVolNormal);
+BENCHMARK(BM_TweedLuxSetParamVolBright);
+BENCHMARK(BM_TweedLuxSetParamTone);
+BENCHMARK(BM_TweedLuxSetParamVariac);
+BENCHMARK(BM_TweedLuxSetParamResponse);
 
 }  // namespace

@@ -238,10 +238,12 @@ void PlexiFamilyModel::setVolumeA(float v) noexcept {
 
 void PlexiFamilyModel::setVolumeB(float v) noexcept {
   if (!knobInput(v, settings_.volumeB)) return;
-  if (bassman())
-    ramp_.setTarget(kLane2, bassmanNormalGain(settings_.volumeB));
-  else
-    ramp_.setTarget(kLane7, 2.0f * plexiVolumeGain(settings_.volumeB));
+  if (bassman()) {
+    // "Normal" takes its own lane at once while off, and only that lane.
+    ramp_.setTarget(kLane2, bassmanNormalGain(settings_.volumeB), snaps());
+    return;
+  }
+  ramp_.setTarget(kLane7, 2.0f * plexiVolumeGain(settings_.volumeB));
   if (snaps()) ramp_.snapToTargets();
 }
 
@@ -251,6 +253,13 @@ void PlexiFamilyModel::setParamBass(float b) noexcept {
   settings_.bassShape = c.shape;
   coefficients_.bankA[1] = c.pole;
   coefficients_.bankB[1] = c.shapePole;
+  if (bassman()) {
+    // "Ravirire": the bass weight alone (against the mid weight's target),
+    // taken at once while off, and only that lane.
+    ramp_.setTarget(kBassLane, bassmanBassWeight(settings_.bassShape, settings_.midShape, settings_.trebleFactor),
+                    snaps());
+    return;
+  }
   applyToneWeights();
 }
 

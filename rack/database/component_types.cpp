@@ -40,6 +40,7 @@
 #include "rack/components/plex.h"
 #include "rack/components/ravirire.h"
 #include "rack/components/daradori.h"
+#include "rack/components/rerur_izovavi.h"
 #include "rack/components/frost_verb.h"
 #include "rack/components/spring_reverb.h"
 #include "rack/components/dynamics.h"
@@ -310,6 +311,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<Plexi>>(type.name, type.typeId, type.category);
     case Bassman::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Bassman>>(type.name, type.typeId, type.category);
+    case TweedLux::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TweedLux>>(type.name, type.typeId, type.category);
     case Tremolo::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Tremolo>>(type.name, type.typeId, type.category);
     case ElectricLady::kTypeId:

@@ -30,6 +30,7 @@
 #include "tools/stagecurves/rex51_curves.h"
 #include "tools/stagecurves/plexi_curves.h"
 #include "tools/stagecurves/table_checks.h"
+#include "tools/stagecurves/tweed_lux_curves.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
   for (TableCheck& c : rex51TableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : plexiCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : plexiTableChecks()) checks.push_back(std::move(c));
+  for (CurveDefinition& d : tweedLuxCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : tweedLuxTableChecks()) checks.push_back(std::move(c));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));

@@ -45,5 +45,10 @@ extern const double kBigFuzz[kStagePoints];
 extern const double kPlexiA1BtoK2B[kStagePoints];
 extern const double kBassmanBright1toV11[kStagePoints];
 extern const double kBassmanV11toV28[kStagePoints];
+extern const double kTweedLuxStage1[kStagePoints];
+extern const double kTweedLuxStage2[kStagePoints];
+extern const double kTweedLuxSplitterP[kStagePoints];
+extern const double kTweedLuxSplitterN[kStagePoints];
+extern const double kTweedLuxPowerTube[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

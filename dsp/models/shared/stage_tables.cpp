@@ -92,4 +92,17 @@ const BassmanStageTables& bassmanStageTables() {
   return tables;
 }
 
+TweedLuxStageTables::TweedLuxStageTables() {
+  applyInputRange(stage1, kTweedLuxStage1Range);
+  applyInputRange(stage2, kTweedLuxStage2Range);
+  applyInputRange(splitterN, kTweedLuxSplitterNRange);
+  applyInputRange(splitterP, kTweedLuxSplitterPRange);
+  applyInputRange(power, kTweedLuxPowerTubeRange);
+}
+
+const TweedLuxStageTables& tweedLuxStageTables() {
+  static const TweedLuxStageTables tables;
+  return tables;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

@@ -24,6 +24,7 @@
 #include "dsp/models/shared/rex51_stage_ranges.h"
 #include "dsp/models/shared/plexi_stage_ranges.h"
 #include "dsp/models/shared/stage_curve_data.h"
+#include "dsp/models/shared/tweed_lux_stage_ranges.h"
 
 namespace VL::DSP::WaveShapingTables {
 
@@ -273,6 +274,44 @@ class BassmanV11toV28 final : public TableBase {
   const double* curve() const override { return StageCurveData::kBassmanV11toV28; }
 };
 
+// Input triode of the "Rerur Izovavi" model, grid to plate; falls, flat
+// below cut-off.
+class TweedLuxStage1 final : public TableBase {
+ public:
+  TweedLuxStage1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kTweedLuxStage1; }
+};
+
+// Its second triode, grid to plate; falls, flat below cut-off.
+class TweedLuxStage2 final : public TableBase {
+ public:
+  TweedLuxStage2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kTweedLuxStage2; }
+};
+
+// Its phase inverter, the side that follows the input: rises, still
+// rising at the top.
+class TweedLuxSplitterP final : public TableBase {
+ public:
+  TweedLuxSplitterP() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kTweedLuxSplitterP; }
+};
+
+// Its phase inverter, the inverting side: falls.
+class TweedLuxSplitterN final : public TableBase {
+ public:
+  TweedLuxSplitterN() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kTweedLuxSplitterN; }
+};
+
+// Its output tubes, control voltage to plate current: exactly 0 at
+// cut-off, rising to 1 at the top and still rising there.
+class TweedLuxPowerTube final : public TableBase {
+ public:
+  TweedLuxPowerTube() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kTweedLuxPowerTube; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -385,5 +424,19 @@ struct BassmanStageTables {
   PlexiG4toIA4 power;         // both power sides
 };
 const BassmanStageTables& bassmanStageTables();
+
+// The "Rerur Izovavi" model's five tables (tweed_lux_stage_ranges.h).
+struct TweedLuxStageTables {
+  TweedLuxStageTables();
+  TweedLuxStageTables(const TweedLuxStageTables&) = delete;
+  TweedLuxStageTables& operator=(const TweedLuxStageTables&) = delete;
+
+  TweedLuxStage1 stage1;        // lane 0
+  TweedLuxStage2 stage2;        // lane 1
+  TweedLuxSplitterN splitterN;  // lane 2
+  TweedLuxSplitterP splitterP;  // lane 3
+  TweedLuxPowerTube power;      // both power sides
+};
+const TweedLuxStageTables& tweedLuxStageTables();
 
 }  // namespace VL::DSP::WaveShapingTables

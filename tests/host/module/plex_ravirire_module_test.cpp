@@ -1,4 +1,5 @@
-// "Plex" and "Ravirire" heard through the plug-in's entry point: each head
+// "Plex", "Ravirire" and "Rerur Izovavi" heard through the plug-in's entry
+// point: each head
 // appended to the plug-in's rack as the editor appends it (with its
 // matched cabinet), played, automated by the host, saved with the host's
 // chunk and restored into a fresh instance.
@@ -42,9 +43,16 @@ TEST_F(HeadsModuleTest, EachHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
   struct Head {
     uint32_t type;
     const char* volume;  // the volume the host turns down
+    const char* other;   // and its other volume, where the head has two channels
+    float down;          // to this
     int32_t cab;
+    const char* toggled;  // a switch saved on
   };
-  for (const Head& head : {Head{34000, "V1", 11}, Head{62000, "VN", 15}}) {
+  // "Rerur Izovavi"'s channel volumes lose level mostly near their bottom
+  // (the channel gain halves from full to a raw 0.045 and falls linearly
+  // below it).
+  for (const Head& head : {Head{34000, "V1", nullptr, 0.1f, 11, "A4M"}, Head{62000, "VN", nullptr, 0.1f, 15, "A4M"},
+                           Head{79000, "vn", "vb", 0.02f, 14, "Pw"}}) {
     SCOPED_TRACE(head.type);
     vsthost::Instance& plugIn = open();
     const auto in = note(1.0, 0.2);
@@ -75,13 +83,15 @@ TEST_F(HeadsModuleTest, EachHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
     // The host turns the volume down through its automation number.
     ParameterBase& volume = *amp->audio()->findParameter(head.volume);
     ASSERT_GE(volume.automationIndex(), 16);
-    plugIn.setParameter(volume.automationIndex(), 0.1f);
+    plugIn.setParameter(volume.automationIndex(), head.down);
+    if (head.other != nullptr)
+      plugIn.setParameter(amp->audio()->findParameter(head.other)->automationIndex(), head.down);
     plugIn.processPlanar(note(0.05, 0.0));
-    EXPECT_FLOAT_EQ(volume.asFloat(), 0.1f);
+    EXPECT_FLOAT_EQ(volume.asFloat(), head.down);
     const double quiet = level(plugIn.processPlanar(in)[0]);
     EXPECT_LT(quiet, amplified * 0.7) << quiet << " vs " << amplified;
 
-    amp->audio()->findParameter("A4M")->setValue(true);
+    amp->audio()->findParameter(head.toggled)->setValue(true);
     amp->audio()->findParameter("Bi")->setValue(0.3f);
     plugIn.processPlanar(note(0.1, 0.0));
     std::vector<uint8_t> chunk;
@@ -92,9 +102,9 @@ TEST_F(HeadsModuleTest, EachHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
     fresh.processPlanar(note(0.2, 0.0));
     Component* restored = find(fresh, head.type);
     ASSERT_NE(restored, nullptr);
-    EXPECT_FLOAT_EQ(restored->audio()->findParameter(head.volume)->asFloat(), 0.1f);
+    EXPECT_FLOAT_EQ(restored->audio()->findParameter(head.volume)->asFloat(), head.down);
     EXPECT_FLOAT_EQ(restored->audio()->findParameter("Bi")->asFloat(), 0.3f);
-    EXPECT_TRUE(restored->audio()->findParameter("A4M")->asBool());
+    EXPECT_TRUE(restored->audio()->findParameter(head.toggled)->asBool());
     const auto again = fresh.processPlanar(in);
     for (float y : again[0]) ASSERT_TRUE(std::isfinite(y));
     EXPECT_GT(level(again[0]), 1e-5);

@@ -1,6 +1,6 @@
-// "Plex" and "Ravirire": the two non-master-volume heads share their
-// binding pattern, so one typed suite covers both; each row of a table
-// names what differs.
+// "Plex", "Ravirire" and "Rerur Izovavi": the classic heads share their
+// binding pattern, so one typed suite covers them; each row of a table
+// names what differs ("AQ4 Mode" is the first two's alone).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "rack/component/value_texts.h"
 #include "rack/components/plex.h"
 #include "rack/components/ravirire.h"
+#include "rack/components/rerur_izovavi.h"
 #include "rack/database/rack.h"
 #include "support/rack_document_test.h"
 #include "tests/support/alloc_counter.h"
@@ -32,6 +33,8 @@ using VL::ORA::COMP::Component;
 using VL::ORA::COMP::ParameterBase;
 using VL::ORA::COMP::Plexi;
 using VL::ORA::COMP::PlexiAU;
+using VL::ORA::COMP::TweedLux;
+using VL::ORA::COMP::TweedLuxAU;
 
 constexpr float kRate = 88200.0f;
 constexpr int32_t kBlock = 128;
@@ -49,9 +52,12 @@ struct Head<Plexi> {
   static constexpr const char* kName = "Plex";
   static constexpr const char* kVolumeA = "V1";
   static constexpr const char* kVolumeB = "V2";
+  static constexpr bool kTwelve = false;
+  static constexpr const char* kTone = "T";
   static std::vector<std::string> order() {
     return {"Pwr", "CASSt", "V1", "V2", "B", "M", "T", "Pr", "Pw", "Var", "Sg", "Rsp", "Bi", "A4M"};
   }
+  static std::vector<const char*> toneIds() { return {kVolumeA, kVolumeB, "B", "M", "T", "Pr"}; }
 };
 template <>
 struct Head<Bassman> {
@@ -63,10 +69,45 @@ struct Head<Bassman> {
   static constexpr const char* kName = "Ravirire";
   static constexpr const char* kVolumeA = "VB";
   static constexpr const char* kVolumeB = "VN";
+  static constexpr bool kTwelve = true;
+  static constexpr const char* kTone = "T";
   static std::vector<std::string> order() {
     return {"Pwr", "CASSt", "VB", "VN", "B", "M", "T", "Pr", "Pw", "Var", "Sg", "Rsp", "Bi", "A4M"};
   }
+  static std::vector<const char*> toneIds() { return {kVolumeA, kVolumeB, "B", "M", "T", "Pr"}; }
 };
+template <>
+struct Head<TweedLux> {
+  using Audio = TweedLuxAU;
+  static Audio* audio(TweedLux& c) { return c.tweedLuxAudio(); }
+  static constexpr uint32_t kType = 79000;
+  static constexpr int32_t kCab = 14;
+  static constexpr const char* kName = "Rerur Izovavi";
+  static constexpr const char* kVolumeA = "vn";
+  static constexpr bool kTwelve = true;
+  static constexpr const char* kTone = "t";
+  static std::vector<std::string> order() { return {"Pwr", "CASSt", "vb", "vn", "t", "Pw", "Var", "Sg", "Rsp", "Bi"}; }
+  static std::vector<const char*> toneIds() { return {"vb", "vn", "t"}; }
+};
+
+// The settings of the heads' models by what the tests change: the tone
+// knob, the first volume, the bias, the supply.
+float toneOf(const VL::DSP::PlexiFamilyModel& m) { return m.settings().treble; }
+float toneOf(const VL::DSP::OraTweedLux& m) { return m.settings().tone; }
+float volumeOf(const VL::DSP::PlexiFamilyModel& m) { return m.settings().volumeA; }
+float volumeOf(const VL::DSP::OraTweedLux& m) { return m.settings().normalVolume; }
+float biasOf(const VL::DSP::PlexiFamilyModel& m) { return m.settings().bias; }
+float biasOf(const VL::DSP::OraTweedLux& m) { return m.settings().bias; }
+float variacOf(const VL::DSP::PlexiFamilyModel& m) { return m.settings().variac; }
+float variacOf(const VL::DSP::OraTweedLux& m) { return m.settings().variac; }
+bool sameSettings(const VL::DSP::PlexiFamilyModel& l, const VL::DSP::PlexiFamilyModel& r) {
+  return l.settings().treble == r.settings().treble && l.settings().bass == r.settings().bass &&
+         l.settings().bias == r.settings().bias && l.settings().aq4Mode == r.settings().aq4Mode;
+}
+bool sameSettings(const VL::DSP::OraTweedLux& l, const VL::DSP::OraTweedLux& r) {
+  return l.settings().tone == r.settings().tone && l.settings().normalVolume == r.settings().normalVolume &&
+         l.settings().bias == r.settings().bias && l.settings().sixtyHz == r.settings().sixtyHz;
+}
 
 // A head outside any rack, inserted as new, prepared and running.
 template <class C>
@@ -97,8 +138,13 @@ std::array<float, kBlock> tone(int64_t& n, float level, float hz = 220.0f) {
 
 template <class C>
 class HeadComponentTest : public ::testing::Test {};
-using Heads = ::testing::Types<Plexi, Bassman>;
+using Heads = ::testing::Types<Plexi, Bassman, TweedLux>;
 TYPED_TEST_SUITE(HeadComponentTest, Heads);
+
+template <class C>
+class Aq4HeadTest : public ::testing::Test {};
+using Aq4Heads = ::testing::Types<Plexi, Bassman>;
+TYPED_TEST_SUITE(Aq4HeadTest, Aq4Heads);
 
 template <class C>
 class HeadRackTest : public ampora_test::RackDocumentTest {};
@@ -108,6 +154,7 @@ TYPED_TEST_SUITE(HeadRackTest, Heads);
 
 TYPED_TEST(HeadComponentTest, ANewHeadHasItsRowsDefaultsTextsFlagsAndStamp) {
   using H = Head<TypeParam>;
+  constexpr bool aq4 = !std::is_same_v<TypeParam, TweedLux>;
   Amp<TypeParam> a;
   std::vector<std::string> order;
   for (const auto& p : a.audio().parameters()) order.push_back(p->id());
@@ -121,13 +168,15 @@ TYPED_TEST(HeadComponentTest, ANewHeadHasItsRowsDefaultsTextsFlagsAndStamp) {
       EXPECT_EQ(p.asFloat(), 0.5f);
     EXPECT_EQ(p.isBinary(), order[i] == "Pw" || order[i] == "A4M");
     EXPECT_EQ(p.hasFlags(ParameterBase::kModulatable), order[i] != "A4M");
-    EXPECT_EQ(p.versionCode(), order[i] == "A4M" ? H::kStamp : 0);
+    if constexpr (aq4)
+      EXPECT_EQ(p.versionCode(), order[i] == "A4M" ? H::kStamp : 0);
+    else
+      EXPECT_EQ(p.versionCode(), 604191554);
   }
   EXPECT_EQ(a.amp.typeName(), H::kName);
   EXPECT_TRUE(a.audio().isAmplifier());
   EXPECT_TRUE(a.amp.isStereoSwitchable());
 
-  const bool twelve = std::is_same_v<TypeParam, Bassman>;
   struct TextCase {
     const char* id;
     float value;
@@ -135,17 +184,18 @@ TYPED_TEST(HeadComponentTest, ANewHeadHasItsRowsDefaultsTextsFlagsAndStamp) {
   };
   const TextCase common[] = {{"Var", 0.5f, "110 VAC"}, {"Var", 1.0f, "220 VAC"}, {"Pw", 0.0f, "50 Hz"},
                              {"Pw", 1.0f, "60 Hz"},    {"Sg", 0.0f, "0.00"},     {"Bi", 1.0f, "10.00"},
-                             {"Rsp", 0.5f, "5.00"},    {"A4M", 1.0f, "on"}};
+                             {"Rsp", 0.5f, "5.00"}};
   for (const TextCase& c : common) EXPECT_EQ(text(a.parameter(c.id), c.value), c.text) << c.id << " " << c.value;
-  for (const char* id : {H::kVolumeA, H::kVolumeB, "B", "M", "T", "Pr"}) {
-    EXPECT_EQ(text(a.parameter(id), 0.0f), twelve ? "1.00" : "0.00") << id;
-    EXPECT_EQ(text(a.parameter(id), 0.5f), twelve ? "6.50" : "5.00") << id;
-    EXPECT_EQ(text(a.parameter(id), 1.0f), twelve ? "12.00" : "10.00") << id;
+  if constexpr (aq4) EXPECT_EQ(text(a.parameter("A4M"), 1.0f), "on");
+  for (const char* id : H::toneIds()) {
+    EXPECT_EQ(text(a.parameter(id), 0.0f), H::kTwelve ? "1.00" : "0.00") << id;
+    EXPECT_EQ(text(a.parameter(id), 0.5f), H::kTwelve ? "6.50" : "5.00") << id;
+    EXPECT_EQ(text(a.parameter(id), 1.0f), H::kTwelve ? "12.00" : "10.00") << id;
   }
 }
 
 // The "AQ4 Mode" rule: a state saved before the switch loads with it on.
-TYPED_TEST(HeadComponentTest, AStateSavedBeforeTheAq4SwitchLoadsWithItOn) {
+TYPED_TEST(Aq4HeadTest, AStateSavedBeforeTheAq4SwitchLoadsWithItOn) {
   Amp<TypeParam> source;
   source.parameter("Sg").setValue(0.25f);
   const std::string xml = source.xml();
@@ -175,7 +225,7 @@ TYPED_TEST(HeadComponentTest, RoundTripsAreExactAndCutChunksFailCleanly) {
   source.parameter(H::kVolumeA).setValue(0.9f);
   source.parameter("Bi").setValue(0.123f);
   source.parameter("Pw").setValue(true);
-  source.parameter("A4M").setValue(true);
+  if constexpr (!std::is_same_v<TypeParam, TweedLux>) source.parameter("A4M").setValue(true);
   source.parameter("CASSt").setValue(true);
   const std::string xml = source.xml();
   const std::vector<uint8_t> chunk = source.chunk();
@@ -191,8 +241,8 @@ TYPED_TEST(HeadComponentTest, RoundTripsAreExactAndCutChunksFailCleanly) {
     Amp<TypeParam> c;
     ASSERT_TRUE(c.readChunk(chunk));
     EXPECT_EQ(audioPart(c.xml()), audioPart(xml));
-    EXPECT_EQ(c.pair().left().settings().volumeA, 0.9f);
-    EXPECT_EQ(c.pair().right().settings().bias, 0.123f);
+    EXPECT_EQ(volumeOf(c.pair().left()), 0.9f);
+    EXPECT_EQ(biasOf(c.pair().right()), 0.123f);
   }
   for (size_t cut = 0; cut < chunk.size(); ++cut) {
     Amp<TypeParam> b;
@@ -204,13 +254,15 @@ TYPED_TEST(HeadComponentTest, RoundTripsAreExactAndCutChunksFailCleanly) {
 }
 
 // Stereo off: a change still reaches the right model, so stereo on needs
-// no re-send; stereo on: a left-only input leaves the right output silent.
+// no re-send; stereo on: a left-only input leaves the right output silent
+// (the "Rerur Izovavi" at its mains hum, a little above its resting level
+// while the right model's supply recovers from the sum it played).
 TYPED_TEST(HeadComponentTest, TheStereoPairFollowsEveryChangeAndKeepsItsSides) {
   Amp<TypeParam> a;
-  a.parameter("T").setValue(0.8f);
+  a.parameter(Head<TypeParam>::kTone).setValue(0.8f);
   a.parameter("Var").setValue(0.3f);
-  EXPECT_EQ(a.pair().right().settings().treble, 0.8f);
-  EXPECT_EQ(a.pair().right().settings().variac, 0.3f);
+  EXPECT_EQ(toneOf(a.pair().right()), 0.8f);
+  EXPECT_EQ(variacOf(a.pair().right()), 0.3f);
   a.parameter("CASSt").setValue(true);
   int64_t n = 0;
   const std::array<float, kBlock> silent{};
@@ -225,7 +277,8 @@ TYPED_TEST(HeadComponentTest, TheStereoPairFollowsEveryChangeAndKeepsItsSides) {
     }
   }
   EXPECT_GT(leftPeak, 1e-3f);
-  EXPECT_LT(rightPeak, 1e-6f);
+  const float quiet = std::is_same_v<TypeParam, TweedLux> ? 2e-4f : 1e-6f;
+  EXPECT_LT(rightPeak, quiet);
 }
 
 TYPED_TEST(HeadComponentTest, BadValuesIntoEveryParameterKeepTheOutputFinite) {
@@ -280,9 +333,9 @@ TYPED_TEST(HeadRackTest, EditsDuringProcessingArriveWholeAndTheBlocksNeverAlloca
   {
     uint64_t allocations = 0;
     for (int b = 0; b < 30; ++b) {
-      audio.findParameter("T")->setValue(float(b) / 30.0f);
+      audio.findParameter(H::kTone)->setValue(float(b) / 30.0f);
       if (b % 10 == 0) audio.findParameter("CASSt")->setValue(b % 20 == 0);
-      if (b % 15 == 0) audio.findParameter("A4M")->setValue(b % 30 == 0);
+      if (b % 15 == 0) audio.findParameter(std::is_same_v<TypeParam, TweedLux> ? "Pw" : "A4M")->setValue(b % 30 == 0);
       ampora::test::ScopedAllocationCounter counter;
       this->runBlock(0.3f);
       allocations += counter.allocations();
@@ -298,13 +351,12 @@ TYPED_TEST(HeadRackTest, EditsDuringProcessingArriveWholeAndTheBlocksNeverAlloca
       this->runBlock();
       ++blocks;
       auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
-      const auto& l = live->left().settings();
-      const auto& r = live->right().settings();
-      if (l.treble != r.treble || l.bass != r.bass || l.bias != r.bias || l.aq4Mode != r.aq4Mode) ++torn;
+      if (!sameSettings(live->left(), live->right())) ++torn;
     }
   });
   while (blocks.load() == 0) std::this_thread::yield();
-  const char* ids[] = {"T", "B", "Bi", H::kVolumeA, "A4M", "CASSt"};
+  constexpr bool aq4 = !std::is_same_v<TypeParam, TweedLux>;
+  const char* ids[] = {H::kTone, aq4 ? "B" : "vb", "Bi", H::kVolumeA, aq4 ? "A4M" : "Pw", "CASSt"};
   for (int i = 0; i < 10000; ++i) {
     if (i % 50 == 0) std::this_thread::yield();
     if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
@@ -322,9 +374,9 @@ TYPED_TEST(HeadRackTest, EditsDuringProcessingArriveWholeAndTheBlocksNeverAlloca
   this->runBlock();
   auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
   for (const auto* model : {&live->left(), &live->right()}) {
-    EXPECT_EQ(model->settings().treble, audio.findParameter("T")->asFloat());
-    EXPECT_EQ(model->settings().bias, audio.findParameter("Bi")->asFloat());
-    EXPECT_EQ(model->settings().volumeA, audio.findParameter(H::kVolumeA)->asFloat());
-    EXPECT_EQ(model->settings().aq4Mode, audio.findParameter("A4M")->asBool());
+    EXPECT_EQ(toneOf(*model), audio.findParameter(ids[0])->asFloat());
+    EXPECT_EQ(biasOf(*model), audio.findParameter("Bi")->asFloat());
+    EXPECT_EQ(volumeOf(*model), audio.findParameter(H::kVolumeA)->asFloat());
+    if constexpr (aq4) EXPECT_EQ(model->settings().aq4Mode, audio.findParameter("A4M")->asBool());
   }
 }

@@ -12,8 +12,10 @@
 #include "tools/stagecurves/rex51_curves.h"
 #include "tools/stagecurves/plexi_curves.h"
 #include "dsp/models/shared/plexi_stage_ranges.h"
+#include "dsp/models/shared/tweed_lux_stage_ranges.h"
 #include "tools/stagecurves/table_checks.h"
 #include "tools/stagecurves/tube_stages.h"
+#include "tools/stagecurves/tweed_lux_curves.h"
 
 using namespace StageCurves;
 
@@ -234,6 +236,37 @@ TEST(CurveFitTest, TheHeadsCurvesAndTheSharedOnesAtTheHeadsRangesPassTheirChecks
     EXPECT_LE(facts.searchSteps, 4u) << c.name;
   }
   EXPECT_TRUE(findings.empty()) << findings.front();
+}
+
+// The "Rerur Izovavi" curves pass their checks (the second triode's
+// search, which starts beyond the table's end, within four segments), and
+// the inverter's two sides swing alike at rest per volt of input: the
+// following side on its last segment's continuation, the inverting side
+// where a zero input lands.
+TEST(CurveFitTest, TheTweedHeadCurvesPassTheirChecksAndItsInverterSidesSwingAlike) {
+  using namespace VL::DSP::WaveShapingTables;
+  const std::vector<CurveDefinition> own = tweedLuxCurveDefinitions();
+  const std::vector<TableCheck> checks = tweedLuxTableChecks();
+  ASSERT_EQ(own.size(), checks.size());
+  std::vector<std::string> findings;
+  std::vector<Curve> curves;
+  for (size_t k = 0; k < own.size(); ++k) {
+    EXPECT_EQ(own[k].name, checks[k].name);
+    curves.push_back(fitCurve(own[k], findings).points);
+    const TableFacts facts = checkTable(checks[k], curves.back(), findings);
+    EXPECT_TRUE(facts.settled) << own[k].name;
+    EXPECT_LE(facts.searchSteps, 4u) << own[k].name;
+  }
+  ASSERT_TRUE(findings.empty()) << findings.front();
+  const Curve& following = curves[2];
+  const Curve& inverting = curves[3];
+  const double followingGain = (following[255] - following[254]) * 256.0 * double(kTweedLuxSplitterPRange.gain);
+  const double at = 256.0 * double(kTweedLuxSplitterNRange.zeroPosition);
+  const size_t i = size_t(at);
+  const double invertingGain = (inverting[i + 1] - inverting[i]) * 256.0 * double(kTweedLuxSplitterNRange.gain);
+  EXPECT_GT(followingGain, 0.0);
+  EXPECT_LT(invertingGain, 0.0);
+  EXPECT_NEAR(followingGain / -invertingGain, 1.0, 0.25) << followingGain << " " << invertingGain;
 }
 
 }  // namespace
