@@ -39,6 +39,7 @@
 #include "rack/components/ravirire.h"
 #include "rack/components/frost_verb.h"
 #include "rack/components/spring_reverb.h"
+#include "rack/components/equalisers.h"
 
 namespace VL::ORA::DB {
 
@@ -296,6 +297,14 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<Plexi>>(type.name, type.typeId, type.category);
     case Bassman::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Bassman>>(type.name, type.typeId, type.category);
+    case EQ_Shelf::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<EQ_Shelf>>(type.name, type.typeId, type.category);
+    case EQ_Param::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<EQ_Param>>(type.name, type.typeId, type.category);
+    case EQ_Graphic::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<EQ_Graphic>>(type.name, type.typeId, type.category);
+    case ToneEQ::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<ToneEQ>>(type.name, type.typeId, type.category);
     case Tremolo::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Tremolo>>(type.name, type.typeId, type.category);
     case ElectricLady::kTypeId:
