@@ -1,7 +1,6 @@
 #include "dsp/models/eq_curve.h"
 
 #include <cmath>
-#include <complex>
 
 #include "dsp/base/exp2_table.h"
 
@@ -9,8 +8,11 @@ namespace VL::DSP {
 
 namespace {
 
-std::complex<double> factor(const RootPair& r, std::complex<double> s) noexcept {
-  return (s - std::complex<double>(r.first)) * (s - std::complex<double>(r.second));
+// |jw - r1|^2 |jw - r2|^2, in real arithmetic.
+double squaredFactor(const RootPair& r, double w) noexcept {
+  const double a = double(r.first.real()), b = w - double(r.first.imag());
+  const double c = double(r.second.real()), d = w - double(r.second.imag());
+  return (a * a + b * b) * (c * c + d * d);
 }
 
 double logMagnitude(const CurveSection* sections, int count, double scale, double w) noexcept {
@@ -30,10 +32,9 @@ int32_t truncatedRow(double v) noexcept {
 }  // namespace
 
 double curveMagnitude(const CurveSection* sections, int count, double scale, double w) noexcept {
-  const std::complex<double> s(0.0, w);
-  double m = std::abs(scale);
-  for (int i = 0; i < count; ++i) m *= std::abs(factor(sections[i].zeros, s) / factor(sections[i].poles, s));
-  return m;
+  double squared = 1.0;
+  for (int i = 0; i < count; ++i) squared *= squaredFactor(sections[i].zeros, w) / squaredFactor(sections[i].poles, w);
+  return std::abs(scale) * std::sqrt(squared);
 }
 
 void fillLogCurve(const CurveSection* sections, int count, double scale, int32_t* rows, int32_t columns,
