@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "dsp/base/parameter_ramp.h"
+
 namespace VL::DSP {
 
 template <int Stages>
@@ -83,5 +85,38 @@ struct PeakCascade {
     outRight = (v[1] * gainRight - right) * fade + right;
   }
 };
+
+// Whether a peak model must redesign its bands after its per-block step: a
+// ramp started, or landed (its last frames must use the exact targets).
+template <int N>
+bool peakRampNeedsDesign(const ParameterRamp<N>& ramp) noexcept {
+  return ramp.rampState == ParameterRamp<N>::kStarted || ramp.rampState == ParameterRamp<N>::kFinished;
+}
+
+// The block loop of a peak model over the channel pair: the ramp moves per
+// frame, the bands are redesigned from its current lanes while `design` is
+// set (which then follows whether the ramp still runs), and each frame is
+// faded by the ramp's `fadeLane` against the input. The output gains are
+// the lanes `outputLane` and `outputLane` + 1.
+template <int Stages, int N>
+void processPeakBlock(ParameterRamp<N>& ramp, PeakCascade<Stages>& bands, bool& design, int outputLane, int fadeLane,
+                      const float* const* inputs, float* const* outputs, int32_t frames) noexcept {
+  if (inputs == nullptr || outputs == nullptr) return;
+  const float* inL = inputs[0];
+  const float* inR = inputs[1];
+  float* outL = outputs[0];
+  float* outR = outputs[1];
+  if (inL == nullptr || inR == nullptr || outL == nullptr || outR == nullptr) return;
+  const float* lane = ramp.current;
+  for (int32_t i = 0; i < frames; ++i) {
+    ramp.addIncrements();
+    if (design) {
+      bands.design(lane, lane[outputLane], lane[outputLane + 1]);
+      design = ramp.ramping;
+    }
+    const float l = inL[i], r = inR[i];
+    bands.frame(l, r, lane[fadeLane], outL[i], outR[i]);
+  }
+}
 
 }  // namespace VL::DSP

@@ -106,27 +106,11 @@ void EQ_Graphic::onDeactivate(bool fade) noexcept {
 
 void EQ_Graphic::advanceBlock() noexcept {
   advanceBypassFade(ramp_);
-  if (ramp_.rampState == ParameterRamp<36>::kStarted || ramp_.rampState == ParameterRamp<36>::kFinished)
-    refresh_ = true;
+  if (peakRampNeedsDesign(ramp_)) refresh_ = true;
 }
 
 void EQ_Graphic::process(const float* const* inputs, float* const* outputs, int32_t frames) noexcept {
-  if (inputs == nullptr || outputs == nullptr) return;
-  const float* inL = inputs[0];
-  const float* inR = inputs[1];
-  float* outL = outputs[0];
-  float* outR = outputs[1];
-  if (inL == nullptr || inR == nullptr || outL == nullptr || outR == nullptr) return;
-  const float* lane = ramp_.current;
-  for (int32_t i = 0; i < frames; ++i) {
-    ramp_.addIncrements();
-    if (refresh_) {
-      bands_.design(lane, lane[kOutputLane], lane[kOutputLane + 1]);
-      refresh_ = ramp_.ramping;
-    }
-    const float l = inL[i], r = inR[i];
-    bands_.frame(l, r, lane[kFadeLane], outL[i], outR[i]);
-  }
+  processPeakBlock(ramp_, bands_, refresh_, kOutputLane, kFadeLane, inputs, outputs, frames);
 }
 
 void EQ_Graphic::fillResponseCurve(int32_t* rows, int32_t columns, int32_t height) noexcept {
