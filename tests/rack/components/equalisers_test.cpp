@@ -208,22 +208,9 @@ TEST(EqualiserComponents, SavedStatesRestoreEveryValueAndCutChunksFailCleanly) {
 }
 
 TEST(EqualiserComponents, BadValuesIntoEveryParameterKeepTheOutputFinite) {
-  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity(), -1.0f, 2.0f};
   forEachEqualiser([&](auto u, const char* name) {
     SCOPED_TRACE(name);
-    int64_t n = 0;
-    for (const auto& p : u.audio().parameters()) {
-      for (const float v : bad) {
-        p->setValue(v);
-        const auto x = ampora_test::sineBlock<kBlock>(n, 0.5f, 220.0f, 88200.0f);
-        u.block(x.data(), x.data());
-        for (int i = 0; i < kBlock; ++i) {
-          ASSERT_TRUE(std::isfinite(u.left[size_t(i)])) << p->id() << " " << v;
-          ASSERT_TRUE(std::isfinite(u.right[size_t(i)])) << p->id() << " " << v;
-        }
-      }
-    }
+    u.expectFiniteUnderBadValues();
   });
 }
 
@@ -235,14 +222,8 @@ class EqualiserRackTest : public ampora_test::RackDocumentTest {};
 // in the blocks; the panels fill their curves while the audio thread
 // processes (under ThreadSanitizer no race).
 TEST_F(EqualiserRackTest, TheEqualisersPlayInTheRackAndDrawTheirCurvesWhileTheyProcess) {
-  std::vector<Component*> eqs;
-  for (uint32_t type : {25000u, 26000u, 32000u, 86000u}) {
-    Component* c = create(type);
-    ASSERT_NE(c, nullptr) << type;
-    ASSERT_NE(c->audio(), nullptr) << type;
-    rack().appendComponent(c);
-    eqs.push_back(c);
-  }
+  const std::vector<Component*> eqs = appendAll({25000u, 26000u, 32000u, 86000u});
+  ASSERT_EQ(eqs.size(), 4u);
   EXPECT_NE(dynamic_cast<EQ_Shelf*>(eqs[0]), nullptr);
   EXPECT_NE(dynamic_cast<EQ_Param*>(eqs[1]), nullptr);
   EXPECT_NE(dynamic_cast<EQ_Graphic*>(eqs[2]), nullptr);

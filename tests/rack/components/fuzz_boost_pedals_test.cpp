@@ -377,22 +377,9 @@ TEST(FuzzBoostComponents, AStoredLampValueIsIgnoredAndACutChunkFailsCleanly) {
 }
 
 TEST(FuzzBoostComponents, BadValuesIntoEveryParameterKeepTheOutputFinite) {
-  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity(), -1.0f, 2.0f};
   forEachPedal([&](auto u, const char* name) {
     SCOPED_TRACE(name);
-    int64_t n = 0;
-    for (const auto& p : u.audio().parameters()) {
-      for (const float v : bad) {
-        p->setValue(v);
-        const auto x = tone(n, 0.5f);
-        u.block(x.data(), x.data());
-        for (int i = 0; i < kBlock; ++i) {
-          ASSERT_TRUE(std::isfinite(u.left[size_t(i)])) << p->id() << " " << v;
-          ASSERT_TRUE(std::isfinite(u.right[size_t(i)])) << p->id() << " " << v;
-        }
-      }
-    }
+    u.expectFiniteUnderBadValues(kRate);
   });
 }
 
