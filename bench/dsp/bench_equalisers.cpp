@@ -37,28 +37,13 @@ std::unique_ptr<M> started(float rate, int32_t block) {
 
 template <class M, bool kMoving = false>
 void blocks(benchmark::State& state) {
-  Bench::setFlushToZero();
-  const double rate = double(state.range(0));
-  const int32_t block = int32_t(state.range(1));
-  auto m = started<M>(float(rate), block);
-  const std::vector<float> left = Bench::pluckedChord(rate, 0.0), right = Bench::pluckedChord(rate, 0.7);
-  std::vector<std::vector<float>> channels(2, std::vector<float>(size_t(block)));
-  float* pointers[2] = {channels[0].data(), channels[1].data()};
-  size_t position = 0;
+  auto m = started<M>(float(state.range(0)), int32_t(state.range(1)));
   int32_t n = 0;
-  for (auto _ : state) {
-    if (position + size_t(block) > left.size()) position = 0;
-    for (int32_t i = 0; i < block; ++i) {
-      channels[0][size_t(i)] = left[position + size_t(i)];
-      channels[1][size_t(i)] = right[position + size_t(i)];
-    }
-    position += size_t(block);
+  Bench::chordBlocks(state, [&](float* const* channels, int32_t block) {
     if constexpr (kMoving) m->setBand(3, float(++n % 20) / 20.0f);
-    m->process(pointers, pointers, block);
+    m->process(channels, channels, block);
     endBlock(*m);
-    benchmark::DoNotOptimize(channels[1][0]);
-  }
-  Bench::setRealtimeCounter(state, block, rate);
+  });
   m->release();
 }
 

@@ -80,16 +80,15 @@ inline std::vector<float> pluckedChord(double rate, double phase) {
   return x;
 }
 
-// Blocks of a plucked chord through an amplifier's stereo pair as the
-// component runs it (the pair's amplifier routing and its per-block step);
-// the state's ranges are the rate and the block size. `makePair(rate,
-// block)` returns the pair prepared and active.
-template <class MakePair>
-void amplifierPairBlocks(benchmark::State& state, MakePair makePair) {
+// The plucked chord (left, and right at phase 0.7) fed block by block to
+// `run(channels, block)` (four channels: the pair after the main one),
+// FTZ/DAZ on; the state's ranges are the rate and the block size; the
+// realtime counter set at the end.
+template <class Run>
+void chordBlocks(benchmark::State& state, Run run) {
   setFlushToZero();
   const double rate = double(state.range(0));
   const int32_t block = int32_t(state.range(1));
-  auto pair = makePair(rate, block);
   const std::vector<float> left = pluckedChord(rate, 0.0), right = pluckedChord(rate, 0.7);
   std::vector<std::vector<float>> channels(4, std::vector<float>(size_t(block)));
   float* pointers[4] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
@@ -101,11 +100,23 @@ void amplifierPairBlocks(benchmark::State& state, MakePair makePair) {
       channels[1][size_t(i)] = right[position + size_t(i)];
     }
     position += size_t(block);
-    pair->processAmplifier(pointers, block);
-    pair->advanceBlock();
+    run(pointers, block);
     benchmark::DoNotOptimize(channels[1][0]);
   }
   setRealtimeCounter(state, block, rate);
+}
+
+// Blocks of a plucked chord through an amplifier's stereo pair as the
+// component runs it (the pair's amplifier routing and its per-block step);
+// the state's ranges are the rate and the block size. `makePair(rate,
+// block)` returns the pair prepared and active.
+template <class MakePair>
+void amplifierPairBlocks(benchmark::State& state, MakePair makePair) {
+  auto pair = makePair(double(state.range(0)), int32_t(state.range(1)));
+  chordBlocks(state, [&](float* const* channels, int32_t block) {
+    pair->processAmplifier(channels, block);
+    pair->advanceBlock();
+  });
   pair->release();
 }
 
