@@ -22,6 +22,15 @@
 
 namespace ampora_test {
 
+// The audio half of a pedal-shaped component (its pedalAudio()), the
+// AudioOf of the pedals, equalisers and boosters.
+struct PedalAudio {
+  template <class C>
+  auto* operator()(C& c) const {
+    return c.pedalAudio();
+  }
+};
+
 template <class C, class AudioOf, int32_t Block = 128>
 class LoneComponent {
  public:

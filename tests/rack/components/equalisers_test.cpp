@@ -31,12 +31,7 @@ using namespace VL::ORA::COMP;
 
 constexpr int32_t kBlock = 128;
 
-struct PedalAudio {
-  template <class C>
-  auto* operator()(C& c) const {
-    return c.pedalAudio();
-  }
-};
+using ampora_test::PedalAudio;
 template <class C>
 using Unit = ampora_test::LoneComponent<C, PedalAudio, kBlock>;
 
