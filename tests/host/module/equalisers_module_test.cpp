@@ -1,9 +1,9 @@
 // The four equalisers heard through the plug-in's entry point: each
 // appended to the rack of the plug-in made in this process and driven
-// through our VST 2 test host, with one band or tone control moved, played
-// and taken out again; the graphic equaliser's output moved by host
-// automation, the rack saved with the host's chunk and restored into a
-// fresh instance.
+// through our VST 2 test host, one band or tone control moved by host
+// automation, played and taken out again; the graphic equaliser's output
+// moved by host automation, the rack saved with the host's chunk and
+// restored into a fresh instance.
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,12 @@ TEST_F(EqualiserModuleTest, EachEqualiserPlaysAnswersTheHostAndComesBackWithTheC
       ASSERT_NE(created, nullptr);
       Component* eq = created.release();
       ampora_test::rackOf(plugIn).appendComponent(eq);
-      eq->audio()->findParameter(c.control)->setValue(c.value);
+      // The control moved by host automation, as a host would play it.
+      ParameterBase& control = *eq->audio()->findParameter(c.control);
+      ASSERT_GE(control.automationIndex(), 0);
+      plugIn.setParameter(control.automationIndex(), c.value);
       plugIn.processPlanar(note(0.1, 0.0));
+      EXPECT_FLOAT_EQ(control.asFloat(), c.value);
       const auto played = plugIn.processPlanar(in);
       for (const auto& channel : {played[0], played[1]})
         for (float y : channel) ASSERT_TRUE(std::isfinite(y));
