@@ -33,36 +33,21 @@ using namespace VL::DSP;
 // chord, block by block.
 template <class M, bool kPair>
 void blocks(benchmark::State& state) {
-  Bench::setFlushToZero();
-  const double rate = double(state.range(0));
-  const int32_t block = int32_t(state.range(1));
   using Unit = std::conditional_t<kPair, EffectBaseStereo<M>, M>;
   auto unit = std::make_unique<Unit>();
   unit->initialize();
-  unit->prepare(float(rate), block, 1);
+  unit->prepare(float(state.range(0)), int32_t(state.range(1)), 1);
   unit->activate(false);
   if constexpr (kPair) unit->setStereo(true);
-  const std::vector<float> left = Bench::pluckedChord(rate, 0.0), right = Bench::pluckedChord(rate, 0.7);
-  std::vector<std::vector<float>> channels(4, std::vector<float>(size_t(block)));
-  float* pointers[4] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
-  size_t position = 0;
-  for (auto _ : state) {
-    if (position + size_t(block) > left.size()) position = 0;
-    for (int32_t i = 0; i < block; ++i) {
-      channels[0][size_t(i)] = left[position + size_t(i)];
-      channels[1][size_t(i)] = right[position + size_t(i)];
-    }
-    position += size_t(block);
+  Bench::chordBlocks(state, [&](float* const* channels, int32_t block) {
     if constexpr (kPair) {
-      unit->processAmplifier(pointers, block);
+      unit->processAmplifier(channels, block);
       unit->advanceBlock();
     } else {
-      unit->process(pointers, pointers, block);
+      unit->process(channels, channels, block);
       unit->advanceBypassFade();
     }
-    benchmark::DoNotOptimize(channels[1][0]);
-  }
-  Bench::setRealtimeCounter(state, block, rate);
+  });
   unit->release();
 }
 

@@ -80,17 +80,15 @@ inline std::vector<float> pluckedChord(double rate, double phase) {
   return x;
 }
 
-// Blocks of a plucked chord (differently on each side) through a unit as
-// its component runs it: `runBlock(unit, slots, block)` processes four
-// slots, the chord's pair in place, then two silent ones (a stereo pair's
-// own pair, or a side chain). The state's ranges are the rate and the block
-// size; `makeUnit(rate, block)` returns the unit prepared and active.
-template <class MakeUnit, class RunBlock>
-void chordBlocks(benchmark::State& state, MakeUnit makeUnit, RunBlock runBlock) {
+// Blocks of a plucked chord (left, and right at phase 0.7) fed to
+// `run(slots, block)`: four slots, the chord's pair in place, then two
+// silent ones (a stereo pair's own pair, or a side chain). FTZ/DAZ on; the
+// state's ranges are the rate and the block size.
+template <class Run>
+void chordBlocks(benchmark::State& state, Run run) {
   setFlushToZero();
   const double rate = double(state.range(0));
   const int32_t block = int32_t(state.range(1));
-  auto unit = makeUnit(rate, block);
   const std::vector<float> left = pluckedChord(rate, 0.0), right = pluckedChord(rate, 0.7);
   std::vector<std::vector<float>> channels(4, std::vector<float>(size_t(block)));
   float* pointers[4] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
@@ -102,10 +100,19 @@ void chordBlocks(benchmark::State& state, MakeUnit makeUnit, RunBlock runBlock) 
       channels[1][size_t(i)] = right[position + size_t(i)];
     }
     position += size_t(block);
-    runBlock(*unit, pointers, block);
+    run(pointers, block);
     benchmark::DoNotOptimize(channels[1][0]);
   }
   setRealtimeCounter(state, block, rate);
+}
+
+// The same through a unit as its component runs it: `makeUnit(rate, block)`
+// returns the unit prepared and active, `runBlock(unit, slots, block)`
+// processes one block.
+template <class MakeUnit, class RunBlock>
+void chordBlocks(benchmark::State& state, MakeUnit makeUnit, RunBlock runBlock) {
+  auto unit = makeUnit(double(state.range(0)), int32_t(state.range(1)));
+  chordBlocks(state, [&](float* const* slots, int32_t block) { runBlock(*unit, slots, block); });
   unit->release();
 }
 

@@ -45,6 +45,7 @@
 #include "rack/components/spring_reverb.h"
 #include "rack/components/dynamics.h"
 #include "rack/components/compressors.h"
+#include "rack/components/equalisers.h"
 
 namespace VL::ORA::DB {
 
@@ -313,6 +314,14 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<Bassman>>(type.name, type.typeId, type.category);
     case TweedLux::kTypeId:
       return std::make_unique<ComponentDescriptorBase<TweedLux>>(type.name, type.typeId, type.category);
+    case EQ_Shelf::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<EQ_Shelf>>(type.name, type.typeId, type.category);
+    case EQ_Param::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<EQ_Param>>(type.name, type.typeId, type.category);
+    case EQ_Graphic::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<EQ_Graphic>>(type.name, type.typeId, type.category);
+    case ToneEQ::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<ToneEQ>>(type.name, type.typeId, type.category);
     case Tremolo::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Tremolo>>(type.name, type.typeId, type.category);
     case ElectricLady::kTypeId:

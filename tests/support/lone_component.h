@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@
 #include "rack/component/parameter.h"
 
 namespace ampora_test {
+
+// The audio half of a pedal-shaped component (its pedalAudio()), the
+// AudioOf of the pedals, equalisers and boosters.
+struct PedalAudio {
+  template <class C>
+  auto* operator()(C& c) const {
+    return c.pedalAudio();
+  }
+};
 
 template <class C, class AudioOf, int32_t Block = 128>
 class LoneComponent {
@@ -66,6 +76,26 @@ class LoneComponent {
     float* channels[] = {left.data(), right.data(), own2.data(), own3.data()};
     process(&pair(), Block, channels);
     ramp(&pair());
+  }
+
+  // Every parameter set in turn to NaN, +-inf, -1 and 2, one block of a
+  // 220 Hz sine at `rate` after each: every output sample stays finite.
+  void expectFiniteUnderBadValues(float rate = 88200.0f) {
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), -1.0f, 2.0f};
+    int64_t n = 0;
+    for (const auto& p : audio().parameters()) {
+      for (const float v : bad) {
+        p->setValue(v);
+        std::array<float, Block> x{};
+        for (float& s : x) s = 0.5f * std::sin(2.0f * 3.14159265f * 220.0f * float(n++ % int64_t(rate)) / rate);
+        block(x.data(), x.data());
+        for (int32_t i = 0; i < Block; ++i) {
+          ASSERT_TRUE(std::isfinite(left[size_t(i)])) << p->id() << " " << v;
+          ASSERT_TRUE(std::isfinite(right[size_t(i)])) << p->id() << " " << v;
+        }
+      }
+    }
   }
 
   std::string xml() {

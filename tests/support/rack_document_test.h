@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/xml.h"
@@ -46,6 +47,20 @@ class RackDocumentTest : public ::testing::Test {
   VL::ORA::DB::Rack& rack() { return db->soundDatabase()->rack(); }
   VL::PM::UndoBuffer& undo() { return *db->ownUndoBuffer(); }
   VL::ORA::COMP::Component* create(uint32_t type) { return db->componentsDatabase()->createComponent(type).release(); }
+  // Each type made by the registry (with its audio half) and appended to
+  // the rack, in order; a type the registry cannot make fails the test.
+  std::vector<VL::ORA::COMP::Component*> appendAll(std::initializer_list<uint32_t> types) {
+    std::vector<VL::ORA::COMP::Component*> made;
+    for (uint32_t type : types) {
+      VL::ORA::COMP::Component* c = create(type);
+      EXPECT_NE(c, nullptr) << type;
+      if (c == nullptr) continue;
+      EXPECT_NE(c->audio(), nullptr) << type;
+      rack().appendComponent(c);
+      made.push_back(c);
+    }
+    return made;
+  }
   // The type ids of the user's components in chain order.
   std::vector<uint32_t> userTypes() {
     std::vector<uint32_t> types;

@@ -37,12 +37,7 @@ constexpr int32_t kBlock = 128;
 
 // A pedal outside any rack, new, prepared and switched on: the test plays
 // the audio thread and calls its callbacks itself.
-struct PedalAudio {
-  template <class C>
-  auto* operator()(C& c) const {
-    return c.pedalAudio();
-  }
-};
+using ampora_test::PedalAudio;
 template <class C>
 class Unit : public ampora_test::LoneComponent<C, PedalAudio, kBlock> {
  public:

@@ -41,12 +41,7 @@ constexpr int32_t kBlock = 128;
 // A pedal outside any rack, new, prepared and switched on; the test plays
 // the audio thread. Four channels: the stereo pair's own pair after the
 // main one (the single-model pedals read the first two).
-struct PedalAudio {
-  template <class C>
-  auto* operator()(C& c) const {
-    return c.pedalAudio();
-  }
-};
+using ampora_test::PedalAudio;
 template <class C>
 class Unit : public ampora_test::LoneComponent<C, PedalAudio, kBlock> {
  public:
@@ -377,22 +372,9 @@ TEST(FuzzBoostComponents, AStoredLampValueIsIgnoredAndACutChunkFailsCleanly) {
 }
 
 TEST(FuzzBoostComponents, BadValuesIntoEveryParameterKeepTheOutputFinite) {
-  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity(), -1.0f, 2.0f};
   forEachPedal([&](auto u, const char* name) {
     SCOPED_TRACE(name);
-    int64_t n = 0;
-    for (const auto& p : u.audio().parameters()) {
-      for (const float v : bad) {
-        p->setValue(v);
-        const auto x = tone(n, 0.5f);
-        u.block(x.data(), x.data());
-        for (int i = 0; i < kBlock; ++i) {
-          ASSERT_TRUE(std::isfinite(u.left[size_t(i)])) << p->id() << " " << v;
-          ASSERT_TRUE(std::isfinite(u.right[size_t(i)])) << p->id() << " " << v;
-        }
-      }
-    }
+    u.expectFiniteUnderBadValues(kRate);
   });
 }
 
