@@ -25,6 +25,7 @@
 #include "rack/components/tremolo.h"
 #include "rack/components/vodarazu_zeve.h"
 #include "rack/components/flanger.h"
+#include "rack/components/ensemble.h"
 #include "rack/components/decklane.h"
 #include "rack/components/fuzz.h"
 #include "rack/components/liftra.h"
@@ -303,6 +304,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<ElectricLady>>(type.name, type.typeId, type.category);
     case FlangerTC::kTypeId:
       return std::make_unique<ComponentDescriptorBase<FlangerTC>>(type.name, type.typeId, type.category);
+    case Ensemble::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Ensemble>>(type.name, type.typeId, type.category);
     case FDN28Reverb::kTypeId:
       return std::make_unique<ComponentDescriptorBase<FDN28Reverb>>(type.name, type.typeId, type.category);
     case FrostVerb::kTypeId:
