@@ -1,7 +1,8 @@
 // Speed of the LFO modulation effects: one block of 128 frames at a rack
 // rate of 88.2 kHz, processed in place with the per-block step, for
-// "Tremolo", "Vodarazu Zeve" and "Flanger"; and their rate setters (the
-// tempo-sync helper or the octave grid). Flush-to-zero and
+// "Tremolo", "Vodarazu Zeve", "Flanger" and "Ensemble", and one "Zidi Duz"
+// model with its chorus member on; and their rate setters (the tempo-sync
+// helper or the octave grid). Flush-to-zero and
 // denormals-are-zero on, as the host interface sets them.
 // pct_realtime: percent of one core the block takes at its rate.
 
@@ -12,8 +13,10 @@
 #include <vector>
 
 #include "bench/dsp/bench_support.h"
+#include "dsp/models/ensemble.h"
 #include "dsp/models/flange_mistress.h"
 #include "dsp/models/flanger_tc.h"
+#include "dsp/models/jazz_amp.h"
 #include "dsp/models/ora_tremolo.h"
 
 namespace {
@@ -24,6 +27,8 @@ constexpr int32_t kBlock = 128;
 void step(VL::DSP::OraTremolo& m) { m.advanceBypassFade(); }
 void step(VL::DSP::FlangeMistress& m) { m.advanceBypassFade(); }
 void step(VL::DSP::FlangerTC& m) { m.advanceBlock(); }
+void step(VL::DSP::OraEnsemble& m) { m.advanceBypassFade(); }
+void step(VL::DSP::JazzAmp& m) { m.advanceBypassFade(); }
 
 template <class M, class SetUp>
 void blocks(benchmark::State& state, SetUp setUp) {
@@ -80,6 +85,23 @@ void BM_FlangerBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_FlangerBlock);
 
+void BM_EnsembleBlock(benchmark::State& state) {
+  blocks<VL::DSP::OraEnsemble>(state, [](VL::DSP::OraEnsemble& m) {
+    m.setParamMix(0.7f);
+    m.setParamChorusIntens(0.8f);
+    m.setParamStereo(1.0f);
+  });
+}
+BENCHMARK(BM_EnsembleBlock);
+
+void BM_ZidiDuzChorusBlock(benchmark::State& state) {
+  blocks<VL::DSP::JazzAmp>(state, [](VL::DSP::JazzAmp& m) {
+    m.setParamVibChorSwitch(VL::DSP::JazzAmp::kChorus);
+    m.setParamDepth(0.7f);
+  });
+}
+BENCHMARK(BM_ZidiDuzChorusBlock);
+
 void BM_TremoloSetRate(benchmark::State& state) {
   VL::DSP::Bench::modelSetterCalls<VL::DSP::OraTremolo>(state, &VL::DSP::OraTremolo::setParamRate, 0.2f, 0.7f);
 }
@@ -94,5 +116,21 @@ void BM_FlangerSetRate(benchmark::State& state) {
   VL::DSP::Bench::modelSetterCalls<VL::DSP::FlangerTC>(state, &VL::DSP::FlangerTC::setLFORate, 0.2f, 0.7f);
 }
 BENCHMARK(BM_FlangerSetRate);
+
+void BM_EnsembleSetRate(benchmark::State& state) {
+  VL::DSP::Bench::modelSetterCalls<VL::DSP::OraEnsemble>(state, &VL::DSP::OraEnsemble::setParamChorusIntens, 0.2f,
+                                                         0.7f);
+}
+BENCHMARK(BM_EnsembleSetRate);
+
+void BM_EnsembleSetBass(benchmark::State& state) {
+  VL::DSP::Bench::modelSetterCalls<VL::DSP::OraEnsemble>(state, &VL::DSP::OraEnsemble::setParamBass, 0.2f, 0.7f);
+}
+BENCHMARK(BM_EnsembleSetBass);
+
+void BM_ZidiDuzSetVolume(benchmark::State& state) {
+  VL::DSP::Bench::modelSetterCalls<VL::DSP::JazzAmp>(state, &VL::DSP::JazzAmp::setParamVolume, 0.2f, 0.7f);
+}
+BENCHMARK(BM_ZidiDuzSetVolume);
 
 }  // namespace

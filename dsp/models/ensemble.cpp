@@ -83,7 +83,12 @@ void OraEnsemble::setParamVibratoRate(float x) noexcept {
 
 void OraEnsemble::setParamChorusIntens(float x) noexcept {
   if (!unit(x)) return;
-  chorusNote_ = 17.31234 * std::log(0.0065909093 * double(x) + 0.00022727273) + 69.0;
+  setChorusRateHz(chorusRateHz(x));
+}
+
+void OraEnsemble::setChorusRateHz(double hz) noexcept {
+  if (!(hz > 0.0) || !std::isfinite(hz)) return;
+  chorusNote_ = 17.31234 * std::log(hz / 440.0) + 69.0;
   if (!vibrato_) updateModulationRate(chorusNote_);
 }
 

@@ -63,6 +63,9 @@ class alignas(64) OraEnsemble : public EffectBase {
   void setParamVibratoRate(float x) noexcept;
   void setParamVibratoDepth(float x) noexcept;
   void setParamChorusIntens(float x) noexcept;
+  // The chorus rate in Hz (the "Zidi Duz" Depth maps its own range here);
+  // rates that are not finite or not above 0 are ignored.
+  void setChorusRateHz(double hz) noexcept;
   void setParamDelay(float x) noexcept;
   void setParamStereo(float x) noexcept;
   void setParamMix(float x) noexcept;

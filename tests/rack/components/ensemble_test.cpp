@@ -136,3 +136,26 @@ TEST_F(EnsembleInRack, ASyncedRateFollowsTheHostTempo) {
   runBlock();
   EXPECT_NEAR(rate(), 3.0, 1e-3);
 }
+
+TEST_F(EnsembleInRack, ModeSyncAndTempoChangesWhilePlayingNeverAllocate) {
+  auto* ensemble = dynamic_cast<Ensemble*>(create(Ensemble::kTypeId));
+  ASSERT_NE(ensemble, nullptr);
+  rack().appendComponent(ensemble);
+  runBlock();
+  ParameterBase& mode = *ensemble->audio()->findParameter("Md");
+  ParameterBase& sync = *ensemble->audio()->findParameter("TS");
+  ParameterBase& stereo = *ensemble->audio()->findParameter("S");
+  const auto edit = [&](int i) {
+    mode.setValue(i % 2 == 0);
+    sync.setValue(i % 3 == 0);
+    stereo.setValue(float(i % 5) * 0.25f);
+  };
+  EXPECT_EQ(allocationsWhilePlaying(24, 0.2f,
+                                    [&](int i) {
+                                      edit(i);
+                                      db->timeInfoHub().setTempo(i % 2 == 0 ? 90.0 : 140.0);
+                                      db->timeInfoHub().broadcastTempo();
+                                    }),
+            0u);
+  editWhilePlaying(200, 0.2f, edit);
+}
