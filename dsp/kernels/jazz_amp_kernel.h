@@ -3,8 +3,8 @@
 // The "Zidi Duz" tone network at the host rate: the mono sum is high-passed,
 // split into a treble and a mid high-pass path, a low-passed bass path and a
 // direct mid share; their sum, low-passed, comes back one frame later with
-// a bright high-pass share, then runs through four parallel output sections
-// (the speaker-load sections; the first passes the signal by default).
+// a bright high-pass share, then runs through the speaker-load bank
+// (dsp/kernels/speaker_load_kernel.h; without a load it passes the signal).
 // Ramp lanes: 0 treble gain, 1 mid gain, 2 bass gain, 3 bright gain, 4 the
 // processing fade; 5 to 7 unused. With the fade at 0 the output is the
 // mono sum.
@@ -12,13 +12,9 @@
 #include <cstdint>
 
 #include "dsp/base/parameter_ramp.h"
+#include "dsp/kernels/speaker_load_kernel.h"
 
 namespace VL::DSP {
-
-struct JazzAmpSection {
-  float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-  float s1 = 0.0f, s2 = 0.0f;
-};
 
 struct JazzAmpKernelState {
   // One-pole coefficients: input high-pass, tone-sum low-pass, treble and
@@ -27,9 +23,10 @@ struct JazzAmpKernelState {
   float inputCoef = 1.0f, sumCoef = 1.0f, trebleCoef = 1.0f, midCoef = 1.0f, brightCoef = 1.0f;
   float bassCoef = 1.0f;
   float input = 0.0f, sumLow = 0.0f, treble = 0.0f, mid = 0.0f, bright = 0.0f, bass = 0.0f;
-  float toneSum = 0.0f;  // A, held for the next frame
-  float outputGain = 0.3548134f;
-  JazzAmpSection section[4];
+  float toneSum = 0.0f;           // A, held for the next frame
+  float outputGain = 0.3548134f;  // -9 dB
+  float loadFactor = 1.0f;        // the bank's output factor
+  SpeakerLoadBank load;
 };
 
 // One frame of the network on the mono value x; returns the amplifier's
@@ -48,13 +45,7 @@ inline float jazzAmpFrame(const float* lane, JazzAmpKernelState& s, float x) noe
   s.bass += (h * lane[2] - s.bass) * s.bassCoef;
   s.toneSum = p0 + p1 + s.bass + 3.3113f * h * lane[1];
   const float u = low + p3;
-  float sum = 0.0f;
-  for (JazzAmpSection& q : s.section) {
-    const float o = q.b0 * u + q.s1;
-    q.s1 = q.b1 * u - q.a1 * o + q.s2;
-    q.s2 = q.b2 * u - q.a2 * o;
-    sum += o;
-  }
+  const float sum = s.load.step(u) * s.loadFactor;
   return x + (sum * s.outputGain - x) * lane[4];
 }
 

@@ -85,9 +85,22 @@ void JazzAmp::setParamDepth(float x) noexcept {
   member_.setChorusRateHz(0.1 + 1.3398 * double(x));
 }
 
+void JazzAmp::setSpeakerLoad(int32_t speakerIndex, const SpeakerLoadRecord* record) noexcept {
+  speakerLoad_.keep(speakerIndex, record);
+  applySpeakerLoad();
+}
+
+void JazzAmp::applySpeakerLoad() noexcept {
+  const float rate = sampleRate() > 1.0f ? sampleRate() : 44100.0f;
+  const SpeakerLoadCoefficients c = speakerLoad_.coefficients(rate, kSpeakerLoadLayout);
+  kernel_.load.setCoefficients(c);
+  kernel_.loadFactor = c.outputFactor;
+}
+
 bool JazzAmp::onInitialize() {
   ramp_ = ParameterRamp<8>();
   kernel_ = JazzAmpKernelState();
+  applySpeakerLoad();
   if (!member_.initialize()) return false;
   member_.setParamVolume(0.5f);
   member_.setParamMix(0.5f);
@@ -123,7 +136,7 @@ void JazzAmp::onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor
   kernel_.trebleCoef = coef(100.0f);
   kernel_.midCoef = coef(95.0f);
   kernel_.brightCoef = coef(98.0f);
-  kernel_.section[0].b0 = 1.0f;
+  applySpeakerLoad();
   updateToneStack();
 }
 
@@ -131,7 +144,7 @@ void JazzAmp::onReset() {
   resetMember(member_);
   kernel_.input = kernel_.sumLow = kernel_.treble = kernel_.mid = kernel_.bright = kernel_.bass = 0.0f;
   kernel_.toneSum = 0.0f;
-  for (JazzAmpSection& s : kernel_.section) s.s1 = s.s2 = 0.0f;
+  kernel_.load.clearState();
 }
 
 void JazzAmp::onActivate(bool fade) noexcept {

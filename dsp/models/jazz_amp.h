@@ -19,6 +19,7 @@
 
 #include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
+#include "dsp/coefficients/speaker_load_coefficients.h"
 #include "dsp/kernels/jazz_amp_kernel.h"
 #include "dsp/models/ensemble.h"
 
@@ -29,6 +30,9 @@ class alignas(64) JazzAmp : public EffectBase {
   using CopiedAsImage = JazzAmp;
   enum Lane : int32_t { kTrebleLane = 0, kMidLane = 1, kBassLane = 2, kBrightLane = 3, kFadeLane = 4 };
   enum FxMode : int32_t { kVibrato = 0, kFxOff = 1, kChorus = 2 };
+  // Its row of the speaker-load table: all three sections at the host
+  // rate, G = 1 in the bank.
+  static constexpr SpeakerLoadLayout kSpeakerLoadLayout{true, true, 1.0f, false};
 
   int32_t timeInfoNeeds() const override { return 0; }
 
@@ -40,6 +44,9 @@ class alignas(64) JazzAmp : public EffectBase {
   void setParamVibChorSwitch(int32_t mode) noexcept;
   void setParamRate(float x) noexcept;
   void setParamDepth(float x) noexcept;
+  // The loudspeaker the cabinet behind hands over (index 27 or no record:
+  // no load); kept, so a new rate forms the bank again.
+  void setSpeakerLoad(int32_t speakerIndex, const SpeakerLoadRecord* record) noexcept;
 
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
   // The member's ramp and fade (resetting it once it has faded out), then
@@ -52,6 +59,7 @@ class alignas(64) JazzAmp : public EffectBase {
   const OraEnsemble& member() const noexcept { return member_; }
   const ParameterRamp<8>& ramp() const noexcept { return ramp_; }
   const JazzAmpKernelState& kernelState() const noexcept { return kernel_; }
+  const KeptSpeakerLoad& keptSpeakerLoad() const noexcept { return speakerLoad_; }
 
  protected:
   bool onInitialize() override;
@@ -63,8 +71,10 @@ class alignas(64) JazzAmp : public EffectBase {
 
  private:
   void updateToneStack() noexcept;
+  void applySpeakerLoad() noexcept;
 
   OraEnsemble member_;
+  KeptSpeakerLoad speakerLoad_;
   bool effectEnabled_ = false;
   double omega_ = 6.283 / 44100.0;
   float volumeGain_ = 3.019866f;

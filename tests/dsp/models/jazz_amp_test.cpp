@@ -126,3 +126,32 @@ TEST(JazzAmp, BypassPassesTheMonoSumAndBadValuesStayFinite) {
   EXPECT_EQ(ampora::test::AllocationCounter::allocations(), 0u);
   for (size_t i = 0; i < x.size(); ++i) ASSERT_TRUE(std::isfinite(x[i]) && std::isfinite(y[i])) << i;
 }
+
+// The speaker-load row: the host rate, all three sections, G = 1 in the
+// bank; each hand-over equals the bank formed from the record directly, and
+// a new rate forms it again from the kept record.
+TEST(JazzAmp, TheSpeakerLoadFollowsTheRecordAtTheHostRate) {
+  for (const float rate : {44100.0f, 88200.0f}) {
+    for (const int32_t index : {0, 8, 13, 27}) {
+      SCOPED_TRACE(::testing::Message() << rate << " " << index);
+      Amp a(44100.0f, false);
+      const VL::DSP::SpeakerLoadRecord* record = VL::DSP::speakerLoadRecord(index);
+      a.model->setSpeakerLoad(index, record);
+      a.model->prepare(rate, kBlock, 1);
+      VL::DSP::KeptSpeakerLoad kept;
+      kept.keep(index, record);
+      const VL::DSP::SpeakerLoadCoefficients c = kept.coefficients(rate, JazzAmp::kSpeakerLoadLayout);
+      const auto& bank = a.model->kernelState().load;
+      for (int lane = 0; lane < 4; ++lane) {
+        EXPECT_EQ(bank.b0[lane], c.b0[lane]);
+        EXPECT_EQ(bank.b1[lane], c.b1[lane]);
+        EXPECT_EQ(bank.a1[lane], c.a1[lane]);
+        EXPECT_EQ(bank.a2[lane], c.a2[lane]);
+      }
+      EXPECT_EQ(a.model->kernelState().loadFactor, c.outputFactor);
+      EXPECT_EQ(c.outputFactor, 1.0f) << "G is in the bank";
+      if (index != 27) EXPECT_NE(bank.b0[0], 0.0f) << "all sections sound";
+      EXPECT_EQ(a.model->keptSpeakerLoad().index, index);
+    }
+  }
+}
