@@ -174,6 +174,50 @@ class EffectBaseStereo : public EffectBase {
     storeGain(lanes);
   }
 
+  // Audio thread: the amplifier block of a model whose two outputs differ
+  // (a built-in stereo effect), in place on the four channels. The inputs
+  // are routed as in processAmplifier; with A and B the left and right
+  // models' output pairs and g the stereo gain of each frame:
+  //   left output  = (1 - g) A_L + g mean(A)
+  //   right output = (1 - g) A_R + g mean(B)
+  // So in mono both of the left model's outputs play as they are, in
+  // stereo each side plays its own model's mean, and the switch moves
+  // between the two over the gain ramp without a step.
+  void processAmplifierTwoOutputs(float* const* channels, int32_t frames) noexcept {
+    if (!modelsReady_ || frames <= 0) return;
+    if (!right_.isProcessing()) {
+      left_.process(channels, channels, frames);
+      return;
+    }
+    float* const mainLeft = channels[0];
+    float* const mainRight = channels[1];
+    float* const ownLeft = channels[2];
+    float* const ownRight = channels[3];
+    float g = gain_.current[kGainLane];
+    const float step = gain_.increment[kGainLane];
+    for (int32_t i = 0; i < frames; ++i) {
+      g += step;
+      const float left = mainLeft[i];
+      const float right = mainRight[i];
+      ownLeft[i] = right;
+      ownRight[i] = right;
+      mainRight[i] = left + (1.0f - g) * (right - left);
+    }
+    left_.process(channels, channels, frames);
+    right_.process(channels + 2, channels + 2, frames);
+    float lanes[4];
+    loadGain(lanes);
+    for (int32_t i = 0; i < frames; ++i) {
+      stepGain(lanes);
+      const float gain = lanes[kGainLane];
+      const float a = (mainLeft[i] + mainRight[i]) * 0.5f;
+      const float b = (ownLeft[i] + ownRight[i]) * 0.5f;
+      mainLeft[i] = (1.0f - gain) * mainLeft[i] + gain * a;
+      mainRight[i] = (1.0f - gain) * mainRight[i] + gain * b;
+    }
+    storeGain(lanes);
+  }
+
   // Audio thread, once per block: the per-block step. Answers the gain
   // ramp's state (callers may ignore it).
   int32_t advanceBlock() noexcept {

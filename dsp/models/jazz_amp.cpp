@@ -171,6 +171,12 @@ void JazzAmp::advanceBypassFade() noexcept {
     if (!member_.isProcessing()) resetMember(member_);
   }
   EffectBase::advanceBypassFade(ramp_);
+  // The member fades with the model; should the model stop first, the
+  // member stops with it, cleared for its next start.
+  if (!isProcessing() && member_.isProcessing()) {
+    member_.deactivate(false);
+    resetMember(member_);
+  }
 }
 
 }  // namespace VL::DSP

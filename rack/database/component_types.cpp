@@ -37,6 +37,7 @@
 #include "rack/components/matched_cabinet.h"
 #include "rack/components/cabinet_head.h"
 #include "rack/components/plex.h"
+#include "rack/components/zidi_duz.h"
 #include "rack/components/ravirire.h"
 #include "rack/components/daradori.h"
 #include "rack/components/frost_verb.h"
@@ -294,6 +295,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<Cabinet>>(type.name, type.typeId, type.category);
     case OriginalCabinet::kTypeId:
       return std::make_unique<ComponentDescriptorBase<OriginalCabinet>>(type.name, type.typeId, type.category);
+    case JazzAmp::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<JazzAmp>>(type.name, type.typeId, type.category);
     case Plexi::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Plexi>>(type.name, type.typeId, type.category);
     case Bassman::kTypeId:
