@@ -9,6 +9,7 @@
 
 #include "dsp/base/octave_grid.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/prepared_model.h"
 
 using VL::DSP::OraEnsemble;
 
@@ -19,23 +20,17 @@ constexpr double kPi = 3.14159265358979323846;
 
 static_assert(VL::DSP::isImageCopyable<OraEnsemble>, "the rack copies the ensemble as an image");
 
-struct Ensemble {
-  explicit Ensemble(float rate = 44100.0f, bool active = true) {
-    model->initialize();
-    model->prepare(rate, kBlock, 1);
+// A prepared ensemble, switched on unless asked not to.
+struct Ensemble : ampora_test::PreparedModel<OraEnsemble, kBlock> {
+  explicit Ensemble(float rate = 44100.0f, bool active = true) : PreparedModel(rate) {
     if (active) model->activate(false);
   }
-  // Blocks of the model on the pair, the per-block step first.
   void run(std::vector<float>& left, std::vector<float>& right, std::vector<float>* lamps = nullptr) {
-    for (size_t at = 0; at + kBlock <= left.size(); at += kBlock) {
-      model->advanceBypassFade();
-      if (lamps != nullptr) lamps->push_back(model->displayLfoLamp());
-      float* in[] = {left.data() + at, right.data() + at};
-      model->process(in, in, kBlock);
-    }
+    runPair(left, right, [&](OraEnsemble& m) {
+      if (lamps != nullptr) lamps->push_back(m.displayLfoLamp());
+    });
   }
   double rateHz() const { return model->lfoRateHz(); }
-  std::unique_ptr<OraEnsemble> model = std::make_unique<OraEnsemble>();
 };
 
 std::vector<float> sine(double hz, double rate, size_t n, double level = 0.3) {
@@ -134,11 +129,11 @@ TEST(OraEnsemble, AModeSwitchMovesTheDelayScaleWithinOneRamp) {
   e.model->setParamMode(true);
   const float vibrato = 0.00018f * 44100.0f;
   const int32_t blocks = VL::DSP::rampBlockCount(44100.0, kBlock);
-  std::vector<float> a(size_t(kBlock), 0.0f), b = a;
+  std::vector<float> a(size_t(2 * kBlock), 0.0f), b = a;
   e.run(a, b);
   const float moving = e.model->ramp().current[OraEnsemble::kDepthLane];
   EXPECT_TRUE(moving < chorus && moving > vibrato) << moving;
-  std::vector<float> rest(size_t(kBlock * blocks), 0.0f), rest2 = rest;
+  std::vector<float> rest(size_t(kBlock * (blocks + 1)), 0.0f), rest2 = rest;
   e.run(rest, rest2);
   EXPECT_NEAR(e.model->ramp().current[OraEnsemble::kDepthLane], vibrato, 1e-3f);
   e.model->setParamMode(false);

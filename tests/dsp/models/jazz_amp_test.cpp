@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/alloc_counter.h"
+#include "tests/support/prepared_model.h"
 
 using VL::DSP::JazzAmp;
 
@@ -18,20 +19,12 @@ constexpr double kPi = 3.14159265358979323846;
 
 static_assert(VL::DSP::isImageCopyable<JazzAmp>, "the rack copies the amplifier, member included, as an image");
 
-struct Amp {
-  explicit Amp(float rate = 44100.0f, bool active = true) {
-    model->initialize();
-    model->prepare(rate, kBlock, 1);
+// A prepared amplifier, switched on unless asked not to.
+struct Amp : ampora_test::PreparedModel<JazzAmp, kBlock> {
+  explicit Amp(float rate = 44100.0f, bool active = true) : PreparedModel(rate) {
     if (active) model->activate(false);
   }
-  void run(std::vector<float>& left, std::vector<float>& right) {
-    for (size_t at = 0; at + kBlock <= left.size(); at += kBlock) {
-      model->advanceBypassFade();
-      float* in[] = {left.data() + at, right.data() + at};
-      model->process(in, in, kBlock);
-    }
-  }
-  std::unique_ptr<JazzAmp> model = std::make_unique<JazzAmp>();
+  void run(std::vector<float>& left, std::vector<float>& right) { runPair(left, right); }
 };
 
 std::vector<float> sine(double hz, size_t n, double level = 0.2) {
