@@ -42,11 +42,8 @@ class JazzAmpAU
   // "em" starts (value and default) at 1, "Off".
   void configureParameters() override;
 
-  static void processBlock(Pair& pair, int32_t frames, float* const* channels) noexcept {
-    if (channels == nullptr || !pair.isProcessing() || frames <= 0) return;
-    if (channels[0] == nullptr || channels[1] == nullptr || channels[2] == nullptr || channels[3] == nullptr) return;
-    pair.processAmplifierTwoOutputs(channels, frames);
-  }
+  // The pair plays both outputs of its models.
+  static constexpr bool kTwoOutputModels = true;
 
  private:
   template <auto setter>
