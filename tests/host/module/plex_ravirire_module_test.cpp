@@ -115,7 +115,9 @@ TEST_F(HeadsModuleTest, TheZidiDuzChorusWidensTheSidesAndComesBackWithTheChunk) 
   ASSERT_NE(created, nullptr);
   Component* amp = created.release();
   rack(plugIn).appendComponent(amp);
-  plugIn.processPlanar(note(1.0, 0.0));
+  // The cabinet's response arrives from a background thread: two seconds
+  // of silence let it settle before its own spread is measured.
+  plugIn.processPlanar(note(2.0, 0.0));
   const auto in = note(1.0, 0.2);
   const auto spread = [&](vsthost::Instance& p) {
     const auto out = p.processPlanar(in);
@@ -137,13 +139,14 @@ TEST_F(HeadsModuleTest, TheZidiDuzChorusWidensTheSidesAndComesBackWithTheChunk) 
   ASSERT_TRUE(plugIn.getChunk(chunk));
   mode.setValue(1);
   plugIn.processPlanar(note(0.2, 0.0));
-  EXPECT_LT(spread(plugIn), 1.5 * cabinetOnly) << "off again once the fade has ended";
+  const double off = spread(plugIn);
+  EXPECT_LT(off, 0.5 * chorus) << off << " vs " << chorus << ": off again once the fade has ended";
 
   vsthost::Instance& fresh = open();
   ASSERT_TRUE(fresh.setChunk(chunk));
-  fresh.processPlanar(note(0.5, 0.0));
+  fresh.processPlanar(note(2.0, 0.0));
   Component* restored = find(fresh, 49000);
   ASSERT_NE(restored, nullptr);
   EXPECT_EQ(restored->audio()->findParameter("em")->asInt(), 2);
-  EXPECT_GT(spread(fresh), 3.0 * cabinetOnly);
+  EXPECT_GT(spread(fresh), 0.5 * chorus);
 }
