@@ -1,9 +1,10 @@
 // Speed of the LFO modulation effects: one block of 128 frames at a rack
 // rate of 88.2 kHz, processed in place with the per-block step, for
-// "Tremolo", "Vodarazu Zeve", "Flanger", "Dadeza Dedi" (8 notches) and
-// "Voduzi Vevove" (2 and 5 notches, the strongest colour); their rate
-// setters (the tempo-sync helper or the octave grid), the phasers' other
-// setters and the "Voduzi Vevove" network's redesign. Flush-to-zero and
+// "Tremolo", "Vodarazu Zeve", "Flanger", "Ensemble", "Dadeza Dedi" (8
+// notches) and "Voduzi Vevove" (2 and 5 notches, the strongest colour), and
+// one "Zidi Duz" model with its chorus member on; their rate setters (the
+// tempo-sync helper or the octave grid), the phasers' other setters and the
+// "Voduzi Vevove" network's redesign. Flush-to-zero and
 // denormals-are-zero on, as the host interface sets them.
 // pct_realtime: percent of one core the block takes at its rate.
 
@@ -14,10 +15,12 @@
 #include <vector>
 
 #include "bench/dsp/bench_support.h"
+#include "dsp/models/ensemble.h"
 #include "dsp/models/flange_mistress.h"
 #include "dsp/models/flanger_tc.h"
 #include "dsp/coefficients/ora_phaser_bt_coefficients.h"
 #include "dsp/models/ora_phaser_bt.h"
+#include "dsp/models/jazz_amp.h"
 #include "dsp/models/ora_tremolo.h"
 #include "dsp/models/phaser_mxr.h"
 
@@ -29,6 +32,8 @@ constexpr int32_t kBlock = 128;
 void step(VL::DSP::OraTremolo& m) { m.advanceBypassFade(); }
 void step(VL::DSP::FlangeMistress& m) { m.advanceBypassFade(); }
 void step(VL::DSP::FlangerTC& m) { m.advanceBlock(); }
+void step(VL::DSP::OraEnsemble& m) { m.advanceBypassFade(); }
+void step(VL::DSP::JazzAmp& m) { m.advanceBypassFade(); }
 
 // The component halves' notch, colour-strength and rotate setters.
 struct Mxr : VL::DSP::PhaserMXR {
@@ -154,6 +159,22 @@ const bool registered = [] {
                                                                       {"Mix", &OraPhaserBT::setParamDryWet}});
   return true;
 }();
+void BM_EnsembleBlock(benchmark::State& state) {
+  blocks<VL::DSP::OraEnsemble>(state, [](VL::DSP::OraEnsemble& m) {
+    m.setParamMix(0.7f);
+    m.setParamChorusIntens(0.8f);
+    m.setParamStereo(1.0f);
+  });
+}
+BENCHMARK(BM_EnsembleBlock);
+
+void BM_ZidiDuzChorusBlock(benchmark::State& state) {
+  blocks<VL::DSP::JazzAmp>(state, [](VL::DSP::JazzAmp& m) {
+    m.setParamVibChorSwitch(VL::DSP::JazzAmp::kChorus);
+    m.setParamDepth(0.7f);
+  });
+}
+BENCHMARK(BM_ZidiDuzChorusBlock);
 
 void BM_TremoloSetRate(benchmark::State& state) {
   VL::DSP::Bench::modelSetterCalls<VL::DSP::OraTremolo>(state, &VL::DSP::OraTremolo::setParamRate, 0.2f, 0.7f);
@@ -169,5 +190,21 @@ void BM_FlangerSetRate(benchmark::State& state) {
   VL::DSP::Bench::modelSetterCalls<VL::DSP::FlangerTC>(state, &VL::DSP::FlangerTC::setLFORate, 0.2f, 0.7f);
 }
 BENCHMARK(BM_FlangerSetRate);
+
+void BM_EnsembleSetRate(benchmark::State& state) {
+  VL::DSP::Bench::modelSetterCalls<VL::DSP::OraEnsemble>(state, &VL::DSP::OraEnsemble::setParamChorusIntens, 0.2f,
+                                                         0.7f);
+}
+BENCHMARK(BM_EnsembleSetRate);
+
+void BM_EnsembleSetBass(benchmark::State& state) {
+  VL::DSP::Bench::modelSetterCalls<VL::DSP::OraEnsemble>(state, &VL::DSP::OraEnsemble::setParamBass, 0.2f, 0.7f);
+}
+BENCHMARK(BM_EnsembleSetBass);
+
+void BM_ZidiDuzSetVolume(benchmark::State& state) {
+  VL::DSP::Bench::modelSetterCalls<VL::DSP::JazzAmp>(state, &VL::DSP::JazzAmp::setParamVolume, 0.2f, 0.7f);
+}
+BENCHMARK(BM_ZidiDuzSetVolume);
 
 }  // namespace

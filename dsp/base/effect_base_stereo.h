@@ -138,40 +138,19 @@ class EffectBaseStereo : public EffectBase {
   // after which the left model is again on the mono sum it has reached: no
   // output jumps. With equal inputs both outputs stay equal. Channels 2 and
   // 3 are left holding the right model's result.
-  void processAmplifier(float* const* channels, int32_t frames) noexcept {
-    if (!modelsReady_ || frames <= 0) return;
-    if (!right_.isProcessing()) {
-      left_.process(channels, channels, frames);
-      return;
-    }
-    float* const mainLeft = channels[0];
-    float* const mainRight = channels[1];
-    float* const ownLeft = channels[2];
-    float* const ownRight = channels[3];
-    // The gain of each frame as the output loop below will step it.
-    float g = gain_.current[kGainLane];
-    const float step = gain_.increment[kGainLane];
-    for (int32_t i = 0; i < frames; ++i) {
-      g += step;
-      const float left = mainLeft[i];
-      const float right = mainRight[i];
-      ownLeft[i] = right;
-      ownRight[i] = right;
-      mainRight[i] = left + (1.0f - g) * (right - left);
-    }
-    left_.process(channels, channels, frames);
-    right_.process(channels + 2, channels + 2, frames);
-    float lanes[4];
-    loadGain(lanes);
-    for (int32_t i = 0; i < frames; ++i) {
-      stepGain(lanes);
-      const float gain = lanes[kGainLane];
-      const float a = (mainLeft[i] + mainRight[i]) * 0.5f;
-      const float b = (ownLeft[i] + ownRight[i]) * 0.5f;
-      mainLeft[i] = a;
-      mainRight[i] = gain * b + (1.0f - gain) * a;
-    }
-    storeGain(lanes);
+  void processAmplifier(float* const* channels, int32_t frames) noexcept { runAmplifier<false>(channels, frames); }
+
+  // Audio thread: the amplifier block of a model whose two outputs differ
+  // (a built-in stereo effect), in place on the four channels. The inputs
+  // are routed as in processAmplifier; with A and B the left and right
+  // models' output pairs and g the stereo gain of each frame:
+  //   left output  = (1 - g) A_L + g mean(A)
+  //   right output = (1 - g) A_R + g mean(B)
+  // So in mono both of the left model's outputs play as they are, in
+  // stereo each side plays its own model's mean, and the switch moves
+  // between the two over the gain ramp without a step.
+  void processAmplifierTwoOutputs(float* const* channels, int32_t frames) noexcept {
+    runAmplifier<true>(channels, frames);
   }
 
   // Audio thread, once per block: the per-block step. Answers the gain
@@ -238,6 +217,51 @@ class EffectBaseStereo : public EffectBase {
   }
 
  private:
+  // The amplifier block of both forms: the input routing is the same; the
+  // outputs are the means (one output per model) or, with kTwoOutputs, each
+  // model's own pair moved toward its mean by the stereo gain.
+  template <bool kTwoOutputs>
+  void runAmplifier(float* const* channels, int32_t frames) noexcept {
+    if (!modelsReady_ || frames <= 0) return;
+    if (!right_.isProcessing()) {
+      left_.process(channels, channels, frames);
+      return;
+    }
+    float* const mainLeft = channels[0];
+    float* const mainRight = channels[1];
+    float* const ownLeft = channels[2];
+    float* const ownRight = channels[3];
+    // The gain of each frame as the output loop below will step it.
+    float g = gain_.current[kGainLane];
+    const float step = gain_.increment[kGainLane];
+    for (int32_t i = 0; i < frames; ++i) {
+      g += step;
+      const float left = mainLeft[i];
+      const float right = mainRight[i];
+      ownLeft[i] = right;
+      ownRight[i] = right;
+      mainRight[i] = left + (1.0f - g) * (right - left);
+    }
+    left_.process(channels, channels, frames);
+    right_.process(channels + 2, channels + 2, frames);
+    float lanes[4];
+    loadGain(lanes);
+    for (int32_t i = 0; i < frames; ++i) {
+      stepGain(lanes);
+      const float gain = lanes[kGainLane];
+      const float a = (mainLeft[i] + mainRight[i]) * 0.5f;
+      const float b = (ownLeft[i] + ownRight[i]) * 0.5f;
+      if constexpr (kTwoOutputs) {
+        mainLeft[i] = (1.0f - gain) * mainLeft[i] + gain * a;
+        mainRight[i] = (1.0f - gain) * mainRight[i] + gain * b;
+      } else {
+        mainLeft[i] = a;
+        mainRight[i] = gain * b + (1.0f - gain) * a;
+      }
+    }
+    storeGain(lanes);
+  }
+
   // The block loops step the gain ramp in a local copy of its lanes (the
   // same additions as ParameterRamp::addIncrements) and store it back after
   // the block. Read back from the ramp itself right after its per-frame

@@ -242,6 +242,16 @@ template <class XAU>
 struct RunsAmplifierBlock<XAU, std::void_t<decltype(XAU::kRunsAmplifierBlock)>>
     : std::bool_constant<XAU::kRunsAmplifierBlock> {};
 
+// Whether an amplifier's models give two different outputs (a built-in
+// stereo effect) that the pair plays as they are in mono (a static
+// constexpr bool kTwoOutputModels; EffectBaseStereo::
+// processAmplifierTwoOutputs).
+template <class XAU, class = void>
+struct HasTwoOutputModels : std::false_type {};
+template <class XAU>
+struct HasTwoOutputModels<XAU, std::void_t<decltype(XAU::kTwoOutputModels)>>
+    : std::bool_constant<XAU::kTwoOutputModels> {};
+
 // Two models of D as one stereo pair, with the "Stereo" switch.
 template <class XAU, class D, int N = 2, class Base = ComponentAudioBase>
 class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStereo<D>, N, Base, 0> {
@@ -288,12 +298,16 @@ class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStere
   // models' routing running while the stereo gain ramps, so the stereo
   // switch does not click.
   // An audio half that takes no loudspeaker load but wants the same block
-  // states kRunsAmplifierBlock = true.
+  // states kRunsAmplifierBlock = true; one whose models give two different
+  // outputs states kTwoOutputModels = true.
   static void processBlock(Pair& pair, int32_t frames, float* const* channels) noexcept {
     if (channels == nullptr || !pair.isProcessing() || frames <= 0) return;
     if constexpr (std::is_base_of_v<ComponentAudioAmpBase, Base> || RunsAmplifierBlock<XAU>::value) {
       if (channels[0] == nullptr || channels[1] == nullptr || channels[2] == nullptr || channels[3] == nullptr) return;
-      pair.processAmplifier(channels, frames);
+      if constexpr (HasTwoOutputModels<XAU>::value)
+        pair.processAmplifierTwoOutputs(channels, frames);
+      else
+        pair.processAmplifier(channels, frames);
       return;
     }
     float* const mainLeft = channels[0];

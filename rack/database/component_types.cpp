@@ -27,6 +27,7 @@
 #include "rack/components/flanger.h"
 #include "rack/components/dadeza_dedi.h"
 #include "rack/components/voduzi_vevove.h"
+#include "rack/components/ensemble.h"
 #include "rack/components/decklane.h"
 #include "rack/components/fuzz.h"
 #include "rack/components/liftra.h"
@@ -38,6 +39,7 @@
 #include "rack/components/matched_cabinet.h"
 #include "rack/components/cabinet_head.h"
 #include "rack/components/plex.h"
+#include "rack/components/zidi_duz.h"
 #include "rack/components/ravirire.h"
 #include "rack/components/daradori.h"
 #include "rack/components/rerur_izovavi.h"
@@ -308,6 +310,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<Cabinet>>(type.name, type.typeId, type.category);
     case OriginalCabinet::kTypeId:
       return std::make_unique<ComponentDescriptorBase<OriginalCabinet>>(type.name, type.typeId, type.category);
+    case JazzAmp::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<JazzAmp>>(type.name, type.typeId, type.category);
     case Plexi::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Plexi>>(type.name, type.typeId, type.category);
     case Bassman::kTypeId:
@@ -328,6 +332,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<ElectricLady>>(type.name, type.typeId, type.category);
     case FlangerTC::kTypeId:
       return std::make_unique<ComponentDescriptorBase<FlangerTC>>(type.name, type.typeId, type.category);
+    case Ensemble::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Ensemble>>(type.name, type.typeId, type.category);
     case FDN28Reverb::kTypeId:
       return std::make_unique<ComponentDescriptorBase<FDN28Reverb>>(type.name, type.typeId, type.category);
     case OrangePhaser::kTypeId:

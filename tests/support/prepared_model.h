@@ -29,6 +29,20 @@ struct PreparedModel {
     if (right != nullptr) *right = r;
     return l;
   }
+  // Runs two channels in place in whole blocks, the same way, calling
+  // `eachBlock(model)` after every block's per-block step (to read a lamp).
+  template <class EachBlock>
+  void runPair(std::vector<float>& left, std::vector<float>& right, EachBlock&& eachBlock) {
+    for (size_t at = 0; at + Block <= left.size() && at + Block <= right.size(); at += Block) {
+      float* ch[] = {left.data() + at, right.data() + at};
+      model->process(ch, ch, Block);
+      model->advanceBypassFade();
+      eachBlock(*model);
+    }
+  }
+  void runPair(std::vector<float>& left, std::vector<float>& right) {
+    runPair(left, right, [](M&) {});
+  }
   std::unique_ptr<M> model = std::make_unique<M>();
 };
 

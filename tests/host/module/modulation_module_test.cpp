@@ -3,7 +3,9 @@
 // driven through our VST 2 test host, whose transport reports the tempo. A
 // synced "1/4" beats twice a second at 120 BPM and follows the host to 90
 // BPM; a Rate the host automates is heard; the note comes back with the
-// host's chunk and stays through the rebuild of another insert.
+// host's chunk and stays through the rebuild of another insert. The
+// "Ensemble": a Volume the host automates is heard, its mode and Stereo come
+// back with the chunk, its lamp does not.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "rack/components/dadeza_dedi.h"
+#include "rack/components/ensemble.h"
 #include "rack/components/tremolo.h"
 #include "rack/components/voduzi_vevove.h"
 #include "rack/database/components_database.h"
@@ -245,4 +248,45 @@ TEST_F(ModulationModuleTest, TheHostAutomatesThePhaserRates) {
     EXPECT_FALSE(lamp.hasFlags(ParameterBase::kAutomatable));
     EXPECT_FALSE(lamp.isStored());
   }
+}
+
+TEST_F(ModulationModuleTest, TheHostAutomatesTheEnsembleVolumeAndItsModeComesBackWithoutTheLamp) {
+  using VL::ORA::COMP::Ensemble;
+  // The RMS of channel 1 over `seconds` of a 1 kHz tone of level 0.1, after
+  // the first 0.1 s.
+  const auto toneLevel = [](vsthost::Instance& p, double seconds) {
+    const size_t n = size_t(kRate * seconds);
+    std::vector<std::vector<float>> in(4, std::vector<float>(n, 0.0f));
+    for (size_t i = 0; i < n; ++i) in[0][i] = in[1][i] = float(0.1 * std::sin(2.0 * kPi * 1000.0 * double(i) / kRate));
+    const std::vector<float> out = p.processPlanar(in)[1];
+    double sum = 0.0;
+    const size_t from = size_t(kRate * 0.1);
+    for (size_t i = from; i < n; ++i) sum += double(out[i]) * out[i];
+    return std::sqrt(sum / double(n - from));
+  };
+  vsthost::Instance& p = open(kRate, 256);
+  Component* e = ampora_test::appendComponent(p, Ensemble::kTypeId);
+  ASSERT_NE(e, nullptr);
+  VL::ORA::COMP::ComponentAudioBase& a = *e->audio();
+  a.findParameter("Mx")->setValue(0.0f);  // the filtered dry path alone
+  settle(p);
+  const double unity = toneLevel(p, 0.5);
+  EXPECT_NEAR(20.0 * std::log10(unity / (0.1 / std::sqrt(2.0))), 0.0, 0.5);
+  ParameterBase& volume = *a.findParameter("Vol");
+  ASSERT_GE(volume.automationIndex(), 0);
+  p.setParameter(volume.automationIndex(), 1.0f);
+  EXPECT_NEAR(20.0 * std::log10(toneLevel(p, 0.5) / unity), 15.0, 0.3);
+
+  ParameterBase& lamp = *a.findParameter("L");
+  EXPECT_FALSE(lamp.hasFlags(ParameterBase::kAutomatable));
+  EXPECT_FALSE(lamp.isStored());
+  a.findParameter("Md")->setValue(true);
+  a.findParameter("S")->setValue(0.8f);
+  vsthost::Instance* fresh = reopened(p, 120.0);
+  ASSERT_NE(fresh, nullptr);
+  Component* restored = ampora_test::findComponent(*fresh, Ensemble::kTypeId);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_TRUE(restored->audio()->findParameter("Md")->asBool());
+  EXPECT_FLOAT_EQ(restored->audio()->findParameter("S")->asFloat(), 0.8f);
+  EXPECT_FLOAT_EQ(restored->audio()->findParameter("Vol")->asFloat(), 1.0f);
 }

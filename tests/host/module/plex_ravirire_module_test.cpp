@@ -1,5 +1,5 @@
-// "Plex", "Ravirire" and "Rerur Izovavi" heard through the plug-in's entry
-// point: each head
+// "Plex", "Ravirire", "Rerur Izovavi" and "Zidi Duz" heard through the
+// plug-in's entry point: each amplifier
 // appended to the plug-in's rack as the editor appends it (with its
 // matched cabinet), played, automated by the host, saved with the host's
 // chunk and restored into a fresh instance.
@@ -47,12 +47,14 @@ TEST_F(HeadsModuleTest, EachHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
     float down;          // to this
     int32_t cab;
     const char* toggled;  // a switch saved on
+    const char* knob;     // a knob saved at 0.3
   };
   // "Rerur Izovavi"'s channel volumes lose level mostly near their bottom
   // (the channel gain halves from full to a raw 0.045 and falls linearly
   // below it).
-  for (const Head& head : {Head{34000, "V1", nullptr, 0.1f, 11, "A4M"}, Head{62000, "VN", nullptr, 0.1f, 15, "A4M"},
-                           Head{79000, "vn", "vb", 0.02f, 14, "Pw"}}) {
+  for (const Head& head :
+       {Head{34000, "V1", nullptr, 0.1f, 11, "A4M", "Bi"}, Head{62000, "VN", nullptr, 0.1f, 15, "A4M", "Bi"},
+        Head{79000, "vn", "vb", 0.02f, 14, "Pw", "Bi"}, Head{49000, "V", nullptr, 0.1f, 8, "B", "d"}}) {
     SCOPED_TRACE(head.type);
     vsthost::Instance& plugIn = open();
     const auto in = note(1.0, 0.2);
@@ -92,7 +94,7 @@ TEST_F(HeadsModuleTest, EachHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
     EXPECT_LT(quiet, amplified * 0.7) << quiet << " vs " << amplified;
 
     amp->audio()->findParameter(head.toggled)->setValue(true);
-    amp->audio()->findParameter("Bi")->setValue(0.3f);
+    amp->audio()->findParameter(head.knob)->setValue(0.3f);
     plugIn.processPlanar(note(0.1, 0.0));
     std::vector<uint8_t> chunk;
     ASSERT_TRUE(plugIn.getChunk(chunk));
@@ -103,10 +105,56 @@ TEST_F(HeadsModuleTest, EachHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
     Component* restored = find(fresh, head.type);
     ASSERT_NE(restored, nullptr);
     EXPECT_FLOAT_EQ(restored->audio()->findParameter(head.volume)->asFloat(), head.down);
-    EXPECT_FLOAT_EQ(restored->audio()->findParameter("Bi")->asFloat(), 0.3f);
+    EXPECT_FLOAT_EQ(restored->audio()->findParameter(head.knob)->asFloat(), 0.3f);
     EXPECT_TRUE(restored->audio()->findParameter(head.toggled)->asBool());
     const auto again = fresh.processPlanar(in);
     for (float y : again[0]) ASSERT_TRUE(std::isfinite(y));
     EXPECT_GT(level(again[0]), 1e-5);
   }
+}
+
+// The Zidi Duz's chorus as the host hears it: with "FX Mode" on "Chorus"
+// the two sides differ far more than the matched cabinet's own stereo makes
+// them (the built-in unit's pair), "Off" brings them back once its fade has
+// ended, and the mode comes back with the chunk.
+TEST_F(HeadsModuleTest, TheZidiDuzChorusWidensTheSidesAndComesBackWithTheChunk) {
+  vsthost::Instance& plugIn = open();
+  auto created = ampora_test::instrumentOf(plugIn).database()->componentsDatabase()->createComponent(49000);
+  ASSERT_NE(created, nullptr);
+  Component* amp = created.release();
+  rack(plugIn).appendComponent(amp);
+  // The cabinet's response arrives from a background thread: two seconds
+  // of silence let it settle before its own spread is measured.
+  plugIn.processPlanar(note(2.0, 0.0));
+  const auto in = note(1.0, 0.2);
+  const auto spread = [&](vsthost::Instance& p) {
+    const auto out = p.processPlanar(in);
+    double d = 0.0;
+    for (size_t i = 0; i < out[0].size(); ++i) d = std::max(d, std::fabs(double(out[0][i]) - out[1][i]));
+    return d;
+  };
+  ParameterBase& mode = *amp->audio()->findParameter("em");
+  EXPECT_EQ(mode.asInt(), 1);
+  const double cabinetOnly = spread(plugIn);
+  ASSERT_GE(mode.automationIndex(), 0);
+  plugIn.setParameter(mode.automationIndex(), 1.0f);  // "Chorus"
+  plugIn.processPlanar(note(0.1, 0.0));
+  EXPECT_EQ(mode.asInt(), 2);
+  const double chorus = spread(plugIn);
+  EXPECT_GT(chorus, 3.0 * cabinetOnly) << chorus << " vs " << cabinetOnly;
+
+  std::vector<uint8_t> chunk;
+  ASSERT_TRUE(plugIn.getChunk(chunk));
+  mode.setValue(1);
+  plugIn.processPlanar(note(0.2, 0.0));
+  const double off = spread(plugIn);
+  EXPECT_LT(off, 0.5 * chorus) << off << " vs " << chorus << ": off again once the fade has ended";
+
+  vsthost::Instance& fresh = open();
+  ASSERT_TRUE(fresh.setChunk(chunk));
+  fresh.processPlanar(note(2.0, 0.0));
+  Component* restored = find(fresh, 49000);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(restored->audio()->findParameter("em")->asInt(), 2);
+  EXPECT_GT(spread(fresh), 0.5 * chorus);
 }
