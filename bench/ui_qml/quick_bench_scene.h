@@ -1,0 +1,94 @@
+#pragma once
+
+// What the Qt Quick benchmarks share: the program's one QGuiApplication
+// with the product's QML modules and types registered as the editor
+// registers them (on the X server unless QT_QPA_PLATFORM says otherwise:
+// run under Xvfb, llvmpipe draws), an engine's import paths, waiting for
+// the next frame on the screen, and finding an item by its object name.
+
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include "ui/controls/audio_components_common.h"
+#include "ui/editor/ampora_editor.h"
+#include "ui/editor/product_qml_modules.h"
+#include "ui/glue/ui_types.h"
+#include "ui/libs/quick_shapes.h"
+#include "ui/objects/quick/drawing_qml.h"
+#include "ui/objects/shell/shell_types.h"
+
+namespace ampora_bench {
+
+inline void quickApplication() {
+  static int argc = 1;
+  static char name[] = "bench_ui_qml";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = [] {
+    vl::ampora::gui::registerProductQmlModules();
+    vl::quick::registerShapeItemTypes();
+    vl::quick::registerMouseCursorHelper();
+    vl::ampora::qt::registerDrawingQmlTypes();
+    vl::ampora::qt::registerColorSchemeSingletons();
+    vl::ampora::qt::registerShellQmlTypes();
+    vl::ampora::qt::registerUiMetaTypes();
+    vl::ampora::qt::registerUiQmlTypes();
+    vl::ampora::qt::registerUiUncreatableTypes();
+    vl::halvex::audiocomponentscommon::registerControlMenuQmlType();
+    using vl::ampora::gui::AmporaEditor;
+    for (std::size_t i = 2; i < std::size(AmporaEditor::kSingletons); ++i) {
+      const AmporaEditor::Singleton& entry = AmporaEditor::kSingletons[i];
+      qmlRegisterSingletonType(QUrl(QString::fromLatin1(entry.url)), entry.name, 1, 0, entry.name);
+    }
+    if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return existing;
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return new QGuiApplication(argc, argv);
+  }();
+  (void)app;
+}
+
+// The import paths of the editor's engine.
+inline void addProductImportPaths(QQmlEngine& engine) {
+  engine.addImportPath(QStringLiteral(":/ColorSchemes"));
+  engine.addImportPath(QStringLiteral(":/AmporaColorSchemes"));
+  engine.addImportPath(QStringLiteral(":/imports"));
+}
+
+// Shows the window (once) and waits for its next frame on the screen;
+// false when none came within 5 s.
+inline bool showNextFrame(QQuickWindow& window) {
+  QEventLoop loop;
+  QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+  QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+  if (!window.isVisible())
+    window.show();
+  else
+    window.update();
+  QElapsedTimer clock;
+  clock.start();
+  loop.exec();
+  return clock.elapsed() < 5000;
+}
+
+// The item of that object name among `root` and its visual descendants.
+inline QQuickItem* findNamed(QQuickItem* root, const QString& name) {
+  if (root == nullptr) return nullptr;
+  if (root->objectName() == name) return root;
+  for (QQuickItem* child : root->childItems())
+    if (QQuickItem* found = findNamed(child, name)) return found;
+  return nullptr;
+}
+
+}  // namespace ampora_bench
