@@ -51,11 +51,30 @@ Item {
             return panelNamed("AC30")
         }
 
+        function shownPanels() {
+            const panels = []
+            const children = rack.componentColumn.children
+            for (let i = 0; i < children.length; ++i)
+                if (children[i].qComponentUI)
+                    panels.push(children[i].qComponentUI)
+            return panels
+        }
+
+        // Every landed panel document: the designed ones on the M1 rack's
+        // panels and the preset volume, and the generated template on each
+        // fixed component that has no panel of its own, switched on in the
+        // header for its case (none of them has more than nine parameters,
+        // so none shows a big row).
         function test_loadAll_data() {
             return [
                 { tag: "AC30", heights: [39, 216, 216] },
                 { tag: "RurudozAzaruzuRur", heights: [39, 85, 85] },
-                { tag: "PresetVolumeComponent", heights: [39, 90, 90], fixed: QRackHeader.PresetVolume }
+                { tag: "PresetVolumeComponent", heights: [39, 90, 90], fixed: QRackHeader.PresetVolume },
+                { tag: "template on the tuner", heights: [39, 85, 85], fixed: QRackHeader.Tuner, generated: true },
+                { tag: "template on the metronome", heights: [39, 85, 85], fixed: QRackHeader.Metronome,
+                  generated: true },
+                { tag: "template on tape deck 1", heights: [39, 85], fixed: QRackHeader.TapeDeck1, generated: true },
+                { tag: "template on tape deck 2", heights: [39, 85], fixed: QRackHeader.TapeDeck2, generated: true }
             ]
         }
 
@@ -70,36 +89,44 @@ Item {
         }
 
         function test_loadAll(data) {
-            // A fixed component starts hidden: switched on for the case.
-            if (data.fixed !== undefined && !panelNamed(data.tag)) {
+            let panel = panelNamed(data.tag)
+            // A fixed component starts hidden: switched on for the case; its
+            // panel is the one that appears.
+            if (data.fixed !== undefined && !panel) {
+                const before = shownPanels()
                 switchedOn = data.fixed
                 qRackHeader.showHideFixComponent(data.fixed)
+                tryVerify(() => shownPanels().length > before.length, 2000, data.tag)
+                panel = shownPanels().filter(p => before.indexOf(p) < 0)[0]
             }
-            tryVerify(() => panelNamed(data.tag) !== null, 2000, data.tag)
-            const panel = panelNamed(data.tag)
+            verify(panel, data.tag)
+            if (data.generated)
+                compare(panel.qmlPath.split("/").pop(), "GeneratedComponentTemplate.qml", panel.name)
+            const doc = documentOn(panel)
             const mode = panel.viewMode
-            const maker = Qt.createComponent(panelDocumentsFolder + data.tag + ".qml")
-            compare(maker.status, Component.Ready, maker.errorString())
-            const doc = createTemporaryObject(maker, window, { qComponentUI: panel, width: 726, y: 420 })
-            verify(doc)
             // A panel without a big view is tried in the small and mid views.
             for (const view of panel.hasBigUI ? [0, 1, 2] : [0, 1]) {
                 panel.viewMode = view
-                compare(doc.height, data.heights[view], "view " + view)
+                compare(doc.height, data.heights[view], panel.name + " view " + view)
                 wait(0)
             }
             panel.viewMode = mode
         }
 
-        // The panel's own document on the panel of that name, below the rack.
+        // The panel's own document (from the source tree) on it, below the
+        // rack.
+        function documentOn(panel) {
+            const maker = Qt.createComponent(panelDocumentsFolder + panel.qmlPath.split("/").pop())
+            compare(maker.status, Component.Ready, maker.errorString())
+            const doc = createTemporaryObject(maker, window, { qComponentUI: panel, width: 726, y: 420 })
+            verify(doc, panel.name)
+            return doc
+        }
+
         function loadDocument(name) {
             const panel = panelNamed(name)
             verify(panel, name)
-            const maker = Qt.createComponent(panelDocumentsFolder + name + ".qml")
-            compare(maker.status, Component.Ready, maker.errorString())
-            const doc = createTemporaryObject(maker, window, { qComponentUI: panel, width: 726, y: 420 })
-            verify(doc)
-            return doc
+            return documentOn(panel)
         }
 
         // A drag of `distance` px up in four moves (2 px per 1/200).
