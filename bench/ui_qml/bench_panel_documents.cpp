@@ -9,8 +9,9 @@
 //   view and showing the next frame (target under 50 ms).
 // - BM_CabinetStepThroughAll: stepping the matched cabinet through all 23
 //   cabinets, a frame after each; `objectDelta` is the change of the
-//   document's QML object count over the whole round (must stay 0: the
-//   knobs made for each cabinet replace the previous ones).
+//   document's QML object count over the measured rounds, after a first
+//   round (must stay 0: the knobs made for each cabinet replace the
+//   previous ones); `objectsAtLoad` is the count before that first round.
 
 #include <benchmark/benchmark.h>
 
@@ -200,9 +201,12 @@ void BM_CabinetStepThroughAll(benchmark::State& state) {
   // The count after a first round, with the replaced knobs' deferred
   // deletions done.
   auto settledCount = [&] {
+    scene.frame();
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return objectCount(scene.document.get());
   };
+  const int atLoad = settledCount();
   if (!round()) {
     state.SkipWithError("no frame within 5 s");
     return;
@@ -214,6 +218,7 @@ void BM_CabinetStepThroughAll(benchmark::State& state) {
       return;
     }
   }
+  state.counters["objectsAtLoad"] = atLoad;
   state.counters["objects"] = before;
   state.counters["objectDelta"] = settledCount() - before;
 }

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <iterator>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,13 +21,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "ui/controls/audio_components_common.h"
-#include "ui/editor/ampora_editor.h"
-#include "ui/editor/product_qml_modules.h"
-#include "ui/glue/ui_types.h"
-#include "ui/libs/quick_shapes.h"
-#include "ui/objects/quick/drawing_qml.h"
-#include "ui/objects/shell/shell_types.h"
+#include "tests/support/editor_qml_types.h"
 
 namespace ampora_bench {
 
@@ -37,21 +30,7 @@ inline void quickApplication() {
   static char name[] = "bench_ui_qml";
   static char* argv[] = {name, nullptr};
   static QGuiApplication* app = [] {
-    vl::ampora::gui::registerProductQmlModules();
-    vl::quick::registerShapeItemTypes();
-    vl::quick::registerMouseCursorHelper();
-    vl::ampora::qt::registerDrawingQmlTypes();
-    vl::ampora::qt::registerColorSchemeSingletons();
-    vl::ampora::qt::registerShellQmlTypes();
-    vl::ampora::qt::registerUiMetaTypes();
-    vl::ampora::qt::registerUiQmlTypes();
-    vl::ampora::qt::registerUiUncreatableTypes();
-    vl::halvex::audiocomponentscommon::registerControlMenuQmlType();
-    using vl::ampora::gui::AmporaEditor;
-    for (std::size_t i = 2; i < std::size(AmporaEditor::kSingletons); ++i) {
-      const AmporaEditor::Singleton& entry = AmporaEditor::kSingletons[i];
-      qmlRegisterSingletonType(QUrl(QString::fromLatin1(entry.url)), entry.name, 1, 0, entry.name);
-    }
+    ampora_test::registerEditorQmlTypes();
     if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return existing;
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     return new QGuiApplication(argc, argv);

@@ -33,6 +33,7 @@
 #include "rack/component/component_audio_base.h"
 #include "rack/component/parameter.h"
 #include "rack/component/undo.h"
+#include "support/editor_qml_types.h"
 #include "support/qt_test_main.h"
 #include "tests/ui/panels/m1_rack_fixture.h"
 #include "ui/controls/audio_components_common.h"
@@ -247,22 +248,8 @@ class PanelDocuments : public QQmlAbstractUrlInterceptor {
 };
 
 void registerModules() {
-  vl::ampora::gui::registerProductQmlModules();
-  vl::quick::registerShapeItemTypes();
-  vl::quick::registerMouseCursorHelper();
-  vl::ampora::qt::registerDrawingQmlTypes();
-  vl::ampora::qt::registerColorSchemeSingletons();
-  vl::ampora::qt::registerShellQmlTypes();
-  vl::ampora::qt::registerUiMetaTypes();
-  vl::ampora::qt::registerUiQmlTypes();
-  vl::ampora::qt::registerUiUncreatableTypes();
-  vl::halvex::audiocomponentscommon::registerControlMenuQmlType();
+  ampora_test::registerEditorQmlTypes();
   vl::quick::support::setMouseCursorHidingEnabled(false);
-  using vl::ampora::gui::AmporaEditor;
-  for (std::size_t i = 2; i < std::size(AmporaEditor::kSingletons); ++i) {
-    const AmporaEditor::Singleton& entry = AmporaEditor::kSingletons[i];
-    qmlRegisterSingletonType(QUrl(QString::fromLatin1(entry.url)), entry.name, 1, 0, entry.name);
-  }
 }
 
 // The engine's side of a panel edit: the undo buffer's last step, the
