@@ -67,16 +67,7 @@ struct Scene {
     connector = std::make_unique<vl::ampora::qt::QRackConnector>(rackOf());
     vl::ampora::qt::connectRackObjects(*connector, rack, header);
     connector->onRackChanged();
-    editor.insert(QStringLiteral("staticItemEnabled"), true);
-    editor.insert(QStringLiteral("isComponentDragging"), false);
-    editor.insert(QStringLiteral("wheelForControlsEnabled"), true);
-    editor.insert(QStringLiteral("currentTheme"), QStringLiteral("defaultTheme"));
-    ampora_bench::addProductImportPaths(engine);
-    QQmlContext* context = engine.rootContext();
-    context->setContextProperty(QStringLiteral("editor"), &editor);
-    context->setContextProperty(QStringLiteral("qRack"), &rack);
-    context->setContextProperty(QStringLiteral("qRackHeader"), &header);
-    context->setContextProperty(QStringLiteral("viewScaleFactor"), 1.0);
+    ampora_bench::setUpRackEngine(engine, editor, &rack, &header);
     window.resize(760, 240);
     return true;
   }
@@ -117,15 +108,26 @@ int objectCount(QObject* object) {
   return count;
 }
 
+// Starts the scene and puts the panel of the rack's first component of that
+// type in the mid view, its document shown when `show`; null, with the
+// benchmark skipped, when any of it fails.
+QComponentUI* midViewPanel(Scene& scene, benchmark::State& state, int typeId, bool show) {
+  QComponentUI* panel = scene.start() ? scene.panelOf(typeId) : nullptr;
+  if (panel != nullptr) {
+    panel->setViewMode(kMidView);
+    if (show && !(scene.load(*panel) && scene.frame())) panel = nullptr;
+  }
+  if (panel == nullptr)
+    state.SkipWithError(scene.error.isEmpty() ? "no panel, or its document did not show"
+                                              : scene.error.toUtf8().constData());
+  return panel;
+}
+
 void BM_AC30LoadMid(benchmark::State& state) {
   ampora_bench::quickApplication();
   Scene scene;
-  QComponentUI* panel = scene.start() ? scene.panelOf(VL::ORA::COMP::AC30::kTypeId) : nullptr;
-  if (panel == nullptr) {
-    state.SkipWithError(scene.error.isEmpty() ? "no VE Dor panel" : scene.error.toUtf8().constData());
-    return;
-  }
-  panel->setViewMode(kMidView);
+  QComponentUI* panel = midViewPanel(scene, state, VL::ORA::COMP::AC30::kTypeId, false);
+  if (panel == nullptr) return;
   double createMs = 0;
   double frameMs = 0;
   for (auto _ : state) {
@@ -154,16 +156,8 @@ void BM_AC30LoadMid(benchmark::State& state) {
 void BM_AC30MidToBig(benchmark::State& state) {
   ampora_bench::quickApplication();
   Scene scene;
-  QComponentUI* panel = scene.start() ? scene.panelOf(VL::ORA::COMP::AC30::kTypeId) : nullptr;
-  if (panel == nullptr) {
-    state.SkipWithError(scene.error.isEmpty() ? "no VE Dor panel" : scene.error.toUtf8().constData());
-    return;
-  }
-  panel->setViewMode(kMidView);
-  if (!scene.load(*panel) || !scene.frame()) {
-    state.SkipWithError("the document did not load or show");
-    return;
-  }
+  QComponentUI* panel = midViewPanel(scene, state, VL::ORA::COMP::AC30::kTypeId, true);
+  if (panel == nullptr) return;
   for (auto _ : state) {
     panel->setViewMode(kBigView);
     if (!scene.frame()) {
@@ -180,16 +174,8 @@ void BM_AC30MidToBig(benchmark::State& state) {
 void BM_CabinetStepThroughAll(benchmark::State& state) {
   ampora_bench::quickApplication();
   Scene scene;
-  QComponentUI* panel = scene.start() ? scene.panelOf(VL::ORA::kCabinetComponentTypeId) : nullptr;
-  if (panel == nullptr) {
-    state.SkipWithError(scene.error.isEmpty() ? "no cabinet panel" : scene.error.toUtf8().constData());
-    return;
-  }
-  panel->setViewMode(kMidView);
-  if (!scene.load(*panel) || !scene.frame()) {
-    state.SkipWithError("the document did not load or show");
-    return;
-  }
+  QComponentUI* panel = midViewPanel(scene, state, VL::ORA::kCabinetComponentTypeId, true);
+  if (panel == nullptr) return;
   // One round: a frame after each step.
   auto round = [&] {
     for (int i = 0; i < 23; ++i) {

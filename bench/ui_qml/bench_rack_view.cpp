@@ -111,16 +111,8 @@ struct Scene {
       rack.appendRow(item);
       panels.push_back(std::move(panel));
     }
-    editor.insert(QStringLiteral("staticItemEnabled"), true);
-    editor.insert(QStringLiteral("isComponentDragging"), false);
-    editor.insert(QStringLiteral("currentTheme"), QStringLiteral("defaultTheme"));
     header.insert(QStringLiteral("macrosVisible"), false);
-    ampora_bench::addProductImportPaths(engine);
-    QQmlContext* context = engine.rootContext();
-    context->setContextProperty(QStringLiteral("editor"), &editor);
-    context->setContextProperty(QStringLiteral("qRack"), &rack);
-    context->setContextProperty(QStringLiteral("qRackHeader"), &header);
-    context->setContextProperty(QStringLiteral("viewScaleFactor"), 1.0);
+    ampora_bench::setUpRackEngine(engine, editor, &rack, &header);
     window.resize(768, 780);
   }
 

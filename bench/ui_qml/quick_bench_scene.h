@@ -14,7 +14,9 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QObject>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlPropertyMap>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QString>
@@ -43,6 +45,22 @@ inline void addProductImportPaths(QQmlEngine& engine) {
   engine.addImportPath(QStringLiteral(":/ColorSchemes"));
   engine.addImportPath(QStringLiteral(":/AmporaColorSchemes"));
   engine.addImportPath(QStringLiteral(":/imports"));
+}
+
+// An engine set up as the editor's around a rack: the import paths, the
+// stand-in `editor` with the members the rack's documents read, the rack
+// model and its header.
+inline void setUpRackEngine(QQmlEngine& engine, QQmlPropertyMap& editor, QObject* rack, QObject* header) {
+  editor.insert(QStringLiteral("staticItemEnabled"), true);
+  editor.insert(QStringLiteral("isComponentDragging"), false);
+  editor.insert(QStringLiteral("wheelForControlsEnabled"), true);
+  editor.insert(QStringLiteral("currentTheme"), QStringLiteral("defaultTheme"));
+  addProductImportPaths(engine);
+  QQmlContext* context = engine.rootContext();
+  context->setContextProperty(QStringLiteral("editor"), &editor);
+  context->setContextProperty(QStringLiteral("qRack"), rack);
+  context->setContextProperty(QStringLiteral("qRackHeader"), header);
+  context->setContextProperty(QStringLiteral("viewScaleFactor"), 1.0);
 }
 
 // Shows the window (once) and waits for its next frame on the screen;
