@@ -10,15 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <iterator>
 #include <memory>
 #include <vector>
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -28,15 +23,9 @@
 #include <QQuickWindow>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrl>
 
-#include "ui/controls/audio_components_common.h"
-#include "ui/editor/ampora_editor.h"
-#include "ui/editor/product_qml_modules.h"
-#include "ui/glue/ui_types.h"
-#include "ui/libs/quick_shapes.h"
-#include "ui/objects/quick/drawing_qml.h"
+#include "bench/ui_qml/quick_bench_scene.h"
 
 namespace {
 
@@ -85,32 +74,6 @@ class BenchRack : public QStandardItemModel {
   void componentsAdded(int first, int last);
 };
 
-void application() {
-  static int argc = 1;
-  static char name[] = "bench_ui_qml";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    vl::ampora::gui::registerProductQmlModules();
-    vl::quick::registerShapeItemTypes();
-    vl::quick::registerMouseCursorHelper();
-    vl::ampora::qt::registerDrawingQmlTypes();
-    vl::ampora::qt::registerColorSchemeSingletons();
-    vl::ampora::qt::registerUiMetaTypes();
-    vl::ampora::qt::registerUiQmlTypes();
-    vl::ampora::qt::registerUiUncreatableTypes();
-    vl::halvex::audiocomponentscommon::registerControlMenuQmlType();
-    using vl::ampora::gui::AmporaEditor;
-    for (std::size_t i = 2; i < std::size(AmporaEditor::kSingletons); ++i) {
-      const AmporaEditor::Singleton& entry = AmporaEditor::kSingletons[i];
-      qmlRegisterSingletonType(QUrl(QString::fromLatin1(entry.url)), entry.name, 1, 0, entry.name);
-    }
-    if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return existing;
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
-}
-
 // An engine set up as the editor's with 30 stand-in panels, and a window
 // showing the rack view.
 struct Scene {
@@ -148,18 +111,8 @@ struct Scene {
       rack.appendRow(item);
       panels.push_back(std::move(panel));
     }
-    editor.insert(QStringLiteral("staticItemEnabled"), true);
-    editor.insert(QStringLiteral("isComponentDragging"), false);
-    editor.insert(QStringLiteral("currentTheme"), QStringLiteral("defaultTheme"));
     header.insert(QStringLiteral("macrosVisible"), false);
-    engine.addImportPath(QStringLiteral(":/ColorSchemes"));
-    engine.addImportPath(QStringLiteral(":/AmporaColorSchemes"));
-    engine.addImportPath(QStringLiteral(":/imports"));
-    QQmlContext* context = engine.rootContext();
-    context->setContextProperty(QStringLiteral("editor"), &editor);
-    context->setContextProperty(QStringLiteral("qRack"), &rack);
-    context->setContextProperty(QStringLiteral("qRackHeader"), &header);
-    context->setContextProperty(QStringLiteral("viewScaleFactor"), 1.0);
+    ampora_bench::setUpRackEngine(engine, editor, &rack, &header);
     window.resize(768, 780);
   }
 
@@ -175,20 +128,7 @@ struct Scene {
     return true;
   }
 
-  // Shows the window (once) and waits for the next frame on the screen.
-  bool frame() {
-    QEventLoop loop;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    if (!window.isVisible())
-      window.show();
-    else
-      window.update();
-    QElapsedTimer clock;
-    clock.start();
-    loop.exec();
-    return clock.elapsed() < 5000;
-  }
+  bool frame() { return ampora_bench::showNextFrame(window); }
 
   QVariant evaluate(const char* expression) {
     QQmlExpression e(qmlContext(view.get()), view.get(), QString::fromLatin1(expression));
@@ -197,7 +137,7 @@ struct Scene {
 };
 
 void BM_ThirtyPanelRackFirstFrame(benchmark::State& state) {
-  application();
+  ampora_bench::quickApplication();
   for (auto _ : state) {
     state.PauseTiming();
     auto scene = std::make_unique<Scene>();
@@ -217,7 +157,7 @@ void BM_ThirtyPanelRackFirstFrame(benchmark::State& state) {
 }
 
 void BM_SelectionClickFrame(benchmark::State& state) {
-  application();
+  ampora_bench::quickApplication();
   Scene scene;
   if (!scene.load() || !scene.frame()) {
     state.SkipWithError("the rack did not show");
@@ -235,7 +175,7 @@ void BM_SelectionClickFrame(benchmark::State& state) {
 }
 
 void BM_AutoScrollTick(benchmark::State& state) {
-  application();
+  ampora_bench::quickApplication();
   Scene scene;
   if (!scene.load() || !scene.frame()) {
     state.SkipWithError("the rack did not show");

@@ -17,16 +17,11 @@
 #include <QtQuick/private/qquickitem_p.h>
 
 #include <algorithm>
-#include <iterator>
 #include <numeric>
-#include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -36,11 +31,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "ui/controls/audio_components_common.h"
-#include "ui/editor/ampora_editor.h"
-#include "ui/editor/product_qml_modules.h"
-#include "ui/libs/quick_shapes.h"
-#include "ui/objects/quick/drawing_qml.h"
+#include "bench/ui_qml/quick_bench_scene.h"
 
 namespace {
 
@@ -103,29 +94,6 @@ QQmlPropertyMap* fakeEditor() {
   return editor;
 }
 
-void application() {
-  static int argc = 1;
-  static char name[] = "bench_ui_qml";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    vl::ampora::gui::registerProductQmlModules();
-    vl::quick::registerShapeItemTypes();
-    vl::quick::registerMouseCursorHelper();
-    vl::ampora::qt::registerDrawingQmlTypes();
-    vl::ampora::qt::registerColorSchemeSingletons();
-    vl::halvex::audiocomponentscommon::registerControlMenuQmlType();
-    using vl::ampora::gui::AmporaEditor;
-    for (std::size_t i = 2; i < std::size(AmporaEditor::kSingletons); ++i) {
-      const AmporaEditor::Singleton& entry = AmporaEditor::kSingletons[i];
-      qmlRegisterSingletonType(QUrl(QString::fromLatin1(entry.url)), entry.name, 1, 0, entry.name);
-    }
-    if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return existing;
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return new QGuiApplication(argc, argv);
-  }();
-  (void)app;
-}
-
 // An engine set up as the editor's, and a window showing the panel.
 struct Scene {
   QQmlEngine engine;
@@ -134,9 +102,7 @@ struct Scene {
   QString error;
 
   Scene() {
-    engine.addImportPath(QStringLiteral(":/ColorSchemes"));
-    engine.addImportPath(QStringLiteral(":/AmporaColorSchemes"));
-    engine.addImportPath(QStringLiteral(":/imports"));
+    ampora_bench::addProductImportPaths(engine);
     engine.rootContext()->setContextProperty(QStringLiteral("editor"), fakeEditor());
     window.resize(760, 300);
   }
@@ -153,31 +119,9 @@ struct Scene {
     return true;
   }
 
-  // Shows the window (once) and waits for the next frame on the screen.
-  bool frame() {
-    QEventLoop loop;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    if (!window.isVisible())
-      window.show();
-    else
-      window.update();
-    QElapsedTimer clock;
-    clock.start();
-    loop.exec();
-    return clock.elapsed() < 5000;
-  }
+  bool frame() { return ampora_bench::showNextFrame(window); }
 
-  // The item of that object name among the panel's visual descendants.
-  QQuickItem* item(const QString& name) const {
-    std::function<QQuickItem*(QQuickItem*)> find = [&](QQuickItem* at) -> QQuickItem* {
-      if (at->objectName() == name) return at;
-      for (QQuickItem* child : at->childItems())
-        if (QQuickItem* found = find(child)) return found;
-      return nullptr;
-    };
-    return panel ? find(panel.get()) : nullptr;
-  }
+  QQuickItem* item(const QString& name) const { return ampora_bench::findNamed(panel.get(), name); }
 
   QObject* knobParam(int index) const {
     QQuickItem* knob = item(QStringLiteral("knob%1").arg(index));
@@ -193,7 +137,7 @@ int dirtyItems(QQuickItem* item) {
 }
 
 void BM_FortyKnobsLoad(benchmark::State& state) {
-  application();
+  ampora_bench::quickApplication();
   double createMs = 0;
   double frameMs = 0;
   for (auto _ : state) {
@@ -224,7 +168,7 @@ void BM_FortyKnobsLoad(benchmark::State& state) {
 }
 
 void BM_KnobValueChangeStaticItemsDirtied(benchmark::State& state) {
-  application();
+  ampora_bench::quickApplication();
   Scene scene;
   if (!scene.load() || !scene.frame() || !scene.frame()) {
     state.SkipWithError("the panel did not load or show");
@@ -252,7 +196,7 @@ void BM_KnobValueChangeStaticItemsDirtied(benchmark::State& state) {
 }
 
 void BM_ThousandValueChangesPerSecond(benchmark::State& state) {
-  application();
+  ampora_bench::quickApplication();
   Scene scene;
   if (!scene.load() || !scene.frame()) {
     state.SkipWithError("the panel did not load or show");

@@ -21,6 +21,7 @@
 #include <QtQml>
 #include <QtQuickTest>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -32,6 +33,7 @@
 #include "rack/component/component_audio_base.h"
 #include "rack/component/parameter.h"
 #include "rack/component/undo.h"
+#include "support/editor_qml_types.h"
 #include "support/qt_test_main.h"
 #include "tests/ui/panels/m1_rack_fixture.h"
 #include "ui/controls/audio_components_common.h"
@@ -246,32 +248,25 @@ class PanelDocuments : public QQmlAbstractUrlInterceptor {
 };
 
 void registerModules() {
-  vl::ampora::gui::registerProductQmlModules();
-  vl::quick::registerShapeItemTypes();
-  vl::quick::registerMouseCursorHelper();
-  vl::ampora::qt::registerDrawingQmlTypes();
-  vl::ampora::qt::registerColorSchemeSingletons();
-  vl::ampora::qt::registerShellQmlTypes();
-  vl::ampora::qt::registerUiMetaTypes();
-  vl::ampora::qt::registerUiQmlTypes();
-  vl::ampora::qt::registerUiUncreatableTypes();
-  vl::halvex::audiocomponentscommon::registerControlMenuQmlType();
+  ampora_test::registerEditorQmlTypes();
   vl::quick::support::setMouseCursorHidingEnabled(false);
-  using vl::ampora::gui::AmporaEditor;
-  for (std::size_t i = 2; i < std::size(AmporaEditor::kSingletons); ++i) {
-    const AmporaEditor::Singleton& entry = AmporaEditor::kSingletons[i];
-    qmlRegisterSingletonType(QUrl(QString::fromLatin1(entry.url)), entry.name, 1, 0, entry.name);
-  }
 }
 
-// The engine's side of a panel edit: the undo buffer's last step and the
-// VE Dor's "Vol" as the audio half holds it.
+// The engine's side of a panel edit: the undo buffer's last step, the
+// VE Dor's "Vol" as the audio half holds it, and any panel's parameter as
+// its audio half holds it, set as host automation sets it and polled as
+// the editor's refresh tick polls it.
 class EngineProbe : public QObject {
   Q_OBJECT
 
  public:
-  EngineProbe(std::function<VL::PM::UndoBuffer&()> undo, std::function<bool()> stepBack, std::function<double()> volume)
-      : undo_(std::move(undo)), stepBack_(std::move(stepBack)), volume_(std::move(volume)) {}
+  using ComponentNamed = std::function<VL::ORA::COMP::Component*(const QString&)>;
+  EngineProbe(std::function<VL::PM::UndoBuffer&()> undo, std::function<bool()> stepBack, std::function<double()> volume,
+              ComponentNamed componentNamed)
+      : undo_(std::move(undo)),
+        stepBack_(std::move(stepBack)),
+        volume_(std::move(volume)),
+        componentNamed_(std::move(componentNamed)) {}
 
   Q_INVOKABLE void clearUndo() { undo_().clear(); }
   Q_INVOKABLE int undoCount() { return int(undo_().undoCount()); }
@@ -279,10 +274,37 @@ class EngineProbe : public QObject {
   Q_INVOKABLE bool undo() { return stepBack_(); }
   Q_INVOKABLE double volume() { return volume_(); }
 
+  // The value of the parameter `id` of the panel named `panel`; NaN when
+  // there is none.
+  Q_INVOKABLE double value(const QString& panel, const QString& id) {
+    VL::ORA::COMP::ParameterBase* parameter = parameterOf(panel, id);
+    return parameter != nullptr ? double(parameter->asFloat()) : std::nan("");
+  }
+  // Sets it on the audio half, as host automation does: nothing is pushed
+  // to the panel until it polls.
+  Q_INVOKABLE bool automate(const QString& panel, const QString& id, double value) {
+    VL::ORA::COMP::ParameterBase* parameter = parameterOf(panel, id);
+    if (parameter == nullptr) return false;
+    parameter->setValue(float(value));
+    return true;
+  }
+  Q_INVOKABLE void poll(const QString& panel) {
+    VL::ORA::COMP::Component* component = componentNamed_(panel);
+    if (auto* ui = component != nullptr ? dynamic_cast<QComponentUI*>(component->panel()) : nullptr)
+      ui->updateFromEngine();
+  }
+
  private:
+  VL::ORA::COMP::ParameterBase* parameterOf(const QString& panel, const QString& id) {
+    VL::ORA::COMP::Component* component = componentNamed_(panel);
+    return component != nullptr && component->audio() != nullptr ? component->audio()->findParameter(id.toStdString())
+                                                                 : nullptr;
+  }
+
   std::function<VL::PM::UndoBuffer&()> undo_;
   std::function<bool()> stepBack_;
   std::function<double()> volume_;
+  ComponentNamed componentNamed_;
 };
 
 class QuickTestSetup : public QObject {
@@ -341,8 +363,14 @@ TEST_F(RackViewTest, PassesItsQuickTestsWithoutWarnings) {
   vl::ampora::qt::connectRackObjects(connector, model, header);
   connector.onRackChanged();
   RackProbe probe(model);
-  EngineProbe engine([this]() -> VL::PM::UndoBuffer& { return undo(); }, [this] { return stepBack(); },
-                     [this] { return double(amp->audio()->findParameter("Vol")->asFloat()); });
+  EngineProbe engine(
+      [this]() -> VL::PM::UndoBuffer& { return undo(); }, [this] { return stepBack(); },
+      [this] { return double(amp->audio()->findParameter("Vol")->asFloat()); },
+      [this](const QString& name) -> VL::ORA::COMP::Component* {
+        for (VL::ORA::COMP::Component* component : {static_cast<VL::ORA::COMP::Component*>(amp), cabinet})
+          if (auto* ui = dynamic_cast<QComponentUI*>(component->panel()); ui && ui->name() == name) return component;
+        return nullptr;
+      });
   QuickTestSetup setup(model, header, probe, engine);
 
   QTemporaryDir folder;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/editor_qml_types.h"
 #include "support/qt_test_main.h"
 #include "support/quick_test_report.h"
 #include "ui/controls/audio_components_common.h"
@@ -82,21 +83,10 @@ class FakeEditor : public QObject {
 
 // As the product's start-up and the editor's engine set-up do.
 void registerModules() {
-  vl::ampora::gui::registerProductQmlModules();
-  vl::quick::registerShapeItemTypes();
-  vl::quick::registerMouseCursorHelper();
-  vl::ampora::qt::registerDrawingQmlTypes();
-  vl::ampora::qt::registerColorSchemeSingletons();
-  vl::ampora::qt::registerShellQmlTypes();
-  vl::halvex::audiocomponentscommon::registerControlMenuQmlType();
+  ampora_test::registerEditorQmlTypes();
   // The cases' pointer events are synthesised: the drags follow the event
   // positions, as with the touch-screen mode, instead of the frozen pointer.
   vl::quick::support::setMouseCursorHidingEnabled(false);
-  using vl::ampora::gui::AmporaEditor;
-  for (std::size_t i = 2; i < std::size(AmporaEditor::kSingletons); ++i) {
-    const AmporaEditor::Singleton& entry = AmporaEditor::kSingletons[i];
-    qmlRegisterSingletonType(QUrl(QString::fromLatin1(entry.url)), entry.name, 1, 0, entry.name);
-  }
 }
 
 class QuickTestSetup : public QObject {
