@@ -68,10 +68,8 @@ TEST_F(DrivePedalModuleTest, EachPedalPlaysAnswersTheHostAndComesBackWithTheChun
       SCOPED_TRACE(type);
       // One pedal at a time in the rack: it plays, and differs from the
       // dry input.
-      auto created = instrument(plugIn).database()->componentsDatabase()->createComponent(type);
-      ASSERT_NE(created, nullptr);
-      Component* pedal = created.release();
-      rack(plugIn).appendComponent(pedal);
+      Component* pedal = ampora_test::appendComponent(plugIn, type);
+      ASSERT_NE(pedal, nullptr);
       plugIn.processPlanar(note(0.1, 0.0));
       const auto played = plugIn.processPlanar(in);
       for (const auto& channel : {played[0], played[1]})

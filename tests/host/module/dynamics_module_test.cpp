@@ -38,14 +38,6 @@ std::vector<std::vector<float>> keyed(double seconds, float main, float side) {
   return s;
 }
 
-Component* append(vsthost::Instance& p, uint32_t type) {
-  auto created = ampora_test::instrumentOf(p).database()->componentsDatabase()->createComponent(type);
-  EXPECT_NE(created, nullptr) << type;
-  Component* c = created.release();
-  ampora_test::rackOf(p).appendComponent(c);
-  return c;
-}
-
 class DynamicsModuleTest : public ampora_test::LinkedPlugInTest {};
 
 }  // namespace
@@ -59,7 +51,7 @@ TEST_F(DynamicsModuleTest, EachOnePlaysTheCompressorsHearTheSideChainAndTheRackC
     ASSERT_GT(dry, 1e-3);
     for (uint32_t type : {19000u, 67000u, 18000u, 48000u, 24000u, 131000u, 14000u}) {
       SCOPED_TRACE(type);
-      Component* c = append(plugIn, type);
+      Component* c = ampora_test::appendComponent(plugIn, type);
       ASSERT_NE(c, nullptr);
       plugIn.processPlanar(note(0.1, 0.0));
       const auto played = plugIn.processPlanar(in);

@@ -46,10 +46,8 @@ TEST_F(EqualiserModuleTest, EachEqualiserPlaysAnswersTheHostAndComesBackWithTheC
     for (const Case c :
          {Case{25000, "G1", 1.0f}, Case{26000, "G1", 1.0f}, Case{32000, "b1", 1.0f}, Case{86000, "t", 0.0f}}) {
       SCOPED_TRACE(c.type);
-      auto created = ampora_test::instrumentOf(plugIn).database()->componentsDatabase()->createComponent(c.type);
-      ASSERT_NE(created, nullptr);
-      Component* eq = created.release();
-      ampora_test::rackOf(plugIn).appendComponent(eq);
+      Component* eq = ampora_test::appendComponent(plugIn, c.type);
+      ASSERT_NE(eq, nullptr);
       // The control moved by host automation, as a host would play it.
       ParameterBase& control = *eq->audio()->findParameter(c.control);
       ASSERT_GE(control.automationIndex(), 0);

@@ -40,10 +40,8 @@ TEST_F(FuzzBoostModuleTest, EachPedalPlaysAnswersTheHostAndComesBackWithTheChunk
     ASSERT_GT(dry, 1e-3);
     for (uint32_t type : {41000u, 43000u, 45000u, 40000u, 111000u, 112000u, 65000u}) {
       SCOPED_TRACE(type);
-      auto created = ampora_test::instrumentOf(plugIn).database()->componentsDatabase()->createComponent(type);
-      ASSERT_NE(created, nullptr);
-      Component* pedal = created.release();
-      ampora_test::rackOf(plugIn).appendComponent(pedal);
+      Component* pedal = ampora_test::appendComponent(plugIn, type);
+      ASSERT_NE(pedal, nullptr);
       plugIn.processPlanar(note(0.1, 0.0));
       const auto played = plugIn.processPlanar(in);
       for (const auto& channel : {played[0], played[1]})

@@ -60,10 +60,8 @@ TEST_F(HeadsModuleTest, EachHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
     const auto in = note(1.0, 0.2);
     ASSERT_GT(level(plugIn.processPlanar(in)[0]), 1e-3);
 
-    auto created = ampora_test::instrumentOf(plugIn).database()->componentsDatabase()->createComponent(head.type);
-    ASSERT_NE(created, nullptr);
-    Component* amp = created.release();
-    rack(plugIn).appendComponent(amp);
+    Component* amp = ampora_test::appendComponent(plugIn, head.type);
+    ASSERT_NE(amp, nullptr);
     ASSERT_NE(amp->next, nullptr);
     EXPECT_EQ(amp->next->typeId(), 156000u) << "its matched cabinet";
     EXPECT_EQ(amp->next->audio()->findParameter("Cab")->asInt(), head.cab);
@@ -119,10 +117,8 @@ TEST_F(HeadsModuleTest, EachHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
 // ended, and the mode comes back with the chunk.
 TEST_F(HeadsModuleTest, TheZidiDuzChorusWidensTheSidesAndComesBackWithTheChunk) {
   vsthost::Instance& plugIn = open();
-  auto created = ampora_test::instrumentOf(plugIn).database()->componentsDatabase()->createComponent(49000);
-  ASSERT_NE(created, nullptr);
-  Component* amp = created.release();
-  rack(plugIn).appendComponent(amp);
+  Component* amp = ampora_test::appendComponent(plugIn, 49000);
+  ASSERT_NE(amp, nullptr);
   // The cabinet's response arrives from a background thread: two seconds
   // of silence let it settle before its own spread is measured.
   plugIn.processPlanar(note(2.0, 0.0));

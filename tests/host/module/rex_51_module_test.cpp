@@ -67,10 +67,8 @@ TEST_F(Rex51ModuleTest, TheHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
   const double dry = level(plugIn.processPlanar(in)[0]);
   ASSERT_GT(dry, 1e-3);
 
-  auto created = instrument(plugIn).database()->componentsDatabase()->createComponent(134000);
-  ASSERT_NE(created, nullptr);
-  Component* amp = created.release();
-  rack(plugIn).appendComponent(amp);
+  Component* amp = ampora_test::appendComponent(plugIn, 134000);
+  ASSERT_NE(amp, nullptr);
   ASSERT_NE(amp->next, nullptr);
   EXPECT_EQ(amp->next->typeId(), 156000u) << "its matched cabinet";
   EXPECT_EQ(amp->next->audio()->findParameter("Cab")->asInt(), 17);

@@ -54,10 +54,8 @@ TEST_F(Rezu800ModuleTest, TheAmplifierPlaysAnswersTheHostAndComesBackWithTheChun
   const double dry = level(plugIn.processPlanar(in)[0]);
   ASSERT_GT(dry, 1e-3);
 
-  auto created = instrument(plugIn).database()->componentsDatabase()->createComponent(56000);
-  ASSERT_NE(created, nullptr);
-  Component* amp = created.release();
-  rack(plugIn).appendComponent(amp);
+  Component* amp = ampora_test::appendComponent(plugIn, 56000);
+  ASSERT_NE(amp, nullptr);
   ASSERT_NE(amp->next, nullptr);
   EXPECT_EQ(amp->next->typeId(), 156000u) << "its matched cabinet";
 

@@ -38,10 +38,8 @@ class SpringReverbModuleTest : public ampora_test::LinkedPlugInTest {};
 
 TEST_F(SpringReverbModuleTest, TheTankRingsAfterTheNoteAndComesBackWithTheChunk) {
   vsthost::Instance& plugIn = open(kRate, 256);
-  auto created = ampora_test::instrumentOf(plugIn).database()->componentsDatabase()->createComponent(27000);
-  ASSERT_NE(created, nullptr);
-  Component* reverb = created.release();
-  ampora_test::rackOf(plugIn).appendComponent(reverb);
+  Component* reverb = ampora_test::appendComponent(plugIn, 27000);
+  ASSERT_NE(reverb, nullptr);
   ParameterBase& mix = *reverb->audio()->findParameter("Wet");
   ASSERT_GE(mix.automationIndex(), 0);
   plugIn.setParameter(mix.automationIndex(), 1.0f);

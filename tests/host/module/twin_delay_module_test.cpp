@@ -167,10 +167,8 @@ TEST_F(TwinDelayModuleTest, TapsHalfASecondApartSetAHalfSecondDelay) {
 // stays and the time follows the new tempo.
 TEST_F(TwinDelayModuleTest, AQuadDelayKeepsItsNoteValueAcrossAChunkAtAnotherTempo) {
   vsthost::Instance& p = open(48000.0, 120.0);
-  auto created = instrument(p).database()->componentsDatabase()->createComponent(23000);
-  ASSERT_NE(created, nullptr);
-  Component* quad = created.release();
-  rack(p).appendComponent(quad);
+  Component* quad = ampora_test::appendComponent(p, 23000);
+  ASSERT_NE(quad, nullptr);
   VL::ORA::COMP::ComponentAudioBase& a = *quad->audio();
   a.findParameter("TS")->setValue(true);
   a.findParameter("T")->setValue(15.5f / 28.0f);  // "1/4" among "1/128" .. "4/1"
