@@ -20,16 +20,12 @@ using VL::ORA::COMP::ParameterBase;
 
 constexpr double kRate = 96000.0;
 
-std::vector<std::vector<float>> note(double seconds, double level) {
-  return ampora_test::pluckedNote(kRate, seconds, level);
-}
-
 class WahModuleTest : public ampora_test::LinkedPlugInTest {};
 
 }  // namespace
 
 TEST_F(WahModuleTest, ThePedalIsPlayedByTheHostAndComesBackWithTheChunk) {
-  const auto in = note(0.6, 0.1);
+  const auto in = ampora_test::pluckedNote(kRate, 0.6, 0.1);
   std::vector<uint8_t> chunk;
   {
     vsthost::Instance& plugIn = open(kRate, 256);
@@ -42,7 +38,7 @@ TEST_F(WahModuleTest, ThePedalIsPlayedByTheHostAndComesBackWithTheChunk) {
     std::vector<std::vector<float>> played[2];
     for (const int end : {0, 1}) {
       plugIn.setParameter(pedal.automationIndex(), float(end));
-      plugIn.processPlanar(note(0.1, 0.0));
+      plugIn.processPlanar(ampora_test::pluckedNote(kRate, 0.1, 0.0));
       EXPECT_FLOAT_EQ(pedal.asFloat(), float(end));
       played[end] = plugIn.processPlanar(in);
       for (const auto& channel : played[end])
@@ -58,13 +54,13 @@ TEST_F(WahModuleTest, ThePedalIsPlayedByTheHostAndComesBackWithTheChunk) {
     wah->audio()->findParameter("LBP")->setValue(0.9f);
     wah->audio()->findParameter("PMax")->setValue(0.3f);
     wah->audio()->findParameter("CASSt")->setValue(1.0f);
-    plugIn.processPlanar(note(0.1, 0.0));
+    plugIn.processPlanar(ampora_test::pluckedNote(kRate, 0.1, 0.0));
     ASSERT_TRUE(plugIn.getChunk(chunk));
   }
 
   vsthost::Instance& fresh = open(kRate, 256);
   ASSERT_TRUE(fresh.setChunk(chunk));
-  fresh.processPlanar(note(0.2, 0.0));
+  fresh.processPlanar(ampora_test::pluckedNote(kRate, 0.2, 0.0));
   Component* restored = ampora_test::findComponent(fresh, 21000);
   ASSERT_NE(restored, nullptr);
   EXPECT_FLOAT_EQ(restored->audio()->findParameter("Pd")->asFloat(), 0.2f);
