@@ -48,6 +48,7 @@
 #include "rack/components/dynamics.h"
 #include "rack/components/compressors.h"
 #include "rack/components/equalisers.h"
+#include "rack/components/wah_pedals.h"
 
 namespace VL::ORA::DB {
 
@@ -320,6 +321,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<TweedLux>>(type.name, type.typeId, type.category);
     case EQ_Shelf::kTypeId:
       return std::make_unique<ComponentDescriptorBase<EQ_Shelf>>(type.name, type.typeId, type.category);
+    case Wah::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Wah>>(type.name, type.typeId, type.category);
     case EQ_Param::kTypeId:
       return std::make_unique<ComponentDescriptorBase<EQ_Param>>(type.name, type.typeId, type.category);
     case EQ_Graphic::kTypeId:
