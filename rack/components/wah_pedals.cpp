@@ -27,6 +27,17 @@ void WahAU::initialize() {
   createKnobParameter(*this, levelMax_, "Level Max", "LMax", &wahLevelValueText);
 }
 
+template <class D, int32_t kVersion>
+void CircuitWahAU<D, kVersion>::initialize() {
+  ComponentAudioStereo<CircuitWahAU, D, 2, ComponentAudioBase>::initialize();
+  if (this->findParameter("Pd") != nullptr) return;
+  createKnobParameter(*this, pedal_, "Wah", "Pd", &percentValueText);
+  for (const auto& p : this->parameters()) p->setVersionCode(kVersionCode);
+}
+
+template class CircuitWahAU<VL::DSP::OraBaby, 510051008>;
+template class CircuitWahAU<VL::DSP::WahMcCoy, 511051018>;
+
 namespace {
 // A text's value: NaN reads 0, the rest is clamped to 0..1.
 float unit(float n) { return n > 0.0f ? (n < 1.0f ? n : 1.0f) : 0.0f; }

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dsp/models/ora_baby.h"
+#include "dsp/models/wah_mccoy.h"
 #include "dsp/models/wah_wah.h"
 #include "rack/components/drive_pedals.h"
 
@@ -57,6 +59,35 @@ class WahAU : public DrivePedalAU<WahAU, VL::DSP::WahWah> {
 class Wah : public DrivePedal<WahAU, 21000, true> {
  public:
   std::string typeName() const override { return "Wahwah"; }
+};
+
+// The circuit wahs, one binding with two members: "Zid Iva" (OraBaby) and
+// "Vere Zov" (WahMcCoy). After "Pwr" and "CASSt" one knob, "Pd" Wah
+// (0.5 when new, "%4.1f %%"), which reaches both wahs; all three rows carry
+// the member's version stamp. The pair runs the drive pedals' click-free
+// block, as the "Wahwah" does.
+template <class D, int32_t kVersion>
+class CircuitWahAU : public DrivePedalAU<CircuitWahAU<D, kVersion>, D> {
+ public:
+  using Model = D;
+  static constexpr int32_t kVersionCode = kVersion;
+  void initialize() override;
+
+ private:
+  typename DrivePedalAU<CircuitWahAU<D, kVersion>, D>::template FloatAdaptor<&D::setParamPedal> pedal_;
+};
+
+using CryBabyAU = CircuitWahAU<VL::DSP::OraBaby, 510051008>;
+using VoxWahWahAU = CircuitWahAU<VL::DSP::WahMcCoy, 511051018>;
+
+class CryBaby : public DrivePedal<CryBabyAU, 71000, false> {
+ public:
+  std::string typeName() const override { return "Zid Iva"; }
+};
+
+class VoxWahWah : public DrivePedal<VoxWahWahAU, 72000, false> {
+ public:
+  std::string typeName() const override { return "Vere Zov"; }
 };
 
 }  // namespace VL::ORA::COMP

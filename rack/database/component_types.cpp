@@ -323,6 +323,10 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<EQ_Shelf>>(type.name, type.typeId, type.category);
     case Wah::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Wah>>(type.name, type.typeId, type.category);
+    case CryBaby::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<CryBaby>>(type.name, type.typeId, type.category);
+    case VoxWahWah::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<VoxWahWah>>(type.name, type.typeId, type.category);
     case EQ_Param::kTypeId:
       return std::make_unique<ComponentDescriptorBase<EQ_Param>>(type.name, type.typeId, type.category);
     case EQ_Graphic::kTypeId:
