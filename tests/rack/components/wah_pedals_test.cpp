@@ -1,7 +1,8 @@
-// The "Wahwah" component: rows and starting values, the value texts, the
-// stereo switch (mono mean, click-free switch-off, values reaching the
-// right wah), the pedal heard, saved states, bad input, and the wah in the
-// rack (allocation-free automated blocks).
+// The wah components ("Wahwah", "Zid Iva", "Vere Zov"): rows and starting
+// values, the value texts and version stamps, the stereo switch (mono mean,
+// click-free switch-off, values reaching the right wah), the pedal heard,
+// saved states, bad input, and the wahs in the rack (allocation-free
+// automated blocks).
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "rack/component/parameter.h"
@@ -27,6 +29,14 @@ constexpr int32_t kBlock = 128;
 constexpr float kRate = 88200.0f;
 
 using Unit = ampora_test::LoneComponent<Wah, ampora_test::PedalAudio, kBlock>;
+template <class C>
+using UnitOf = ampora_test::LoneComponent<C, ampora_test::PedalAudio, kBlock>;
+
+// The behaviours every wah shares run on each of them.
+template <class C>
+class WahPedals : public ::testing::Test {};
+using WahTypes = ::testing::Types<Wah, CryBaby, VoxWahWah>;
+TYPED_TEST_SUITE(WahPedals, WahTypes);
 
 // The largest sample-to-sample step of `y` after the sample `last`.
 float largestStep(float& last, const std::array<float, kBlock>& y) {
@@ -100,11 +110,46 @@ TEST(WahComponent, ValueTexts) {
   for (const Case& c : cases) EXPECT_EQ(u.text(c.id, c.x), c.expected) << c.id << " " << c.x;
 }
 
+// The circuit wahs: "Pwr", "CASSt" and "Wah" (0.5 when new), every row
+// stamped with the member's version; two views; the pedal reaches the
+// model as it is.
+template <class C>
+void expectCircuitWahRows(uint32_t typeId, const char* name, int32_t version) {
+  SCOPED_TRACE(name);
+  UnitOf<C> u;
+  std::vector<std::string> ids;
+  for (const auto& p : u.audio().parameters()) {
+    ids.push_back(p->id());
+    EXPECT_EQ(p->versionCode(), version) << p->id();
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"Pwr", "CASSt", "Pd"}));
+  EXPECT_EQ(u.component.typeId(), typeId);
+  EXPECT_EQ(u.component.typeName(), name);
+  EXPECT_TRUE(u.component.hasSmallView() && u.component.hasMidView());
+  EXPECT_FALSE(u.component.hasBigView());
+  EXPECT_TRUE(u.component.isStereoSwitchable());
+  EXPECT_FALSE(u.parameter("CASSt").isAutomatable() || u.parameter("CASSt").isModulatable());
+  ParameterBase& pd = u.parameter("Pd");
+  EXPECT_EQ(pd.name(), "Wah");
+  EXPECT_EQ(pd.asFloat(), 0.5f);
+  EXPECT_TRUE(pd.isStored() && pd.isAutomatable() && pd.isModulatable() && pd.isControllable() &&
+              pd.hasFlags(ParameterBase::kUndoable));
+  EXPECT_EQ(u.pair().left().pedal(), 0.5f);
+  for (const auto& [x, text] : {std::pair{0.5f, "50.0 %"}, std::pair{1.0f, "100.0 %"}, std::pair{0.0f, " 0.0 %"}})
+    EXPECT_EQ(u.text("Pd", x), text) << x;
+}
+
+TEST(CircuitWahComponent, RowsVersionsAndTexts) {
+  expectCircuitWahRows<CryBaby>(71000u, "Zid Iva", 510051008);
+  expectCircuitWahRows<VoxWahWah>(72000u, "Vere Zov", 511051018);
+}
+
 // Off, a left-only input is filtered at half level onto both sides; on,
 // the right side (silent input) stays silent. Switching off while a
 // left-only sine plays crossfades: no step is larger than a steady run's.
 // Values set in mono reach the right wah.
-TEST(WahComponent, StereoSwitch) {
+TYPED_TEST(WahPedals, StereoSwitch) {
+  using Unit = UnitOf<TypeParam>;
   Unit mono, half;
   int64_t n = 0, m = 0;
   const std::array<float, kBlock> silent{};
@@ -118,9 +163,11 @@ TEST(WahComponent, StereoSwitch) {
   }
 
   mono.parameter("Pd").setValue(0.8f);
-  mono.parameter("LBP").setValue(0.9f);
   EXPECT_EQ(mono.pair().right().pedal(), 0.8f);
-  EXPECT_FLOAT_EQ(mono.pair().right().filterMode(), 1.8f);
+  if constexpr (std::is_same_v<TypeParam, Wah>) {
+    mono.parameter("LBP").setValue(0.9f);
+    EXPECT_FLOAT_EQ(mono.pair().right().filterMode(), 1.8f);
+  }
 
   Unit u;
   u.parameter("CASSt").setValue(1.0f);
@@ -149,8 +196,8 @@ TEST(WahComponent, StereoSwitch) {
 
 // Moving the pedal is heard: the same input comes out differently at heel
 // and toe.
-TEST(WahComponent, ThePedalIsHeard) {
-  Unit heel, toe;
+TYPED_TEST(WahPedals, ThePedalIsHeard) {
+  UnitOf<TypeParam> heel, toe;
   heel.parameter("Pd").setValue(0.0f);
   toe.parameter("Pd").setValue(1.0f);
   int64_t n = 0, m = 0;
@@ -165,7 +212,8 @@ TEST(WahComponent, ThePedalIsHeard) {
   EXPECT_GT(difference / (20.0 * kBlock), 0.01);
 }
 
-TEST(WahComponent, SavedStatesRestoreEveryValueAndCutChunksFailCleanly) {
+TYPED_TEST(WahPedals, SavedStatesRestoreEveryValueAndCutChunksFailCleanly) {
+  using Unit = UnitOf<TypeParam>;
   Unit source, fromXml, fromChunk;
   float v = 0.11f;
   for (const auto& p : source.audio().parameters())
@@ -188,8 +236,8 @@ TEST(WahComponent, SavedStatesRestoreEveryValueAndCutChunksFailCleanly) {
   }
 }
 
-TEST(WahComponent, BadValuesIntoEveryParameterKeepTheOutputFinite) {
-  Unit u;
+TYPED_TEST(WahPedals, BadValuesIntoEveryParameterKeepTheOutputFinite) {
+  UnitOf<TypeParam> u;
   u.expectFiniteUnderBadValues();
 }
 
@@ -197,18 +245,21 @@ namespace {
 class WahRackTest : public ampora_test::RackDocumentTest {};
 }  // namespace
 
-// The registry makes the wah; automating its pedal and blend while it
-// plays allocates nothing in the blocks.
-TEST_F(WahRackTest, TheWahPlaysInTheRackWithoutAllocating) {
-  const std::vector<Component*> made = appendAll({21000u});
-  ASSERT_EQ(made.size(), 1u);
+// The registry makes the wahs; automating their pedals (and the Wahwah's
+// blend) while they play allocates nothing in the blocks.
+TEST_F(WahRackTest, TheWahsPlayInTheRackWithoutAllocating) {
+  const std::vector<Component*> made = appendAll({21000u, 71000u, 72000u});
+  ASSERT_EQ(made.size(), 3u);
   ASSERT_NE(dynamic_cast<Wah*>(made[0]), nullptr);
+  ASSERT_NE(dynamic_cast<CryBaby*>(made[1]), nullptr);
+  ASSERT_NE(dynamic_cast<VoxWahWah*>(made[2]), nullptr);
   for (int b = 0; b < 4; ++b) runBlock();
-  ComponentAudioBase* audio = made[0]->audio();
   const uint64_t allocations = allocationsWhilePlaying(40, 0.3f, [&](int b) {
-    audio->findParameter("Pd")->setValue(float(b % 10) / 10.0f);
-    audio->findParameter("LBP")->setValue(float(b % 7) / 7.0f);
-    if (b == 20) audio->findParameter("CASSt")->setValue(1.0f);
+    for (Component* c : made) {
+      c->audio()->findParameter("Pd")->setValue(float(b % 10) / 10.0f);
+      if (b == 20) c->audio()->findParameter("CASSt")->setValue(1.0f);
+    }
+    made[0]->audio()->findParameter("LBP")->setValue(float(b % 7) / 7.0f);
   });
   EXPECT_EQ(allocations, 0u);
 }
