@@ -11,6 +11,8 @@
 
 #include "bench/dsp/bench_support.h"
 #include "dsp/base/effect_base_stereo.h"
+#include "dsp/models/ora_baby.h"
+#include "dsp/models/wah_mccoy.h"
 #include "dsp/models/wah_wah.h"
 
 namespace {
@@ -43,6 +45,10 @@ void stereoPairBlocks(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(stereoPairBlocks, WahWah)->Name("stereo/Wahwah")->Args({88200, 128});
 BENCHMARK_TEMPLATE(stereoPairBlocks, WahWah, true)->Name("stereo/WahwahPedalMoving")->Args({88200, 128});
+BENCHMARK_TEMPLATE(stereoPairBlocks, OraBaby)->Name("stereo/ZidIva")->Args({88200, 128});
+BENCHMARK_TEMPLATE(stereoPairBlocks, OraBaby, true)->Name("stereo/ZidIvaPedalMoving")->Args({88200, 128});
+BENCHMARK_TEMPLATE(stereoPairBlocks, WahMcCoy)->Name("stereo/VereZov")->Args({88200, 128});
+BENCHMARK_TEMPLATE(stereoPairBlocks, WahMcCoy, true)->Name("stereo/VereZovPedalMoving")->Args({88200, 128});
 
 const bool registered = [] {
   Bench::registerModelSetters<WahWah>("Wahwah", {{"Pedal", &WahWah::setParamPedal},
@@ -51,6 +57,8 @@ const bool registered = [] {
                                                  {"PitchMin", &WahWah::setParamPitchMin},
                                                  {"ResMid", &WahWah::setParamResMid},
                                                  {"LvlMax", &WahWah::setParamLvlMax}});
+  Bench::registerModelSetters<OraBaby>("Zid Iva", {{"Pedal", &OraBaby::setParamPedal}});
+  Bench::registerModelSetters<WahMcCoy>("Vere Zov", {{"Pedal", &WahMcCoy::setParamPedal}});
   return true;
 }();
 
