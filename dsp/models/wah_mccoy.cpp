@@ -1,17 +1,14 @@
 #include "dsp/models/wah_mccoy.h"
 
 #include "dsp/coefficients/wah_mccoy_coefficients.h"
-#include "dsp/models/shared/pedal_common.h"
 
 namespace VL::DSP {
 
 static_assert(isImageCopyable<WahMcCoy>, "the wah is copied as an image");
 
 bool WahMcCoy::onInitialize() {
-  ramp_ = ParameterRamp<8>{};
+  clearWah();
   sections_ = WahMcCoySections{};
-  coefficientsDue_ = 0;
-  pedal_ = 0.0f;
   t_ = u_ = 0.0f;
   k0_ = k1_ = 1.0f;
   updatePedal();
@@ -19,11 +16,10 @@ bool WahMcCoy::onInitialize() {
 }
 
 // The fixed bass shelf and the warp constants at the new rate, then the
-// coefficients of the stored pedal (a played wah keeps its position across
-// a rate or block change), landed at once.
+// stored pedal's lanes, landed at once.
 void WahMcCoy::onPrepare(float sampleRate, int32_t blockSize, int32_t) {
   using namespace wahMcCoy;
-  ramp_.setRampLength(double(sampleRate), blockSize);
+  prepareRamp(sampleRate, blockSize);
   t_ = prewarp(kPeakWarp, sampleRate);
   u_ = prewarp(kShelfWarp, sampleRate);
   k0_ = 1.0f + u_ * kShelfScale;
@@ -35,29 +31,16 @@ void WahMcCoy::onPrepare(float sampleRate, int32_t blockSize, int32_t) {
   s.b1 = (z - e) / (e + p);
   s.a1 = (e - p) / (e + p);
   s.b2 = s.a2 = 0.0f;
-  updatePedal();
-  ramp_.snapToTargets();
-  formCoefficients();
+  land();
 }
-
-void WahMcCoy::onReset() { sections_.reset(); }
 
 void WahMcCoy::updatePedal() noexcept {
   using namespace wahMcCoy;
   const float x = pedal_;
-  const bool snap = !isProcessing();
-  ramp_.setTarget(kOmegaLane, centreOmega(x), snap);
-  ramp_.setTarget(kQLane, quality(x), snap);
-  ramp_.setTarget(kPeakLane, peakTerm(x, t_), snap);
-  ramp_.setTarget(kShelfLane, shelfOmega(x), snap);
-  if (snap) coefficientsDue_ = 1;
-}
-
-void WahMcCoy::setParamPedal(float v) noexcept {
-  float x = 0.0f;
-  if (!pedal::knob(v, x)) return;
-  pedal_ = x;
-  updatePedal();
+  target(kOmegaLane, centreOmega(x));
+  target(kQLane, quality(x));
+  target(kPeakLane, peakTerm(x, t_));
+  target(kShelfLane, shelfOmega(x));
 }
 
 void WahMcCoy::formCoefficients() noexcept {
@@ -82,45 +65,6 @@ void WahMcCoy::formCoefficients() noexcept {
     s.a1 = (u_ - p) / n;
   } else {
     s.b0 = s.b1 = s.a1 = 0.0f;
-  }
-}
-
-void WahMcCoy::onActivate(bool fade) noexcept {
-  ramp_.setTarget(kFadeLane, 1.0f);
-  updatePedal();
-  if (!fade) ramp_.snapToTargets();
-  coefficientsDue_ = 1;
-}
-
-void WahMcCoy::onDeactivate(bool fade) noexcept {
-  ramp_.setTarget(kFadeLane, 0.0f);
-  if (!fade) ramp_.snapToTargets();
-  coefficientsDue_ = 1;
-}
-
-void WahMcCoy::advanceBypassFade() noexcept {
-  EffectBase::advanceBypassFade(ramp_);
-  if (ramp_.rampState == ParameterRamp<8>::kStarted || ramp_.rampState == ParameterRamp<8>::kFinished)
-    coefficientsDue_ = 1;
-}
-
-void WahMcCoy::process(const float* const* inputs, float* const* outputs, int32_t frames) noexcept {
-  if (inputs == nullptr || outputs == nullptr) return;
-  const float* inL = inputs[0];
-  const float* inR = inputs[1];
-  float* outL = outputs[0];
-  float* outR = outputs[1];
-  if (inL == nullptr || inR == nullptr || outL == nullptr || outR == nullptr) return;
-  for (int32_t i = 0; i < frames; ++i) {
-    if (coefficientsDue_ != 0) {
-      ramp_.addIncrements();
-      formCoefficients();
-      coefficientsDue_ = ramp_.ramping ? 1 : 0;
-    }
-    const float x = 0.5f * (inL[i] + inR[i]);
-    const float y = x + (sections_.run(x) - x) * ramp_.current[kFadeLane];
-    outL[i] = y;
-    outR[i] = y;
   }
 }
 
