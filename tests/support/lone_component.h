@@ -98,6 +98,28 @@ class LoneComponent {
     }
   }
 
+  // The component's present state (set it up first) written to XML and to
+  // a chunk and read into two fresh units of the same kind: every
+  // parameter comes back. Then the chunk cut at every offset and read into
+  // a fresh unit: the next block stays finite.
+  void expectStatesRestoreAndCutChunksFailCleanly() {
+    const std::vector<uint8_t> bytes = chunk();
+    LoneComponent fromXml, fromChunk;
+    fromXml.readXml(xml());
+    ASSERT_TRUE(fromChunk.readChunk(bytes));
+    for (const auto& p : audio().parameters()) {
+      EXPECT_FLOAT_EQ(fromXml.parameter(p->id().c_str()).asFloat(), p->asFloat()) << p->id();
+      EXPECT_FLOAT_EQ(fromChunk.parameter(p->id().c_str()).asFloat(), p->asFloat()) << p->id();
+    }
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+      LoneComponent cutUnit;
+      cutUnit.readChunk(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
+      const std::array<float, Block> x{};
+      cutUnit.block(x.data(), x.data());
+      for (const float y : cutUnit.left) ASSERT_TRUE(std::isfinite(y)) << cut;
+    }
+  }
+
   std::string xml() {
     VL::GP::Document doc;
     EXPECT_TRUE(doc.create("root"));
@@ -138,6 +160,18 @@ inline std::string withStoredLamp(std::string xml) {
              "<parameter id=\"L\" name=\"Lamp\" value=\"1.000000\">"
              "<base-parameters remote-max=\"1.000000\" remote-min=\"0.000000\"/></parameter>");
   return xml;
+}
+
+// The largest sample-to-sample step of `y`, continuing from the sample
+// `last` (which then holds the block's last sample).
+template <size_t Block>
+float largestStep(float& last, const std::array<float, Block>& y) {
+  float step = 0.0f;
+  for (const float v : y) {
+    step = std::max(step, std::fabs(v - last));
+    last = v;
+  }
+  return step;
 }
 
 // The text a parameter's value-text function gives for `v`.

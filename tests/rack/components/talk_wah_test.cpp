@@ -28,16 +28,6 @@ constexpr float kRate = 88200.0f;
 
 using Unit = ampora_test::LoneComponent<TalkWah, ampora_test::PedalAudio, kBlock>;
 
-// The largest sample-to-sample step of `y` after the sample `last`.
-float largestStep(float& last, const std::array<float, kBlock>& y) {
-  float step = 0.0f;
-  for (const float v : y) {
-    step = std::max(step, std::fabs(v - last));
-    last = v;
-  }
-  return step;
-}
-
 }  // namespace
 
 TEST(TalkWahComponent, RowsAndStartingValues) {
@@ -110,8 +100,8 @@ TEST(TalkWahComponent, StereoSwitch) {
   for (int b = 0; b < 60; ++b) {
     const std::array<float, kBlock> x = ampora_test::sineBlock<kBlock>(n, 0.4f, 600.0f, kRate);
     u.block(x.data(), silent.data());
-    const float s = largestStep(lastLeft, u.left);
-    largestStep(lastRight, u.right);
+    const float s = ampora_test::largestStep(lastLeft, u.left);
+    ampora_test::largestStep(lastRight, u.right);
     if (b >= 40) steady = std::max(steady, s);
     if (b >= 40) {
       for (const float y : u.right) ASSERT_EQ(y, 0.0f);
@@ -122,8 +112,8 @@ TEST(TalkWahComponent, StereoSwitch) {
   for (int b = 0; b < 40; ++b) {
     const std::array<float, kBlock> x = ampora_test::sineBlock<kBlock>(n, 0.4f, 600.0f, kRate);
     u.block(x.data(), silent.data());
-    EXPECT_LE(largestStep(lastLeft, u.left), steady * 1.05f) << b;
-    EXPECT_LE(largestStep(lastRight, u.right), steady * 1.05f) << b;
+    EXPECT_LE(ampora_test::largestStep(lastLeft, u.left), steady * 1.05f) << b;
+    EXPECT_LE(ampora_test::largestStep(lastRight, u.right), steady * 1.05f) << b;
   }
   EXPECT_FALSE(u.pair().right().isProcessing());
   EXPECT_EQ(u.left, u.right);
@@ -148,28 +138,17 @@ TEST(TalkWahComponent, TheMouthIsHeard) {
 }
 
 TEST(TalkWahComponent, SavedStatesRestoreEveryValueAndCutChunksFailCleanly) {
-  Unit source, fromXml, fromChunk;
+  Unit source;
   float v = 0.11f;
   for (const auto& p : source.audio().parameters())
     if (p->isFloat()) p->setValue(v += 0.17f);
   source.parameter("B").setValue(1.0f);
   source.parameter("CASSt").setValue(1.0f);
-  const std::vector<uint8_t> chunk = source.chunk();
-  fromXml.readXml(source.xml());
-  ASSERT_TRUE(fromChunk.readChunk(chunk));
-  for (const auto& p : source.audio().parameters()) {
-    EXPECT_FLOAT_EQ(fromXml.parameter(p->id().c_str()).asFloat(), p->asFloat()) << p->id();
-    EXPECT_FLOAT_EQ(fromChunk.parameter(p->id().c_str()).asFloat(), p->asFloat()) << p->id();
-  }
-  EXPECT_TRUE(fromChunk.pair().stereo());
-  EXPECT_TRUE(fromChunk.pair().left().treble());
-  for (size_t cut = 0; cut < chunk.size(); ++cut) {
-    auto b = std::make_unique<Unit>();
-    b->readChunk(std::vector<uint8_t>(chunk.begin(), chunk.begin() + long(cut)));
-    const std::array<float, kBlock> x{};
-    b->block(x.data(), x.data());
-    for (float y : b->left) ASSERT_TRUE(std::isfinite(y)) << cut;
-  }
+  source.expectStatesRestoreAndCutChunksFailCleanly();
+  Unit restored;
+  ASSERT_TRUE(restored.readChunk(source.chunk()));
+  EXPECT_TRUE(restored.pair().stereo());
+  EXPECT_TRUE(restored.pair().left().treble());
 }
 
 TEST(TalkWahComponent, BadValuesIntoEveryParameterKeepTheOutputFinite) {
