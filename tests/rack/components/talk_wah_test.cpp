@@ -72,51 +72,16 @@ TEST(TalkWahComponent, ValueTexts) {
 }
 
 // Off, a left-only input is filtered at half level onto both sides; on,
-// the right side (silent input) stays silent. Switching off while a
-// left-only sine plays crossfades: no step is larger than a steady run's.
-// Values set in mono reach the right model.
+// the right side (silent input) stays silent (the right model starts as
+// an image of the left one, whose tail dies away); switching off
+// crossfades. Values set in mono reach the right model.
 TEST(TalkWahComponent, StereoSwitch) {
-  Unit mono, half;
-  int64_t n = 0, m = 0;
-  const std::array<float, kBlock> silent{};
-  for (int b = 0; b < 20; ++b) {
-    const std::array<float, kBlock> x = ampora_test::sineBlock<kBlock>(n, 0.4f, 600.0f, kRate);
-    const std::array<float, kBlock> h = ampora_test::sineBlock<kBlock>(m, 0.2f, 600.0f, kRate);
-    mono.block(x.data(), silent.data());
-    half.block(h.data(), h.data());
-    EXPECT_EQ(mono.left, mono.right);
-    for (int32_t i = 0; i < kBlock; ++i) ASSERT_NEAR(mono.left[size_t(i)], half.left[size_t(i)], 1e-6f);
-  }
-
-  mono.parameter("M").setValue(0.8f);
-  mono.parameter("B").setValue(1.0f);
-  EXPECT_EQ(mono.pair().right().mouth(), 0.8f);
-  EXPECT_TRUE(mono.pair().right().treble());
-
   Unit u;
-  u.parameter("CASSt").setValue(1.0f);
-  n = 0;
-  float lastLeft = 0.0f, lastRight = 0.0f, steady = 0.0f;
-  for (int b = 0; b < 60; ++b) {
-    const std::array<float, kBlock> x = ampora_test::sineBlock<kBlock>(n, 0.4f, 600.0f, kRate);
-    u.block(x.data(), silent.data());
-    const float s = ampora_test::largestStep(lastLeft, u.left);
-    ampora_test::largestStep(lastRight, u.right);
-    if (b >= 40) steady = std::max(steady, s);
-    if (b >= 40) {
-      for (const float y : u.right) ASSERT_EQ(y, 0.0f);
-    }
-  }
-  ASSERT_GT(steady, 0.0f);
-  u.parameter("CASSt").setValue(0.0f);
-  for (int b = 0; b < 40; ++b) {
-    const std::array<float, kBlock> x = ampora_test::sineBlock<kBlock>(n, 0.4f, 600.0f, kRate);
-    u.block(x.data(), silent.data());
-    EXPECT_LE(ampora_test::largestStep(lastLeft, u.left), steady * 1.05f) << b;
-    EXPECT_LE(ampora_test::largestStep(lastRight, u.right), steady * 1.05f) << b;
-  }
-  EXPECT_FALSE(u.pair().right().isProcessing());
-  EXPECT_EQ(u.left, u.right);
+  u.expectStereoSwitchOnALeftOnlySine(600.0f, kRate, 1e-6f);
+  u.parameter("M").setValue(0.8f);
+  u.parameter("B").setValue(1.0f);
+  EXPECT_EQ(u.pair().right().mouth(), 0.8f);
+  EXPECT_TRUE(u.pair().right().treble());
 }
 
 // Moving the mouth is heard: the same input comes out differently at the
