@@ -11,6 +11,7 @@
 
 #include "bench/dsp/bench_support.h"
 #include "dsp/base/effect_base_stereo.h"
+#include "dsp/models/talk_wah.h"
 #include "dsp/models/wah_wah.h"
 
 namespace {
@@ -43,6 +44,7 @@ void stereoPairBlocks(benchmark::State& state) {
 
 BENCHMARK_TEMPLATE(stereoPairBlocks, WahWah)->Name("stereo/Wahwah")->Args({88200, 128});
 BENCHMARK_TEMPLATE(stereoPairBlocks, WahWah, true)->Name("stereo/WahwahPedalMoving")->Args({88200, 128});
+BENCHMARK_TEMPLATE(stereoPairBlocks, TalkWah)->Name("stereo/TalkWah")->Args({88200, 128});
 
 const bool registered = [] {
   Bench::registerModelSetters<WahWah>("Wahwah", {{"Pedal", &WahWah::setParamPedal},
@@ -51,6 +53,9 @@ const bool registered = [] {
                                                  {"PitchMin", &WahWah::setParamPitchMin},
                                                  {"ResMid", &WahWah::setParamResMid},
                                                  {"LvlMax", &WahWah::setParamLvlMax}});
+  Bench::registerModelSetters<TalkWah>(
+      "TalkWah",
+      {{"Mouth", &TalkWah::setParamMouth}, {"Size", &TalkWah::setParamSize}, {"Level", &TalkWah::setParamLevel}});
   return true;
 }();
 
