@@ -13,6 +13,7 @@
 #include "dsp/base/effect_base_stereo.h"
 #include "dsp/models/ora_baby.h"
 #include "dsp/models/wah_mccoy.h"
+#include "dsp/models/talk_wah.h"
 #include "dsp/models/wah_wah.h"
 
 namespace {
@@ -49,6 +50,7 @@ BENCHMARK_TEMPLATE(stereoPairBlocks, OraBaby)->Name("stereo/ZidIva")->Args({8820
 BENCHMARK_TEMPLATE(stereoPairBlocks, OraBaby, true)->Name("stereo/ZidIvaPedalMoving")->Args({88200, 128});
 BENCHMARK_TEMPLATE(stereoPairBlocks, WahMcCoy)->Name("stereo/VereZov")->Args({88200, 128});
 BENCHMARK_TEMPLATE(stereoPairBlocks, WahMcCoy, true)->Name("stereo/VereZovPedalMoving")->Args({88200, 128});
+BENCHMARK_TEMPLATE(stereoPairBlocks, TalkWah)->Name("stereo/TalkWah")->Args({88200, 128});
 
 const bool registered = [] {
   Bench::registerModelSetters<WahWah>("Wahwah", {{"Pedal", &WahWah::setParamPedal},
@@ -59,6 +61,9 @@ const bool registered = [] {
                                                  {"LvlMax", &WahWah::setParamLvlMax}});
   Bench::registerModelSetters<OraBaby>("Zid Iva", {{"Pedal", &OraBaby::setParamPedal}});
   Bench::registerModelSetters<WahMcCoy>("Vere Zov", {{"Pedal", &WahMcCoy::setParamPedal}});
+  Bench::registerModelSetters<TalkWah>(
+      "TalkWah",
+      {{"Mouth", &TalkWah::setParamMouth}, {"Size", &TalkWah::setParamSize}, {"Level", &TalkWah::setParamLevel}});
   return true;
 }();
 

@@ -101,18 +101,10 @@ void WahWah::onDeactivate(bool fade) noexcept {
 }
 
 void WahWah::process(const float* const* inputs, float* const* outputs, int32_t frames) noexcept {
-  if (inputs == nullptr || outputs == nullptr) return;
-  const float* inL = inputs[0];
-  const float* inR = inputs[1];
-  float* outL = outputs[0];
-  float* outR = outputs[1];
-  if (inL == nullptr || inR == nullptr || outL == nullptr || outR == nullptr) return;
-  for (int32_t i = 0; i < frames; ++i) {
+  pedal::runOnMean(inputs, outputs, frames, [this](float x) noexcept {
     ramp_.addIncrements();
-    const float y = section_.run(0.5f * (inL[i] + inR[i]), ramp_.current);
-    outL[i] = y;
-    outR[i] = y;
-  }
+    return section_.run(x, ramp_.current);
+  });
 }
 
 }  // namespace VL::DSP

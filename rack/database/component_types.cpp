@@ -49,6 +49,7 @@
 #include "rack/components/compressors.h"
 #include "rack/components/equalisers.h"
 #include "rack/components/wah_pedals.h"
+#include "rack/components/talk_wah.h"
 
 namespace VL::ORA::DB {
 
@@ -319,6 +320,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<Bassman>>(type.name, type.typeId, type.category);
     case TweedLux::kTypeId:
       return std::make_unique<ComponentDescriptorBase<TweedLux>>(type.name, type.typeId, type.category);
+    case TalkWah::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<TalkWah>>(type.name, type.typeId, type.category);
     case EQ_Shelf::kTypeId:
       return std::make_unique<ComponentDescriptorBase<EQ_Shelf>>(type.name, type.typeId, type.category);
     case Wah::kTypeId:

@@ -31,6 +31,16 @@ struct PedalAudio {
   }
 };
 
+// One block of a sine of `level` at `hz` for a component prepared at
+// `rate`; `n` counts the frames on from block to block (wrapping once a
+// second, so that the phase stays exact in float).
+template <int32_t Block = 128>
+std::array<float, Block> sineBlock(int64_t& n, float level, float hz, float rate) {
+  std::array<float, Block> x{};
+  for (float& v : x) v = level * std::sin(2.0f * 3.14159265f * hz * float(n++ % int64_t(rate)) / rate);
+  return x;
+}
+
 template <class C, class AudioOf, int32_t Block = 128>
 class LoneComponent {
  public:
@@ -98,6 +108,69 @@ class LoneComponent {
     }
   }
 
+  // The "Stereo" switch of a stereo effect whose models give one result
+  // for both outputs, with a sine of 0.4 at `hz` on the left input alone
+  // (the unit fresh): off, it comes out on both sides as both inputs at
+  // half level would; on, the silent right side stays silent (within
+  // `silence`); switching off while it plays, no output steps further than
+  // in a steady stereo run, the right model stops and both sides agree.
+  void expectStereoSwitchOnALeftOnlySine(float hz, float rate, float silence = 0.0f) {
+    LoneComponent half;
+    int64_t n = 0, m = 0;
+    const std::array<float, Block> silent{};
+    for (int b = 0; b < 20; ++b) {
+      const std::array<float, Block> x = sineBlock<Block>(n, 0.4f, hz, rate);
+      const std::array<float, Block> h = sineBlock<Block>(m, 0.2f, hz, rate);
+      block(x.data(), silent.data());
+      half.block(h.data(), h.data());
+      EXPECT_EQ(left, right);
+      for (int32_t i = 0; i < Block; ++i) ASSERT_NEAR(left[size_t(i)], half.left[size_t(i)], 1e-6f);
+    }
+    parameter("CASSt").setValue(1.0f);
+    float lastLeft = 0.0f, lastRight = 0.0f, steady = 0.0f;
+    for (int b = 0; b < 60; ++b) {
+      const std::array<float, Block> x = sineBlock<Block>(n, 0.4f, hz, rate);
+      block(x.data(), silent.data());
+      const float s = stepOf(lastLeft, left);
+      stepOf(lastRight, right);
+      if (b < 40) continue;
+      steady = std::max(steady, s);
+      for (const float y : right) ASSERT_LE(std::fabs(y), silence);
+    }
+    ASSERT_GT(steady, 0.0f);
+    parameter("CASSt").setValue(0.0f);
+    for (int b = 0; b < 40; ++b) {
+      const std::array<float, Block> x = sineBlock<Block>(n, 0.4f, hz, rate);
+      block(x.data(), silent.data());
+      EXPECT_LE(stepOf(lastLeft, left), steady * 1.05f) << b;
+      EXPECT_LE(stepOf(lastRight, right), steady * 1.05f) << b;
+    }
+    EXPECT_FALSE(pair().right().isProcessing());
+    EXPECT_EQ(left, right);
+  }
+
+  // The component's present state (set it up first) written to XML and to
+  // a chunk and read into two fresh units of the same kind: every
+  // parameter comes back. Then the chunk cut at every offset and read into
+  // a fresh unit: the next block stays finite.
+  void expectStatesRestoreAndCutChunksFailCleanly() {
+    const std::vector<uint8_t> bytes = chunk();
+    LoneComponent fromXml, fromChunk;
+    fromXml.readXml(xml());
+    ASSERT_TRUE(fromChunk.readChunk(bytes));
+    for (const auto& p : audio().parameters()) {
+      EXPECT_FLOAT_EQ(fromXml.parameter(p->id().c_str()).asFloat(), p->asFloat()) << p->id();
+      EXPECT_FLOAT_EQ(fromChunk.parameter(p->id().c_str()).asFloat(), p->asFloat()) << p->id();
+    }
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+      LoneComponent cutUnit;
+      cutUnit.readChunk(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
+      const std::array<float, Block> x{};
+      cutUnit.block(x.data(), x.data());
+      for (const float y : cutUnit.left) ASSERT_TRUE(std::isfinite(y)) << cut;
+    }
+  }
+
   std::string xml() {
     VL::GP::Document doc;
     EXPECT_TRUE(doc.create("root"));
@@ -123,6 +196,15 @@ class LoneComponent {
     return component.readChunk(in);
   }
 
+  static float stepOf(float& last, const std::array<float, Block>& y) {
+    float step = 0.0f;
+    for (const float v : y) {
+      step = std::max(step, std::fabs(v - last));
+      last = v;
+    }
+    return step;
+  }
+
   C component;
   VL::ORA::COMP::ProcessCallback process = nullptr;
   VL::ORA::COMP::RampCallback ramp = nullptr;
@@ -145,16 +227,6 @@ inline std::string valueTextOf(VL::ORA::COMP::ParameterBase& p, float v) {
   std::string out;
   p.valueText()(v, out, nullptr);
   return out;
-}
-
-// One block of a sine of `level` at `hz` for a component prepared at
-// `rate`; `n` counts the frames on from block to block (wrapping once a
-// second, so that the phase stays exact in float).
-template <int32_t Block = 128>
-std::array<float, Block> sineBlock(int64_t& n, float level, float hz, float rate) {
-  std::array<float, Block> x{};
-  for (float& v : x) v = level * std::sin(2.0f * 3.14159265f * hz * float(n++ % int64_t(rate)) / rate);
-  return x;
 }
 
 }  // namespace ampora_test

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "dsp/base/exp2_table.h"
 #include "dsp/kernels/pedal_clipper.h"
@@ -53,6 +54,24 @@ inline float lamp(bool running, float level, float k) noexcept {
   const float v = level * k - 0.25f;
   if (!(v > 0.0f)) return 0.0f;
   return v < 1.0f ? v : 1.0f;
+}
+
+// One block of a mono model on a channel pair (in place allowed): `frame`
+// takes the mean of the pair's two inputs and answers the sample both
+// outputs carry. A missing pair or channel does nothing.
+template <class Frame>
+inline void runOnMean(const float* const* inputs, float* const* outputs, int32_t frames, Frame&& frame) noexcept {
+  if (inputs == nullptr || outputs == nullptr) return;
+  const float* inL = inputs[0];
+  const float* inR = inputs[1];
+  float* outL = outputs[0];
+  float* outR = outputs[1];
+  if (inL == nullptr || inR == nullptr || outL == nullptr || outR == nullptr) return;
+  for (int32_t i = 0; i < frames; ++i) {
+    const float y = frame(0.5f * (inL[i] + inR[i]));
+    outL[i] = y;
+    outR[i] = y;
+  }
 }
 
 // A setter's input: NaN refused (false), anything else clamped to 0..1.
