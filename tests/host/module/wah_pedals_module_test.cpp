@@ -1,13 +1,15 @@
-// The wahs ("Wahwah", "Zid Iva", "Vere Zov") heard through the plug-in's entry point: appended to the
-// rack of the plug-in made in this process and driven through our VST 2
-// test host, its pedal moved by host automation from heel to toe (heard as
-// a different output), the rack saved with the host's chunk and restored
-// into a fresh instance with every value.
+// The wahs ("Wahwah", "Zid Iva", "Vere Zov", "Talk Wah") heard through the
+// plug-in's entry point: appended to the rack of the plug-in made in this
+// process and driven through our VST 2 test host, the pedal (the Talk Wah's
+// mouth) moved by host automation from one end to the other (heard as a
+// different output), the rack saved with the host's chunk and restored into
+// a fresh instance with every value.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "rack/database/components_database.h"
@@ -20,15 +22,21 @@ using VL::ORA::COMP::ParameterBase;
 
 constexpr double kRate = 96000.0;
 
-class WahModuleTest : public ampora_test::LinkedPlugInTest, public ::testing::WithParamInterface<int> {};
+// A wah, the parameter its foot moves, and two knobs of its own (if any)
+// stored beside the pedal and the switch.
+struct WahCase {
+  int type;
+  const char* pedal;
+  const char* knobs[2];
+};
 
-// The "Wahwah"'s own knobs, stored beside the pedal and the switch.
-constexpr int kWahwah = 21000;
+class WahModuleTest : public ampora_test::LinkedPlugInTest, public ::testing::WithParamInterface<WahCase> {};
 
 }  // namespace
 
 TEST_P(WahModuleTest, ThePedalIsPlayedByTheHostAndComesBackWithTheChunk) {
-  const int type = GetParam();
+  const WahCase& c = GetParam();
+  const int type = c.type;
   const auto in = ampora_test::pluckedNote(kRate, 0.6, 0.1);
   std::vector<uint8_t> chunk;
   {
@@ -37,7 +45,7 @@ TEST_P(WahModuleTest, ThePedalIsPlayedByTheHostAndComesBackWithTheChunk) {
     ASSERT_NE(created, nullptr);
     Component* wah = created.release();
     ampora_test::rackOf(plugIn).appendComponent(wah);
-    ParameterBase& pedal = *wah->audio()->findParameter("Pd");
+    ParameterBase& pedal = *wah->audio()->findParameter(c.pedal);
     ASSERT_GE(pedal.automationIndex(), 0);
     std::vector<std::vector<float>> played[2];
     for (const int end : {0, 1}) {
@@ -55,9 +63,9 @@ TEST_P(WahModuleTest, ThePedalIsPlayedByTheHostAndComesBackWithTheChunk) {
     EXPECT_GT(difference, 1e-3) << "heel and toe sound alike";
 
     plugIn.setParameter(pedal.automationIndex(), 0.2f);
-    if (type == kWahwah) {
-      wah->audio()->findParameter("LBP")->setValue(0.9f);
-      wah->audio()->findParameter("PMax")->setValue(0.3f);
+    if (c.knobs[0] != nullptr) {
+      wah->audio()->findParameter(c.knobs[0])->setValue(0.9f);
+      wah->audio()->findParameter(c.knobs[1])->setValue(0.3f);
     }
     wah->audio()->findParameter("CASSt")->setValue(1.0f);
     plugIn.processPlanar(ampora_test::pluckedNote(kRate, 0.1, 0.0));
@@ -69,10 +77,10 @@ TEST_P(WahModuleTest, ThePedalIsPlayedByTheHostAndComesBackWithTheChunk) {
   fresh.processPlanar(ampora_test::pluckedNote(kRate, 0.2, 0.0));
   Component* restored = ampora_test::findComponent(fresh, type);
   ASSERT_NE(restored, nullptr);
-  EXPECT_FLOAT_EQ(restored->audio()->findParameter("Pd")->asFloat(), 0.2f);
-  if (type == kWahwah) {
-    EXPECT_FLOAT_EQ(restored->audio()->findParameter("LBP")->asFloat(), 0.9f);
-    EXPECT_FLOAT_EQ(restored->audio()->findParameter("PMax")->asFloat(), 0.3f);
+  EXPECT_FLOAT_EQ(restored->audio()->findParameter(c.pedal)->asFloat(), 0.2f);
+  if (c.knobs[0] != nullptr) {
+    EXPECT_FLOAT_EQ(restored->audio()->findParameter(c.knobs[0])->asFloat(), 0.9f);
+    EXPECT_FLOAT_EQ(restored->audio()->findParameter(c.knobs[1])->asFloat(), 0.3f);
   }
   EXPECT_FLOAT_EQ(restored->audio()->findParameter("CASSt")->asFloat(), 1.0f);
   const auto again = fresh.processPlanar(in);
@@ -80,4 +88,8 @@ TEST_P(WahModuleTest, ThePedalIsPlayedByTheHostAndComesBackWithTheChunk) {
   EXPECT_GT(ampora_test::tailLevel(again[0]), 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Wahs, WahModuleTest, ::testing::Values(kWahwah, 71000, 72000));
+INSTANTIATE_TEST_SUITE_P(Wahs, WahModuleTest,
+                         ::testing::Values(WahCase{21000, "Pd", {"LBP", "PMax"}},
+                                           WahCase{71000, "Pd", {nullptr, nullptr}},
+                                           WahCase{72000, "Pd", {nullptr, nullptr}}, WahCase{22000, "M", {"S", "L"}}),
+                         [](const ::testing::TestParamInfo<WahCase>& info) { return std::to_string(info.param.type); });
