@@ -33,7 +33,7 @@ constexpr float kW[3][4] = {{-0.0703125f, 0.867188f, 0.226563f, -0.0234375f},
                             {-0.0234375f, 0.226563f, 0.867188f, -0.0703125f}};
 
 // The rate the coefficients are computed for: an audio rate.
-inline float usableRate(float rate) noexcept {
+inline float audioRate(float rate) noexcept {
   if (!(rate >= 8000.0f)) return 8000.0f;
   return rate < 768000.0f ? rate : 768000.0f;
 }
@@ -71,7 +71,7 @@ bool MulhollandDrive::onInitialize() {
 }
 
 void MulhollandDrive::onPrepare(float sampleRate, int32_t, int32_t) {
-  const float fs = usableRate(sampleRate);
+  const float fs = audioRate(sampleRate);
   rate_ = fs;
   samplePeriod_ = 1.0f / fs;
   angular_ = 6.283185f / fs;

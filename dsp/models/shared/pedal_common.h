@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "dsp/base/exp2_table.h"
+#include "dsp/base/unit_parameter.h"
 #include "dsp/kernels/pedal_clipper.h"
 #include "dsp/models/shared/stage_lookup.h"
 
@@ -74,10 +75,11 @@ inline void runOnMean(const float* const* inputs, float* const* outputs, int32_t
   }
 }
 
-// A setter's input: NaN refused (false), anything else clamped to 0..1.
+// A setter's input by the models' one rule (clampUnit): NaN refused
+// (false, `out` kept), anything else clamped to 0..1 into `out`.
 inline bool knob(float value, float& out) noexcept {
-  if (std::isnan(value)) return false;
-  out = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+  if (!clampUnit(value)) return false;
+  out = value;
   return true;
 }
 
