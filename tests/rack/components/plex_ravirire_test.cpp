@@ -343,38 +343,22 @@ TYPED_TEST(HeadRackTest, EditsDuringProcessingArriveWholeAndTheBlocksNeverAlloca
     EXPECT_EQ(allocations, 0u);
   }
   using Pair = typename H::Audio::Pair;
-  std::atomic<bool> stop{false};
-  std::atomic<int> torn{0};
-  std::atomic<int> blocks{0};
-  std::thread audioThread([&] {
-    while (!stop.load()) {
-      this->runBlock();
-      ++blocks;
-      auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
-      if (!sameSettings(live->left(), live->right())) ++torn;
-    }
-  });
-  while (blocks.load() == 0) std::this_thread::yield();
   constexpr bool aq4 = !std::is_same_v<TypeParam, TweedLux>;
-  const char* ids[] = {H::kTone, aq4 ? "B" : "vb", "Bi", H::kVolumeA, aq4 ? "A4M" : "Pw", "CASSt"};
-  for (int i = 0; i < 10000; ++i) {
-    if (i % 50 == 0) std::this_thread::yield();
-    if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
-    ParameterBase& p = *audio.findParameter(ids[i % 6]);
-    if (p.isBool())
-      p.setValue((i / 6) % 2 == 0);
-    else
-      p.setValue(float((i * 37) % 1000) / 1000.0f);
-  }
-  const int before = blocks.load();
-  while (blocks.load() < before + 2) std::this_thread::yield();
-  stop.store(true);
-  audioThread.join();
-  EXPECT_EQ(torn.load(), 0);
+  const int torn = this->tornBlocksWhileEditing(
+      10000,
+      [&](int i) {
+        if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
+        this->walkParameters(audio, {H::kTone, aq4 ? "B" : "vb", "Bi", H::kVolumeA, aq4 ? "A4M" : "Pw", "CASSt"}, i);
+      },
+      [&] {
+        auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
+        return !sameSettings(live->left(), live->right());
+      });
+  EXPECT_EQ(torn, 0);
   this->runBlock();
   auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
   for (const auto* model : {&live->left(), &live->right()}) {
-    EXPECT_EQ(toneOf(*model), audio.findParameter(ids[0])->asFloat());
+    EXPECT_EQ(toneOf(*model), audio.findParameter(H::kTone)->asFloat());
     EXPECT_EQ(biasOf(*model), audio.findParameter("Bi")->asFloat());
     EXPECT_EQ(volumeOf(*model), audio.findParameter(H::kVolumeA)->asFloat());
     if constexpr (aq4) EXPECT_EQ(model->settings().aq4Mode, audio.findParameter("A4M")->asBool());
