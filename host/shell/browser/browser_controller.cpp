@@ -844,7 +844,26 @@ void AQ4BrowserController::runQuery(const ResultRequest& request,
     if (completion) completion(list);
   }
   if (request.target == 0) publishSnapshot(true);
+  refreshTagList();
+}
 
+void AQ4BrowserController::runTermQuery(const VL::DB::QueryTerm& term, const std::string& listName, int32_t sort,
+                                        int32_t target, const std::function<void(const ResultList&)>& completion) {
+  if (target == 2 || manager_ == nullptr) return;
+  {
+    std::lock_guard<std::recursive_mutex> lock(resultMutex_);
+    ResultList& list = target == 1 ? secondaryResults_ : primaryResults_;
+    MGR::AQ4BrowserManager::clearResultList(list);
+    manager_->runBrowserQuery(list, term, listName, sort);
+    if (completion) completion(list);
+  }
+  if (target == 0) {
+    publishSnapshot(true);
+    refreshTagList();
+  }
+}
+
+void AQ4BrowserController::refreshTagList() {
   {
     std::lock_guard<std::recursive_mutex> lock(tagListMutex_);
     tagList_.clear();
