@@ -50,17 +50,9 @@ QComponentBrowserModel::QComponentBrowserModel(browser_state::ComponentUserState
   filterByUserSaved_->setValue(state_->filterByUserSaved);
 
   std::vector<QBrowserContextMenuItem> items;
-  items.emplace_back(
+  items.push_back(results_.deleteUserPresetsItem(
       QCoreApplication::translate("vl::ampora::qt::QComponentBrowserModel", "Delete Preset"),
-      [this] {
-        QueryResultIdentifiers ids;
-        for (const QueryResult& result : results_.selectedQueryResults())
-          if (result.userSaved) ids.push_back(result.identifier);
-        if (!ids.empty()) emit deletePresetFromDisk(ids);
-      },
-      [](const std::vector<QueryResult>& selected) {
-        return std::any_of(selected.begin(), selected.end(), [](const QueryResult& r) { return r.userSaved; });
-      });
+      [this](const QueryResultIdentifiers& ids) { emit deletePresetFromDisk(ids); }));
   results_.contextMenuViewModel()->setOtherItems(std::move(items));
 }
 

@@ -43,19 +43,9 @@ QRackBrowserModel::QRackBrowserModel(browser_state::RackUserState* state, RackBa
   filterByUserSaved_->setValue(state_->filterByUserSaved);
 
   std::vector<QBrowserContextMenuItem> items;
-  items.emplace_back(
-      QCoreApplication::translate("vl::ampora::qt::QRackBrowserModel", "Delete Preset"),
-      [this] {
-        QueryResultIdentifiers ids;
-        for (const QueryResult& result : results_.selectedQueryResults())
-          if (result.userSaved) ids.push_back(result.identifier);
-        // A selection of factory presets only deletes nothing: no request
-        // leaves (the entry is disabled then anyway).
-        if (!ids.empty()) emit deletePresetsFromDisk(ids);
-      },
-      [](const std::vector<QueryResult>& selected) {
-        return std::any_of(selected.begin(), selected.end(), [](const QueryResult& r) { return r.userSaved; });
-      });
+  items.push_back(
+      results_.deleteUserPresetsItem(QCoreApplication::translate("vl::ampora::qt::QRackBrowserModel", "Delete Preset"),
+                                     [this](const QueryResultIdentifiers& ids) { emit deletePresetsFromDisk(ids); }));
   items.emplace_back(
       QCoreApplication::translate("QObject", "Show in Explorer"),
       [this] { emit showPresetOnDisk(results_.identifierAt(results_.selectionModel()->currentIndex())); },

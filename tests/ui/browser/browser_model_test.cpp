@@ -232,6 +232,28 @@ TEST_F(ComponentBrowserTest, PinnedAndUnpinnedSelectionsClearEachOther) {
   EXPECT_EQ(component().getComponentId("Nothing"), 0);
 }
 
+TEST_F(ComponentBrowserTest, AnEqualResponseOnlyRerunsTheQueryAndTheScrollPositionIsKeptUntilTheFirstAnswer) {
+  std::any fresh = browser_state::UserState();
+  std::any_cast<browser_state::UserState>(&fresh)->component.tilesScrollPosition = 0.25;
+  QBrowserModel other(fresh, library.backends());
+  QComponentBrowserModel& c = *other.componentModel();
+  c.setTilesScrollPosition(0.9);
+  EXPECT_EQ(c.tilesScrollPosition(), 0.25) << "not writable before the first initial answer";
+  QSignalSpy scroll(&c, &QComponentBrowserModel::tilesScrollPositionChanged);
+  c.applyComponentResponse(library.componentResponse, BrowserUpdateReason::Initial);
+  EXPECT_EQ(scroll.count(), 1);
+  c.setTilesScrollPosition(0.9);
+  EXPECT_EQ(c.tilesScrollPosition(), 0.9);
+  const auto* firstRow = c.unpinnedTiles()->tags();
+  click(c.unpinnedTiles(), 0);
+  library.componentQueries.clear();
+  c.applyComponentResponse(library.componentResponse, BrowserUpdateReason::Initial);
+  EXPECT_EQ(scroll.count(), 1);
+  EXPECT_EQ(c.unpinnedTiles()->tags(), firstRow);
+  EXPECT_TRUE(c.unpinnedTiles()->selectionModel()->isRowSelected(0, QModelIndex()));
+  EXPECT_EQ(library.componentQueries.size(), 1u);
+}
+
 struct InfoPanelTest : BrowserModelTest {
   void SetUp() override {
     library.filterOrder = {QVariant("A")};
@@ -287,6 +309,20 @@ TEST_F(InfoPanelTest, FactoryPresetsShowTheirOwnTagsUserPresetsEveryTagWithTheir
   EXPECT_EQ(genres.tags.size(), 2u);
   EXPECT_EQ(genres.selectedRows, std::vector<int>{1});
   EXPECT_TRUE(panel->writeable());
+}
+
+TEST_F(InfoPanelTest, AWrittenFileRefreshesDateAndSizeOfTheShownPresetOnly) {
+  library.metadata = {record("a", true)};
+  library.changedMetadata = {"Tue Jan 2 00:00:00 2024", "2.0 KB"};
+  panel->showPresets({QVariant("a")}, BrowserUpdateReason::UserChange);
+  library.calls.clear();
+  model->refreshFileInfo(QVariant("b"));
+  EXPECT_TRUE(library.calls.empty());
+  QSignalSpy name(panel, &QBrowserInfoPanelViewModel::presetNameChanged);
+  model->refreshFileInfo(QVariant("a"));
+  EXPECT_EQ(panel->presetFileSize(), "2.0 KB");
+  EXPECT_EQ(panel->presetDateModified(), "Tue Jan 2 00:00:00 2024");
+  EXPECT_EQ(name.count(), 0);
 }
 
 TEST_F(InfoPanelTest, RenamesSendChangedNamesOnlyAndSelectTheRenamedPreset) {

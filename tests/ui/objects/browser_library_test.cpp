@@ -224,16 +224,19 @@ TEST(PinnedComponentTiles, MatchTileNamesExactlyUnderEveryCategory) {
 }
 
 TEST_F(BrowserLibraryTest, UserSpacesAndCurationAreTagsThatNeverEnterTheUndoHistory) {
-  addRackPresets({{"Mine", "", {"RP://UserSpace\tstandard2"}, {}, "", ""},
-                  {"Also", "", {"RP://UserSpace\tstandard2"}, {}, "", ""}});
+  const std::string space2 = "RP://UserSpace\tstandard2";
+  addRackPresets({{"Mine", "", {space2}, {{space2, 5}}, "", ""}, {"Also", "", {space2}, {{space2, 9}}, "", ""}});
   addRackPresets({{"Factory", "", {}, {}, "", ""}}, MGR::kFactoryPackId);
   const QVariant mine = urlOf("Mine");
   const QVariant also = urlOf("Also");
   const QVariant factory = QString::fromStdString(MGR::rackPresetUrl("Factory", MGR::kFactoryPackId));
   const auto spacesOf = [](const QVariant& id) { return lib::currentUserSpacesOfPreset(lib::findPresetItem(id)); };
 
+  // Both already carry it: no tag changes, the space's orders close their gap.
   edits::setUserSpaces(controller, {mine, also}, {QVariant("standard2")}, {}, false);
   EXPECT_EQ(spacesOf(mine), UserSpaceIdentifiers{QVariant("standard2")});
+  EXPECT_EQ(MGR::AQ4BrowserManager::orderNumberOfItem(lib::findPresetItem(mine), space2), 0);
+  EXPECT_EQ(MGR::AQ4BrowserManager::orderNumberOfItem(lib::findPresetItem(also), space2), 1);
   edits::setUserSpaces(controller, {mine}, {QVariant("standard5")}, {QVariant("standard2")}, false);
   EXPECT_EQ(spacesOf(mine), UserSpaceIdentifiers{QVariant("standard5")});
 

@@ -10,6 +10,7 @@
 #include "presets/manager/attribute_database_names.h"
 #include "presets/manager/browser_manager.h"
 #include "presets/manager/tag_commands.h"
+#include "rack/component/undo_recording_off.h"
 #include "ui/objects/browser/browser_library.h"
 
 namespace vl::ampora::qt::browser_edits {
@@ -18,21 +19,6 @@ namespace MGR = VL::PM::MGR;
 using VL::PM::MGR::TagPath;
 
 namespace {
-
-// Undo recording off for the controller while it lives.
-class RecordingOff {
- public:
-  explicit RecordingOff(VL::PM::UndoSubscriber& subscriber) : subscriber_(subscriber), was_(subscriber.recordsUndo) {
-    subscriber_.recordsUndo = false;
-  }
-  ~RecordingOff() { subscriber_.recordsUndo = was_; }
-  RecordingOff(const RecordingOff&) = delete;
-  RecordingOff& operator=(const RecordingOff&) = delete;
-
- private:
-  VL::PM::UndoSubscriber& subscriber_;
-  bool was_;
-};
 
 bool isKnownUserSpace(const QVariant& identifier) {
   if (identifier.toString() == QLatin1String(browser_library::kSoundDesignSpace)) return true;
@@ -68,7 +54,7 @@ void moveNewCuratedToFront(MGR::AQ4BrowserManager& manager, int count) {
 void replaceUserSpaces(Controller& controller, int32_t kind, const std::vector<int32_t>& items,
                        const std::set<QString>& selected, const std::set<QString>& deselected, bool soundDesignMode) {
   MGR::AQ4BrowserManager& manager = *controller.manager();
-  RecordingOff off(controller);
+  VL::PM::UndoRecordingOff off(controller);
   try {
     VL::PM::ScopedUndoTransaction scope(&controller, "Replace User Spaces");
     if (selected.empty() && deselected.empty()) return;
