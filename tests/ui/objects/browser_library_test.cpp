@@ -25,6 +25,7 @@
 #include "support/private_folders.h"
 #include "support/rack_preset_library.h"
 #include "support/scoped_environment.h"
+#include "tests/host/shell/ampora_instrument_fixture.h"
 #include "ui/browser/browser_model.h"
 #include "ui/objects/browser/browser_backends.h"
 #include "ui/objects/browser/browser_edits.h"
@@ -343,6 +344,59 @@ TEST_F(BrowserLibraryTest, BadIdentifiersGiveEmptyAnswersAndChangeNothing) {
   EXPECT_FALSE(MGR::AQ4BrowserManager::isTagPathDefined(MGR::parseTagPath("RP://A\tB")));
   EXPECT_EQ(lib::standardUserSpaces().front().color, QColor("#FB477E"));
   EXPECT_EQ(lib::standardUserSpaces().back().name, "Orange");
+}
+
+// The instrument's own controller, whose rack database has an undo buffer.
+class InstrumentBrowserTest : public ::testing::Test, public ampora_test::InstrumentRig {
+ protected:
+  InstrumentBrowserTest() : world_("ampora-browser-instrument") {
+    application();
+    ampora_test::startSoundContainerLibrary();
+    fs::create_directories(world_.root() / "db");
+    DB::openAttributeDatabase("Ampora 6", world_.root() / "db" / "aq6db", false, false);
+    for (const std::string& title : MGR::tagLevelTitles()) DB::ensureUserSet(title);
+    start(88200);
+  }
+  ~InstrumentBrowserTest() override {
+    host.reset();
+    DB::closeAttributeDatabase();
+  }
+  ampora_test::PrivateFolders world_;
+};
+
+TEST_F(InstrumentBrowserTest, BrowserEditsNeverEnterTheUndoHistory) {
+  VL::ORA::GUI::AQ4BrowserController& controller = *instrument->presetBrowser();
+  MGR::AQ4BrowserManager& manager = instrument->presetManager();
+  const fs::path folder = fs::u8path(manager.userRackPresetsFolder());
+  ampora_test::RackPresetLibrary(folder).write({"Undo Free", "", {"RP://Genres\tRock"}, {}, "", ""});
+  manager.scanPresetFolder(folder, MGR::kUserPackId, nullptr);
+  const QVariant id = lib::presetIdentifier(
+      lib::findPresetItem(QString::fromStdString(MGR::rackPresetUrl("Undo Free", MGR::kUserPackId))));
+  ASSERT_FALSE(id.toString().isEmpty());
+  VL::PM::UndoBuffer& undo = *database()->ownUndoBuffer();
+  const bool before = undo.canUndo();
+
+  edits::setUserSpaces(controller, {id}, {QVariant("standard4")}, {}, false);
+  edits::setPresetTags(controller, id, {QVariant("RP://Genres\tJazz")}, {QVariant("RP://Genres\tRock")});
+  edits::applyTagEdit(controller, QVariant("RP://Genres"), "Blues");
+  edits::reorderUserSpace(controller, {id}, QVariant("standard4"));
+  const int32_t item = lib::findPresetItem(id);
+  EXPECT_TRUE(DB::itemHasAttribute(item, "RP://UserSpace\tstandard4"));
+  EXPECT_TRUE(DB::itemHasAttribute(item, "RP://Genres\tJazz"));
+  EXPECT_FALSE(DB::itemHasAttribute(item, "RP://Genres\tRock"));
+  EXPECT_EQ(undo.canUndo(), before);
+  EXPECT_TRUE(controller.recordsUndo);
+
+  // A pinned tile is a favourite of the components database; the next
+  // top-level answer carries it.
+  VL::ORA::DB::ComponentsDatabase* components = database()->componentsDatabase();
+  std::any holder = browser_state::UserState();
+  QBrowserModel model(holder, makeBrowserBackends(controller, components));
+  connectBrowserEdits(model, controller, components);
+  model.componentModel()->pinTile("Pinned Name", true);
+  EXPECT_TRUE(components->isFavorite("Pinned Name"));
+  model.componentModel()->pinTile("Pinned Name", false);
+  EXPECT_FALSE(components->isFavorite("Pinned Name"));
 }
 
 }  // namespace
