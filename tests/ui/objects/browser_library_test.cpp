@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,10 @@ TEST_F(BrowserLibraryTest, TagTreesListBrowsableRootsWithCarriedChildrenSortedBy
   EXPECT_EQ(names(tree.children(QVariant("RP://Amps\tClean"))), std::vector<QString>{"Bright"});
   EXPECT_TRUE(tree.children(QVariant("RP://Genres\tRock")).empty());
   EXPECT_TRUE(lib::childTagPaths("RP://Amps\tClean\tBright").empty());
+  const auto groups = lib::secondLevelGroups({MGR::parseTagPath("RP://Amps\tClean\tBright"),
+                                              MGR::parseTagPath("RP://Amps\tCrunch"), MGR::parseTagPath("RP://Amps")});
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(names(groups.at("RP://Amps")), (std::vector<QString>{"Clean", "Crunch"}));
   // The any-tag query of one path is that path's own tag term.
   const DB::QueryTerm one = lib::anyTagQuery({MGR::parseTagPath("RP://Genres\tRock")});
   EXPECT_EQ(one.kind, DB::makeTagQuery("RP://Genres\tRock").kind);
@@ -208,6 +213,16 @@ TEST_F(BrowserLibraryTest, ComponentSearchesLookAtNamesAndTagsNeverAtHiddenPrese
   ASSERT_EQ(names(tiles.topLevel()), std::vector<QString>{"Modulation"});
   EXPECT_EQ(names(tiles.children(QVariant("CP://Modulation"))), std::vector<QString>{"Flanger"});
   EXPECT_EQ(backends().component.componentIdForName("no such component"), 0);
+  // The presets of any of several component types.
+  std::vector<QString> ofTypes;
+  for (int32_t item : lib::queryItems(lib::anyComponentTypeQuery({7002, 7001}))) {
+    std::string name;
+    MGR::AQ4BrowserManager::getItemStringProperty(item, DB::propertyKeyId("Name"), name);
+    ofTypes.push_back(QString::fromStdString(name));
+  }
+  std::sort(ofTypes.begin(), ofTypes.end());
+  EXPECT_EQ(ofTypes, (std::vector<QString>{"Crunch", "Jet", "Quincy Drive", "Secret Jet"}));
+  EXPECT_TRUE(lib::queryItems(lib::anyComponentTypeQuery({})).size() >= ofTypes.size()) << "no types: every item";
   MGR::clearAvailableComponents();
 }
 
@@ -397,6 +412,17 @@ TEST_F(InstrumentBrowserTest, BrowserEditsNeverEnterTheUndoHistory) {
   EXPECT_TRUE(components->isFavorite("Pinned Name"));
   model.componentModel()->pinTile("Pinned Name", false);
   EXPECT_FALSE(components->isFavorite("Pinned Name"));
+
+  // A damaged favourites file adds nothing and takes nothing away.
+  components->addFavorite("Kept");
+  fs::create_directories(components->favoritesFilePath().parent_path());
+  {
+    std::ofstream damaged(components->favoritesFilePath(), std::ios::binary | std::ios::trunc);
+    ASSERT_TRUE(damaged.good());
+    damaged << "<favorites><name>Half";
+  }
+  components->readFavorites();
+  EXPECT_EQ(components->favorites(), std::set<std::string>{"Kept"});
 }
 
 }  // namespace

@@ -144,6 +144,17 @@ QueryTerm anyTagQuery(const std::vector<TagPath>& paths) {
   return orTerms(terms);
 }
 
+std::map<std::string, std::vector<Tag>> secondLevelGroups(const std::vector<TagPath>& paths) {
+  std::map<std::string, std::vector<Tag>> groups;
+  for (const TagPath& path : paths) {
+    if (path.depth() < 2) continue;
+    TagPath first = path;
+    first.levels.resize(1);
+    groups[first.text()].push_back({textVariant(path.text()), QString::fromStdString(path.levels[1])});
+  }
+  return groups;
+}
+
 QueryTerm anyComponentTypeQuery(const std::set<int32_t>& typeIds) {
   std::vector<QueryTerm> terms;
   for (int32_t id : typeIds) terms.push_back(DB::makePropertyQuery(key(MGR::componentTypeIdKey), id));

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ std::set<std::string> carriedTags(const std::vector<int32_t>& items, int32_t kin
 // The either-of term of the paths' tag terms (the empty term for none; one
 // path gives its own tag term).
 QueryTerm anyTagQuery(const std::vector<TagPath>& paths);
+// The paths grouped by their first-level path, each entry named by the
+// path's second-level name, in the paths' order.
+std::map<std::string, std::vector<Tag>> secondLevelGroups(const std::vector<TagPath>& paths);
 // The either-of term of "__COMPONENTS_TABLE_ID" equal to each id, ascending.
 QueryTerm anyComponentTypeQuery(const std::set<int32_t>& typeIds);
 
