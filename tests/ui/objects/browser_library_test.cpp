@@ -49,17 +49,23 @@ QCoreApplication& application() {
   return *app;
 }
 
+// The application object, the sound container library and a new attribute
+// database in the world's folder.
+void openWorld(const fs::path& root) {
+  application();
+  ampora_test::startSoundContainerLibrary();
+  fs::create_directories(root / "db");
+  DB::openAttributeDatabase("Ampora 6", root / "db" / "aq6db", false, false);
+  for (const std::string& title : MGR::tagLevelTitles()) DB::ensureUserSet(title);
+}
+
 // A private world: the attribute database, a preset manager whose user
 // folder holds rack presets written by the save path, and the browser
 // controller bound to it.
 class BrowserLibraryTest : public ::testing::Test {
  protected:
   BrowserLibraryTest() : world_("ampora-browser-library") {
-    application();
-    ampora_test::startSoundContainerLibrary();
-    fs::create_directories(world_.root() / "db");
-    DB::openAttributeDatabase("Ampora 6", world_.root() / "db" / "aq6db", false, false);
-    for (const std::string& title : MGR::tagLevelTitles()) DB::ensureUserSet(title);
+    openWorld(world_.root());
     manager_ = std::make_unique<MGR::AQ4BrowserManager>((world_.root() / "user-rack").u8string(),
                                                         (world_.root() / "user-components").u8string());
     controller.setManager(manager_.get());
@@ -365,11 +371,7 @@ TEST_F(BrowserLibraryTest, BadIdentifiersGiveEmptyAnswersAndChangeNothing) {
 class InstrumentBrowserTest : public ::testing::Test, public ampora_test::InstrumentRig {
  protected:
   InstrumentBrowserTest() : world_("ampora-browser-instrument") {
-    application();
-    ampora_test::startSoundContainerLibrary();
-    fs::create_directories(world_.root() / "db");
-    DB::openAttributeDatabase("Ampora 6", world_.root() / "db" / "aq6db", false, false);
-    for (const std::string& title : MGR::tagLevelTitles()) DB::ensureUserSet(title);
+    openWorld(world_.root());
     start(88200);
   }
   ~InstrumentBrowserTest() override {
