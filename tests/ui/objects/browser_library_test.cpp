@@ -267,6 +267,17 @@ TEST_F(BrowserLibraryTest, UserSpacesAndCurationAreTagsThatNeverEnterTheUndoHist
   edits::setUserSpaces(controller, {factory}, {QVariant("soundDesign")}, {}, true);
   EXPECT_EQ(spacesOf(factory), UserSpaceIdentifiers{QVariant("soundDesign")});
   EXPECT_TRUE(DB::itemHasAttribute(lib::findPresetItem(factory), "RP://curated\tfactory"));
+  // New factory presets join the curated list at its front, in their order.
+  addRackPresets({{"F2", "", {}, {}, "", ""}, {"F3", "", {}, {}, "", ""}, {"F4", "", {}, {}, "", ""}},
+                 MGR::kFactoryPackId);
+  std::vector<QVariant> added;
+  for (const char* name : {"F2", "F3", "F4"})
+    added.push_back(QString::fromStdString(MGR::rackPresetUrl(name, MGR::kFactoryPackId)));
+  edits::setUserSpaces(controller, added, {QVariant("soundDesign")}, {}, true);
+  const std::string curated = lib::curatedFactoryTagPath().text();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(MGR::AQ4BrowserManager::orderNumberOfItem(lib::findPresetItem(added[size_t(i)]), curated), i);
+  EXPECT_EQ(MGR::AQ4BrowserManager::orderNumberOfItem(lib::findPresetItem(factory), curated), 3);
   edits::setUserSpaces(controller, {also}, {QVariant("soundDesign")}, {}, true);
   EXPECT_EQ(errors, std::vector<std::string>{edits::kCurateUserPresetError});
   EXPECT_EQ(spacesOf(also), UserSpaceIdentifiers{QVariant("standard2")}) << "a refused curation changes nothing";
@@ -341,6 +352,13 @@ TEST_F(BrowserLibraryTest, TheInfoPanelShowsAndEditsThePresetInTheDatabaseAndIts
   for (const auto& [attribute, marker] : file.metadata().soundInfo.userSet)
     inFile = inFile || marker.find("RP://Genres\tBlues") != std::string::npos;
   EXPECT_TRUE(inFile);
+
+  // The library's change notification refreshes the shown results.
+  edits::setUserSpaces(controller, {id}, {QVariant("standard6")}, {}, false);
+  QCoreApplication::processEvents();
+  const auto& rows = model.rackModel()->results()->results();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows.front().userSpaces, UserSpaceIdentifiers{QVariant("standard6")});
 
   panel.presetAuthor()->editValue("Bob");
   std::string author;

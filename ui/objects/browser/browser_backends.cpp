@@ -1,5 +1,8 @@
 #include "ui/objects/browser/browser_backends.h"
 
+#include <QMetaObject>
+#include <QPointer>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -206,6 +209,28 @@ void connectBrowserEdits(QBrowserModel& model, AQ4BrowserController& controller,
                    [c](const QueryResultIdentifiers& order, const QVariant& space) {
                      browser_edits::reorderUserSpace(*c, order, space);
                    });
+  if (MGR::AQ4BrowserManager* manager = controller.manager()) {
+    QPointer<QBrowserModel> guarded(&model);
+    manager->databaseListeners.subscribe(
+        [guarded] {
+          if (guarded)
+            QMetaObject::invokeMethod(
+                guarded, [guarded] { guarded->refreshBrowser(); }, Qt::QueuedConnection);
+        },
+        &model);
+    manager->presetFileWrittenCallbacks.subscribe(
+        [guarded](const std::string& url) {
+          const QVariant identifier(QString::fromStdString(url));
+          if (guarded)
+            QMetaObject::invokeMethod(
+                guarded, [guarded, identifier] { guarded->refreshFileInfo(identifier); }, Qt::QueuedConnection);
+        },
+        &model);
+    QObject::connect(&model, &QObject::destroyed, [manager, key = static_cast<const void*>(&model)] {
+      manager->databaseListeners.unsubscribe(key);
+      manager->presetFileWrittenCallbacks.unsubscribe(key);
+    });
+  }
   model.componentModel()->setDragDataProvider(
       [c](const QVariant& identifier) { return componentPresetLoadData(*c, identifier); });
   if (components == nullptr) return;

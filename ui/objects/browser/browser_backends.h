@@ -39,7 +39,10 @@ QComponentPresetLoadData componentPresetLoadData(const VL::ORA::GUI::AQ4BrowserC
 
 // Carries the browser's edits out on the library: tag toggles and texts of
 // the info panel, user spaces and custom orders of the rack results, pinned
-// tiles (the components database's favourites, written to their file).
+// tiles (the components database's favourites, written to their file). The
+// library's change notification refreshes the browser and a written preset
+// file refreshes the info panel's date and size, both on the model's thread
+// at its next turn; the subscriptions end with the model.
 void connectBrowserEdits(QBrowserModel& model, VL::ORA::GUI::AQ4BrowserController& controller,
                          VL::ORA::DB::ComponentsDatabase* components, BrowserLibraryOptions options = {});
 
