@@ -33,9 +33,9 @@ QComponentBrowserModel::QComponentBrowserModel(browser_state::ComponentUserState
     updateTiles(BrowserUpdateReason::UserChange);
   });
   connect(pinnedCloud_->browserSelectionModel(), &QBrowserSelectionModel::selectionEdited, this,
-          [this](const QModelIndexList& selected) { tileCloudEdited(pinnedCloud_, unpinnedCloud_, selected); });
+          [this](const QModelIndexList& selected) { tileCloudEdited(unpinnedCloud_, selected); });
   connect(unpinnedCloud_->browserSelectionModel(), &QBrowserSelectionModel::selectionEdited, this,
-          [this](const QModelIndexList& selected) { tileCloudEdited(unpinnedCloud_, pinnedCloud_, selected); });
+          [this](const QModelIndexList& selected) { tileCloudEdited(pinnedCloud_, selected); });
   connect(searchText_, &UserEditableString::valueEdited, this, [this](const QString& text) {
     state_->searchText = text;
     requestOwnTopLevel();
@@ -56,12 +56,10 @@ QComponentBrowserModel::QComponentBrowserModel(browser_state::ComponentUserState
   results_.contextMenuViewModel()->setOtherItems(std::move(items));
 }
 
-void QComponentBrowserModel::tileCloudEdited(QBrowserTagCloudViewModel* edited, QBrowserTagCloudViewModel* other,
-                                             const QModelIndexList& selected) {
+void QComponentBrowserModel::tileCloudEdited(QBrowserTagCloudViewModel* other, const QModelIndexList& selected) {
   // The other cloud's clear is an ordinary edit: its own handler runs first.
   if (!selected.isEmpty()) other->selectionModel()->clearSelection();
   storeTileSelection();
-  (void)edited;
   runComponentQuery(BrowserUpdateReason::UserChange);
 }
 

@@ -92,8 +92,8 @@ class QComponentBrowserModel : public QObject {
   void requestOwnTopLevel();
   void updateTiles(BrowserUpdateReason reason);
   void runComponentQuery(BrowserUpdateReason reason);
-  void tileCloudEdited(QBrowserTagCloudViewModel* edited, QBrowserTagCloudViewModel* other,
-                       const QModelIndexList& selected);
+  // A user edit of one tile cloud: a selection there clears the other's.
+  void tileCloudEdited(QBrowserTagCloudViewModel* other, const QModelIndexList& selected);
   void storeTileSelection();
   static void selectNames(QBrowserTagCloudViewModel* cloud, const std::vector<QString>& names);
 
