@@ -232,6 +232,12 @@ class AQ4BrowserController : public VL::ORA::DB::BlockingUndoSubscriber,
 
   // --- Results and saved state ---
   void runQuery(const ResultRequest& request, const std::function<void(const ResultList&)>& completion);
+  // The browser's own query term, run into the primary (target 0) or the
+  // secondary (1) result list, sorted by the manager's sort mode under the
+  // list name's order numbers; target 2 runs nothing. The completion sees
+  // the filled list under the result lock.
+  void runTermQuery(const VL::DB::QueryTerm& term, const std::string& listName, int32_t sort, int32_t target,
+                    const std::function<void(const ResultList&)>& completion);
   std::vector<uint8_t> writeSavedState() const;
   // Raises std::runtime_error(kUserStateParseError) for a part that does not
   // parse (the held state and the restored id stay).
@@ -345,6 +351,9 @@ class AQ4BrowserController : public VL::ORA::DB::BlockingUndoSubscriber,
   // Mode 1: the step queued on the UI queue (an empty result); else run now.
   LoadResult runListStep(int32_t mode, LoadResult (AQ4BrowserController::*step)());
   void setActivePresetId(int32_t id, bool notifyListeners);
+  // The tag list the program-list steps walk: the siblings of the current
+  // tag path; then the host hears of the new names.
+  void refreshTagList();
   // Publishes the position of the reference preset and, when the list
   // changed, the listed names.
   void publishSnapshot(bool listChanged);
