@@ -446,6 +446,18 @@ std::filesystem::path AQ4BrowserController::presetFilePath(int32_t id) const {
   return id == -1 ? std::filesystem::path() : MGR::AQ4BrowserManager::presetFilePathOfItem(id);
 }
 
+bool AQ4BrowserController::presetFilePackIds(int32_t id, uint32_t& componentPackId, uint32_t& presetPackId) const {
+  if (id == -1 || MGR::AQ4BrowserManager::isComponentPresetItem(id)) return false;
+  const std::filesystem::path path = presetFilePath(id);
+  if (path.empty()) return false;
+  VL::ORA::VLS::RackRepository repository;
+  uint32_t status = 0;
+  if (!VL::SOUND::succeeded(repository.load(status, path.u16string())) || !repository.databaseInfoRead()) return false;
+  componentPackId = repository.metadata().componentPackId;
+  presetPackId = repository.metadata().presetPackId;
+  return true;
+}
+
 void AQ4BrowserController::presetSingleTag(int32_t id, std::string& text) const {
   if (id == -1) return;
   std::vector<std::string> tags;

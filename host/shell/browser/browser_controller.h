@@ -193,6 +193,10 @@ class AQ4BrowserController : public VL::ORA::DB::BlockingUndoSubscriber,
   // in the user folder that has no entry.
   bool rackPresetNameExists(const std::string& name) const;
   std::filesystem::path presetFilePath(int32_t presetId) const;
+  // The component and preset pack identifiers in the header of a rack
+  // preset's file; false (both left alone) for a component preset, an
+  // unknown preset or a file that does not read.
+  bool presetFilePackIds(int32_t presetId, uint32_t& componentPackId, uint32_t& presetPackId) const;
   void presetSingleTag(int32_t presetId, std::string& text) const;
   void findPresetByUrl(const std::string& url, int32_t& presetId) const;
   std::set<int32_t> findPresetsByUrls(const std::vector<std::string>& urls) const;

@@ -367,6 +367,25 @@ TEST_F(BrowserLibraryTest, TheInfoPanelShowsAndEditsThePresetInTheDatabaseAndIts
   QLocale::setDefault(QLocale::system());
 }
 
+// Sound design mode adds the two pack identifiers of the preset file's
+// header as decimal texts; a user's browser leaves them empty.
+TEST_F(BrowserLibraryTest, SoundDesignModeShowsThePackIdentifiersOfThePresetsFile) {
+  ampora_test::RackPresetContent content{"Packed", "", {"RP://Genres\tRock"}, {}, "", "Ann"};
+  content.componentPackId = 0x66706b20u;  // 'fpk '
+  content.presetPackId = MGR::kUserPackId;
+  addRackPresets({content});
+  for (const bool soundDesign : {false, true}) {
+    SCOPED_TRACE(soundDesign ? "sound design" : "user");
+    std::vector<PresetMetadata> records;
+    backends(soundDesign).metadata.requestMetadata({urlOf("Packed")}, [&](const std::vector<PresetMetadata>& r) {
+      records = r;
+    });
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].componentPackID, soundDesign ? QString::number(0x66706b20u) : QString());
+    EXPECT_EQ(records[0].presetPackID, soundDesign ? QString::number(MGR::kUserPackId) : QString());
+  }
+}
+
 TEST_F(BrowserLibraryTest, BadIdentifiersGiveEmptyAnswersAndChangeNothing) {
   addRackPresets({{"Solid", "", {}, {}, "", ""}});
   const BrowserBackends b = backends();

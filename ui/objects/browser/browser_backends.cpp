@@ -62,6 +62,11 @@ PresetMetadata metadataOf(const AQ4BrowserController& controller, int32_t item, 
     if (MGR::AQ4BrowserManager::getItemStringListProperty(item, key("__REQUIRED_PRODUCTS"), required) &&
         !required.empty())
       record.requiredPack = QString::fromStdString(required.front());
+    uint32_t componentPack = 0, presetPack = 0;
+    if (controller.presetFilePackIds(item, componentPack, presetPack)) {
+      record.componentPackID = QString::number(componentPack);
+      record.presetPackID = QString::number(presetPack);
+    }
   }
   return record;
 }
