@@ -115,13 +115,13 @@ void buildNetworkLane(const NetworkSection& section, double K, NetworkBank& bank
     if (!(denU != 0.0) || !std::isfinite(denU)) return;
     const double qu = 1.0 / denU;
     const double slope = Gu * qu - values[3];
-    const double meet = (values[4] - (-muU * E[0] * qu)) / slope;
-    upper[0] = meet;
     upper[1] = Gu * qu;
     upper[2] = -muU * E[0] * qu;
     upper[3] = qu;
     upper[4] = -muU * D[0] * qu;
-    if (!(slope != 0.0) || !allFinite(upper, 5)) return;
+    // Parallel segments never meet: the first one holds throughout.
+    upper[0] = slope != 0.0 ? (values[4] - upper[2]) / slope : double(NetworkBank::kNoKnee);
+    if (!allFinite(upper + 1, 4) || std::isnan(upper[0])) return;
     bank.upperKnee = true;
   }
   bank.a[lane] = float(values[0]);
@@ -158,9 +158,9 @@ bool buildPotNetworkLane(const NetworkSection& section, const double (&ea)[3], c
   transformSection(ea, 2, K, A);
   transformSection(eb, 2, K, B);
   if (!(D[0] != 0.0)) return false;
-  const double values[16] = {N[0],        N[1],       N[2], section.mu * D[0], 1.0 / D[0], section.G,
-                             section.mu,  D[0],       -D[1], D[2],             A[0],       A[1],
-                             A[2],        B[0],       B[1], B[2]};
+  const double values[16] = {
+      N[0], N[1], N[2], section.mu * D[0], 1.0 / D[0], section.G, section.mu, D[0], -D[1], D[2], A[0], A[1], A[2],
+      B[0], B[1], B[2]};
   if (!allFinite(values, 16)) return false;
   lane.a = float(N[0]);
   lane.w2 = float(N[1]);

@@ -341,9 +341,7 @@ struct HotRodSupplyState {
   float reservoir = 0.0f;
   float ripplePhase = 0.0f;
 
-  void setReciprocals() noexcept {
-    store4(reciprocals, supplyReciprocals(load4(nodes)));
-  }
+  void setReciprocals() noexcept { store4(reciprocals, supplyReciprocals(load4(nodes))); }
 };
 inline void hotRodSupplyStep(HotRodSupplyState& s, const HotRodSupplyCoefficients& k, float drawn) noexcept {
   float phase = s.ripplePhase + k.rippleStep;
@@ -354,8 +352,8 @@ inline void hotRodSupplyStep(HotRodSupplyState& s, const HotRodSupplyCoefficient
   const float c = s.nodes[0], n2 = s.nodes[1], screen = s.screen;
   const __m128 previous = load4(s.nodes);
   const __m128 toward = _mm_setr_ps(s.reservoir - k.choke * c - screen, 0.76f * screen, 0.93f * n2, 0.95f * n2);
-  const __m128 nodes = _mm_add_ps(previous, _mm_mul_ps(_mm_sub_ps(toward, _mm_setr_ps(0.0f, n2, s.nodes[2], s.nodes[3])),
-                                                       load4(k.response)));
+  const __m128 nodes = _mm_add_ps(
+      previous, _mm_mul_ps(_mm_sub_ps(toward, _mm_setr_ps(0.0f, n2, s.nodes[2], s.nodes[3])), load4(k.response)));
   store4(s.nodes, nodes);
   s.screen = screen + s.nodes[0] * k.response[0];
   s.setReciprocals();

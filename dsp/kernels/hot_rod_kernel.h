@@ -61,8 +61,8 @@ struct HotRodKernelCoefficients {
   alignas(16) float interpolation[16] = {};
   alignas(16) float decimation[16] = {};
   amp_frame::StageTableGroup w1, w2, w3;
-  NetworkBank n1;       // bank A
-  NetworkBank n2;       // bank B, lanes 1..3
+  NetworkBank n1;        // bank A
+  NetworkBank n2;        // bank B, lanes 1..3
   PotNetworkLane n2Pot;  // bank B, lane 0
   // Input offsets of table group 3 (lanes 2 and 3: the power valves').
   alignas(16) float bias[4] = {};
@@ -94,8 +94,8 @@ struct HotRodKernelState {
   alignas(16) float plate3[4] = {};
   float shelf[4] = {};  // m0..m3
   float highPass[4] = {};
-  float cathodeLow = 0.0f;  // c0
-  float low1 = 0.0f;        // l1
+  float cathodeLow = 0.0f;   // c0
+  float low1 = 0.0f;         // l1
   float feedbackLow = 0.0f;  // l2
   float shelfOut = 0.0f;
   float feedback = 0.0f;
@@ -155,8 +155,8 @@ inline void processHotRodBlock(HotRodKernelState& s, const HotRodKernelCoefficie
       {
         const __m128 in = _mm_setr_ps(g[0] * M3, (g[2] + g[3]) * M2, 0.0f, 0.0f);
         const __m128 extra = _mm_setr_ps(s.cathodeLow, a3 + s.stage5Cathode, 0.0f, 0.0f);
-        store4(v1, lookupGroup(k.w1, _mm_add_ps(_mm_add_ps(_mm_mul_ps(in, load4(k.w1.scale)), load4(k.w1.fraction)),
-                                                extra)));
+        store4(v1, lookupGroup(k.w1,
+                               _mm_add_ps(_mm_add_ps(_mm_mul_ps(in, load4(k.w1.scale)), load4(k.w1.fraction)), extra)));
       }
       s.stage1Cathode = v1[0] * k.w1.cathode[0];
       s.stage5Cathode = v1[1] * k.w1.cathode[1];
@@ -207,8 +207,9 @@ inline void processHotRodBlock(HotRodKernelState& s, const HotRodKernelCoefficie
       {
         const __m128 drive = _mm_setr_ps(z[0], z[1] * 259.78931f, screen * 0.14f + z[2], screen * 0.14f + z[3]);
         const __m128 reciprocal = _mm_setr_ps(M3, M4, k.powerReciprocal, k.powerReciprocal);
-        const __m128 position = _mm_add_ps(
-            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(drive, load4(k.w3.scale)), load4(k.bias)), reciprocal), load4(k.w3.fraction));
+        const __m128 position =
+            _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(drive, load4(k.w3.scale)), load4(k.bias)), reciprocal),
+                       load4(k.w3.fraction));
         alignas(16) float v3[4];
         store4(v3, lookupGroup(k.w3, position));
         const __m128 plate = _mm_mul_ps(load4(v3), _mm_setr_ps(N3, N4, k.plateFactor, k.plateFactor));
