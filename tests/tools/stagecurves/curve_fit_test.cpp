@@ -24,6 +24,21 @@ namespace {
 
 const Triode kTriode{100.0, 1.4, 1.0 / 1060.0};
 
+// Each curve fitted and its table checked as its model builds it: the names
+// agree and every operating-point search settles within four segments.
+std::vector<FittedCurve> fitAndCheckTables(const std::vector<CurveDefinition>& definitions,
+                                           const std::vector<TableCheck>& checks, std::vector<std::string>& findings) {
+  std::vector<FittedCurve> curves;
+  for (size_t k = 0; k < definitions.size() && k < checks.size(); ++k) {
+    EXPECT_EQ(definitions[k].name, checks[k].name);
+    curves.push_back(fitCurve(definitions[k], findings));
+    const TableFacts facts = checkTable(checks[k], curves.back().points, findings);
+    EXPECT_TRUE(facts.settled) << checks[k].name;
+    EXPECT_LE(facts.searchSteps, 4u) << checks[k].name;
+  }
+  return curves;
+}
+
 bool mentions(const std::vector<std::string>& findings, const std::string& text) {
   return std::any_of(findings.begin(), findings.end(),
                      [&](const std::string& f) { return f.find(text) != std::string::npos; });
@@ -179,14 +194,7 @@ TEST(CurveFitTest, TheTwoChannelHeadCurvesPassEveryCheckAndMissesAreNamed) {
   ASSERT_EQ(definitions.size(), 12u);
   ASSERT_EQ(definitions.size(), checks.size());
   std::vector<std::string> findings;
-  std::vector<FittedCurve> curves;
-  for (size_t k = 0; k < definitions.size(); ++k) {
-    EXPECT_EQ(definitions[k].name, checks[k].name);
-    curves.push_back(fitCurve(definitions[k], findings));
-    const TableFacts facts = checkTable(checks[k], curves.back().points, findings);
-    EXPECT_TRUE(facts.settled) << checks[k].name;
-    EXPECT_LE(facts.searchSteps, 4u) << checks[k].name;
-  }
+  const std::vector<FittedCurve> curves = fitAndCheckTables(definitions, checks, findings);
   checkRex51Curves(definitions, curves, 0, findings);
   EXPECT_TRUE(findings.empty()) << findings.front();
   EXPECT_EQ(curves[3].points, curves[4].points);
@@ -214,14 +222,7 @@ TEST(CurveFitTest, TheHotRodCurvesPassEveryCheckAndMissesAreNamed) {
   ASSERT_EQ(definitions.size(), 9u);
   ASSERT_EQ(definitions.size(), checks.size());
   std::vector<std::string> findings;
-  std::vector<FittedCurve> curves;
-  for (size_t k = 0; k < definitions.size(); ++k) {
-    EXPECT_EQ(definitions[k].name, checks[k].name);
-    curves.push_back(fitCurve(definitions[k], findings));
-    const TableFacts facts = checkTable(checks[k], curves.back().points, findings);
-    EXPECT_TRUE(facts.settled) << checks[k].name;
-    EXPECT_LE(facts.searchSteps, 4u) << checks[k].name;
-  }
+  const std::vector<FittedCurve> curves = fitAndCheckTables(definitions, checks, findings);
   checkHotRodCurves(definitions, curves, 0, findings);
   EXPECT_TRUE(findings.empty()) << findings.front();
   EXPECT_EQ(curves[8].points[0], 0.0);
