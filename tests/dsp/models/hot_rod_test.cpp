@@ -134,10 +134,22 @@ TEST(HotRodTest, ResetSeedsTheSupplyAndStaysSilent) {
     EXPECT_FLOAT_EQ(s.reciprocals[l], 1.0f / nodes[l]) << l;
   }
   EXPECT_FLOAT_EQ(s.reservoir, 432.006348f);
-  const std::vector<float> out = a.run(std::vector<float>(size_t(kRate), 0.0f));
-  float peak = 0.0f;
-  for (float v : out) peak = std::max(peak, std::fabs(v));
-  EXPECT_LT(peak, 1e-6f);
+  // One second of silence in either channel stays below 1e-6.
+  for (bool overdrive : {false, true}) {
+    Amp b(false);
+    b.model.setParamOverdriveChannel(overdrive);
+    b.model.activate(false);
+    b.model.advanceBypassFade();
+    const std::vector<float> out = b.run(std::vector<float>(size_t(kRate), 0.0f));
+    float peak = 0.0f;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_LT(peak, 1e-6f) << overdrive;
+  }
+  // At half the supply the seeds scale with it.
+  Amp half(false);
+  half.model.setParamVariac(0.25f);
+  half.model.reset();
+  EXPECT_FLOAT_EQ(half.model.kernelState().supply.nodes[1], 343.9508f * 248.5f / 497.0f);
 }
 
 // Both channels play; switching glides the path levels over the ramp; with
