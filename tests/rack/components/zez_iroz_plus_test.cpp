@@ -61,7 +61,9 @@ TEST(ZezIrozPlusComponent, ANewHeadHasItsRowsDefaultsTextsAndFlags) {
     EXPECT_EQ(p->isBinary(), p->isBool());
     // A fresh head shows "5.00" on every knob but "VAC", which shows
     // "110 VAC".
-    if (!p->isBool()) EXPECT_EQ(text(*p, p->asFloat()), id == "V10" ? "110 VAC" : "5.00");
+    if (!p->isBool()) {
+      EXPECT_EQ(text(*p, p->asFloat()), id == "V10" ? "110 VAC" : "5.00");
+    }
   }
   struct Row {
     const char* id;
