@@ -5,76 +5,32 @@
 #include <cstdio>
 
 #include "dsp/models/shared/hot_rod_stage_ranges.h"
-#include "tools/stagecurves/tube_stages.h"
+#include "tools/stagecurves/head_stages.h"
 
 namespace StageCurves {
 
 namespace {
 
-using VL::DSP::WaveShapingTables::InputRange;
-
-// The preamp triodes: mu 100, the three-halves law with the fitted exponent
-// 1.4; the power pentodes as the other heads'.
-constexpr Triode kPreampTriode{100.0, 1.4, 1.0 / 1060.0};
-constexpr Pentode kPowerPentode{1.5, 1.0};
-constexpr double kPreampSupply = 300.0;
-// Where the power curve leaves cut-off.
-constexpr double kPowerCutOff = 40.0;
 // Stage 5's fold-back: grid volts above its zero-input grid where grid
 // current starts to pull its plate back up.
 constexpr double kStage5FoldStart = 1.2;
 
-double zeroAt(const InputRange& r) { return double(kPoints) * double(r.zeroPosition); }
-
-// A common-cathode gain stage on `load`, grid at `grid` volts where the
-// table puts a zero input; plate over the supply, cut off at the low end
-// (flat there), held by grid current at the top.
-CurveDefinition gainStage(const char* name, const InputRange& range, double load, double step, double grid) {
-  CurveDefinition s;
-  s.name = name;
-  s.stage = [load](double g) { return gainStagePlate(kPreampTriode, g, 0.0, kPreampSupply, load) / kPreampSupply; };
-  s.step = step;
-  s.zeroAt = zeroAt(range) - grid / step;
-  s.first = {false, 1.0, 1.0};
-  s.last = {false, 0.0, 0.0};
-  s.direction = -1;
-  s.flatStart = true;
-  return s;
-}
-
-// One side of the phase splitter: a long-tailed pair (100 kOhm plate loads,
-// 1 kOhm bias, 22 kOhm tail) balanced where the table puts a zero input.
-CurveDefinition splitter(const char* name, const InputRange& range, bool following, double step) {
-  CurveDefinition s;
-  s.name = name;
-  s.stage = [following](double input) {
-    const PairPlates p = longTailedPair(kPreampTriode, input, kPreampSupply, 100e3, 1e3, 22e3);
-    return (following ? p.plateB : p.plateA) / kPreampSupply;
-  };
-  s.step = step;
-  s.zeroAt = zeroAt(range);
-  s.first = {false, 0.0, 0.0};
-  s.last = {false, 1.0, 1.0};
-  s.direction = following ? 1 : -1;
-  s.lowest = -0.5;
-  s.highest = 1.5;
-  return s;
-}
+double zeroAt(const VL::DSP::WaveShapingTables::InputRange& r) { return headZeroAt(r); }
 
 }  // namespace
 
 std::vector<CurveDefinition> hotRodCurveDefinitions() {
   using namespace VL::DSP::WaveShapingTables;
   std::vector<CurveDefinition> d;
-  d.push_back(gainStage("HotRodStage1", kHotRodStage1Range, 100e3, 0.02, -1.2));
-  d.push_back(gainStage("HotRodStage2", kHotRodStage2Range, 100e3, 0.03, -1.4));
-  d.push_back(gainStage("HotRodStage3", kHotRodStage3Range, 220e3, 0.03, -1.5));
+  d.push_back(headGainStage("HotRodStage1", kHotRodStage1Range, 100e3, 0.02, -1.2));
+  d.push_back(headGainStage("HotRodStage2", kHotRodStage2Range, 100e3, 0.03, -1.4));
+  d.push_back(headGainStage("HotRodStage3", kHotRodStage3Range, 220e3, 0.03, -1.5));
   // Stage 4 is driven from a divider and rests beyond its table's top (its
   // zero input lands at position 586): the table spans the grid from
   // cut-off (-3.5 V) to -0.3 V, so its last segment still falls and carries
   // the stage's small-signal gain.
   {
-    CurveDefinition s = gainStage("HotRodStage4", kHotRodStage4Range, 100e3, 3.2 / 255.0, 0.0);
+    CurveDefinition s = headGainStage("HotRodStage4", kHotRodStage4Range, 100e3, 3.2 / 255.0, 0.0);
     s.zeroAt = 255.0 + 0.3 / s.step;
     d.push_back(std::move(s));
   }
@@ -82,9 +38,9 @@ std::vector<CurveDefinition> hotRodCurveDefinitions() {
   // shallow curve keeps that loop's gain low. Driven hard, grid current
   // pulls its plate back up a little (the fold-back at its top).
   {
-    CurveDefinition s = gainStage("HotRodStage5", kHotRodStage5Range, 100e3, 0.012, -1.5);
+    CurveDefinition s = headGainStage("HotRodStage5", kHotRodStage5Range, 100e3, 0.012, -1.5);
     s.stage = [](double g) {
-      double v = gainStagePlate(kPreampTriode, g, 0.0, kPreampSupply, 100e3) / kPreampSupply;
+      double v = gainStagePlate(kHeadPreampTriode, g, 0.0, kHeadPreampSupply, 100e3) / kHeadPreampSupply;
       const double over = g + 1.5 - kStage5FoldStart;
       if (over > 0.0) v += 0.02 * over * over;
       return v;
@@ -95,25 +51,12 @@ std::vector<CurveDefinition> hotRodCurveDefinitions() {
     s.highest = 1.0;
     d.push_back(std::move(s));
   }
-  d.push_back(gainStage("HotRodStage7", kHotRodStage7Range, 100e3, 0.025, -1.3));
-  d.push_back(splitter("HotRodSplitter1", kHotRodSplitter1Range, true, 0.03));
-  d.push_back(splitter("HotRodSplitter2", kHotRodSplitter2Range, false, 0.03));
+  d.push_back(headGainStage("HotRodStage7", kHotRodStage7Range, 100e3, 0.025, -1.3));
+  d.push_back(headSplitter("HotRodSplitter1", kHotRodSplitter1Range, true, 0.0));
+  d.push_back(headSplitter("HotRodSplitter2", kHotRodSplitter2Range, false, 0.0));
 
-  // Output pair, grid to plate current of one pentode: exactly 0 at cut-off
-  // (table position 40 and below), rising to 1 at the top and still rising
-  // there.
-  {
-    CurveDefinition s;
-    s.name = "HotRodPowerTube";
-    s.stage = [](double control) { return kPowerPentode.plateCurrent(control); };
-    s.step = 1.0;
-    s.zeroAt = kPowerCutOff;
-    s.first = {false, 0.0, 0.0};
-    s.last = {true, 0.0, 1.0};
-    s.direction = 1;
-    s.flatStart = s.exactEnds = s.risingEnd = true;
-    d.push_back(std::move(s));
-  }
+  // Output pair: exactly 0 at cut-off, still rising at the top.
+  d.push_back(headPowerTube("HotRodPowerTube"));
   return d;
 }
 
