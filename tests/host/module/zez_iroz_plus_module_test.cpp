@@ -81,20 +81,11 @@ TEST_F(ZezIrozPlusModuleTest, TheHeadPlaysAnswersTheHostAndComesBackWithTheChunk
 
   // Two fresh instances from the chunk: the settings come back, the lamp
   // shows the channel, and a DI take plays bit for bit alike in both.
-  std::vector<std::vector<float>> takes;
-  for (int copy = 0; copy < 2; ++copy) {
-    vsthost::Instance& fresh = open();
-    ASSERT_TRUE(fresh.setChunk(chunk));
-    fresh.processPlanar(note(0.2, 0.0));
-    Component* restored = ampora_test::findComponent(fresh, 122000);
-    ASSERT_NE(restored, nullptr);
-    EXPECT_TRUE(restored->audio()->findParameter("O2")->asBool());
-    EXPECT_TRUE(restored->audio()->findParameter("L14")->asBool());
-    EXPECT_FLOAT_EQ(restored->audio()->findParameter("M6")->asFloat(), 0.3f);
-    EXPECT_FLOAT_EQ(restored->audio()->findParameter("D8")->asFloat(), 0.8f);
-    takes.push_back(fresh.processPlanar(in)[0]);
-  }
-  ASSERT_EQ(takes[0].size(), takes[1].size());
-  for (size_t i = 0; i < takes[0].size(); ++i) ASSERT_EQ(takes[0][i], takes[1][i]) << i;
-  EXPECT_GT(ampora_test::tailLevel(takes[0]), 1e-4);
+  const std::vector<float> take = expectChunkRestoresAlike(chunk, kRate, 256, 122000, in, [](Component& restored) {
+    EXPECT_TRUE(restored.audio()->findParameter("O2")->asBool());
+    EXPECT_TRUE(restored.audio()->findParameter("L14")->asBool());
+    EXPECT_FLOAT_EQ(restored.audio()->findParameter("M6")->asFloat(), 0.3f);
+    EXPECT_FLOAT_EQ(restored.audio()->findParameter("D8")->asFloat(), 0.8f);
+  });
+  EXPECT_GT(ampora_test::tailLevel(take), 1e-4);
 }
