@@ -62,37 +62,68 @@ float interpolate11(const float (&table)[11], float x) noexcept {
 const float kPotTaperTable[11] = {0.0f,     0.016942f, 0.033884f, 0.083176f, 0.112202f, 0.153109f,
                                   0.20893f, 0.298538f, 0.501187f, 0.822243f, 1.0f};
 
+namespace {
+
+// Rows k of a transformed section polynomial: the sum over j of p_j K^j
+// times the coefficient of z^-k in (1 - 1/z)^j (1 + 1/z)^(order - j).
+void transformSection(const double (&p)[3], int order, double K, double (&out)[3]) noexcept {
+  static const double kTerms1[2][2] = {{1, 1}, {1, -1}};
+  static const double kTerms2[3][3] = {{1, 2, 1}, {1, 0, -1}, {1, -2, 1}};
+  out[0] = out[1] = out[2] = 0.0;
+  double Kj = 1.0;
+  for (int j = 0; j <= order; ++j) {
+    for (int k = 0; k <= order; ++k) out[k] += p[j] * Kj * (order == 2 ? kTerms2[j][k] : kTerms1[j][k]);
+    Kj *= K;
+  }
+}
+
+bool allFinite(const double* v, int count) noexcept {
+  for (int i = 0; i < count; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+}  // namespace
+
 void buildNetworkLane(const NetworkSection& section, double K, NetworkBank& bank, int lane) noexcept {
   if (lane < 0 || lane > 3) return;
   bank.a[lane] = bank.th[lane] = bank.k1[lane] = bank.k2[lane] = bank.c2[lane] = 0.0f;
   bank.k3[lane] = bank.c3[lane] = bank.w1[lane] = bank.w2[lane] = bank.w3[lane] = 0.0f;
+  bank.th2[lane] = NetworkBank::kNoKnee;
+  bank.k2u[lane] = bank.c2u[lane] = bank.k3u[lane] = bank.c3u[lane] = 0.0f;
   if (lane == 0) {
     bank.q1 = bank.q2 = bank.q3 = 0.0f;
     bank.secondOrder = false;
   }
   const int order = section.order == 2 && lane == 0 ? 2 : 1;
-  // Rows k of the transformed polynomials: sum over j of p_j K^j times the
-  // coefficient of z^-k in (1 - 1/z)^j (1 + 1/z)^(order - j).
-  static const double kTerms1[2][2] = {{1, 1}, {1, -1}};
-  static const double kTerms2[3][3] = {{1, 2, 1}, {1, 0, -1}, {1, -2, 1}};
-  double N[3] = {}, D[3] = {}, E[3] = {};
-  double Kj = 1.0;
-  for (int j = 0; j <= order; ++j) {
-    for (int k = 0; k <= order; ++k) {
-      const double c = order == 2 ? kTerms2[j][k] : kTerms1[j][k];
-      N[k] += section.n[j] * Kj * c;
-      D[k] += section.d[j] * Kj * c;
-      E[k] += section.e[j] * Kj * c;
-    }
-    Kj *= K;
-  }
+  double N[3], D[3], E[3];
+  transformSection(section.n, order, K, N);
+  transformSection(section.d, order, K, D);
+  transformSection(section.e, order, K, E);
   const double G = section.G, mu = section.mu;
   const double den = G * D[0] - E[0];
   if (!(D[0] != 0.0) || !std::isfinite(D[0]) || !(den != 0.0) || !std::isfinite(den)) return;
   const double q = 1.0 / den;
   const double values[10] = {N[0], mu * D[0], 1.0 / D[0], G * q, -mu * E[0] * q, q, -mu * D[0] * q, -D[1], N[1], E[1]};
-  for (double v : values)
-    if (!std::isfinite(v)) return;
+  if (!allFinite(values, 10)) return;
+  // The second knee: the upper segment's constants and the input where the
+  // two segments' outputs meet.
+  double upper[5] = {NetworkBank::kNoKnee, 0.0, 0.0, 0.0, 0.0};
+  if (section.upperKnee) {
+    const double Gu = section.upperG, muU = section.upperMu;
+    const double denU = Gu * D[0] - E[0];
+    if (!(denU != 0.0) || !std::isfinite(denU)) return;
+    const double qu = 1.0 / denU;
+    const double slope = Gu * qu - values[3];
+    upper[1] = Gu * qu;
+    upper[2] = -muU * E[0] * qu;
+    upper[3] = qu;
+    upper[4] = -muU * D[0] * qu;
+    // Parallel segments never meet: the first one holds throughout.
+    upper[0] = slope != 0.0 ? (values[4] - upper[2]) / slope : double(NetworkBank::kNoKnee);
+    if (!allFinite(upper + 1, 4) || std::isnan(upper[0])) return;
+    bank.upperKnee = true;
+  }
   bank.a[lane] = float(values[0]);
   bank.th[lane] = float(values[1]);
   bank.k1[lane] = float(values[2]);
@@ -103,12 +134,49 @@ void buildNetworkLane(const NetworkSection& section, double K, NetworkBank& bank
   bank.w1[lane] = float(values[7]);
   bank.w2[lane] = float(values[8]);
   bank.w3[lane] = float(values[9]);
+  if (section.upperKnee) {
+    bank.th2[lane] = float(upper[0]);
+    bank.k2u[lane] = float(upper[1]);
+    bank.c2u[lane] = float(upper[2]);
+    bank.k3u[lane] = float(upper[3]);
+    bank.c3u[lane] = float(upper[4]);
+  }
   if (order == 2) {
     bank.q1 = float(D[2]);
     bank.q2 = float(N[2]);
     bank.q3 = float(E[2]);
     bank.secondOrder = true;
   }
+}
+
+bool buildPotNetworkLane(const NetworkSection& section, const double (&ea)[3], const double (&eb)[3], double K,
+                         PotNetworkLane& lane) noexcept {
+  lane = PotNetworkLane{};
+  double N[3], D[3], A[3], B[3];
+  transformSection(section.n, 2, K, N);
+  transformSection(section.d, 2, K, D);
+  transformSection(ea, 2, K, A);
+  transformSection(eb, 2, K, B);
+  if (!(D[0] != 0.0)) return false;
+  const double values[16] = {
+      N[0], N[1], N[2], section.mu * D[0], 1.0 / D[0], section.G, section.mu, D[0], -D[1], D[2], A[0], A[1], A[2],
+      B[0], B[1], B[2]};
+  if (!allFinite(values, 16)) return false;
+  lane.a = float(N[0]);
+  lane.w2 = float(N[1]);
+  lane.q2 = float(N[2]);
+  lane.th = float(values[3]);
+  lane.k1 = float(values[4]);
+  lane.G = float(section.G);
+  lane.mu = float(section.mu);
+  lane.D0 = float(D[0]);
+  lane.w1 = float(-D[1]);
+  lane.q1 = float(D[2]);
+  for (int k = 0; k < 3; ++k) {
+    lane.ea[k] = float(A[k]);
+    lane.eb[k] = float(B[k]);
+  }
+  return true;
 }
 
 namespace {

@@ -22,8 +22,15 @@
 //   v = a x + s; below the knee (v <= th) y = k1 v and z = 0, above it
 //   y = k2 v + c2 and z = k3 v + c3; then s = w1 y + w2 x + w3 z. A lane of
 //   second order carries a second state s2 added to s first, then
-//   s2 = q2 x - q1 y + q3 z. The builder is in
-//   dsp/coefficients/high_gain_coefficients.h.
+//   s2 = q2 x - q1 y + q3 z. A bank may give its lanes a second knee
+//   above the first (upperKnee): from v >= th2 on, y = k2u v + c2u and
+//   z = k3u v + c3u (a second conducting element with its own G and mu).
+//   The builder is in dsp/coefficients/high_gain_coefficients.h.
+// - PotNetworkLane: a second-order clamped lane behind a potentiometer
+//   whose position p arrives per step (a ramped control): its input terms
+//   scale with p and its conduction terms with (ea p + eb) p, so the
+//   conductance of its knee segment, 1 / (G D0 - E0(p)), is formed per step
+//   by an exact division.
 //
 // Plain data and inline functions: nothing here allocates, locks or throws.
 
@@ -31,6 +38,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace VL::DSP {
 
@@ -176,6 +184,16 @@ struct alignas(16) NetworkBank {
   // Lane 0's second-order weights.
   float q1 = 0.0f, q2 = 0.0f, q3 = 0.0f;
   bool secondOrder = false;
+  // The second knee (used when upperKnee): where it starts (+infinity for a
+  // lane without one) and its segment's constants.
+  alignas(16) float th2[4] = {kNoKnee, kNoKnee, kNoKnee, kNoKnee};
+  alignas(16) float k2u[4] = {};
+  alignas(16) float c2u[4] = {};
+  alignas(16) float k3u[4] = {};
+  alignas(16) float c3u[4] = {};
+  bool upperKnee = false;
+
+  static constexpr float kNoKnee = std::numeric_limits<float>::infinity();
 };
 
 struct alignas(16) NetworkState {
@@ -188,8 +206,15 @@ inline __m128 stepNetworkBank(const NetworkBank& n, NetworkState& st, __m128 x) 
   const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.a), x), _mm_load_ps(st.s));
   const __m128 above = _mm_cmpgt_ps(v, _mm_load_ps(n.th));
   const __m128 yLow = _mm_mul_ps(_mm_load_ps(n.k1), v);
-  const __m128 yHigh = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k2), v), _mm_load_ps(n.c2));
-  const __m128 zHigh = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k3), v), _mm_load_ps(n.c3));
+  __m128 yHigh = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k2), v), _mm_load_ps(n.c2));
+  __m128 zHigh = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k3), v), _mm_load_ps(n.c3));
+  if (n.upperKnee) {
+    const __m128 upper = _mm_cmpge_ps(v, _mm_load_ps(n.th2));
+    const __m128 yUpper = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k2u), v), _mm_load_ps(n.c2u));
+    const __m128 zUpper = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k3u), v), _mm_load_ps(n.c3u));
+    yHigh = _mm_or_ps(_mm_and_ps(upper, yUpper), _mm_andnot_ps(upper, yHigh));
+    zHigh = _mm_or_ps(_mm_and_ps(upper, zUpper), _mm_andnot_ps(upper, zHigh));
+  }
   const __m128 y = _mm_or_ps(_mm_and_ps(above, yHigh), _mm_andnot_ps(above, yLow));
   const __m128 z = _mm_and_ps(above, zHigh);
   __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(n.w1), y), _mm_mul_ps(_mm_load_ps(n.w2), x)),
@@ -199,6 +224,41 @@ inline __m128 stepNetworkBank(const NetworkBank& n, NetworkState& st, __m128 x) 
     st.s2 = n.q2 * _mm_cvtss_f32(x) - n.q1 * _mm_cvtss_f32(y) + n.q3 * _mm_cvtss_f32(z);
   }
   _mm_store_ps(st.s, s);
+  return y;
+}
+
+// The potentiometer lane (see above): input terms a, w2, q2 (times p),
+// the knee th = mu D0 with 1 / D0 below it, the knee segment's G, mu and
+// D0, the recursion's -D1 and D2, and the conduction terms
+// E_k(p) = (ea[k] p + eb[k]) p.
+struct PotNetworkLane {
+  float a = 0.0f, w2 = 0.0f, q2 = 0.0f;
+  float th = 0.0f, k1 = 0.0f;
+  float G = 0.0f, mu = 0.0f, D0 = 0.0f;
+  float w1 = 0.0f, q1 = 0.0f;
+  float ea[3] = {}, eb[3] = {};
+};
+
+struct PotNetworkState {
+  float s = 0.0f;
+  float s2 = 0.0f;
+};
+
+// One step on input x at potentiometer position p; answers y. At p = 0 the
+// lane takes no input and its knee segment's denominator is G D0.
+inline float stepPotNetworkLane(const PotNetworkLane& n, PotNetworkState& st, float x, float p) noexcept {
+  const float px = p * x;
+  const float v = n.a * px + st.s;
+  float y = n.k1 * v;
+  float z = 0.0f;
+  if (v > n.th) {
+    const float e0 = (n.ea[0] * p + n.eb[0]) * p;
+    const float q = 1.0f / (n.G * n.D0 - e0);
+    y = (n.G * v - n.mu * e0) * q;
+    z = (v - n.mu * n.D0) * q;
+  }
+  st.s = n.w2 * px + n.w1 * y + ((n.ea[1] * p + n.eb[1]) * p) * z + st.s2;
+  st.s2 = n.q2 * px - n.q1 * y + ((n.ea[2] * p + n.eb[2]) * p) * z;
   return y;
 }
 

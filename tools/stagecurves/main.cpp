@@ -25,6 +25,7 @@
 
 #include "tools/stagecurves/ac30_curves.h"
 #include "tools/stagecurves/curve_fit.h"
+#include "tools/stagecurves/hot_rod_curves.h"
 #include "tools/stagecurves/jcm_curves.h"
 #include "tools/stagecurves/pedal_curves.h"
 #include "tools/stagecurves/rex51_curves.h"
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
   for (TableCheck& c : plexiTableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : tweedLuxCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : tweedLuxTableChecks()) checks.push_back(std::move(c));
+  const size_t hotRodFirst = definitions.size();
+  for (CurveDefinition& d : hotRodCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : hotRodTableChecks()) checks.push_back(std::move(c));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
       }
     }
     checkRex51Curves(definitions, curves, rex51First, findings);
+    checkHotRodCurves(definitions, curves, hotRodFirst, findings);
     const double drawn = checkPowerRest(curves[ac30Power].points, rest, findings);
     if (report)
       std::printf("power stage at rest: table position %.6f, curve %.9f, drawing %.6f\n", rest.position, rest.value,

@@ -50,5 +50,14 @@ extern const double kTweedLuxStage2[kStagePoints];
 extern const double kTweedLuxSplitterP[kStagePoints];
 extern const double kTweedLuxSplitterN[kStagePoints];
 extern const double kTweedLuxPowerTube[kStagePoints];
+extern const double kHotRodStage1[kStagePoints];
+extern const double kHotRodStage2[kStagePoints];
+extern const double kHotRodStage3[kStagePoints];
+extern const double kHotRodStage4[kStagePoints];
+extern const double kHotRodStage5[kStagePoints];
+extern const double kHotRodStage7[kStagePoints];
+extern const double kHotRodSplitter1[kStagePoints];
+extern const double kHotRodSplitter2[kStagePoints];
+extern const double kHotRodPowerTube[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

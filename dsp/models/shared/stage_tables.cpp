@@ -105,4 +105,21 @@ const TweedLuxStageTables& tweedLuxStageTables() {
   return tables;
 }
 
+HotRodStageTables::HotRodStageTables() {
+  applyInputRange(stage1, kHotRodStage1Range);
+  applyInputRange(stage2, kHotRodStage2Range);
+  applyInputRange(stage3, kHotRodStage3Range);
+  applyInputRange(stage4, kHotRodStage4Range);
+  applyInputRange(stage5, kHotRodStage5Range);
+  applyInputRange(stage7, kHotRodStage7Range);
+  applyInputRange(splitter1, kHotRodSplitter1Range);
+  applyInputRange(splitter2, kHotRodSplitter2Range);
+  applyInputRange(powerTube, kHotRodPowerTubeRange);
+}
+
+const HotRodStageTables& hotRodStageTables() {
+  static const HotRodStageTables tables;
+  return tables;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

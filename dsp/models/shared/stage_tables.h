@@ -19,6 +19,7 @@
 
 #include "dsp/base/wave_shaping_table.h"
 #include "dsp/models/shared/ac30_stage_ranges.h"
+#include "dsp/models/shared/hot_rod_stage_ranges.h"
 #include "dsp/models/shared/jcm_stage_ranges.h"
 #include "dsp/models/shared/pedal_stage_ranges.h"
 #include "dsp/models/shared/rex51_stage_ranges.h"
@@ -312,6 +313,73 @@ class TweedLuxPowerTube final : public TableBase {
   const double* curve() const override { return StageCurveData::kTweedLuxPowerTube; }
 };
 
+// Input triode of the hot-rod head, with its cathode feedback; falls, flat
+// below cut-off.
+class HotRodStage1 final : public TableBase {
+ public:
+  HotRodStage1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodStage1; }
+};
+
+// Its normal channel's second triode; falls, flat below cut-off.
+class HotRodStage2 final : public TableBase {
+ public:
+  HotRodStage2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodStage2; }
+};
+
+// Its overdrive channel's first gain triode; falls, flat below cut-off.
+class HotRodStage3 final : public TableBase {
+ public:
+  HotRodStage3() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodStage3; }
+};
+
+// Its triode after the normal channel's divider; falls, and rests beyond
+// its top on the continued last segment.
+class HotRodStage4 final : public TableBase {
+ public:
+  HotRodStage4() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodStage4; }
+};
+
+// Its overdrive channel's second gain triode, with its cathode feedback:
+// falls, folding back slightly at its top (grid current).
+class HotRodStage5 final : public TableBase {
+ public:
+  HotRodStage5() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodStage5; }
+};
+
+// Its overdrive channel's third gain triode; falls, flat below cut-off.
+class HotRodStage7 final : public TableBase {
+ public:
+  HotRodStage7() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodStage7; }
+};
+
+// Its phase splitter, the side that follows its input: rises.
+class HotRodSplitter1 final : public TableBase {
+ public:
+  HotRodSplitter1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodSplitter1; }
+};
+
+// Its phase splitter, the inverting side: falls.
+class HotRodSplitter2 final : public TableBase {
+ public:
+  HotRodSplitter2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodSplitter2; }
+};
+
+// Its output pentodes, grid to plate current: exactly 0 at cut-off, still
+// rising at the top.
+class HotRodPowerTube final : public TableBase {
+ public:
+  HotRodPowerTube() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodPowerTube; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -438,5 +506,23 @@ struct TweedLuxStageTables {
   TweedLuxPowerTube power;      // both power sides
 };
 const TweedLuxStageTables& tweedLuxStageTables();
+
+// The hot-rod head's nine tables (hot_rod_stage_ranges.h).
+struct HotRodStageTables {
+  HotRodStageTables();
+  HotRodStageTables(const HotRodStageTables&) = delete;
+  HotRodStageTables& operator=(const HotRodStageTables&) = delete;
+
+  HotRodStage1 stage1;
+  HotRodStage2 stage2;
+  HotRodStage3 stage3;
+  HotRodStage4 stage4;
+  HotRodStage5 stage5;
+  HotRodStage7 stage7;
+  HotRodSplitter1 splitter1;
+  HotRodSplitter2 splitter2;
+  HotRodPowerTube powerTube;  // both power sides
+};
+const HotRodStageTables& hotRodStageTables();
 
 }  // namespace VL::DSP::WaveShapingTables

@@ -186,33 +186,7 @@ TEST(Rex51Component, BadValuesIntoEveryParameterKeepTheOutputFinite) {
 
 // "Stereo" switched under a sine: each output's largest step stays within
 // twice that of a run without the switch.
-TEST(Rex51Component, TheStereoSwitchDoesNotClick) {
-  const auto largestSteps = [](bool toggle) {
-    Amp a;
-    int64_t n = 0;
-    float lastL = 0.0f, lastR = 0.0f;
-    std::array<float, 2> largest{};
-    for (int b = 0; b < 200; ++b) {
-      if (toggle && b >= 20 && b % 40 == 0) a.parameter("CASSt").setValue(b % 80 == 40);
-      const auto x = tone(n, 0.3f, 110.0f);
-      a.block(x.data(), x.data());
-      for (int i = 0; i < kBlock; ++i) {
-        if (b >= 10) {
-          largest[0] = std::max(largest[0], std::fabs(a.left[size_t(i)] - lastL));
-          largest[1] = std::max(largest[1], std::fabs(a.right[size_t(i)] - lastR));
-        }
-        lastL = a.left[size_t(i)];
-        lastR = a.right[size_t(i)];
-      }
-    }
-    return largest;
-  };
-  const auto plain = largestSteps(false);
-  const auto switched = largestSteps(true);
-  ASSERT_GT(plain[0], 0.0f);
-  EXPECT_LE(switched[0], 2.0f * plain[0]);
-  EXPECT_LE(switched[1], 2.0f * plain[1]);
-}
+TEST(Rex51Component, TheStereoSwitchDoesNotClick) { Amp().expectStereoSwitchWithoutAClick(kRate); }
 
 // ---------------------------------------------------------------------------
 // In the rack
