@@ -203,14 +203,7 @@ TEST_F(ZezIrozPlusRackTest, EditsDuringProcessingArriveWholeAndTheBlocksNeverAll
   });
   EXPECT_EQ(allocations, 0u);
 
-  const char* ids[] = {"T5", "B3", "B13", "O2", "P7", "CASSt", "P0"};
-  editWhilePlaying(400, 0.1f, [&](int i) {
-    ParameterBase& p = *audio.findParameter(ids[i % 7]);
-    if (p.isBool())
-      p.setValue((i / 7) % 2 == 0);
-    else
-      p.setValue(float((i * 37) % 1000) / 1000.0f);
-  });
+  editWhilePlaying(400, 0.1f, [&](int i) { walkParameters(audio, {"T5", "B3", "B13", "O2", "P7", "CASSt", "P0"}, i); });
   runBlock();
   auto* live = static_cast<ZezIrozPlusAU::Pair*>(audio.dspAddress(audio.liveDsp()));
   for (const auto* model : {&live->left(), &live->right()}) {
