@@ -26,6 +26,7 @@
 #include "tools/stagecurves/ac30_curves.h"
 #include "tools/stagecurves/curve_fit.h"
 #include "tools/stagecurves/jcm_curves.h"
+#include "tools/stagecurves/orange_curves.h"
 #include "tools/stagecurves/pedal_curves.h"
 #include "tools/stagecurves/rex51_curves.h"
 #include "tools/stagecurves/plexi_curves.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
   for (TableCheck& c : plexiTableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : tweedLuxCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : tweedLuxTableChecks()) checks.push_back(std::move(c));
+  for (CurveDefinition& d : orangeCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : orangeTableChecks()) checks.push_back(std::move(c));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
@@ -125,6 +128,10 @@ int main(int argc, char** argv) {
                       facts.zeroPosition, facts.operatingPoint, facts.searchSteps);
       }
     }
+    // The shared power curve as the "Zedazi" positions it.
+    const TableCheck orangePower = orangePowerTableCheck();
+    for (size_t k = 0; k < definitions.size(); ++k)
+      if (definitions[k].name == orangePower.name) checkTable(orangePower, curves[k].points, findings);
     checkRex51Curves(definitions, curves, rex51First, findings);
     const double drawn = checkPowerRest(curves[ac30Power].points, rest, findings);
     if (report)

@@ -50,5 +50,10 @@ extern const double kTweedLuxStage2[kStagePoints];
 extern const double kTweedLuxSplitterP[kStagePoints];
 extern const double kTweedLuxSplitterN[kStagePoints];
 extern const double kTweedLuxPowerTube[kStagePoints];
+extern const double kOrangeStage1[kStagePoints];
+extern const double kOrangeStage2[kStagePoints];
+extern const double kOrangeStage3[kStagePoints];
+extern const double kOrangeSplitterP[kStagePoints];
+extern const double kOrangeSplitterN[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData
