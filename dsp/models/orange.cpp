@@ -131,9 +131,11 @@ void OraOrange::onReset() {
   for (int lane = 7; lane < 20; ++lane) state_.tone[lane] = ramp_.current[lane];
   state_.refresh = true;
 
-  // The supply at its resting point for the present nominal voltage; the
-  // stages at their operating points (every stage's output is relative to
-  // it), the clipper's high-pass on its resting output.
+  // The supply at its resting point: the described seeds scaled by the
+  // nominal voltage, then (once there is a rate) the supply alone settled
+  // under the power tubes' resting current; the stages at their operating
+  // points (every stage's output is relative to it), the clipper's
+  // high-pass on its resting output.
   const float x = settings_.supplyVoltage / kRestSupply;
   state_.reservoir = kRestReservoir * x;
   state_.ripplePhase = kRestRipplePhase;
@@ -141,6 +143,7 @@ void OraOrange::onReset() {
   state_.E[1] = kRestStageSupply * x;
   state_.screen = kRestScreen * x;
   state_.choke = kRestChoke * x;
+  settleSupply();
   state_.ag = -0.0063793105f * 0.88f * state_.E[1] * (1.0f - coefficients_.stage2Rest);
   state_.S[0] = orangeGridClipper(orangeBiasShift(0.0f), 0.0f, state_.ag);
 
@@ -160,6 +163,33 @@ void OraOrange::onReset() {
   store4(w, lookup4(load4(k.powerFraction), load4(k.powerLower), load4(k.powerUpper), k.powerTables));
   state_.H[0] = w[2] * d1;
   state_.H[1] = w[3] * d1;
+}
+
+void OraOrange::settleSupply() noexcept {
+  const OrangeKernelCoefficients& k = coefficients_;
+  if (!(rate_.rate > 0.0f) || k.powerTables[0] == nullptr) return;
+  const StageLookup tube{k.powerTables[0], k.powerScale[0], k.powerFraction[0], k.powerLower[0], k.powerUpper[0], 0.0f};
+  // A quarter second (the choke and screen node settle within 50 ms), the
+  // screen node averaged over the last ripple period.
+  const int32_t steps = int32_t(rate_.rate * 0.25f);
+  const int32_t period = std::max<int32_t>(1, int32_t(rate_.rate / (settings_.sixtyHz ? 120.0f : 100.0f)));
+  OrangeKernelState& s = state_;
+  double screenSum = 0.0;
+  for (int32_t i = 0; i < steps; ++i) {
+    const float current =
+        998.93f * tube.at((0.12f * s.screen * k.powerScale[0] + k.powerBias[0]) * 0.001f + k.powerFraction[0]);
+    s.ripplePhase += k.rippleStep;
+    if (s.ripplePhase >= 1.0f) s.ripplePhase -= 2.0f;
+    const float gap = k.supplyVoltage - k.supplyVoltage * s.ripplePhase * s.ripplePhase - s.reservoir;
+    s.reservoir += (gap > 0.0f ? gap : 0.0f) * k.chargeCoef + 2.0f * current * k.loadCoef;
+    s.choke += (s.reservoir - (0.8666667f * s.choke + s.screen)) * k.nodePole;
+    s.screen += s.choke * k.nodePole;
+    if (i >= steps - period) screenSum += double(s.screen);
+  }
+  const float mean = float(screenSum / double(std::min(period, steps)));
+  if (!std::isfinite(mean) || !std::isfinite(s.reservoir)) return;
+  s.D[1] = 0.79f * mean;
+  s.E[1] = s.D[1];
 }
 
 void OraOrange::onActivate(bool fade) noexcept { ramp_.applyBypassGain(kFadeLane, 1.0f, fade); }

@@ -161,6 +161,8 @@ class alignas(64) OraOrange : public EffectBase {
   void updateSag() noexcept;
   void applyPowerBias() noexcept;
   void applySpeakerLoad() noexcept;
+  // Reset: the supply alone settled under the tubes' resting current.
+  void settleSupply() noexcept;
 
   ParameterRamp<20> ramp_;
   OrangeKernelCoefficients coefficients_;

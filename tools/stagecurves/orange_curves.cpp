@@ -23,7 +23,7 @@ std::vector<CurveDefinition> orangeCurveDefinitions() {
   // The three gain triodes: each grid at its bias where the table rests
   // once the cathode feedback has found the operating point.
   d.push_back(triodeGainCurve("OrangeStage1", kPreampTriode, kPreampSupply, 100e3, 0.02, kOrangeStage1Rest, -1.5));
-  d.push_back(triodeGainCurve("OrangeStage2", kPreampTriode, kPreampSupply, 100e3, 0.025, kOrangeStage2Rest, -1.2));
+  d.push_back(triodeGainCurve("OrangeStage2", kPreampTriode, kPreampSupply, 220e3, 0.025, kOrangeStage2Rest, -0.3));
   d.push_back(triodeGainCurve("OrangeStage3", kPreampTriode, kPreampSupply, 100e3, 0.035, kOrangeStage3Rest, -1.8));
   // The splitter (100 kOhm plate loads, 1 kOhm bias, 47 kOhm tail): its P
   // output follows the input, its N output inverts; each balanced where

@@ -21,7 +21,12 @@ inline constexpr InputRange kOrangeStage2Range{true, 1.006f, 65.3130569f, 0.0063
 inline constexpr InputRange kOrangeStage3Range{true, 0.18f, 23.1739464f, 0.00153846166f, true};
 inline constexpr InputRange kOrangeSplitterPRange{true, 0.358f, 2.34422874f, 0.0f, true};
 inline constexpr InputRange kOrangeSplitterNRange{true, 0.208f, 2.90402269f, 0.0f, true};
-inline constexpr InputRange kOrangePowerTubeRange{false, 0.983f, 11.0917482f, 0.0f, true};
+// The power tubes read the "Rerur Izovavi"'s curve, which cuts off where
+// that head's zero control lands (table position 91). Its zero input is
+// placed so that this head's resting bias (-112 V below the screen's share
+// at "Bias" 0.5) sits at position 150, a fifth of the tubes' peak current,
+// and "Bias" 0 only just cuts them off.
+inline constexpr InputRange kOrangePowerTubeRange{false, 1.132f, 11.0917482f, 0.0f, true};
 
 // Where the zero input of each gain triode rests once its cathode feedback
 // has found the operating point (the tables' zero-input positions).

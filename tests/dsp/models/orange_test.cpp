@@ -213,15 +213,11 @@ TEST(OraOrangeTest, TheFadeLaneAtZeroGivesTheMonoInputExactly) {
 TEST(OraOrangeTest, BlockSizeDoesNotChangeTheOutputAndAResetRestsSilent) {
   Amp one, whole;
   const std::vector<float> x = sine(2000, 0.5f, 440.0);
-  std::vector<float> a = x, b = x;
+  std::vector<float> a = x, b = x, ra = x, rb = x;
   for (size_t i = 0; i < x.size(); ++i) {
-    float* io[2] = {a.data() + i, a.data() + i};
-    std::vector<float> r(1, x[i]);
-    float* io2[2] = {a.data() + i, r.data()};
-    (void)io;
-    one.model.process(io2, io2, 1);
+    float* io[2] = {a.data() + i, ra.data() + i};
+    one.model.process(io, io, 1);
   }
-  std::vector<float> rb = x;
   float* iob[2] = {b.data(), rb.data()};
   whole.model.process(iob, iob, int32_t(x.size()));
   for (size_t i = 0; i < x.size(); ++i) ASSERT_EQ(a[i], b[i]) << i;

@@ -217,7 +217,7 @@ TEST(StageTablesTest, TheZedaziTablesHaveTheirShapesAndRestSilent) {
   }
   EXPECT_NEAR(float(t.splitterP.indexOffset()) + t.splitterP.fractionOffset(), 0.358f * 256.0f, 1e-3f);
   EXPECT_NEAR(float(t.splitterN.indexOffset()) + t.splitterN.fractionOffset(), 0.208f * 256.0f, 1e-3f);
-  EXPECT_NEAR(float(t.power.indexOffset()) + t.power.fractionOffset(), 0.983f * 256.0f, 1e-3f);
+  EXPECT_NEAR(float(t.power.indexOffset()) + t.power.fractionOffset(), 1.132f * 256.0f, 1e-3f);
   // The gain triodes' feedback pulls their zero inputs below the positions
   // their ranges name (the second's lands back inside the table).
   EXPECT_LT(float(t.stage2.indexOffset()), 255.0f);
