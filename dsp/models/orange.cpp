@@ -51,6 +51,7 @@ bool OraOrange::onInitialize() {
   settings_ = Settings{};
   rate_ = InternalRate{};
   speakerLoad_ = KeptSpeakerLoad{};
+  rest_ = SupplyRest{};
 
   // The process-wide tables; the first use builds them (and may throw a
   // failed allocation, which fails the initialisation).
@@ -107,6 +108,7 @@ void OraOrange::onPrepare(float sampleRate, int32_t blockSize, int32_t) {
   coefficients_.splitterPole = p.splitter;
   coefficients_.cathodePole = p.cathode;
 
+  rest_.valid = false;
   // Every coefficient that depends on the rate, from the stored settings
   // (Response included).
   applyResponse();
@@ -136,14 +138,13 @@ void OraOrange::onReset() {
   // under the power tubes' resting current; the stages at their operating
   // points (every stage's output is relative to it), the clipper's
   // high-pass on its resting output.
-  const float x = settings_.supplyVoltage / kRestSupply;
-  state_.reservoir = kRestReservoir * x;
-  state_.ripplePhase = kRestRipplePhase;
-  state_.D[1] = kRestStageSupply * x;
-  state_.E[1] = kRestStageSupply * x;
-  state_.screen = kRestScreen * x;
-  state_.choke = kRestChoke * x;
-  settleSupply();
+  if (!rest_.valid) settleSupply();
+  state_.reservoir = rest_.reservoir;
+  state_.ripplePhase = rest_.ripplePhase;
+  state_.choke = rest_.choke;
+  state_.screen = rest_.screen;
+  state_.D[1] = rest_.stageSupply;
+  state_.E[1] = rest_.stageSupply;
   state_.ag = -0.0063793105f * 0.88f * state_.E[1] * (1.0f - coefficients_.stage2Rest);
   state_.S[0] = orangeGridClipper(orangeBiasShift(0.0f), 0.0f, state_.ag);
 
@@ -166,30 +167,40 @@ void OraOrange::onReset() {
 }
 
 void OraOrange::settleSupply() noexcept {
+  // The described seeds, scaled by the nominal voltage.
+  const float x = settings_.supplyVoltage / kRestSupply;
+  SupplyRest r;
+  r.reservoir = kRestReservoir * x;
+  r.ripplePhase = kRestRipplePhase;
+  r.stageSupply = kRestStageSupply * x;
+  r.screen = kRestScreen * x;
+  r.choke = kRestChoke * x;
+  rest_ = r;
   const OrangeKernelCoefficients& k = coefficients_;
   if (!(rate_.rate > 0.0f) || k.powerTables[0] == nullptr) return;
   const StageLookup tube{k.powerTables[0], k.powerScale[0], k.powerFraction[0], k.powerLower[0], k.powerUpper[0], 0.0f};
-  // A quarter second (the choke and screen node settle within 50 ms), the
-  // screen node averaged over the last ripple period.
-  const int32_t steps = int32_t(rate_.rate * 0.25f);
+  // A tenth of a second (the reservoir settles within 5 ms, the choke and
+  // screen node within 50 ms), the screen node averaged over the last
+  // ripple period.
+  const int32_t steps = int32_t(rate_.rate * 0.1f);
   const int32_t period = std::max<int32_t>(1, int32_t(rate_.rate / (settings_.sixtyHz ? 120.0f : 100.0f)));
-  OrangeKernelState& s = state_;
   double screenSum = 0.0;
   for (int32_t i = 0; i < steps; ++i) {
     const float current =
-        998.93f * tube.at((0.12f * s.screen * k.powerScale[0] + k.powerBias[0]) * 0.001f + k.powerFraction[0]);
-    s.ripplePhase += k.rippleStep;
-    if (s.ripplePhase >= 1.0f) s.ripplePhase -= 2.0f;
-    const float gap = k.supplyVoltage - k.supplyVoltage * s.ripplePhase * s.ripplePhase - s.reservoir;
-    s.reservoir += (gap > 0.0f ? gap : 0.0f) * k.chargeCoef + 2.0f * current * k.loadCoef;
-    s.choke += (s.reservoir - (0.8666667f * s.choke + s.screen)) * k.nodePole;
-    s.screen += s.choke * k.nodePole;
-    if (i >= steps - period) screenSum += double(s.screen);
+        998.93f * tube.at((0.12f * r.screen * k.powerScale[0] + k.powerBias[0]) * 0.001f + k.powerFraction[0]);
+    r.ripplePhase += k.rippleStep;
+    if (r.ripplePhase >= 1.0f) r.ripplePhase -= 2.0f;
+    const float gap = k.supplyVoltage - k.supplyVoltage * r.ripplePhase * r.ripplePhase - r.reservoir;
+    r.reservoir += (gap > 0.0f ? gap : 0.0f) * k.chargeCoef + 2.0f * current * k.loadCoef;
+    r.choke += (r.reservoir - (0.8666667f * r.choke + r.screen)) * k.nodePole;
+    r.screen += r.choke * k.nodePole;
+    if (i >= steps - period) screenSum += double(r.screen);
   }
   const float mean = float(screenSum / double(std::min(period, steps)));
-  if (!std::isfinite(mean) || !std::isfinite(s.reservoir)) return;
-  s.D[1] = 0.79f * mean;
-  s.E[1] = s.D[1];
+  r.stageSupply = 0.79f * mean;
+  r.valid = true;
+  // A supply that left the finite numbers keeps the seeds.
+  if (std::isfinite(mean) && std::isfinite(r.reservoir) && std::isfinite(r.screen) && std::isfinite(r.choke)) rest_ = r;
 }
 
 void OraOrange::onActivate(bool fade) noexcept { ramp_.applyBypassGain(kFadeLane, 1.0f, fade); }
@@ -243,6 +254,7 @@ void OraOrange::setParamMaster(float v) noexcept {
 }
 
 void OraOrange::setParamHz(bool sixtyHz) noexcept {
+  rest_.valid = false;
   settings_.sixtyHz = sixtyHz;
   coefficients_.rippleStep = (sixtyHz ? 120.0f : 100.0f) * rate_.period;
 }
@@ -330,12 +342,14 @@ void OraOrange::applyResponse() noexcept {
 }
 
 void OraOrange::updateSag() noexcept {
+  rest_.valid = false;
   const OrangeSag c = orangeSag(settings_.responseSemitones, settings_.sagDb, rate_.period);
   coefficients_.chargeCoef = c.charge;
   coefficients_.loadCoef = c.load;
 }
 
 void OraOrange::applyPowerBias() noexcept {
+  rest_.valid = false;
   coefficients_.supplyVoltage = settings_.supplyVoltage;
   const float bias = orangePowerBias(settings_.supplyVoltage, settings_.biasScale, coefficients_.powerScale[0]);
   coefficients_.powerBias[0] = bias;

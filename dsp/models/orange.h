@@ -161,8 +161,18 @@ class alignas(64) OraOrange : public EffectBase {
   void updateSag() noexcept;
   void applyPowerBias() noexcept;
   void applySpeakerLoad() noexcept;
-  // Reset: the supply alone settled under the tubes' resting current.
+  // The supply's resting point for the present settings: the supply alone
+  // settled under the tubes' resting current (kept until a prepare or a
+  // supply setting changes it, so a reset usually only copies it).
   void settleSupply() noexcept;
+  struct SupplyRest {
+    bool valid = false;
+    float reservoir = 0.0f;
+    float ripplePhase = 0.0f;
+    float choke = 0.0f;
+    float screen = 0.0f;
+    float stageSupply = 0.0f;
+  };
 
   ParameterRamp<20> ramp_;
   OrangeKernelCoefficients coefficients_;
@@ -170,6 +180,7 @@ class alignas(64) OraOrange : public EffectBase {
   Settings settings_;
   InternalRate rate_;
   KeptSpeakerLoad speakerLoad_;
+  SupplyRest rest_;
 };
 
 }  // namespace VL::DSP

@@ -20,8 +20,10 @@ double zeroOf(const InputRange& r) { return double(kPoints) * double(r.zeroPosit
 std::vector<CurveDefinition> orangeCurveDefinitions() {
   using namespace VL::DSP::WaveShapingTables;
   std::vector<CurveDefinition> d;
-  // The three gain triodes: each grid at its bias where the table rests
-  // once the cathode feedback has found the operating point.
+  // The three gain triodes, each grid at its bias near where the table
+  // rests once the cathode feedback has found the operating point. The
+  // second, on 220 kOhm and biased hot, rests low on its plate (0.397), so
+  // its grid-current limit stays below the clipper's knee at rest.
   d.push_back(triodeGainCurve("OrangeStage1", kPreampTriode, kPreampSupply, 100e3, 0.02, kOrangeStage1Rest, -1.5));
   d.push_back(triodeGainCurve("OrangeStage2", kPreampTriode, kPreampSupply, 220e3, 0.025, kOrangeStage2Rest, -0.3));
   d.push_back(triodeGainCurve("OrangeStage3", kPreampTriode, kPreampSupply, 100e3, 0.035, kOrangeStage3Rest, -1.8));

@@ -28,8 +28,9 @@ inline constexpr InputRange kOrangeSplitterNRange{true, 0.208f, 2.90402269f, 0.0
 // and "Bias" 0 only just cuts them off.
 inline constexpr InputRange kOrangePowerTubeRange{false, 1.132f, 11.0917482f, 0.0f, true};
 
-// Where the zero input of each gain triode rests once its cathode feedback
-// has found the operating point (the tables' zero-input positions).
+// The table positions at which the generator puts each gain triode's grid
+// bias (near where its zero input rests once the cathode feedback has found
+// the operating point).
 inline constexpr float kOrangeStage1Rest = 97.58f;
 inline constexpr float kOrangeStage2Rest = 192.57f;
 inline constexpr float kOrangeStage3Rest = 40.25f;
