@@ -259,4 +259,25 @@ TEST(OraOrangeTest, GainMasterAndSpeakerLoadShapeTheSound) {
   }
 }
 
+// The tone network's coefficients reach the kernel through the refresh
+// copies: they follow the ramp while it runs, land on the targets with it,
+// and a block with no ramp copies nothing (a copy overwritten meanwhile
+// stays).
+TEST(OraOrangeTest, TheToneCoefficientsFollowTheRampThroughTheRefresh) {
+  Amp a;
+  const std::vector<float> x = sine(size_t(kBlock), 0.1f, 220.0);
+  a.run(x);
+  a.model.setParamBass(1.0f);
+  a.model.setParamFAC(1.0f);
+  a.run(x);  // the block step starts the ramp
+  a.run(x);
+  const float* tone = a.model.kernelState().tone;
+  EXPECT_EQ(tone[OraOrange::kBassPoleLane], a.model.ramp().current[OraOrange::kBassPoleLane]);
+  EXPECT_NE(tone[OraOrange::kBassPoleLane], a.model.ramp().target[OraOrange::kBassPoleLane]) << "still moving";
+  for (int b = 0; b < 40; ++b) a.run(x);
+  for (int lane : {int(OraOrange::kBassPoleLane), int(OraOrange::kLoCutLowLane), int(OraOrange::kLoCutHighLane)})
+    EXPECT_EQ(tone[lane], a.model.ramp().target[lane]) << lane;
+  EXPECT_FALSE(a.model.kernelState().refresh);
+}
+
 }  // namespace
