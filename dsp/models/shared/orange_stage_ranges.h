@@ -24,8 +24,8 @@ inline constexpr InputRange kOrangeSplitterNRange{true, 0.208f, 2.90402269f, 0.0
 // The power tubes read the "Rerur Izovavi"'s curve, which cuts off where
 // that head's zero control lands (table position 91). Its zero input is
 // placed so that this head's resting bias (-112 V below the screen's share
-// at "Bias" 0.5) sits at position 150, a fifth of the tubes' peak current,
-// and "Bias" 0 only just cuts them off.
+// at "Bias" 0.5) sits at position 150, a fifth of the tubes' peak current;
+// below "Bias" 0.3 they rest cut off.
 inline constexpr InputRange kOrangePowerTubeRange{false, 1.132f, 11.0917482f, 0.0f, true};
 
 // The table positions at which the generator puts each gain triode's grid
