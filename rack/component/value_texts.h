@@ -79,6 +79,10 @@ namespace VL::ORA::COMP {
 // "12.00" at 1).
 void oneToTwelveValueText(float normalizedValue, std::string& out, Component* owner);
 
+// Six-position knobs that start at one: "%4.2f" of 5 x + 1 ("1.00" at 0,
+// "6.00" at 1).
+void oneToSixValueText(float normalizedValue, std::string& out, Component* owner);
+
 // An int parameter over lo..hi: "%d" of the int its converter hands the
 // model, lo + (hi - lo) x rounded (halves to even) and kept in lo..hi.
 std::string intRangeText(float normalizedValue, int lo, int hi);

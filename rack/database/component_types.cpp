@@ -40,6 +40,7 @@
 #include "rack/components/matched_cabinet.h"
 #include "rack/components/cabinet_head.h"
 #include "rack/components/plex.h"
+#include "rack/components/zedazi.h"
 #include "rack/components/zidi_duz.h"
 #include "rack/components/ravirire.h"
 #include "rack/components/daradori.h"
@@ -319,6 +320,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<JazzAmp>>(type.name, type.typeId, type.category);
     case Plexi::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Plexi>>(type.name, type.typeId, type.category);
+    case ZedaziDrive::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<ZedaziDrive>>(type.name, type.typeId, type.category);
     case Bassman::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Bassman>>(type.name, type.typeId, type.category);
     case TweedLux::kTypeId:

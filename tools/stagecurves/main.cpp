@@ -27,6 +27,7 @@
 #include "tools/stagecurves/curve_fit.h"
 #include "tools/stagecurves/hot_rod_curves.h"
 #include "tools/stagecurves/jcm_curves.h"
+#include "tools/stagecurves/orange_curves.h"
 #include "tools/stagecurves/pedal_curves.h"
 #include "tools/stagecurves/rex51_curves.h"
 #include "tools/stagecurves/plexi_curves.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
   const size_t hotRodFirst = definitions.size();
   for (CurveDefinition& d : hotRodCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : hotRodTableChecks()) checks.push_back(std::move(c));
+  for (CurveDefinition& d : orangeCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : orangeTableChecks()) checks.push_back(std::move(c));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
@@ -129,6 +132,10 @@ int main(int argc, char** argv) {
                       facts.zeroPosition, facts.operatingPoint, facts.searchSteps);
       }
     }
+    // The shared power curve as the "Zedazi" positions it.
+    const TableCheck orangePower = orangePowerTableCheck();
+    for (size_t k = 0; k < definitions.size(); ++k)
+      if (definitions[k].name == orangePower.name) checkTable(orangePower, curves[k].points, findings);
     checkRex51Curves(definitions, curves, rex51First, findings);
     checkHotRodCurves(definitions, curves, hotRodFirst, findings);
     const double drawn = checkPowerRest(curves[ac30Power].points, rest, findings);

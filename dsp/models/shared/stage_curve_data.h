@@ -59,5 +59,10 @@ extern const double kHotRodStage7[kStagePoints];
 extern const double kHotRodSplitter1[kStagePoints];
 extern const double kHotRodSplitter2[kStagePoints];
 extern const double kHotRodPowerTube[kStagePoints];
+extern const double kOrangeStage1[kStagePoints];
+extern const double kOrangeStage2[kStagePoints];
+extern const double kOrangeStage3[kStagePoints];
+extern const double kOrangeSplitterP[kStagePoints];
+extern const double kOrangeSplitterN[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

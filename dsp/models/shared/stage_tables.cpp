@@ -122,4 +122,18 @@ const HotRodStageTables& hotRodStageTables() {
   return tables;
 }
 
+OrangeStageTables::OrangeStageTables() {
+  applyInputRange(stage2, kOrangeStage2Range);
+  applyInputRange(stage1, kOrangeStage1Range);
+  applyInputRange(stage3, kOrangeStage3Range);
+  applyInputRange(splitterP, kOrangeSplitterPRange);
+  applyInputRange(splitterN, kOrangeSplitterNRange);
+  applyInputRange(power, kOrangePowerTubeRange);
+}
+
+const OrangeStageTables& orangeStageTables() {
+  static const OrangeStageTables tables;
+  return tables;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

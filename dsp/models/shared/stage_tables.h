@@ -21,6 +21,7 @@
 #include "dsp/models/shared/ac30_stage_ranges.h"
 #include "dsp/models/shared/hot_rod_stage_ranges.h"
 #include "dsp/models/shared/jcm_stage_ranges.h"
+#include "dsp/models/shared/orange_stage_ranges.h"
 #include "dsp/models/shared/pedal_stage_ranges.h"
 #include "dsp/models/shared/rex51_stage_ranges.h"
 #include "dsp/models/shared/plexi_stage_ranges.h"
@@ -380,6 +381,42 @@ class HotRodPowerTube final : public TableBase {
   const double* curve() const override { return StageCurveData::kHotRodPowerTube; }
 };
 
+// First gain triode of the "Zedazi" model, grid to plate; falls, flat
+// below cut-off.
+class OrangeStage1 final : public TableBase {
+ public:
+  OrangeStage1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kOrangeStage1; }
+};
+
+// Its second gain triode (after the grid clipper); falls.
+class OrangeStage2 final : public TableBase {
+ public:
+  OrangeStage2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kOrangeStage2; }
+};
+
+// Its third gain triode (inside the global feedback); falls.
+class OrangeStage3 final : public TableBase {
+ public:
+  OrangeStage3() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kOrangeStage3; }
+};
+
+// Its phase splitter's output that follows the input: rises.
+class OrangeSplitterP final : public TableBase {
+ public:
+  OrangeSplitterP() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kOrangeSplitterP; }
+};
+
+// Its phase splitter's inverting output: falls.
+class OrangeSplitterN final : public TableBase {
+ public:
+  OrangeSplitterN() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kOrangeSplitterN; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -524,5 +561,23 @@ struct HotRodStageTables {
   HotRodPowerTube powerTube;  // both power sides
 };
 const HotRodStageTables& hotRodStageTables();
+
+// The "Zedazi" model's six tables (orange_stage_ranges.h), in the order of
+// its kernel's table lanes: the three gain triodes (lane 0 the second, lane
+// 1 the first, lane 2 the third), the splitter's two outputs and the power
+// tubes (the "Rerur Izovavi"'s curve on this head's range).
+struct OrangeStageTables {
+  OrangeStageTables();
+  OrangeStageTables(const OrangeStageTables&) = delete;
+  OrangeStageTables& operator=(const OrangeStageTables&) = delete;
+
+  OrangeStage2 stage2;
+  OrangeStage1 stage1;
+  OrangeStage3 stage3;
+  OrangeSplitterP splitterP;
+  OrangeSplitterN splitterN;
+  TweedLuxPowerTube power;
+};
+const OrangeStageTables& orangeStageTables();
 
 }  // namespace VL::DSP::WaveShapingTables
