@@ -13,25 +13,40 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <QColor>
+#include <QDir>
 
 #include "support/editor_qml_types.h"
 #include "support/qt_test_main.h"
 #include "support/quick_test_report.h"
 #include "ui/browser/filter_stack_view_model.h"
+#include "ui/browser/result_list_view_model.h"
 #include "ui/browser/string_edit.h"
 #include "ui/libs/quick/mouse_cursor_helper.h"
 
 namespace {
 
+using vl::ampora::qt::BrowserUpdateReason;
+using vl::ampora::qt::BrowserUserSpace;
+using vl::ampora::qt::QBrowserContextMenuItem;
+using vl::ampora::qt::QBrowserResultListViewModel;
 using vl::ampora::qt::QBrowserTagCloudViewModel;
+using vl::ampora::qt::QueryResult;
 using vl::ampora::qt::UserEditableBool;
 using vl::ampora::qt::UserEditableString;
+using vl::ampora::qt::browser_state::ResultListUserState;
 
 // Makes the view models the cases show and plays their owner.
 class BrowserFixture : public QObject {
   Q_OBJECT
+  // How often a context-menu command ran.
+  Q_PROPERTY(int commands MEMBER commands_)
+  // The user spaces the last context-menu edit added (their names).
+  Q_PROPERTY(QStringList addedToUserSpaces MEMBER addedToUserSpaces_)
   // Whether the owner takes the edits it is sent.
   Q_PROPERTY(bool acceptEdits MEMBER acceptEdits_)
   // The edits the owner was sent, as texts ("true"/"false" for switches).
@@ -43,6 +58,79 @@ class BrowserFixture : public QObject {
   Q_INVOKABLE void reset() {
     edits_.clear();
     acceptEdits_ = true;
+    commands_ = 0;
+    addedToUserSpaces_.clear();
+  }
+
+  // A result list of one row per element of `rows` ({name, order,
+  // userSaved, spaces: indexes into `spaceNames`}), identified by row
+  // number. The user spaces are coloured Fuchsia, Blue, Lime, ...; the
+  // context menu offers `commands` (enabled only while every selected
+  // preset is the user's when the name begins with "Delete").
+  Q_INVOKABLE QObject* resultList(const QVariantList& rows, const QStringList& spaceNames,
+                                  const QStringList& commands) {
+    static const char* const kColours[] = {"#FB477E", "#4D92FB", "#A1FB1A", "#FA7242"};
+    states_.push_back(std::make_unique<ResultListUserState>());
+    auto* list = new QBrowserResultListViewModel(states_.back().get(), this);
+    std::vector<BrowserUserSpace> spaces;
+    for (int i = 0; i < spaceNames.size(); ++i)
+      spaces.push_back({QVariant(QStringLiteral("space%1").arg(i)), spaceNames[i], QColor(kColours[i % 4])});
+    list->setUserSpaces(spaces);
+    list->contextMenuViewModel()->userSpacesViewModel()->setUserSpaces(spaces, {});
+    std::vector<QBrowserContextMenuItem> items;
+    for (const QString& command : commands) {
+      QBrowserContextMenuItem::EnabledPredicate predicate;
+      if (command.startsWith(QStringLiteral("Delete")))
+        predicate = [](const std::vector<QueryResult>& selected) {
+          for (const QueryResult& result : selected)
+            if (!result.userSaved) return false;
+          return !selected.empty();
+        };
+      items.emplace_back(
+          command, [this] { ++commands_; }, predicate);
+    }
+    list->contextMenuViewModel()->setOtherItems(std::move(items));
+    connect(list, &QBrowserResultListViewModel::userSpacesChanged, this,
+            [this, spaces](const auto&, const auto& selected, const auto&) {
+              addedToUserSpaces_.clear();
+              for (const QVariant& id : selected)
+                for (const BrowserUserSpace& space : spaces)
+                  if (space.identifier == id) addedToUserSpaces_ << space.name;
+            });
+    std::vector<QueryResult> results;
+    for (int row = 0; row < rows.size(); ++row) {
+      const QVariantMap fields = rows[row].toMap();
+      QueryResult result;
+      result.identifier = row;
+      result.name = fields.value(QStringLiteral("name")).toString();
+      if (fields.contains(QStringLiteral("order"))) result.order = fields.value(QStringLiteral("order")).toInt();
+      result.userSaved = fields.value(QStringLiteral("userSaved")).toBool();
+      for (const QVariant& space : fields.value(QStringLiteral("spaces")).toList())
+        result.userSpaces.push_back(QStringLiteral("space%1").arg(space.toInt()));
+      results.push_back(result);
+    }
+    list->setResults(std::move(results), BrowserUpdateReason::Initial);
+    return list;
+  }
+
+  // The owner restores a remembered scroll position with a refill.
+  Q_INVOKABLE void restoreScrollPosition(QObject* object, double position) {
+    auto* list = qobject_cast<QBrowserResultListViewModel*>(object);
+    list->setScrollPosition(position);
+    list->setResults(list->results(), BrowserUpdateReason::Refresh);
+  }
+
+  // The owner makes row `row` the current result (and asks the list to
+  // show it).
+  Q_INVOKABLE void makeCurrent(QObject* object, int row) {
+    qobject_cast<QBrowserResultListViewModel*>(object)->setCurrentResult(QVariant(row));
+  }
+
+  // Where a case saves a window grab for a look by eye.
+  Q_INVOKABLE QString screenshotPath(const QString& name) const {
+    QDir folder(QStringLiteral(AMPORA_BINARY_DIR "/screenshots"));
+    folder.mkpath(QStringLiteral("."));
+    return folder.filePath(name + QStringLiteral(".png"));
   }
 
   Q_INVOKABLE QObject* editableString(const QString& value) {
@@ -74,6 +162,9 @@ class BrowserFixture : public QObject {
  private:
   bool acceptEdits_ = true;
   QStringList edits_;
+  int commands_ = 0;
+  QStringList addedToUserSpaces_;
+  std::vector<std::unique_ptr<ResultListUserState>> states_;
 };
 
 class QuickTestSetup : public QObject {
