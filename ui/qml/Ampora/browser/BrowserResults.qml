@@ -30,6 +30,9 @@ GlimmarList {
     }
 
     selectionMode: VCTSList.MultiSelection
+    // Rows scrolled out are kept for the rows scrolled in: long lists move
+    // by whole pages without making their rows again.
+    reuseItems: true
 
     delegate: BrowserResultItem {
         width: ListView.view ? ListView.view.width : 0

@@ -128,6 +128,22 @@ Item {
             verify(!findChild(rowItem(list, 1), "ResultUserSpaces").visible)
         }
 
+        function test_longNamesAreElidedAndKeepTheBadgeInView() {
+            var longName = ""
+            for (var i = 0; i < 20; ++i)
+                longName += "Overdrive "
+            var list = makeList([{ name: longName, order: 41, userSaved: true, spaces: [0] }], ["Gig"])
+            var item = rowItem(list, 0)
+            var name = findChild(item, "ResultName")
+            var badge = findChild(item, "ResultUserBadge")
+            compare(name.text.length, 200)
+            verify(name.width < name.implicitWidth)
+            verify(badge.visible)
+            var right = badge.mapToItem(item, badge.width, 0).x
+            verify(right <= item.width, "badge inside the row: " + right)
+            compare(item.orderText, "042")
+        }
+
         function test_scrollPositionFromTheModelIsClamped_data() {
             return [
                 { tag: "beyond the end", position: 1e6, expected: "end" },
