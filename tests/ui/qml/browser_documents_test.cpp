@@ -26,6 +26,7 @@
 #include "ui/browser/filter_stack_view_model.h"
 #include "ui/browser/result_list_view_model.h"
 #include "ui/browser/string_edit.h"
+#include "ui/browser/user_spaces_view_model.h"
 #include "ui/libs/quick/mouse_cursor_helper.h"
 
 namespace {
@@ -33,11 +34,16 @@ namespace {
 using vl::ampora::qt::BrowserUpdateReason;
 using vl::ampora::qt::BrowserUserSpace;
 using vl::ampora::qt::QBrowserContextMenuItem;
+using vl::ampora::qt::QBrowserFilterStackViewModel;
 using vl::ampora::qt::QBrowserResultListViewModel;
 using vl::ampora::qt::QBrowserTagCloudViewModel;
+using vl::ampora::qt::QBrowserUserSpacesViewModel;
 using vl::ampora::qt::QueryResult;
+using vl::ampora::qt::Tag;
+using vl::ampora::qt::TagTree;
 using vl::ampora::qt::UserEditableBool;
 using vl::ampora::qt::UserEditableString;
+using vl::ampora::qt::browser_state::FilterStackUserState;
 using vl::ampora::qt::browser_state::ResultListUserState;
 
 // Makes the view models the cases show and plays their owner.
@@ -113,6 +119,39 @@ class BrowserFixture : public QObject {
     return list;
   }
 
+  // A filter stack of one accordion per key of `categories` (in the map's
+  // order), whose first cloud holds the listed tags.
+  Q_INVOKABLE QObject* filterStack(const QVariantMap& categories) {
+    filterStates_.push_back(std::make_unique<FilterStackUserState>());
+    auto* stack = new QBrowserFilterStackViewModel(filterStates_.back().get(), this);
+    TagTree tree;
+    std::vector<Tag> topLevel;
+    std::vector<Tag::Identifier> order;
+    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+      const QString category = it.key();
+      topLevel.push_back({QVariant(category), category});
+      order.push_back(QVariant(category));
+      std::vector<Tag> children;
+      for (const QVariant& name : it.value().toList())
+        children.push_back({QVariant(category + QLatin1Char('/') + name.toString()), name.toString()});
+      tree.setChildren(QVariant(category), children);
+    }
+    tree.setTopLevel(topLevel);
+    stack->setFilterOrder(order);
+    stack->setTagTree(tree);
+    return stack;
+  }
+
+  // User spaces of these names, coloured Fuchsia, Blue, Lime, ...
+  Q_INVOKABLE QObject* userSpaces(const QStringList& names) {
+    static const char* const kColours[] = {"#FB477E", "#4D92FB", "#A1FB1A", "#FA7242"};
+    auto* spaces = new QBrowserUserSpacesViewModel(this);
+    std::vector<BrowserUserSpace> list;
+    for (int i = 0; i < names.size(); ++i) list.push_back({QVariant(i), names[i], QColor(kColours[i % 4])});
+    spaces->setUserSpaces(list, {});
+    return spaces;
+  }
+
   // The owner restores a remembered scroll position with a refill.
   Q_INVOKABLE void restoreScrollPosition(QObject* object, double position) {
     auto* list = qobject_cast<QBrowserResultListViewModel*>(object);
@@ -165,6 +204,7 @@ class BrowserFixture : public QObject {
   int commands_ = 0;
   QStringList addedToUserSpaces_;
   std::vector<std::unique_ptr<ResultListUserState>> states_;
+  std::vector<std::unique_ptr<FilterStackUserState>> filterStates_;
 };
 
 class QuickTestSetup : public QObject {
