@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ using vl::ampora::qt::BrowserUserSpace;
 using vl::ampora::qt::QBrowserContextMenuItem;
 using vl::ampora::qt::QBrowserFilterStackViewModel;
 using vl::ampora::qt::QBrowserResultListViewModel;
+using vl::ampora::qt::QBrowserResultsSortOptionsViewModel;
 using vl::ampora::qt::QBrowserTagCloudViewModel;
 using vl::ampora::qt::QBrowserUserSpacesViewModel;
 using vl::ampora::qt::QueryResult;
@@ -45,6 +47,50 @@ using vl::ampora::qt::UserEditableBool;
 using vl::ampora::qt::UserEditableString;
 using vl::ampora::qt::browser_state::FilterStackUserState;
 using vl::ampora::qt::browser_state::ResultListUserState;
+
+// The rack page of the browser model as the rack browser's document reads
+// it, made of the browser's own view models; it records the loads and
+// moves the document asks for.
+class RackPage : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* searchText MEMBER searchText CONSTANT)
+  Q_PROPERTY(QObject* filterByUserSaved MEMBER filterByUserSaved CONSTANT)
+  Q_PROPERTY(QObject* userSpaceFilter MEMBER userSpaceFilter CONSTANT)
+  Q_PROPERTY(QObject* filterStack MEMBER filterStack CONSTANT)
+  Q_PROPERTY(QObject* resultsSortOptions MEMBER resultsSortOptions CONSTANT)
+  Q_PROPERTY(QObject* results MEMBER results CONSTANT)
+  Q_PROPERTY(QVariantList loaded MEMBER loaded)
+  Q_PROPERTY(QVariantList moves MEMBER moves)
+
+ public:
+  using QObject::QObject;
+
+  Q_INVOKABLE void loadPreset(const QModelIndex& index) { loaded << index.row(); }
+  // Records the drop row and the selected rows.
+  Q_INVOKABLE void selectedResultsMoved(const QModelIndex& drop) {
+    auto* list = qobject_cast<QBrowserResultListViewModel*>(results);
+    QVariantList rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows()) rows << index.row();
+    std::sort(rows.begin(), rows.end(), [](const QVariant& a, const QVariant& b) { return a.toInt() < b.toInt(); });
+    moves << QVariant(QVariantList{drop.row(), rows});
+  }
+  // Switches the sort order to the user's order (custom) or back.
+  Q_INVOKABLE void showUserOrder(bool on) {
+    auto* options = qobject_cast<QBrowserResultsSortOptionsViewModel*>(resultsSortOptions);
+    options->singleUserSpaceSelected(on);
+    if (on) options->sortIndexChanged(options->rowCount() - 1);
+  }
+
+  QObject* searchText = nullptr;
+  QObject* filterByUserSaved = nullptr;
+  QObject* userSpaceFilter = nullptr;
+  QObject* filterStack = nullptr;
+  QObject* resultsSortOptions = nullptr;
+  QObject* results = nullptr;
+  QVariantList loaded;
+  QVariantList moves;
+  int32_t sortType = 0;
+};
 
 // Makes the view models the cases show and plays their owner.
 class BrowserFixture : public QObject {
@@ -150,6 +196,19 @@ class BrowserFixture : public QObject {
     for (int i = 0; i < names.size(); ++i) list.push_back({QVariant(i), names[i], QColor(kColours[i % 4])});
     spaces->setUserSpaces(list, {});
     return spaces;
+  }
+
+  // A rack page over `rows` (as for resultList), user spaces `spaces` and
+  // the filter categories `categories` (as for filterStack).
+  Q_INVOKABLE QObject* rackPage(const QVariantList& rows, const QStringList& spaces, const QVariantMap& categories) {
+    auto* page = new RackPage(this);
+    page->searchText = editableString(QString());
+    page->filterByUserSaved = editableBool(false);
+    page->userSpaceFilter = userSpaces(spaces);
+    page->filterStack = filterStack(categories);
+    page->resultsSortOptions = new QBrowserResultsSortOptionsViewModel(&page->sortType, page);
+    page->results = resultList(rows, spaces, {});
+    return page;
   }
 
   // The owner restores a remembered scroll position with a refill.
