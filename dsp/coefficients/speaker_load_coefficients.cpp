@@ -133,7 +133,7 @@ bool speakerLoadCoefficients(const SpeakerLoadRecord& record, float kernelRate, 
   const Complex zq = bilinear(record.zero3, c);
   const Complex zp = bilinear(record.pole3, c);
   k.b0[2] = record.gain3;
-  k.b1[2] = -zq.re * record.gain3;
+  k.b1[2] = layout.section3ZeroDropped ? 0.0f : -zq.re * record.gain3;
   k.a1[2] = -zp.re;
 
   const float factor = layout.outputConstant * record.overallGain;

@@ -50,5 +50,7 @@ extern const double kTweedLuxStage2[kStagePoints];
 extern const double kTweedLuxSplitterP[kStagePoints];
 extern const double kTweedLuxSplitterN[kStagePoints];
 extern const double kTweedLuxPowerTube[kStagePoints];
+extern const double kSVTV16toV11[kStagePoints];
+extern const double kSVTR35toV33[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData
