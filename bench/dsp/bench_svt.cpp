@@ -73,18 +73,7 @@ void BM_SVTStereoOffBandsGliding(benchmark::State& state) {
 BENCHMARK(BM_SVTStereoOffBandsGliding);
 
 // A speaker-load hand-over: the bank formed from a record, the level again.
-void BM_SVTSetSpeakerLoad(benchmark::State& state) {
-  auto model = std::make_unique<OraSVT>();
-  model->initialize();
-  model->prepare(88200.0f, 128, 1);
-  int32_t index = 0;
-  for (auto _ : state) {
-    model->setSpeakerLoad(index, &VL::DSP::speakerLoadRecords[index]);
-    index = (index + 1) % 27;
-    benchmark::DoNotOptimize(model->kernelState());
-  }
-  model->release();
-}
+void BM_SVTSetSpeakerLoad(benchmark::State& state) { VL::DSP::Bench::speakerLoadHandOvers<OraSVT>(state); }
 BENCHMARK(BM_SVTSetSpeakerLoad);
 
 template <class Value>

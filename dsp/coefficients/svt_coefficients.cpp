@@ -105,18 +105,18 @@ SVTFixedCoefficients svtFixedCoefficients(float omegaScale) noexcept {
   SVTFixedCoefficients c;
   c.coupling[0] = c.coupling[1] = c.coupling[2] = pole(-20.0f);
   c.coupling[3] = pole(-9.0f);
-  c.outputHigh = pole(-9.0f);
+  c.voicing.outputHigh = pole(-9.0f);
   c.inputPlate = pole(123.0f);
   c.secondPlate = pole(120.0f);
   c.cathode[0] = pole(72.0f);
   c.cathode[1] = c.cathode[2] = pole(-30.0f);
-  c.scoopSplit = pole(66.0f);
-  c.scoopCoupling = pole(-18.0f);
-  c.driveSplit = pole(60.0f);
-  c.ultraLoLow = pole(58.0f);
-  c.ultraLoCoupling = pole(0.0f);
-  c.ultraHiSplit = pole(104.0f);
-  c.brightSplit = pole(97.0f);
+  c.voicing.scoopSplit = pole(66.0f);
+  c.voicing.scoopCoupling = pole(-18.0f);
+  c.voicing.driveSplit = pole(60.0f);
+  c.voicing.ultraLoLow = pole(58.0f);
+  c.voicing.ultraLoCoupling = pole(0.0f);
+  c.voicing.ultraHiSplit = pole(104.0f);
+  c.voicing.brightSplit = pole(97.0f);
   return c;
 }
 

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "dsp/kernels/svt_kernel.h"
+
 namespace VL::DSP {
 
 inline constexpr int kSVTOversampling = 4;
@@ -119,14 +121,7 @@ struct SVTFixedCoefficients {
   float inputPlate = 0.0f;
   float secondPlate = 0.0f;
   float cathode[3] = {};  // second, third, input stage
-  float outputHigh = 0.0f;
-  float scoopSplit = 0.0f;
-  float scoopCoupling = 0.0f;
-  float driveSplit = 0.0f;
-  float ultraLoLow = 0.0f;
-  float ultraLoCoupling = 0.0f;
-  float ultraHiSplit = 0.0f;
-  float brightSplit = 0.0f;
+  SVTVoicingPoles voicing;
 };
 SVTFixedCoefficients svtFixedCoefficients(float omegaScale) noexcept;
 

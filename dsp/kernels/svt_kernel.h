@@ -93,6 +93,19 @@ enum SVTEqLane : int {
 inline constexpr int kSVTCascadeSections = 3;
 inline constexpr int kSVTCascadeBands = 4 * kSVTCascadeSections;
 
+// The one-pole coefficients of the output high-pass and the voicing
+// chain (at the oversampled rate).
+struct SVTVoicingPoles {
+  float outputHigh = 0.0f;
+  float scoopSplit = 0.0f;
+  float scoopCoupling = 0.0f;
+  float driveSplit = 0.0f;
+  float ultraLoLow = 0.0f;
+  float ultraLoCoupling = 0.0f;
+  float ultraHiSplit = 0.0f;
+  float brightSplit = 0.0f;
+};
+
 // What the oversampled loop reads and never changes.
 struct SVTKernelCoefficients {
   alignas(16) float interpolation[16] = {};
@@ -113,15 +126,8 @@ struct SVTKernelCoefficients {
   alignas(16) float plate[4] = {};
   // Couplings [second, third, input, level].
   alignas(16) float coupling[4] = {};
-  float outputHigh = 0.0f;
   float scoop = 0.0f;
-  float scoopSplit = 0.0f;
-  float scoopCoupling = 0.0f;
-  float driveSplit = 0.0f;
-  float ultraLoLow = 0.0f;
-  float ultraLoCoupling = 0.0f;
-  float ultraHiSplit = 0.0f;
-  float brightSplit = 0.0f;
+  SVTVoicingPoles voicing;
 };
 
 // The host-rate cascade: per band (4 i + l) its coefficients and states,
@@ -339,26 +345,26 @@ inline void processSVTBlock(SVTKernelState& s, const SVTKernelCoefficients& k, P
 
       // The sub-sample's output through the output high-pass.
       const float o = v - h0;
-      h0 += o * k.outputHigh + 1e-18f;
+      h0 += o * k.voicing.outputHigh + 1e-18f;
 
       // The shaping chain from the previous held values.
       const float p0 = lane<0>(previousPlate);
       const float p2 = lane<2>(previousPlate);
-      d += (e2 - d) * k.ultraLoLow;
+      d += (e2 - d) * k.voicing.ultraLoLow;
       const float split = p0 - h1;
       const float f = (p0 - h2) + split * k.scoop;
-      h1 += split * k.scoopSplit;
-      h2 += (p0 - h2) * k.scoopCoupling;
+      h1 += split * k.voicing.scoopSplit;
+      h2 += (p0 - h2) * k.voicing.scoopCoupling;
       const float shaping = lane<0>(r1), ultraLoBoost = lane<1>(r1), ultraHi = lane<2>(r1), brightBoost = lane<3>(r1);
       const float ultraLoCut = lane<0>(r2);
       const float n0 = e1 + (e1 - j0) * shaping;
       const float n1 = e2 + (d - e2) * ultraLoCut + (e2 - j1) * ultraLoBoost;
       const float n2 = f + (f - j2) * ultraHi;
       const float n3 = p2 + (p2 - j3) * brightBoost;
-      j0 += (e1 - j0) * k.driveSplit;
-      j1 += (e2 - j1) * k.ultraLoCoupling;
-      j2 += (f - j2) * k.ultraHiSplit;
-      j3 += (p2 - j3) * k.brightSplit;
+      j0 += (e1 - j0) * k.voicing.driveSplit;
+      j1 += (e2 - j1) * k.voicing.ultraLoCoupling;
+      j2 += (f - j2) * k.voicing.ultraHiSplit;
+      j3 += (p2 - j3) * k.voicing.brightSplit;
       e0 = n0;
       e1 = n1;
       e2 = n2;

@@ -93,14 +93,7 @@ void OraSVT::onPrepare(float sampleRate, int32_t blockSize, int32_t) {
   for (int lane = 0; lane < 3; ++lane) coefficients_.cathode[lane] = fixed.cathode[lane];
   coefficients_.plate[0] = fixed.secondPlate;
   coefficients_.plate[2] = fixed.inputPlate;
-  coefficients_.outputHigh = fixed.outputHigh;
-  coefficients_.scoopSplit = fixed.scoopSplit;
-  coefficients_.scoopCoupling = fixed.scoopCoupling;
-  coefficients_.driveSplit = fixed.driveSplit;
-  coefficients_.ultraLoLow = fixed.ultraLoLow;
-  coefficients_.ultraLoCoupling = fixed.ultraLoCoupling;
-  coefficients_.ultraHiSplit = fixed.ultraHiSplit;
-  coefficients_.brightSplit = fixed.brightSplit;
+  coefficients_.voicing = fixed.voicing;
 
   // The host-rate bands: their frequency terms, the mid band's and the
   // shelves' rate.
