@@ -31,7 +31,7 @@ bool OraSVT::onInitialize() {
   hostRate_ = 0.0f;
   speakerLoad_ = KeptSpeakerLoad{};
   pendingSections_ = 1;
-  aq4Pending_ = false;
+  aq4Switch_ = {};
 
   // The process-wide tables; the first use builds them (and may throw a
   // failed allocation, which fails the initialisation).
@@ -117,20 +117,15 @@ void OraSVT::onReset() {
 
 void OraSVT::onActivate(bool fade) noexcept {
   state_.refresh = true;
-  // A pending "AQ4 Mode" switch finishes its fade-out first; the fade-in
-  // follows where it lands.
-  if (aq4Pending_ && fade) return;
-  if (aq4Pending_) finishAq4Switch();
-  gains_.applyBypassGain(kSVTFadeLane, 1.0f, fade);
+  aq4Switch_.activate(gains_, fade, [this] { finishAq4Switch(); });
   if (!fade) eq_.snapToTargets();
 }
 
 void OraSVT::onDeactivate(bool fade) noexcept {
-  gains_.applyBypassGain(kSVTFadeLane, 0.0f, fade);
+  aq4Switch_.deactivate(gains_, fade, [this] { finishAq4Switch(); });
   if (!fade) {
     eq_.snapToTargets();
     state_.refresh = true;
-    if (aq4Pending_) finishAq4Switch();
   }
 }
 
@@ -144,10 +139,7 @@ void OraSVT::advanceBypassFade() noexcept {
   if (!eq_.pending && !eq_.ramping && pendingSections_ < state_.cascade.sections &&
       state_.cascade.settled(pendingSections_))
     state_.cascade.sections = pendingSections_;
-  if (aq4Pending_ && !gains_.pending && !gains_.ramping && gains_.current[kSVTFadeLane] == 0.0f) {
-    finishAq4Switch();
-    if (state() == Active) gains_.setTarget(kSVTFadeLane, 1.0f);
-  }
+  aq4Switch_.afterStep(*this, gains_, [this] { finishAq4Switch(); });
 }
 
 void OraSVT::process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
@@ -246,16 +238,9 @@ void OraSVT::setParamGraphicVolume(float v) noexcept {
 
 void OraSVT::setParamAQ4Mode(bool on) noexcept {
   settings_.aq4Mode = on;
-  if (!isProcessing()) {
-    aq4Pending_ = false;
-    speakerLoad_.aq4Mode = on;
-    applySpeakerLoad();
-    return;
-  }
-  // While playing: to the dry signal first; advanceBypassFade applies the
-  // load and the level where the fade lands and fades back in.
-  aq4Pending_ = true;
-  gains_.setTarget(kSVTFadeLane, 0.0f);
+  // While playing: to the dry signal first, the load and the level applied
+  // where the fade lands, then back in.
+  aq4Switch_.request(*this, gains_, [this] { finishAq4Switch(); });
 }
 
 void OraSVT::setSpeakerLoad(int32_t speakerIndex, const SpeakerLoadRecord* record) noexcept {
@@ -303,7 +288,6 @@ void OraSVT::applySpeakerLoad() noexcept {
 }
 
 void OraSVT::finishAq4Switch() noexcept {
-  aq4Pending_ = false;
   speakerLoad_.aq4Mode = settings_.aq4Mode;
   applySpeakerLoad();
   // The output is dry here: the new level is taken at once.

@@ -43,6 +43,7 @@
 #include "dsp/coefficients/speaker_load_coefficients.h"
 #include "dsp/coefficients/svt_coefficients.h"
 #include "dsp/kernels/svt_kernel.h"
+#include "dsp/models/shared/faded_switch.h"
 
 namespace VL::DSP {
 
@@ -142,7 +143,7 @@ class alignas(64) OraSVT : public EffectBase {
   // and after the running host-rate ramp lands.
   int32_t graphicSections() const noexcept { return state_.cascade.sections; }
   int32_t pendingGraphicSections() const noexcept { return pendingSections_; }
-  bool aq4SwitchPending() const noexcept { return aq4Pending_; }
+  bool aq4SwitchPending() const noexcept { return aq4Switch_.pending; }
 
  protected:
   bool onInitialize() override;
@@ -172,7 +173,7 @@ class alignas(64) OraSVT : public EffectBase {
   float hostRate_ = 0.0f;
   KeptSpeakerLoad speakerLoad_;
   int32_t pendingSections_ = 1;
-  bool aq4Pending_ = false;
+  FadedSwitch<12, kSVTFadeLane> aq4Switch_;
 };
 
 }  // namespace VL::DSP
