@@ -1,10 +1,13 @@
 // "Bass Vuz": the bass head's parameter rows, texts and stamps, its legacy
-// "AQ4 Mode" rule, its stereo pair, bad values, its saved states and its
-// matched cabinet in a rack.
+// "AQ4 Mode" rule, its stereo pair, bad values, its saved states, its
+// matched cabinet in a rack and edits while it plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rack/component/parameter.h"
@@ -168,4 +171,54 @@ TEST_F(BassVuzRackTest, AppendedItBringsItsCabinetAndPlaysWithoutAllocating) {
   std::lock_guard<VL::PM::UndoBuffer> lock(undo());
   ASSERT_TRUE(undo().undo());
   EXPECT_TRUE(userTypes().empty());
+}
+
+// Edits from the editing side while the audio thread plays (knobs, the
+// graphic and AQ4 switches, speaker-load hand-overs): every block sees both
+// models with the same settings and the last edit arrives whole.
+TEST_F(BassVuzRackTest, EditsDuringProcessingArriveWholeOnBothModels) {
+  auto* amp = static_cast<SVT*>(create(SVT::kTypeId));
+  rack().appendComponent(amp);
+  auto& audio = *amp->svtAudio();
+  for (int b = 0; b < 4; ++b) runBlock();
+  ASSERT_NE(audio.liveDsp(), nullptr);
+  using Pair = VL::ORA::COMP::SVTAU::Pair;
+  const auto same = [](const VL::DSP::OraSVT& l, const VL::DSP::OraSVT& r) {
+    return l.settings().treble == r.settings().treble && l.settings().graphic[5] == r.settings().graphic[5] &&
+           l.settings().graphicOn == r.settings().graphicOn && l.settings().aq4Mode == r.settings().aq4Mode;
+  };
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0}, blocks{0};
+  std::thread audioThread([&] {
+    while (!stop.load()) {
+      runBlock(0.2f);
+      ++blocks;
+      auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
+      if (!same(live->left(), live->right())) ++torn;
+    }
+  });
+  while (blocks.load() == 0) std::this_thread::yield();
+  const char* ids[] = {"T", "1", "gE", "A4M", "CASSt"};
+  for (int i = 0; i < 5000; ++i) {
+    if (i % 50 == 0) std::this_thread::yield();
+    if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
+    ParameterBase& p = *audio.findParameter(ids[i % 5]);
+    if (p.isBool())
+      p.setValue((i / 5) % 2 == 0);
+    else
+      p.setValue(float((i * 37) % 1000) / 1000.0f);
+  }
+  const int before = blocks.load();
+  while (blocks.load() < before + 2) std::this_thread::yield();
+  stop.store(true);
+  audioThread.join();
+  EXPECT_EQ(torn.load(), 0);
+  runBlock();
+  auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
+  for (const VL::DSP::OraSVT* model : {&live->left(), &live->right()}) {
+    EXPECT_EQ(model->settings().treble, audio.findParameter("T")->asFloat());
+    EXPECT_EQ(model->settings().graphic[5], audio.findParameter("1")->asFloat());
+    EXPECT_EQ(model->settings().graphicOn, audio.findParameter("gE")->asBool());
+    EXPECT_EQ(model->settings().aq4Mode, audio.findParameter("A4M")->asBool());
+  }
 }
