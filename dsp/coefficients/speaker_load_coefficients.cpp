@@ -180,6 +180,7 @@ bool speakerLoadCoefficients(const SpeakerLoadRecord& record, float kernelRate, 
     k.a1[lane] = s.a1[lane];
     k.a2[lane] = lane < 2 ? s.a2[lane] : 0.0f;
   }
+  if (layout.section3ZeroDropped) k.b1[2] = 0.0f;
 
   const float factor = layout.outputConstant * record.overallGain;
   if (layout.gainInBank) {

@@ -87,11 +87,18 @@ struct SpeakerLoadLayout {
   // The model's adjustments by speaker index (none: null and 0).
   const SpeakerGainAdjustment* adjustments = nullptr;
   int32_t adjustmentCount = 0;
+  // Models whose "AQ4 Mode" drops section 3's zero: b1 of lane 2 is 0
+  // while the mode is on (the bass head).
+  bool aq4DropsSection3Zero = false;
+  // Section 3's zero dropped in the coefficients formed with this layout
+  // (placed() sets it from the flag above and the mode).
+  bool section3ZeroDropped = false;
 
   // The layout under `aq4Mode`.
   constexpr SpeakerLoadLayout placed(bool aq4Mode) const noexcept {
     SpeakerLoadLayout l = *this;
     if (aq4Placement) l.gainInBank = aq4Mode;
+    if (aq4DropsSection3Zero) l.section3ZeroDropped = aq4Mode;
     return l;
   }
 };

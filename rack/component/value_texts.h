@@ -35,6 +35,9 @@ void panValueText(float normalizedValue, std::string& out, Component* owner);
 void volumeValueText(float normalizedValue, std::string& out, Component* owner);
 // The gain the volume text shows.
 float volumeTextGain(float normalizedValue);
+// A linear gain as "%+5.1fdB" of 20 log10 gain + offsetDb; "-Inf dB" below
+// a gain of 1e-5 (and for a gain that is not a number).
+std::string decibelGainText(float gain, float offsetDb = 0.0f);
 
 // --- Formatters of the delays and of the tempo-synced controls -------------
 

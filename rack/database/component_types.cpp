@@ -52,6 +52,7 @@
 #include "rack/components/equalisers.h"
 #include "rack/components/wah_pedals.h"
 #include "rack/components/talk_wah.h"
+#include "rack/components/bass_vuz.h"
 
 namespace VL::ORA::DB {
 
@@ -324,6 +325,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<ZedaziDrive>>(type.name, type.typeId, type.category);
     case Bassman::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Bassman>>(type.name, type.typeId, type.category);
+    case SVT::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<SVT>>(type.name, type.typeId, type.category);
     case TweedLux::kTypeId:
       return std::make_unique<ComponentDescriptorBase<TweedLux>>(type.name, type.typeId, type.category);
     case TalkWah::kTypeId:

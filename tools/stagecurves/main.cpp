@@ -31,6 +31,7 @@
 #include "tools/stagecurves/pedal_curves.h"
 #include "tools/stagecurves/rex51_curves.h"
 #include "tools/stagecurves/plexi_curves.h"
+#include "tools/stagecurves/svt_curves.h"
 #include "tools/stagecurves/table_checks.h"
 #include "tools/stagecurves/tweed_lux_curves.h"
 
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
   for (TableCheck& c : hotRodTableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : orangeCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : orangeTableChecks()) checks.push_back(std::move(c));
+  // Curves whose tables are checked by name after the paired ones (a curve
+  // may serve several models at different positions).
+  for (CurveDefinition& d : svtCurveDefinitions()) definitions.push_back(std::move(d));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
@@ -123,14 +127,19 @@ int main(int argc, char** argv) {
       fitted.points = pedal.points;
       curves.push_back(fitted);
     }
-    for (const TableCheck& check : pedalTableChecks()) {
+    std::vector<TableCheck> byName = pedalTableChecks();
+    for (TableCheck& c : svtTableChecks()) byName.push_back(std::move(c));
+    for (const TableCheck& check : byName) {
+      bool found = false;
       for (size_t k = 0; k < definitions.size(); ++k) {
         if (definitions[k].name != check.name) continue;
+        found = true;
         const TableFacts facts = checkTable(check, curves[k].points, findings);
         if (report)
           std::printf("%-20s zero input at %.4f, operating point %.6f, search %u segment(s)\n", check.name.c_str(),
                       facts.zeroPosition, facts.operatingPoint, facts.searchSteps);
       }
+      if (!found) findings.push_back(check.name + ": no curve of that name");
     }
     // The shared power curve as the "Zedazi" positions it.
     const TableCheck orangePower = orangePowerTableCheck();

@@ -64,5 +64,7 @@ extern const double kOrangeStage2[kStagePoints];
 extern const double kOrangeStage3[kStagePoints];
 extern const double kOrangeSplitterP[kStagePoints];
 extern const double kOrangeSplitterN[kStagePoints];
+extern const double kSVTV16toV11[kStagePoints];
+extern const double kSVTR35toV33[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

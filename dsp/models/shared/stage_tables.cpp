@@ -136,4 +136,15 @@ const OrangeStageTables& orangeStageTables() {
   return tables;
 }
 
+SVTStageTables::SVTStageTables() {
+  applyInputRange(input, kSVTInputRange);
+  applyInputRange(second, kSVTV16toV11Range);
+  applyInputRange(third, kSVTR35toV33Range);
+}
+
+const SVTStageTables& svtStageTables() {
+  static const SVTStageTables tables;
+  return tables;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

@@ -26,6 +26,7 @@
 #include "dsp/models/shared/rex51_stage_ranges.h"
 #include "dsp/models/shared/plexi_stage_ranges.h"
 #include "dsp/models/shared/stage_curve_data.h"
+#include "dsp/models/shared/svt_stage_ranges.h"
 #include "dsp/models/shared/tweed_lux_stage_ranges.h"
 
 namespace VL::DSP::WaveShapingTables {
@@ -417,6 +418,21 @@ class OrangeSplitterN final : public TableBase {
   const double* curve() const override { return StageCurveData::kOrangeSplitterN; }
 };
 
+// Second triode of the bass head, grid to plate (node V11); falls.
+class SVTV16toV11 final : public TableBase {
+ public:
+  SVTV16toV11() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kSVTV16toV11; }
+};
+
+// Drive triode of the bass head, grid (behind R35) to plate (node V33);
+// falls.
+class SVTR35toV33 final : public TableBase {
+ public:
+  SVTR35toV33() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kSVTR35toV33; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -579,5 +595,18 @@ struct OrangeStageTables {
   TweedLuxPowerTube power;
 };
 const OrangeStageTables& orangeStageTables();
+
+// The bass head's three tables (svt_stage_ranges.h); the input stage is
+// the lead amplifier's third-stage curve at its own position.
+struct SVTStageTables {
+  SVTStageTables();
+  SVTStageTables(const SVTStageTables&) = delete;
+  SVTStageTables& operator=(const SVTStageTables&) = delete;
+
+  SVTIntoV16 input;    // lane 2
+  SVTV16toV11 second;  // lane 0
+  SVTR35toV33 third;   // lane 1
+};
+const SVTStageTables& svtStageTables();
 
 }  // namespace VL::DSP::WaveShapingTables

@@ -24,6 +24,8 @@ using Complex = std::complex<double>;
 constexpr float kG = 0.00042556907f;
 constexpr SpeakerLoadLayout kThirdOnly{false, false, kG};  // the AC30's row
 constexpr SpeakerLoadLayout kAllInBank{true, true, 0.5f};
+// The bass head's row under "AQ4 Mode": section 3 without its zero.
+constexpr SpeakerLoadLayout kDroppedZero = SpeakerLoadLayout{true, true, 1.0f, false, true}.placed(true);
 
 bool same(const SpeakerLoadCoefficients& a, const SpeakerLoadCoefficients& b) {
   for (int lane = 0; lane < 4; ++lane) {
@@ -64,7 +66,8 @@ Complex recordResponse(const SpeakerLoadRecord& r, const SpeakerLoadLayout& layo
       sum += double(s->gain) * (1.0 - z1 * zi) * (1.0 - z2 * zi) / ((1.0 - p1 * zi) * (1.0 - p2 * zi));
     }
   }
-  const Complex zq = map(r.zero3.re, 0.0), zp = map(r.pole3.re, 0.0);
+  const Complex zq = layout.section3ZeroDropped ? Complex(0.0) : map(r.zero3.re, 0.0);
+  const Complex zp = map(r.pole3.re, 0.0);
   sum += double(r.gain3) * (1.0 - zq * zi) / (1.0 - zp * zi);
   return sum * double(layout.outputConstant) * double(r.overallGain);
 }
@@ -126,9 +129,10 @@ TEST(SpeakerLoadCoefficientsTest, TheBankFollowsTheRecordsAnalogResponse) {
     for (int i = 0; i < VL::DSP::kNoSpeakerLoad; ++i) {
       SCOPED_TRACE(::testing::Message() << "rate " << rate << " record " << i);
       const SpeakerLoadRecord& r = speakerLoadRecords[i];
-      for (const SpeakerLoadLayout* layout : {&kThirdOnly, &kAllInBank}) {
+      for (const SpeakerLoadLayout* layout : {&kThirdOnly, &kAllInBank, &kDroppedZero}) {
         SpeakerLoadCoefficients c;
         ASSERT_TRUE(speakerLoadCoefficients(r, rate, *layout, c));
+        EXPECT_EQ(c.b1[2] == 0.0f, layout->section3ZeroDropped);
         for (double hz : {40.0, 400.0, 3000.0, 12000.0}) {
           // The resonances lie between 17 and 120 Hz, some only a few hertz
           // wide; there float coefficients at these rates move them by a

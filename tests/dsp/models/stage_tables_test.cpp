@@ -83,7 +83,15 @@ TEST(StageTablesTest, TheCurvesHaveTheShapesOfTheirStages) {
   const struct {
     const TableBase& table;
     int direction;
-  } shapes[] = {{t.intoA1a, -1}, {t.a1aToK2a, -1}, {t.mixToA5B, 1}, {t.mixToA5A, -1}, {t.g89ToI89, 1}};
+  } shapes[] = {{t.intoA1a, -1},
+                {t.a1aToK2a, -1},
+                {t.mixToA5B, 1},
+                {t.mixToA5A, -1},
+                {t.g89ToI89, 1},
+                // The bass head's gain stages fall.
+                {svtStageTables().input, -1},
+                {svtStageTables().second, -1},
+                {svtStageTables().third, -1}};
   for (const auto& s : shapes) {
     const double* c = s.table.curve();
     EXPECT_GT(s.direction * (c[255] - c[0]), 0.1);
