@@ -25,6 +25,7 @@
 
 #include "tools/stagecurves/ac30_curves.h"
 #include "tools/stagecurves/curve_fit.h"
+#include "tools/stagecurves/fender_curves.h"
 #include "tools/stagecurves/jcm_curves.h"
 #include "tools/stagecurves/pedal_curves.h"
 #include "tools/stagecurves/rex51_curves.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
   for (TableCheck& c : plexiTableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : tweedLuxCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : tweedLuxTableChecks()) checks.push_back(std::move(c));
+  // Checked by name below: one curve builds several of their tables.
+  for (CurveDefinition& d : fenderCurveDefinitions()) definitions.push_back(std::move(d));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
@@ -116,7 +119,9 @@ int main(int argc, char** argv) {
       fitted.points = pedal.points;
       curves.push_back(fitted);
     }
-    for (const TableCheck& check : pedalTableChecks()) {
+    std::vector<TableCheck> byName = pedalTableChecks();
+    for (TableCheck& c : fenderTableChecks()) byName.push_back(std::move(c));
+    for (const TableCheck& check : byName) {
       for (size_t k = 0; k < definitions.size(); ++k) {
         if (definitions[k].name != check.name) continue;
         const TableFacts facts = checkTable(check, curves[k].points, findings);
