@@ -167,11 +167,7 @@ void OraFender::onActivate(bool fade) noexcept {
 void OraFender::onDeactivate(bool fade) noexcept {
   ramp_.applyBypassGain(kFadeLane, 0.0f, fade);
   // With fade the tank plays on until the fade has landed.
-  if (!fade) {
-    spring_.deactivate(false);
-    state_.tremolo = kFenderTremoloOff;
-    state_.cell = 1.0f;
-  }
+  if (!fade) spring_.deactivate(false);
 }
 
 void OraFender::advanceBypassFade() noexcept {

@@ -78,6 +78,9 @@ namespace VL::ORA::COMP {
 // Eleven-step knobs that start at one: "%2.2f" of 11 x + 1 ("1.00" at 0,
 // "12.00" at 1).
 void oneToTwelveValueText(float normalizedValue, std::string& out, Component* owner);
+// Nine-step knobs that start at one: "%2.2f" of 9 x + 1 ("1.00" at 0,
+// "5.50" at 0.5, "10.00" at 1).
+void oneToTenValueText(float normalizedValue, std::string& out, Component* owner);
 
 // An int parameter over lo..hi: "%d" of the int its converter hands the
 // model, lo + (hi - lo) x rounded (halves to even) and kept in lo..hi.
