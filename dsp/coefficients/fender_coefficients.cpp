@@ -37,8 +37,6 @@ FenderBass fenderBass(float b, float omegaScale) noexcept {
   return r;
 }
 
-float fenderSupplyVoltage(float variac) noexcept { return std::max(1.0f, (variac - 0.5f) * 970.0f + 485.0f); }
-
 float fenderBiasScale(float bias) noexcept { return 1.5f - bias; }
 
 float fenderPowerBias(float supplyVoltage, float biasScale, float inputScale) noexcept {

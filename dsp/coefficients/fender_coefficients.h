@@ -44,8 +44,8 @@ struct FenderBass {
 };
 FenderBass fenderBass(float bass, float omegaScale) noexcept;
 
-// "Variac" v: max(1, (v - 0.5) 970 + 485) volts. "Bias" v: 1.5 - v.
-float fenderSupplyVoltage(float variac) noexcept;
+// "Bias" v: 1.5 - v. ("Variac", "Sag", "Response" and "Power" take the
+// heads' forms: plexi_coefficients.h.)
 float fenderBiasScale(float bias) noexcept;
 // The power stage's bias offset in table positions:
 // (supply x -0.099 x bias scale - 9.7) x input scale.

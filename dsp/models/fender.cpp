@@ -3,6 +3,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "dsp/coefficients/plexi_coefficients.h"
 #include "dsp/models/shared/stage_lookup.h"
 #include "dsp/models/shared/stage_tables.h"
 
@@ -43,22 +44,10 @@ bool OraFender::onInitialize() {
   const WaveShapingTables::FenderStageTables& tables = WaveShapingTables::fenderStageTables();
   const StageLookup stages[4] = {StageLookup::of(tables.stage1a), StageLookup::of(tables.stage1b),
                                  StageLookup::of(tables.inverterA), StageLookup::of(tables.inverterB)};
-  for (int lane = 0; lane < 4; ++lane) {
-    coefficients_.stageTables[lane] = stages[lane].table;
-    coefficients_.stageScale[lane] = stages[lane].scale;
-    coefficients_.stageFraction[lane] = stages[lane].fraction;
-    coefficients_.stageLower[lane] = stages[lane].lower;
-    coefficients_.stageUpper[lane] = stages[lane].upper;
-    coefficients_.cathodeScale[lane] = lane < 2 ? stages[lane].feedback : 0.0f;
-  }
+  WaveShapingTables::placeStageLanes(coefficients_, stages);
+  for (int lane = 0; lane < 2; ++lane) coefficients_.cathodeScale[lane] = stages[lane].feedback;
   const StageLookup power = StageLookup::of(tables.power);
-  coefficients_.powerTable = power.table;
-  for (int lane = 0; lane < 2; ++lane) {
-    coefficients_.powerScale[lane] = power.scale;
-    coefficients_.powerFraction[lane] = power.fraction;
-    coefficients_.powerLower[lane] = power.lower;
-    coefficients_.powerUpper[lane] = power.upper;
-  }
+  WaveShapingTables::placePowerLanes(coefficients_, power);
   buildFrameWeights(coefficients_.interpolation, coefficients_.decimation);
 
   if (!spring_.initialize()) return false;
@@ -232,7 +221,7 @@ void OraFender::setParamTreble(float t) noexcept {
 
 void OraFender::setParamVariac(float v) noexcept {
   if (!knobInput(v, settings_.variac)) return;
-  settings_.supplyVoltage = fenderSupplyVoltage(settings_.variac);
+  settings_.supplyVoltage = plexiSupplyVoltage(settings_.variac);
   coefficients_.supplyVoltage = settings_.supplyVoltage;
   applyPowerBias();
 }
@@ -246,21 +235,21 @@ void OraFender::setParamBias(float v) noexcept {
 void OraFender::setParamSag(float v) noexcept {
   float knob = 0.0f;
   if (!knobInput(v, knob)) return;
-  settings_.sagDb = (knob - 0.5f) * -40.0f;
+  settings_.sagDb = plexiSagDb(knob);
   updateSag();
 }
 
 void OraFender::setParamResponse(float v) noexcept {
   float knob = 0.0f;
   if (!knobInput(v, knob)) return;
-  settings_.responseSemitones = knob * 48.0f - 24.0f;
+  settings_.responseSemitones = plexiResponseSemitones(knob);
   updateSag();
   applyResponsePoles();
 }
 
 void OraFender::setParamHz(bool sixtyHz) noexcept {
   settings_.sixtyHz = sixtyHz;
-  coefficients_.rippleStep = (sixtyHz ? 120.0f : 100.0f) * rate_.period;
+  coefficients_.rippleStep = plexiRippleStep(sixtyHz, rate_.period);
 }
 
 void OraFender::setParamReverbLevel(float v) noexcept {
