@@ -173,7 +173,9 @@ TEST_F(HeadsModuleTest, TheSparkleReverbsSpringRingsOnAfterANote) {
   const auto afterANote = [&](vsthost::Instance& p) {
     std::vector<std::vector<float>> burst = note(0.05, 0.3);
     p.processPlanar(burst);
-    return rms(p.processPlanar(note(0.15, 0.0))[0]);
+    // Past the cabinet's own tail: the spring still rings there.
+    p.processPlanar(note(0.2, 0.0));
+    return rms(p.processPlanar(note(0.3, 0.0))[0]);
   };
   const double dry = afterANote(plugIn);
   ParameterBase& reverb = *amp->audio()->findParameter("RvOn");
