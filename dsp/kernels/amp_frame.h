@@ -206,7 +206,15 @@ struct Upsampler {
   __m128 history;
 
   __m128 push(float x, const float* interpolation) noexcept {
+    shift(x);
+    return interpolate(interpolation);
+  }
+  // x becomes the newest sample, the oldest leaves.
+  void shift(float x) noexcept {
     history = _mm_move_ss(_mm_shuffle_ps(history, history, _MM_SHUFFLE(2, 1, 0, 0)), _mm_set_ss(x));
+  }
+  // The four sub-sample values of the present history, without a new input.
+  __m128 interpolate(const float* interpolation) const noexcept {
     __m128 up = _mm_mul_ps(load4(interpolation), _mm_shuffle_ps(history, history, _MM_SHUFFLE(0, 0, 0, 0)));
     up =
         _mm_add_ps(up, _mm_mul_ps(load4(interpolation + 4), _mm_shuffle_ps(history, history, _MM_SHUFFLE(1, 1, 1, 1))));
@@ -254,7 +262,7 @@ struct Decimator {
 
 // The power stage: the inverter plates [P, N, 0, 0] through their coupling
 // high-passes (state `coupling`, coefficients `couplingCoef`), each grid
-// driven by 0.5623 of its plate plus `screenDrive`, positioned on the
+// driven by `gridShare` (0.5623 in the heads) of its plate plus `screenDrive`, positioned on the
 // reservoir (reciprocal `plateReciprocal`) and looked up in the one power
 // table; answers the two sides' currents [push, pull, 0, 0].
 struct PowerStageCoefficients {
@@ -267,10 +275,10 @@ struct PowerStageCoefficients {
   const float* table;
 };
 inline __m128 powerStageCurrents(__m128 inverter, __m128& coupling, const PowerStageCoefficients& k, float screenDrive,
-                                 __m128 plateSupply, __m128 plateReciprocal) noexcept {
+                                 __m128 plateSupply, __m128 plateReciprocal, float gridShare = 0.5623f) noexcept {
   const __m128 p = _mm_sub_ps(inverter, coupling);
   coupling = _mm_add_ps(coupling, _mm_mul_ps(p, load4(k.coupling)));
-  const __m128 drive = _mm_add_ps(_mm_set1_ps(screenDrive), _mm_mul_ps(p, _mm_set1_ps(0.5623f)));
+  const __m128 drive = _mm_add_ps(_mm_set1_ps(screenDrive), _mm_mul_ps(p, _mm_set1_ps(gridShare)));
   const __m128 position = _mm_add_ps(
       _mm_mul_ps(_mm_add_ps(_mm_mul_ps(drive, load4(k.scale)), load4(k.bias)), plateReciprocal), load4(k.fraction));
   return _mm_mul_ps(lookup2(position, load4(k.lower), load4(k.upper), k.table), plateSupply);

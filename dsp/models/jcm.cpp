@@ -43,22 +43,10 @@ bool OraJCM::onInitialize() {
   const StageLookup stages[4] = {StageLookup::of(tables.stageB), StageLookup::of(tables.stageC),
                                  StageLookup::of(tables.splitterP), StageLookup::of(tables.splitterN)};
   const float bias[4] = {JCMRest::kBiasB, JCMRest::kBiasC, 0.0f, 0.0f};
-  for (int lane = 0; lane < 4; ++lane) {
-    coefficients_.stageTables[lane] = stages[lane].table;
-    coefficients_.stageScale[lane] = stages[lane].scale;
-    coefficients_.stageFraction[lane] = stages[lane].fraction;
-    coefficients_.stageLower[lane] = stages[lane].lower;
-    coefficients_.stageUpper[lane] = stages[lane].upper;
-    coefficients_.bias[lane] = bias[lane];
-  }
+  WaveShapingTables::placeStageLanes(coefficients_, stages);
+  for (int lane = 0; lane < 4; ++lane) coefficients_.bias[lane] = bias[lane];
   const StageLookup power = StageLookup::of(tables.power);
-  coefficients_.powerTable = power.table;
-  for (int lane = 0; lane < 2; ++lane) {
-    coefficients_.powerScale[lane] = power.scale;
-    coefficients_.powerFraction[lane] = power.fraction;
-    coefficients_.powerLower[lane] = power.lower;
-    coefficients_.powerUpper[lane] = power.upper;
-  }
+  WaveShapingTables::placePowerLanes(coefficients_, power);
   buildFrameWeights(coefficients_.interpolation, coefficients_.decimation);
 
   // Every knob at its middle, the switches off.

@@ -168,67 +168,71 @@ void SpringReverbBase<N>::updateDelays() noexcept {
 }
 
 template <int N>
-void SpringReverbBase<N>::process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
-  if (frames <= 0 || inputs == nullptr || outputs == nullptr) return;
+void SpringReverbBase<N>::step(float inL, float inR, float (&out)[N]) noexcept {
   const int32_t L = lineLength_, M = allPassLength_;
   const uint32_t lineMask = uint32_t(L - 1), apMask = uint32_t(M - 1);
   const size_t perSpring = size_t(2 * 4 * M + 2 * L);
   const float* c = ramp_.current;
+  ramp_.addIncrements();
+  uint32_t read[N];
+  for (int j = 0; j < N; ++j) read[j] = uint32_t(int32_t(float(L) - c[kDelayLane + j] + float(mainWrite_))) & lineMask;
+  const uint32_t W = mainWrite_;
+  allPassWrite_ = (allPassWrite_ + 1) & apMask;
+  mainWrite_ = (mainWrite_ + 1) & lineMask;
+  const uint32_t P = allPassWrite_;
+  for (int j = 0; j < N; ++j) {
+    const float x = (N == 4 && j >= 2) ? inR : inL;
+    // Pre-filter: two one-pole high-passes, a low-pass, the resonator.
+    const float t = c[kInputLane] * x - sa_[j];
+    sa_[j] += c[kBassLane] * t;
+    const float v = c[kFeedbackLane + j] * fb_[j] + t - sb_[j];
+    sb_[j] += c[kLowDampLane] * v;
+    w_[j] += highDamping_ * (v - w_[j]);
+    const float q = w_[j] - band_[j];
+    band_[j] += ((2.0f - 2.0f * kSpring[j].damping) * q - low_[j]) * resonance_[j];
+    low_[j] += band_[j] * resonance_[j];
+    float* base = memory_ + size_t(j) * perSpring;
+    float* lines[2] = {base, base + 4 * M};
+    float* mainLine = base + 8 * M;
+    float* feedbackLine = mainLine + L;
+    mainLine[W] = q;
+    const float tapIn = mainLine[read[j]];
+    Spring& s = springs_[j];
+    float chainIn = tapIn;
+    for (int chain = 0; chain < 2; ++chain) {
+      float stage[4];
+      float stored[4];
+      const int o = 4 * chain;
+      const float inputs4[4] = {chainIn, s.chainOut[o], s.chainOut[o + 1], s.chainOut[o + 2]};
+      for (int lane = 0; lane < 4; ++lane) {
+        s.read[o + lane] = int32_t(uint32_t(s.read[o + lane] + 1) & apMask);
+        const float tap = lines[chain][size_t(s.read[o + lane]) * 4 + size_t(lane)];
+        const float delayed = s.previousTap[o + lane] + s.fraction[o + lane] * (tap - s.previousTap[o + lane]);
+        s.previousTap[o + lane] = tap;
+        stored[lane] = inputs4[lane] - kAllPassGain * delayed;
+        stage[lane] = kAllPassGain * stored[lane] + delayed;
+      }
+      for (int lane = 0; lane < 4; ++lane) {
+        lines[chain][size_t(P) * 4 + size_t(lane)] = stored[lane];
+        s.chainOut[o + lane] = stage[lane];
+      }
+      chainIn = stage[3];
+    }
+    feedbackLine[W] = s.chainOut[7];
+    fb_[j] = feedbackLine[read[j]];
+    out[j] = s.chainOut[3];
+  }
+}
+
+template <int N>
+void SpringReverbBase<N>::process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
+  if (frames <= 0 || inputs == nullptr || outputs == nullptr) return;
   for (int32_t f = 0; f < frames; ++f) {
     const float inL = inputs[0][f];
     const float inR = inputs[1][f];
-    ramp_.addIncrements();
-    uint32_t read[N];
-    for (int j = 0; j < N; ++j)
-      read[j] = uint32_t(int32_t(float(L) - c[kDelayLane + j] + float(mainWrite_))) & lineMask;
-    const uint32_t W = mainWrite_;
-    allPassWrite_ = (allPassWrite_ + 1) & apMask;
-    mainWrite_ = (mainWrite_ + 1) & lineMask;
-    const uint32_t P = allPassWrite_;
     float out[N];
-    for (int j = 0; j < N; ++j) {
-      const float x = (N == 4 && j >= 2) ? inR : inL;
-      // Pre-filter: two one-pole high-passes, a low-pass, the resonator.
-      const float t = c[kInputLane] * x - sa_[j];
-      sa_[j] += c[kBassLane] * t;
-      const float v = c[kFeedbackLane + j] * fb_[j] + t - sb_[j];
-      sb_[j] += c[kLowDampLane] * v;
-      w_[j] += highDamping_ * (v - w_[j]);
-      const float q = w_[j] - band_[j];
-      band_[j] += ((2.0f - 2.0f * kSpring[j].damping) * q - low_[j]) * resonance_[j];
-      low_[j] += band_[j] * resonance_[j];
-      float* base = memory_ + size_t(j) * perSpring;
-      float* lines[2] = {base, base + 4 * M};
-      float* mainLine = base + 8 * M;
-      float* feedbackLine = mainLine + L;
-      mainLine[W] = q;
-      const float tapIn = mainLine[read[j]];
-      Spring& s = springs_[j];
-      float chainIn = tapIn;
-      for (int chain = 0; chain < 2; ++chain) {
-        float stage[4];
-        float stored[4];
-        const int o = 4 * chain;
-        const float inputs4[4] = {chainIn, s.chainOut[o], s.chainOut[o + 1], s.chainOut[o + 2]};
-        for (int lane = 0; lane < 4; ++lane) {
-          s.read[o + lane] = int32_t(uint32_t(s.read[o + lane] + 1) & apMask);
-          const float tap = lines[chain][size_t(s.read[o + lane]) * 4 + size_t(lane)];
-          const float delayed = s.previousTap[o + lane] + s.fraction[o + lane] * (tap - s.previousTap[o + lane]);
-          s.previousTap[o + lane] = tap;
-          stored[lane] = inputs4[lane] - kAllPassGain * delayed;
-          stage[lane] = kAllPassGain * stored[lane] + delayed;
-        }
-        for (int lane = 0; lane < 4; ++lane) {
-          lines[chain][size_t(P) * 4 + size_t(lane)] = stored[lane];
-          s.chainOut[o + lane] = stage[lane];
-        }
-        chainIn = stage[3];
-      }
-      feedbackLine[W] = s.chainOut[7];
-      fb_[j] = feedbackLine[read[j]];
-      out[j] = s.chainOut[3];
-    }
-    const float wet = c[kWetLane];
+    step(inL, inR, out);
+    const float wet = ramp_.current[kWetLane];
     if constexpr (N == 4) {
       outputs[0][f] = inL + wet * (out[0] + out[1] - inL);
       outputs[1][f] = inR + wet * (out[2] + out[3] - inR);
@@ -237,6 +241,15 @@ void SpringReverbBase<N>::process(float* const* inputs, float* const* outputs, i
       outputs[1][f] = inR + wet * (out[0] + out[1] - inR);
     }
   }
+}
+
+template <int N>
+float SpringReverbBase<N>::processSend(float send) noexcept {
+  float out[N];
+  step(send, send, out);
+  float sum = 0.0f;
+  for (int j = 0; j < N; ++j) sum += out[j];
+  return sum * ramp_.current[kWetLane];
 }
 
 template class SpringReverbBase<2>;

@@ -70,6 +70,10 @@ class SpringReverbBase : public EffectBase {
 
   // --- Audio thread ----------------------------------------------------------
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
+  // One frame of the two-spring tank on a mono send (an owner running it
+  // inside its own loop): the springs' sum times the wet level, without
+  // the dry signal.
+  float processSend(float send) noexcept;
   void advanceBypassFade() noexcept { EffectBase::advanceBypassFade(ramp_); }
 
  protected:
@@ -90,6 +94,8 @@ class SpringReverbBase : public EffectBase {
     float chainOut[8] = {};
     float previousTap[8] = {};
   };
+  // One frame: the ramp step, the springs on their inputs, their outputs.
+  void step(float inL, float inR, float (&out)[N]) noexcept;
   void updateDecay() noexcept;
   void updateDelays() noexcept;
   void applyTargets() noexcept;

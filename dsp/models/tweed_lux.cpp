@@ -134,24 +134,12 @@ bool OraTweedLux::onInitialize() {
   const WaveShapingTables::TweedLuxStageTables& tables = WaveShapingTables::tweedLuxStageTables();
   const StageLookup stages[4] = {StageLookup::of(tables.stage1), StageLookup::of(tables.stage2),
                                  StageLookup::of(tables.splitterN), StageLookup::of(tables.splitterP)};
-  for (int lane = 0; lane < 4; ++lane) {
-    coefficients_.stageTables[lane] = stages[lane].table;
-    coefficients_.stageScale[lane] = stages[lane].scale;
-    coefficients_.stageFraction[lane] = stages[lane].fraction;
-    coefficients_.stageLower[lane] = stages[lane].lower;
-    coefficients_.stageUpper[lane] = stages[lane].upper;
-  }
+  WaveShapingTables::placeStageLanes(coefficients_, stages);
   coefficients_.stageScale[0] *= kTweedLuxInputGain;
   coefficients_.cathodeFeedback[0] = stages[0].feedback;
   coefficients_.cathodeFeedback[1] = stages[1].feedback;
   const StageLookup power = StageLookup::of(tables.power);
-  coefficients_.powerTable = power.table;
-  for (int lane = 0; lane < 2; ++lane) {
-    coefficients_.powerScale[lane] = power.scale;
-    coefficients_.powerFraction[lane] = power.fraction;
-    coefficients_.powerLower[lane] = power.lower;
-    coefficients_.powerUpper[lane] = power.upper;
-  }
+  WaveShapingTables::placePowerLanes(coefficients_, power);
   // The pull tube rests slightly hotter.
   coefficients_.powerFraction[1] =
       (power.fraction - power.lower) * WaveShapingTables::kTweedLuxPullOffsetFactor + power.lower;

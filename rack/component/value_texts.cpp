@@ -145,6 +145,11 @@ void oneToSixValueText(float n, std::string& out, Component* owner) {
   out = fmt::format("{:4.2f}", n * 5.0f + 1.0f);
 }
 
+void oneToTenValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  out = fmt::format("{:2.2f}", 9.0f * n + 1.0f);
+}
+
 std::string intRangeText(float n, int lo, int hi) {
   // As LinearValueConverter<int32_t>::fromNormalized.
   const float flo = float(lo);

@@ -81,6 +81,9 @@ namespace VL::ORA::COMP {
 // Eleven-step knobs that start at one: "%2.2f" of 11 x + 1 ("1.00" at 0,
 // "12.00" at 1).
 void oneToTwelveValueText(float normalizedValue, std::string& out, Component* owner);
+// Nine-step knobs that start at one: "%2.2f" of 9 x + 1 ("1.00" at 0,
+// "5.50" at 0.5, "10.00" at 1).
+void oneToTenValueText(float normalizedValue, std::string& out, Component* owner);
 
 // Six-position knobs that start at one: "%4.2f" of 5 x + 1 ("1.00" at 0,
 // "6.00" at 1).

@@ -44,8 +44,6 @@ void fastInputText(float x, std::string& out, Component*) { out = formatValueTex
 void fastMakeupText(float x, std::string& out, Component*) {
   out = formatValueText("%5.1fdB", x >= 0.5f ? (x - 0.5f) * 12.0f : (x - 0.5f) * 48.0f);
 }
-void fastAttackText(float x, std::string& out, Component*) { out = formatValueText("%2.2f", 9.0f * x + 1.0f); }
-
 Parameter<float>* createMeterParameter(ComponentAudioBase& audio, ValueAdaptor<float>& adaptor, const char* name,
                                        const char* id, ValueTextFunction valueText) {
   Parameter<float>* p = createFloatParameter(audio, &adaptor, name, id, valueText, false, false);
@@ -98,7 +96,7 @@ void FBCompLiteAU::initialize() {
   if (findParameter("I0") != nullptr) return;
   createKnobParameter(*this, input_, "Input", "I0", &fastInputText);
   createKnobParameter(*this, makeup_, "Makeup", "O1", &fastMakeupText);
-  createKnobParameter(*this, attack_, "Attack", "A2", &fastAttackText);
+  createKnobParameter(*this, attack_, "Attack", "A2", &oneToTenValueText);
   createSwitchParameter(*this, sideChain_, "Sidechain", "S5", &onOffValueText, false);
   createMeterParameter(*this, meter_, "GainMeter", "G6", &onOffValueText);
 }

@@ -47,7 +47,6 @@ void tubeRatioText(float x, std::string& out, Component* owner);       // "%.1f 
 void tubeDynamicText(float x, std::string& out, Component* owner);     // "%1.0f" of 6 x
 void fastInputText(float x, std::string& out, Component* owner);       // "%5.1fdB" of 40 x
 void fastMakeupText(float x, std::string& out, Component* owner);      // "%5.1fdB", -24 dB .. +6 dB
-void fastAttackText(float x, std::string& out, Component* owner);      // "%2.2f" of 9 x + 1
 
 // A meter row: a float read-out (modulatable, controllable, undoable; not
 // stored, not automatable).

@@ -40,6 +40,7 @@
 #include "rack/components/matched_cabinet.h"
 #include "rack/components/cabinet_head.h"
 #include "rack/components/plex.h"
+#include "rack/components/sparkle_reverb.h"
 #include "rack/components/zedazi.h"
 #include "rack/components/zidi_duz.h"
 #include "rack/components/ravirire.h"
@@ -319,6 +320,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<OriginalCabinet>>(type.name, type.typeId, type.category);
     case JazzAmp::kTypeId:
       return std::make_unique<ComponentDescriptorBase<JazzAmp>>(type.name, type.typeId, type.category);
+    case Fender::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Fender>>(type.name, type.typeId, type.category);
     case Plexi::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Plexi>>(type.name, type.typeId, type.category);
     case ZedaziDrive::kTypeId:

@@ -25,6 +25,7 @@
 
 #include "tools/stagecurves/ac30_curves.h"
 #include "tools/stagecurves/curve_fit.h"
+#include "tools/stagecurves/fender_curves.h"
 #include "tools/stagecurves/hot_rod_curves.h"
 #include "tools/stagecurves/jcm_curves.h"
 #include "tools/stagecurves/orange_curves.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
   // Curves whose tables are checked by name after the paired ones (a curve
   // may serve several models at different positions).
   for (CurveDefinition& d : svtCurveDefinitions()) definitions.push_back(std::move(d));
+  for (CurveDefinition& d : fenderCurveDefinitions()) definitions.push_back(std::move(d));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
@@ -129,6 +131,7 @@ int main(int argc, char** argv) {
     }
     std::vector<TableCheck> byName = pedalTableChecks();
     for (TableCheck& c : svtTableChecks()) byName.push_back(std::move(c));
+    for (TableCheck& c : fenderTableChecks()) byName.push_back(std::move(c));
     for (const TableCheck& check : byName) {
       bool found = false;
       for (size_t k = 0; k < definitions.size(); ++k) {

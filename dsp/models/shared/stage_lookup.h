@@ -69,4 +69,29 @@ inline void setGroupLane(amp_frame::StageTableGroup& group, int lane, const Tabl
   group.cathode[lane] = s.feedback;
 }
 
+// The vector kernels' copies: four stages side by side in the lanes of a
+// kernel's stageTables, stageScale, stageFraction, stageLower and
+// stageUpper, and one power table in lanes 0 and 1 (push and pull) of its
+// powerTable, powerScale, powerFraction, powerLower and powerUpper.
+template <class Coefficients>
+void placeStageLanes(Coefficients& k, const StageLookup (&stages)[4]) noexcept {
+  for (int lane = 0; lane < 4; ++lane) {
+    k.stageTables[lane] = stages[lane].table;
+    k.stageScale[lane] = stages[lane].scale;
+    k.stageFraction[lane] = stages[lane].fraction;
+    k.stageLower[lane] = stages[lane].lower;
+    k.stageUpper[lane] = stages[lane].upper;
+  }
+}
+template <class Coefficients>
+void placePowerLanes(Coefficients& k, const StageLookup& power) noexcept {
+  k.powerTable = power.table;
+  for (int lane = 0; lane < 2; ++lane) {
+    k.powerScale[lane] = power.scale;
+    k.powerFraction[lane] = power.fraction;
+    k.powerLower[lane] = power.lower;
+    k.powerUpper[lane] = power.upper;
+  }
+}
+
 }  // namespace VL::DSP::WaveShapingTables

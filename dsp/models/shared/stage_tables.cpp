@@ -29,6 +29,19 @@ const JCMStageTables& jcmStageTables() {
   return tables;
 }
 
+FenderStageTables::FenderStageTables() {
+  applyInputRange(stage1a, kFenderStage1aRange);
+  applyInputRange(stage1b, kFenderStage1bRange);
+  applyInputRange(inverterA, kFenderInverterARange);
+  applyInputRange(inverterB, kFenderInverterBRange);
+  applyInputRange(power, kFenderPowerRange);
+}
+
+const FenderStageTables& fenderStageTables() {
+  static const FenderStageTables tables;
+  return tables;
+}
+
 PedalStageTables::PedalStageTables() {
   applyInputRange(scorcher, kScorcherTS9Range);
   applyInputRange(demon, kDemonTS9Range);

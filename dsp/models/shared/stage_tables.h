@@ -19,6 +19,7 @@
 
 #include "dsp/base/wave_shaping_table.h"
 #include "dsp/models/shared/ac30_stage_ranges.h"
+#include "dsp/models/shared/fender_stage_ranges.h"
 #include "dsp/models/shared/hot_rod_stage_ranges.h"
 #include "dsp/models/shared/jcm_stage_ranges.h"
 #include "dsp/models/shared/orange_stage_ranges.h"
@@ -86,6 +87,30 @@ class TwinG7atoA7a final : public TableBase {
  public:
   TwinG7atoA7a() : TableBase(kStagePoints) {}
   const double* curve() const override { return StageCurveData::kTwinG7atoA7a; }
+};
+
+// Preamp triode of the "Sparkle Reverb" model, grid to plate; falls from
+// cut-off (1) to the grid-current end.
+class TwinA1atoA1b final : public TableBase {
+ public:
+  TwinA1atoA1b() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kTwinA1atoA1b; }
+};
+
+// The following half of the "Sparkle Reverb" model's phase inverter
+// (rises).
+class TwinG7atoA7b final : public TableBase {
+ public:
+  TwinG7atoA7b() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kTwinG7atoA7b; }
+};
+
+// Output pentode, control voltage to plate current: exactly 0 at cut-off,
+// rising to 1 and still rising at the top.
+class RectifierR_G7toI67 final : public TableBase {
+ public:
+  RectifierR_G7toI67() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierR_G7toI67; }
 };
 
 // A high-gain triode stage of the bass head family, input to V16; falls.
@@ -472,6 +497,20 @@ struct JCMStageTables {
 
 // The process-wide set, built on first use.
 const JCMStageTables& jcmStageTables();
+
+// The "Sparkle Reverb" model's five tables (fender_stage_ranges.h).
+struct FenderStageTables {
+  FenderStageTables();
+  FenderStageTables(const FenderStageTables&) = delete;
+  FenderStageTables& operator=(const FenderStageTables&) = delete;
+
+  TwinA1atoA1b stage1a;      // lane 0, the first triode
+  TwinA1atoA1b stage1b;      // lane 1, the second triode
+  TwinG7atoA7a inverterA;    // lane 2, the inverting half
+  TwinG7atoA7b inverterB;    // lane 3, the following half
+  RectifierR_G7toI67 power;  // both power sides
+};
+const FenderStageTables& fenderStageTables();
 
 // The drive pedals' tables, each positioned with its pedal's input range
 // (pedal_stage_ranges.h). Demon and Distortion, like every model, use this

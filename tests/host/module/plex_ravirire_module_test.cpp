@@ -1,5 +1,5 @@
-// "Plex", "Ravirire", "Rerur Izovavi", "Zidi Duz", "Zedazi" and "Bass Vuz" heard through the
-// plug-in's entry point: each amplifier
+// "Plex", "Ravirire", "Rerur Izovavi", "Zidi Duz", "Zedazi", "Bass Vuz" and
+// "Sparkle Reverb" heard through the plug-in's entry point: each amplifier
 // appended to the plug-in's rack as the editor appends it (with its
 // matched cabinet), played, automated by the host, saved with the host's
 // chunk and restored into a fresh instance.
@@ -55,7 +55,8 @@ TEST_F(HeadsModuleTest, EachHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
   for (const Head& head :
        {Head{34000, "V1", nullptr, 0.1f, 11, "A4M", "Bi"}, Head{62000, "VN", nullptr, 0.1f, 15, "A4M", "Bi"},
         Head{79000, "vn", "vb", 0.02f, 14, "Pw", "Bi"}, Head{49000, "V", nullptr, 0.1f, 8, "B", "d"},
-        Head{80000, "m", nullptr, 0.1f, 2, "Br", "Bi"}, Head{54000, "V", nullptr, 0.1f, 1, "A4M", "40"}}) {
+        Head{80000, "m", nullptr, 0.1f, 2, "Br", "Bi"}, Head{54000, "V", nullptr, 0.1f, 1, "A4M", "40"},
+        Head{30000, "Vol", nullptr, 0.1f, 13, "RvOn", "RvTm"}}) {
     SCOPED_TRACE(head.type);
     vsthost::Instance& plugIn = open();
     const auto in = note(1.0, 0.2);
@@ -154,4 +155,45 @@ TEST_F(HeadsModuleTest, TheZidiDuzChorusWidensTheSidesAndComesBackWithTheChunk) 
   ASSERT_NE(restored, nullptr);
   EXPECT_EQ(restored->audio()->findParameter("em")->asInt(), 2);
   EXPECT_GT(spread(fresh), 0.5 * chorus);
+}
+
+// The Sparkle Reverb's spring as the host hears it: switched on by host
+// automation, the amplifier rings on after a note where it fell silent
+// without it; switched off again, the tail fades instead of stopping, and
+// the switch comes back with the chunk.
+TEST_F(HeadsModuleTest, TheSparkleReverbsSpringRingsOnAfterANote) {
+  vsthost::Instance& plugIn = open();
+  Component* amp = ampora_test::appendComponent(plugIn, 30000);
+  ASSERT_NE(amp, nullptr);
+  plugIn.processPlanar(note(1.0, 0.0));
+  const auto rms = [](const std::vector<float>& x) {
+    double e = 0.0;
+    for (float y : x) e += double(y) * y;
+    return std::sqrt(e / double(x.size()));
+  };
+  const auto afterANote = [&](vsthost::Instance& p) {
+    std::vector<std::vector<float>> burst = note(0.05, 0.3);
+    p.processPlanar(burst);
+    // Past the cabinet's own tail: the spring still rings there.
+    p.processPlanar(note(0.2, 0.0));
+    return rms(p.processPlanar(note(0.3, 0.0))[0]);
+  };
+  const double dry = afterANote(plugIn);
+  ParameterBase& reverb = *amp->audio()->findParameter("RvOn");
+  ASSERT_GE(reverb.automationIndex(), 0);
+  plugIn.setParameter(reverb.automationIndex(), 1.0f);
+  plugIn.processPlanar(note(0.5, 0.0));
+  EXPECT_TRUE(reverb.asBool());
+  const double wet = afterANote(plugIn);
+  EXPECT_GT(wet, 3.0 * dry + 1e-5) << wet << " vs " << dry;
+
+  std::vector<uint8_t> chunk;
+  ASSERT_TRUE(plugIn.getChunk(chunk));
+  vsthost::Instance& fresh = open();
+  ASSERT_TRUE(fresh.setChunk(chunk));
+  fresh.processPlanar(note(1.0, 0.0));
+  Component* restored = find(fresh, 30000);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_TRUE(restored->audio()->findParameter("RvOn")->asBool());
+  EXPECT_GT(afterANote(fresh), 3.0 * dry + 1e-5);
 }
