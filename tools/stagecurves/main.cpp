@@ -29,6 +29,7 @@
 #include "tools/stagecurves/pedal_curves.h"
 #include "tools/stagecurves/rex51_curves.h"
 #include "tools/stagecurves/plexi_curves.h"
+#include "tools/stagecurves/rectifier_curves.h"
 #include "tools/stagecurves/table_checks.h"
 #include "tools/stagecurves/tweed_lux_curves.h"
 
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
   for (TableCheck& c : plexiTableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : tweedLuxCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : tweedLuxTableChecks()) checks.push_back(std::move(c));
+  const size_t rectifierFirst = definitions.size();
+  for (CurveDefinition& d : rectifierCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : rectifierTableChecks()) checks.push_back(std::move(c));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
       }
     }
     checkRex51Curves(definitions, curves, rex51First, findings);
+    checkRectifierCurves(curves, rectifierFirst, findings);
     const double drawn = checkPowerRest(curves[ac30Power].points, rest, findings);
     if (report)
       std::printf("power stage at rest: table position %.6f, curve %.9f, drawing %.6f\n", rest.position, rest.value,

@@ -50,5 +50,11 @@ extern const double kTweedLuxStage2[kStagePoints];
 extern const double kTweedLuxSplitterP[kStagePoints];
 extern const double kTweedLuxSplitterN[kStagePoints];
 extern const double kTweedLuxPowerTube[kStagePoints];
+extern const double kRectifierA2btoA3a[kStagePoints];
+extern const double kRectifierR_G2atoA2a[kStagePoints];
+extern const double kRectifierG2btoA2b[kStagePoints];
+extern const double kRectifierG5batoA5a[kStagePoints];
+extern const double kRectifierG5batoA5b[kStagePoints];
+extern const double kRectifierR_G7toI67[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

@@ -105,4 +105,19 @@ const TweedLuxStageTables& tweedLuxStageTables() {
   return tables;
 }
 
+RectifierStageTables::RectifierStageTables() {
+  applyInputRange(stage1, kRectifierStage1Range);
+  applyInputRange(stage2, kRectifierStage2Range);
+  applyInputRange(stage3, kRectifierStage3Range);
+  applyInputRange(stage4, kRectifierStage4Range);
+  applyInputRange(splitterB, kRectifierSplitterBRange);
+  applyInputRange(splitterA, kRectifierSplitterARange);
+  applyInputRange(power, kRectifierPowerTubeRange);
+}
+
+const RectifierStageTables& rectifierStageTables() {
+  static const RectifierStageTables tables;
+  return tables;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

@@ -23,6 +23,7 @@
 #include "dsp/models/shared/pedal_stage_ranges.h"
 #include "dsp/models/shared/rex51_stage_ranges.h"
 #include "dsp/models/shared/plexi_stage_ranges.h"
+#include "dsp/models/shared/rectifier_stage_ranges.h"
 #include "dsp/models/shared/stage_curve_data.h"
 #include "dsp/models/shared/tweed_lux_stage_ranges.h"
 
@@ -312,6 +313,52 @@ class TweedLuxPowerTube final : public TableBase {
   const double* curve() const override { return StageCurveData::kTweedLuxPowerTube; }
 };
 
+// First and fourth gain triode of the four-mode high-gain head ("Devavivaz"),
+// grid to plate, its cathode bypass the model's feedback path; falls, flat
+// below cut-off.
+class RectifierA2btoA3a final : public TableBase {
+ public:
+  RectifierA2btoA3a() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierA2btoA3a; }
+};
+
+// Second gain triode of the same head, behind its grid stopper; falls.
+class RectifierR_G2atoA2a final : public TableBase {
+ public:
+  RectifierR_G2atoA2a() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierR_G2atoA2a; }
+};
+
+// Third gain triode of the same head, a low-gain stage on a large load;
+// falls.
+class RectifierG2btoA2b final : public TableBase {
+ public:
+  RectifierG2btoA2b() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierG2btoA2b; }
+};
+
+// Phase splitter of the same head, the driven plate: inverts (falls).
+class RectifierG5batoA5a final : public TableBase {
+ public:
+  RectifierG5batoA5a() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierG5batoA5a; }
+};
+
+// Phase splitter of the same head, the other plate: follows (rises).
+class RectifierG5batoA5b final : public TableBase {
+ public:
+  RectifierG5batoA5b() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierG5batoA5b; }
+};
+
+// Output pentodes of the same head, grid (behind its stopper) to plate
+// current: exactly 0 at cut-off, rising to 1 at the top.
+class RectifierR_G7toI67 final : public TableBase {
+ public:
+  RectifierR_G7toI67() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierR_G7toI67; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -396,6 +443,22 @@ struct Rex51StageTables {
 
 // The process-wide set, built on first use.
 const Rex51StageTables& rex51StageTables();
+
+// The "Devavivaz" model's seven tables (rectifier_stage_ranges.h).
+struct RectifierStageTables {
+  RectifierStageTables();
+  RectifierStageTables(const RectifierStageTables&) = delete;
+  RectifierStageTables& operator=(const RectifierStageTables&) = delete;
+
+  RectifierA2btoA3a stage1;      // preamp lane 0
+  RectifierR_G2atoA2a stage2;    // lane 1
+  RectifierG2btoA2b stage3;      // lane 2
+  RectifierA2btoA3a stage4;      // lane 3
+  RectifierG5batoA5b splitterB;  // splitter lane 0
+  RectifierG5batoA5a splitterA;  // splitter lane 1
+  RectifierR_G7toI67 power;      // both power sides
+};
+const RectifierStageTables& rectifierStageTables();
 
 // The "Plex" model's five tables (plexi_stage_ranges.h).
 struct PlexiStageTables {

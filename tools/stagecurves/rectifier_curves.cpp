@@ -1,0 +1,127 @@
+#include "tools/stagecurves/rectifier_curves.h"
+
+#include <cmath>
+
+#include "dsp/models/shared/rectifier_stage_ranges.h"
+#include "tools/stagecurves/tube_stages.h"
+
+namespace StageCurves {
+
+namespace {
+
+using VL::DSP::WaveShapingTables::InputRange;
+
+// The preamp triodes: mu 100, the three-halves law with the fitted
+// exponent 1.4 (as the other heads' preamps).
+constexpr Triode kPreampTriode{100.0, 1.4, 1.0 / 1060.0};
+constexpr Pentode kPowerPentode{1.5, 1.0};
+constexpr double kPreampSupply = 300.0;
+// Where the power curve leaves cut-off.
+constexpr double kPowerCutOff = 40.0;
+
+double zeroAt(const InputRange& r) { return double(kPoints) * double(r.zeroPosition); }
+
+// A common-cathode gain stage on `load`, grid at `grid` volts where the
+// table puts a zero input; plate over the supply, cut off at the low end
+// (flat there), held by grid current at the top.
+CurveDefinition gainStage(const char* name, const InputRange& range, double load, double step, double grid) {
+  CurveDefinition s;
+  s.name = name;
+  s.stage = [load](double g) { return gainStagePlate(kPreampTriode, g, 0.0, kPreampSupply, load) / kPreampSupply; };
+  s.step = step;
+  s.zeroAt = zeroAt(range) - grid / step;
+  s.first = {false, 1.0, 1.0};
+  s.last = {false, 0.0, 0.0};
+  s.direction = -1;
+  s.flatStart = true;
+  return s;
+}
+
+// One side of the phase splitter: a long-tailed pair (82 kOhm plate loads,
+// 1 kOhm bias, 22 kOhm tail) balanced where the table puts a zero input.
+CurveDefinition splitter(const char* name, const InputRange& range, bool following) {
+  CurveDefinition s;
+  s.name = name;
+  s.stage = [following](double input) {
+    const PairPlates p = longTailedPair(kPreampTriode, input, kPreampSupply, 82e3, 1e3, 22e3);
+    return (following ? p.plateB : p.plateA) / kPreampSupply;
+  };
+  s.step = 0.03;
+  s.zeroAt = zeroAt(range);
+  s.first = {false, 0.0, 0.0};
+  s.last = {false, 1.0, 1.0};
+  s.direction = following ? 1 : -1;
+  s.lowest = -0.5;
+  s.highest = 1.5;
+  return s;
+}
+
+}  // namespace
+
+std::vector<CurveDefinition> rectifierCurveDefinitions() {
+  using namespace VL::DSP::WaveShapingTables;
+  std::vector<CurveDefinition> d;
+  // Stage 1 (and 4): 100 kOhm load, the cathode feedback of the model
+  // moves its resting point, so the curve reaches well to either side.
+  d.push_back(gainStage("RectifierA2btoA3a", kRectifierStage1Range, 100e3, 0.02, -1.0));
+  // Stage 2: behind a grid stopper, 100 kOhm load.
+  d.push_back(gainStage("RectifierR_G2atoA2a", kRectifierStage2Range, 100e3, 0.02, -1.2));
+  // Stage 3: a cold low-gain stage on 220 kOhm, spread over a wide grid
+  // span.
+  d.push_back(gainStage("RectifierG2btoA2b", kRectifierStage3Range, 220e3, 0.03, -1.5));
+  d.back().flatStart = false;
+  d.push_back(splitter("RectifierG5batoA5a", kRectifierSplitterARange, false));
+  d.push_back(splitter("RectifierG5batoA5b", kRectifierSplitterBRange, true));
+  // Output pair, grid to plate current of one pentode: exactly 0 at
+  // cut-off (table position 40 and below), rising to 1 at the top and
+  // still rising there.
+  {
+    CurveDefinition s;
+    s.name = "RectifierR_G7toI67";
+    s.stage = [](double control) { return kPowerPentode.plateCurrent(control); };
+    s.step = 1.0;
+    s.zeroAt = kPowerCutOff;
+    s.first = {false, 0.0, 0.0};
+    s.last = {true, 0.0, 1.0};
+    s.direction = 1;
+    s.flatStart = s.exactEnds = s.risingEnd = true;
+    d.push_back(std::move(s));
+  }
+  return d;
+}
+
+std::vector<TableCheck> rectifierTableChecks() {
+  using namespace VL::DSP::WaveShapingTables;
+  return {
+      {"RectifierA2btoA3a", kRectifierStage1Range, -1.0},
+      {"RectifierR_G2atoA2a", kRectifierStage2Range, -1.0},
+      {"RectifierG2btoA2b", kRectifierStage3Range, zeroAt(kRectifierStage3Range)},
+      {"RectifierG5batoA5a", kRectifierSplitterARange, zeroAt(kRectifierSplitterARange)},
+      {"RectifierG5batoA5b", kRectifierSplitterBRange, zeroAt(kRectifierSplitterBRange)},
+      {"RectifierR_G7toI67", kRectifierPowerTubeRange, zeroAt(kRectifierPowerTubeRange)},
+  };
+}
+
+void checkRectifierCurves(const std::vector<FittedCurve>& curves, size_t first, std::vector<std::string>& findings) {
+  using namespace VL::DSP::WaveShapingTables;
+  if (curves.size() < first + 6) {
+    findings.push_back("Rectifier: missing curves");
+    return;
+  }
+  // The fourth stage is a second table of the first curve: its range must
+  // settle too.
+  TableCheck stage4{"RectifierA2btoA3a (stage 4)", kRectifierStage4Range, -1.0};
+  checkTable(stage4, curves[first].points, findings);
+  const Curve& power = curves[first + 5].points;
+  if (power[0] != 0.0) findings.push_back("RectifierR_G7toI67: does not start at exactly 0");
+  // The resting point of the reset's supply: a conducting, finite current
+  // below the curve's top.
+  const float reservoir = RectifierRest::kSupply * RectifierRest::kReservoir;
+  const double rest = zeroAt(kRectifierPowerTubeRange) +
+                      double(rectifierPowerRestOffset(float(kPoints) * kRectifierPowerTubeRange.gain, reservoir));
+  const double atRest = interpolate(power, rest);
+  if (!(rest > kPowerCutOff) || !(atRest > 0.0) || !(atRest < power[kPoints - 1]) || !std::isfinite(atRest))
+    findings.push_back("RectifierR_G7toI67: the power valves do not idle in conduction at the reset's supply");
+}
+
+}  // namespace StageCurves
