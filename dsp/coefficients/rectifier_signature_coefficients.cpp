@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/base/exp2_table.h"
+#include "dsp/coefficients/high_gain_coefficients.h"
+
 namespace VL::DSP {
 
 namespace {
@@ -154,6 +157,81 @@ bool signatureToneStack(float bass, float middle, float treble, float presence, 
   if (!finite || !stepMatrixStable(s)) return false;
   out = s;
   return true;
+}
+
+namespace {
+
+constexpr float kStageLowHz[11] = {4978.0317f, 4978.0317f, 4978.0317f, 4978.0317f, 4698.6362f, 4434.9219f,
+                                   4186.0093f, 3951.0664f, 3322.4375f, 1244.5079f, 1244.5079f};
+constexpr float kPlateHz[11] = {84384.656f, 84384.656f, 84384.656f, 84384.656f, 84384.656f, 84384.656f,
+                                84384.656f, 56320.0f,   31608.531f, 23679.643f, 23679.643f};
+constexpr float kBright[11] = {0.056234f, 0.070795f, 0.1f,      0.141254f, 0.16788f, 0.194984f,
+                               0.269153f, 0.421697f, 0.707946f, 0.881049f, 0.881049f};
+constexpr float kOutputHz[11] = {274334304.0f, 2405701.8f, 100350.83f, 42192.328f, 31608.531f, 22350.607f,
+                                 16744.037f,   9397.2725f, 4186.0093f, 4186.0093f, 698.45648f};
+constexpr float kFirstWeight[11] = {0.0f,      0.000316f, 0.003758f, 0.007943f, 0.01f,    0.014125f,
+                                    0.018836f, 0.031623f, 0.089125f, 0.16788f,  0.223872f};
+constexpr float kSecondWeight[11] = {0.0f,      0.000316f, 0.005957f, 0.014125f, 0.017783f, 0.025119f,
+                                     0.035481f, 0.059566f, 0.199526f, 0.530884f, 0.223872f};
+
+float clampedOnePole(float hz, float omegaScale) { return std::min(1.0f, hz * omegaScale); }
+
+}  // namespace
+
+float signatureModeLevel(int32_t mode) noexcept {
+  return mode == 2 || mode == 3 ? kSignatureModeLevelHigh : kSignatureModeLevelLow;
+}
+
+SignatureGainVoicing signatureGainVoicing(float gain, int32_t mode, float internalRate, float omegaScale) noexcept {
+  SignatureGainVoicing v;
+  const float dc = clampedOnePole(interpolate11(kStageLowHz, gain), omegaScale);
+  const float ec = clampedOnePole(interpolate11(kPlateHz, gain), omegaScale);
+  const float g2 = interpolate11(kBright, gain);
+  const float g3 = interpolate11(kOutputHz, gain);
+  const float g4 = interpolate11(kFirstWeight, gain);
+  const float g5 = interpolate11(kSecondWeight, gain);
+  const bool direct = mode == 0;
+  const float fs = internalRate;
+  const float pi = 3.14159265f;
+  const float vv = 1.0f / (pi * g3 + fs);
+  const float ff = exp2Lookup(1736.8815918f);  // note 71
+  const float ww = 1.0f / (pi * ff + fs);
+  const float k = mode == 1 || mode == 3 ? 1.0964782f : mode == 2 ? 1.1091748f : 1.0f;
+  const float c = g4 * 0.5f * k;
+  v.g5 = g5;
+  v.lane[5] = direct ? 0.0f : (g2 - 1.0f) * (1.0f - dc);
+  v.lane[6] = (g5 - g4) * (ww * fs) * k;
+  v.lane[7] = (0.86099374f - g5) * (vv * fs) * k;
+  v.lane[8] = direct ? 6.0f : 0.0f;
+  v.lane[9] = direct ? 0.0f : 1.0f;
+  v.lane[10] = c;
+  v.lane[11] = c;
+  v.lane[12] = ec;
+  v.lane[13] = dc;
+  v.lane[14] = ff * ww * 2.0f * pi;
+  v.lane[15] = 2.0f * pi * g3 * vv;
+  return v;
+}
+
+SignaturePresence signaturePresence(float presence, float master, int32_t mode, float omegaScale) noexcept {
+  SignaturePresence s;
+  const float p = std::isnan(presence) ? 0.0f : std::clamp(presence, 0.0f, 1.0f);
+  const float pb = std::clamp(p, 0.6f, 0.9f);
+  const float pc = std::clamp(p, 0.2f, 0.9f);
+  const float q = 0.9f * p;
+  const float qq = std::max(q, 0.2f);
+  const float e17 = std::min(1.0f, (((2259.3f * qq - 2522.8f) * qq + 1030.1f) * qq - 62.809f) * omegaScale);
+  const bool feedback = !(mode == 2 || mode == 3);
+  const float mt = potTaper(master);
+  s.lane[0] = mt;
+  s.lane[1] = feedback ? -0.0891251f : 0.0f;
+  s.lane[2] = mt * ((((0.60053f * pc - 0.32826f) * pc - 0.16479f) * pc + 0.17749f) * pc + 0.0075999498f);
+  s.lane[3] = feedback ? ((((2.2888f - 2.7992f * q) * q - 0.88546f) * q + 0.041698f) * q - 0.10722f) * (1.0f - e17) *
+                             -0.0891251f
+                       : 0.0f;
+  s.lane[17] = e17;
+  s.lane[18] = std::min(1.0f, ((1822.5f * pb - 2120.2f) * pb + 823.78f) * omegaScale);
+  return s;
 }
 
 }  // namespace VL::DSP

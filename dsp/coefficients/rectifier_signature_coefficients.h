@@ -46,4 +46,31 @@ bool stepMatrixStable(const StateSpaceToneStack& s) noexcept;
 bool signatureToneStack(float bass, float middle, float treble, float presence, int32_t mode, float internalRate,
                         StateSpaceToneStack& out) noexcept;
 
+// The Mode's output level (ramp lane 4): -27 dB in Modes 0 and 1, -29 dB in
+// Modes 2 and 3.
+inline constexpr float kSignatureModeLevelLow = 0.044668358f;
+inline constexpr float kSignatureModeLevelHigh = 0.035481337f;
+float signatureModeLevel(int32_t mode) noexcept;
+
+// The gain stage's voicing (ramp lanes 5 to 15) for "Gain" g and the Mode,
+// from the eleven-point tables at 10 g: lane 5 the bright weight, 6 and 7
+// the weights of the gain node's two high-passes, 8 the direct input
+// (6 in Mode 0, the first stage left out), 9 the first stage, 10 and 11
+// the plain weights, 12 the first stage's plate low-pass, 13 to 15 the
+// high-pass coefficients (14 and 15 bilinear one-poles).
+struct SignatureGainVoicing {
+  float lane[16] = {};
+  float g5 = 0.0f;  // the table value the weights are formed from
+};
+SignatureGainVoicing signatureGainVoicing(float gain, int32_t mode, float internalRate, float omegaScale) noexcept;
+
+// The presence network (ramp lanes 0 to 3, 17, 18) for "Presence",
+// "Master" and the Mode: lane 0 the master taper, 2 the taper times the
+// presence polynomial, 1 and 3 the feedback weights (0 in Modes 2 and 3:
+// no feedback), 17 and 18 the feedback and tone low-pass coefficients.
+struct SignaturePresence {
+  float lane[19] = {};
+};
+SignaturePresence signaturePresence(float presence, float master, int32_t mode, float omegaScale) noexcept;
+
 }  // namespace VL::DSP

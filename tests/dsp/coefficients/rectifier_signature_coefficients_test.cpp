@@ -8,6 +8,9 @@
 #include <cstring>
 #include <limits>
 
+using VL::DSP::signatureGainVoicing;
+using VL::DSP::signatureModeLevel;
+using VL::DSP::signaturePresence;
 using VL::DSP::signatureToneNetwork;
 using VL::DSP::signatureToneStack;
 using VL::DSP::StateSpaceToneStack;
@@ -111,4 +114,32 @@ TEST(SignatureToneStackTest, UnstableOrNotFiniteSystemsAreRefused) {
     EXPECT_FALSE(signatureToneStack(0.5f, 0.5f, 0.5f, 0.5f, 3, rate, kept)) << rate;
     EXPECT_EQ(std::memcmp(&kept, &before, sizeof kept), 0) << rate;
   }
+}
+
+// Gain 1 reads index 9 with weight 1 (index 10 of each table): G5 0.223872,
+// below its 0.530884 at index 9. Mode 0 leaves the first stage out and
+// drives the gain node with 6 x the input. The Mode's level: -27 dB in
+// Modes 0 and 1, -29 dB in 2 and 3. Modes 2 and 3 have no Y feedback.
+TEST(SignatureVoicingTest, GainModeAndPresenceLanes) {
+  const float rate = 352800.0f, omega = 6.283f / rate;
+  EXPECT_FLOAT_EQ(signatureGainVoicing(1.0f, 1, rate, omega).g5, 0.223872f);
+  EXPECT_FLOAT_EQ(signatureGainVoicing(0.9f, 1, rate, omega).g5, 0.530884f);
+  const auto direct = signatureGainVoicing(0.5f, 0, rate, omega);
+  EXPECT_EQ(direct.lane[8], 6.0f);
+  EXPECT_EQ(direct.lane[9], 0.0f);
+  EXPECT_EQ(direct.lane[5], 0.0f);
+  for (int32_t mode : {1, 2, 3}) {
+    const auto staged = signatureGainVoicing(0.5f, mode, rate, omega);
+    EXPECT_EQ(staged.lane[8], 0.0f) << mode;
+    EXPECT_EQ(staged.lane[9], 1.0f) << mode;
+    EXPECT_LT(staged.lane[5], 0.0f) << mode;
+  }
+  const float levels[4] = {0.044668358f, 0.044668358f, 0.035481337f, 0.035481337f};
+  for (int32_t mode = 0; mode < 4; ++mode) {
+    EXPECT_EQ(signatureModeLevel(mode), levels[mode]) << mode;
+    const auto p = signaturePresence(0.5f, 0.5f, mode, omega);
+    EXPECT_EQ(p.lane[1] == 0.0f && p.lane[3] == 0.0f, mode >= 2) << mode;
+    EXPECT_FLOAT_EQ(p.lane[0], 0.153109f);
+  }
+  EXPECT_EQ(signaturePresence(0.5f, 0.0f, 1, omega).lane[2], 0.0f);
 }
