@@ -212,7 +212,7 @@ using DevavivazRackTest = ampora_test::RackDocumentTest;
 
 }  // namespace
 
-TEST_F(DevavivazRackTest, AppendedItBringsItsCabinetAndTheCabinetsLoad) {
+TEST_F(DevavivazRackTest, AppendedItBringsItsCabinet) {
   Component* amp = create(Rectifier::kTypeId);
   ASSERT_NE(dynamic_cast<Rectifier*>(amp), nullptr);
   rack().appendComponent(amp);
