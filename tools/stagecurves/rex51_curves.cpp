@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "dsp/models/shared/rex51_stage_ranges.h"
-#include "tools/stagecurves/tube_stages.h"
+#include "tools/stagecurves/valve_curves.h"
 
 namespace StageCurves {
 
@@ -12,30 +12,13 @@ namespace {
 
 using VL::DSP::WaveShapingTables::InputRange;
 
-// The preamp triodes: mu 100, the three-halves law with the fitted
-// exponent 1.4.
-constexpr Triode kPreampTriode{100.0, 1.4, 1.0 / 1060.0};
-constexpr Pentode kPowerPentode{1.5, 1.0};
-constexpr double kPreampSupply = 300.0;
 // Where the power curve leaves cut-off.
 constexpr double kPowerCutOff = 40.0;
 
 double zeroAt(const InputRange& r) { return double(kPoints) * double(r.zeroPosition); }
 
-// A common-cathode gain stage on `load`, grid at `grid` volts where the
-// table puts a zero input; plate over the supply, cut off at the low end
-// (flat there), held by grid current at the top.
 CurveDefinition gainStage(const char* name, const InputRange& range, double load, double step, double grid) {
-  CurveDefinition s;
-  s.name = name;
-  s.stage = [load](double g) { return gainStagePlate(kPreampTriode, g, 0.0, kPreampSupply, load) / kPreampSupply; };
-  s.step = step;
-  s.zeroAt = zeroAt(range) - grid / step;
-  s.first = {false, 1.0, 1.0};
-  s.last = {false, 0.0, 0.0};
-  s.direction = -1;
-  s.flatStart = true;
-  return s;
+  return preampGainStage(name, zeroAt(range), load, step, grid);
 }
 
 // One side of the phase splitter: a long-tailed pair (100 kOhm plate
@@ -87,20 +70,8 @@ std::vector<CurveDefinition> rex51CurveDefinitions() {
   d.back().direction = -1;
 
   // Output pair, grid to plate current of one pentode: exactly 0 at cut-off
-  // (table position 40 and below), rising to 1 at the top and still rising
-  // there.
-  {
-    CurveDefinition s;
-    s.name = "Rex51PowerTube";
-    s.stage = [](double control) { return kPowerPentode.plateCurrent(control); };
-    s.step = 1.0;
-    s.zeroAt = kPowerCutOff;
-    s.first = {false, 0.0, 0.0};
-    s.last = {true, 0.0, 1.0};
-    s.direction = 1;
-    s.flatStart = s.exactEnds = s.risingEnd = true;
-    d.push_back(std::move(s));
-  }
+  // (table position 40 and below).
+  d.push_back(powerPentodeCurve("Rex51PowerTube", kPowerCutOff));
   return d;
 }
 
