@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
   const size_t rectifierFirst = definitions.size();
   for (CurveDefinition& d : rectifierCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : rectifierTableChecks()) checks.push_back(std::move(c));
+  const size_t signatureFirst = definitions.size();
+  for (CurveDefinition& d : signatureCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : signatureTableChecks()) checks.push_back(std::move(c));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
@@ -131,6 +134,7 @@ int main(int argc, char** argv) {
     }
     checkRex51Curves(definitions, curves, rex51First, findings);
     checkRectifierCurves(curves, rectifierFirst, findings);
+    checkSignatureCurves(curves, signatureFirst, findings);
     const double drawn = checkPowerRest(curves[ac30Power].points, rest, findings);
     if (report)
       std::printf("power stage at rest: table position %.6f, curve %.9f, drawing %.6f\n", rest.position, rest.value,

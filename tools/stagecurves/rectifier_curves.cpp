@@ -22,11 +22,11 @@ CurveDefinition gainStage(const char* name, const InputRange& range, double load
 
 // One side of the phase splitter: a long-tailed pair (82 kOhm plate loads,
 // 1 kOhm bias, 22 kOhm tail) balanced where the table puts a zero input.
-CurveDefinition splitter(const char* name, const InputRange& range, bool following) {
+CurveDefinition splitter(const char* name, const InputRange& range, bool following, double load = 82e3) {
   CurveDefinition s;
   s.name = name;
-  s.stage = [following](double input) {
-    const PairPlates p = longTailedPair(kPreampTriode, input, kPreampSupply, 82e3, 1e3, 22e3);
+  s.stage = [following, load](double input) {
+    const PairPlates p = longTailedPair(kPreampTriode, input, kPreampSupply, load, 1e3, 22e3);
     return (following ? p.plateB : p.plateA) / kPreampSupply;
   };
   s.step = 0.03;
@@ -93,6 +93,48 @@ void checkRectifierCurves(const std::vector<FittedCurve>& curves, size_t first, 
   const double atRest = interpolate(power, rest);
   if (!(rest > kPowerCutOff) || !(atRest > 0.0) || !(atRest < power[kPoints - 1]) || !std::isfinite(atRest))
     findings.push_back("RectifierR_G7toI67: the power valves do not idle in conduction at the reset's supply");
+}
+
+std::vector<CurveDefinition> signatureCurveDefinitions() {
+  using namespace VL::DSP::WaveShapingTables;
+  std::vector<CurveDefinition> d;
+  d.push_back(gainStage("RectifierRmStnStage1", kSignatureStage1Range, 100e3, 0.02, -1.0));
+  d.push_back(gainStage("RectifierRmStnStage2", kSignatureStage2Range, 100e3, 0.02, -1.2));
+  d.push_back(gainStage("RectifierRmStnStage3", kSignatureStage3Range, 220e3, 0.03, -1.5));
+  d.back().flatStart = false;
+  d.push_back(gainStage("RectifierRmStnStage4", kSignatureStage4Range, 100e3, 0.02, -1.1));
+  d.push_back(splitter("RectifierRmStnSplitterP", kSignatureSplitterPRange, true, 100e3));
+  d.push_back(splitter("RectifierRmStnSplitterN", kSignatureSplitterNRange, false, 100e3));
+  d.push_back(powerPentodeCurve("RectifierRmStnPowerTube", kPowerCutOff));
+  return d;
+}
+
+std::vector<TableCheck> signatureTableChecks() {
+  using namespace VL::DSP::WaveShapingTables;
+  return {
+      {"RectifierRmStnStage1", kSignatureStage1Range, -1.0},
+      {"RectifierRmStnStage2", kSignatureStage2Range, -1.0},
+      {"RectifierRmStnStage3", kSignatureStage3Range, zeroAt(kSignatureStage3Range)},
+      {"RectifierRmStnStage4", kSignatureStage4Range, -1.0},
+      {"RectifierRmStnSplitterP", kSignatureSplitterPRange, zeroAt(kSignatureSplitterPRange)},
+      {"RectifierRmStnSplitterN", kSignatureSplitterNRange, zeroAt(kSignatureSplitterNRange)},
+      {"RectifierRmStnPowerTube", kSignaturePowerTubeRange, -1.0},
+  };
+}
+
+void checkSignatureCurves(const std::vector<FittedCurve>& curves, size_t first, std::vector<std::string>& findings) {
+  using namespace VL::DSP::WaveShapingTables;
+  if (curves.size() < first + 7) {
+    findings.push_back("RectifierRmStn: missing curves");
+    return;
+  }
+  const Curve& power = curves[first + 6].points;
+  if (power[0] != 0.0) findings.push_back("RectifierRmStnPowerTube: does not start at exactly 0");
+  const double rest = zeroAt(kSignaturePowerTubeRange) +
+                      double(signaturePowerRestOffset(float(kPoints) * kSignaturePowerTubeRange.gain));
+  const double atRest = interpolate(power, rest);
+  if (!(rest > kPowerCutOff) || !(atRest > 0.0) || !(atRest < power[kPoints - 1]) || !std::isfinite(atRest))
+    findings.push_back("RectifierRmStnPowerTube: the power valves do not idle in conduction at the reset's supply");
 }
 
 }  // namespace StageCurves

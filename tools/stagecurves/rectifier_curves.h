@@ -1,6 +1,6 @@
 #pragma once
 
-// The six stage curves of the four-mode high-gain head ("Devavivaz"):
+// The stage curves of the four-mode high-gain heads ("Devavivaz", "Cindral"):
 // their circuits, their parameters and the facts each curve must meet.
 
 #include <vector>
@@ -23,5 +23,14 @@ std::vector<TableCheck> rectifierTableChecks();
 // valves' resting point at the reset's supply lies on its conducting part.
 // Appends a miss to `findings`.
 void checkRectifierCurves(const std::vector<FittedCurve>& curves, size_t first, std::vector<std::string>& findings);
+
+// The seven curves of the signature head ("Cindral"), in the order of its
+// stage classes: RectifierRmStnStage1 to Stage4, SplitterP, SplitterN,
+// PowerTube; and the tables its model builds from them.
+std::vector<CurveDefinition> signatureCurveDefinitions();
+std::vector<TableCheck> signatureTableChecks();
+// The signature head's power valves idle in conduction at the reset's
+// supply. Appends a miss to `findings`.
+void checkSignatureCurves(const std::vector<FittedCurve>& curves, size_t first, std::vector<std::string>& findings);
 
 }  // namespace StageCurves

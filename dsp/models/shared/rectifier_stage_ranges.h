@@ -51,4 +51,34 @@ inline constexpr float rectifierPowerRestOffset(float inputScale, float reservoi
          reservoir;
 }
 
+// The signature head ("Cindral"): stages 1 to 4 (stage 1's cathode path is
+// left out of its operating point), the splitter's two sides and the power
+// valves (the raw curve). Group A holds stage 1, stage 3 and both splitter
+// sides, group B stage 2, stage 4 and the power pair.
+inline constexpr InputRange kSignatureStage1Range{true, 0.669f, 55.5904274f, 0.01f, false};
+inline constexpr InputRange kSignatureStage2Range{true, 0.872f, 51.8800049f, 0.0f, true};
+inline constexpr InputRange kSignatureStage3Range{true, 0.25f, 7.37055159f, 0.0f, true};
+inline constexpr InputRange kSignatureStage4Range{true, 0.757f, 86.0993729f, 0.0f, true};
+inline constexpr InputRange kSignatureSplitterPRange{true, 0.521f, 23.7137375f, 0.0f, true};
+inline constexpr InputRange kSignatureSplitterNRange{true, 0.439f, 19.2752495f, 0.0f, true};
+inline constexpr InputRange kSignaturePowerTubeRange{false, 1.24f, 7.58577585f, 0.0f, true};
+
+// The signature head at rest, for the nominal supply (509 V): the screen
+// node S0, the power grids' share of it, the bias with "Bias" at 0.5 (in
+// volts) and the power stage's fixed reciprocal supply.
+struct SignatureRest {
+  static constexpr float kSupply = 509.0f;
+  static constexpr float kScreen = 462.08344f;
+  static constexpr float kScreenWeight = 0.12f;
+  static constexpr float kBiasVolts = kSupply * -0.08447937f - 58.4f;
+  static constexpr float kPowerReciprocal = 0.0020661156f;
+};
+
+// Where the signature head's power valves rest, relative to the zero-input
+// point.
+inline constexpr float signaturePowerRestOffset(float inputScale) noexcept {
+  return (SignatureRest::kScreen * SignatureRest::kScreenWeight + SignatureRest::kBiasVolts) * inputScale *
+         SignatureRest::kPowerReciprocal;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

@@ -56,5 +56,12 @@ extern const double kRectifierG2btoA2b[kStagePoints];
 extern const double kRectifierG5batoA5a[kStagePoints];
 extern const double kRectifierG5batoA5b[kStagePoints];
 extern const double kRectifierR_G7toI67[kStagePoints];
+extern const double kRectifierRmStnStage1[kStagePoints];
+extern const double kRectifierRmStnStage2[kStagePoints];
+extern const double kRectifierRmStnStage3[kStagePoints];
+extern const double kRectifierRmStnStage4[kStagePoints];
+extern const double kRectifierRmStnSplitterP[kStagePoints];
+extern const double kRectifierRmStnSplitterN[kStagePoints];
+extern const double kRectifierRmStnPowerTube[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

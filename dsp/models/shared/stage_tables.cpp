@@ -120,4 +120,19 @@ const RectifierStageTables& rectifierStageTables() {
   return tables;
 }
 
+SignatureStageTables::SignatureStageTables() {
+  applyInputRange(stage1, kSignatureStage1Range);
+  applyInputRange(stage3, kSignatureStage3Range);
+  applyInputRange(splitterP, kSignatureSplitterPRange);
+  applyInputRange(splitterN, kSignatureSplitterNRange);
+  applyInputRange(stage2, kSignatureStage2Range);
+  applyInputRange(stage4, kSignatureStage4Range);
+  applyInputRange(power, kSignaturePowerTubeRange);
+}
+
+const SignatureStageTables& signatureStageTables() {
+  static const SignatureStageTables tables;
+  return tables;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

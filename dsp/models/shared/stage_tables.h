@@ -359,6 +359,57 @@ class RectifierR_G7toI67 final : public TableBase {
   const double* curve() const override { return StageCurveData::kRectifierR_G7toI67; }
 };
 
+// First gain triode of the signature head ("Cindral"), its cathode the model's
+// feedback path; falls.
+class RectifierRmStnStage1 final : public TableBase {
+ public:
+  RectifierRmStnStage1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnStage1; }
+};
+
+// Second gain triode of the signature head; falls.
+class RectifierRmStnStage2 final : public TableBase {
+ public:
+  RectifierRmStnStage2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnStage2; }
+};
+
+// Third gain triode of the signature head, a low-gain stage; falls.
+class RectifierRmStnStage3 final : public TableBase {
+ public:
+  RectifierRmStnStage3() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnStage3; }
+};
+
+// Fourth gain triode of the signature head; falls.
+class RectifierRmStnStage4 final : public TableBase {
+ public:
+  RectifierRmStnStage4() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnStage4; }
+};
+
+// Phase splitter of the signature head, the following plate (rises).
+class RectifierRmStnSplitterP final : public TableBase {
+ public:
+  RectifierRmStnSplitterP() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnSplitterP; }
+};
+
+// Phase splitter of the signature head, the driven plate (falls).
+class RectifierRmStnSplitterN final : public TableBase {
+ public:
+  RectifierRmStnSplitterN() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnSplitterN; }
+};
+
+// Output pentodes of the signature head, grid to plate current: exactly 0
+// at cut-off, rising to 1 at the top.
+class RectifierRmStnPowerTube final : public TableBase {
+ public:
+  RectifierRmStnPowerTube() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnPowerTube; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -459,6 +510,22 @@ struct RectifierStageTables {
   RectifierR_G7toI67 power;      // both power sides
 };
 const RectifierStageTables& rectifierStageTables();
+
+// The "Cindral" model's seven tables (rectifier_stage_ranges.h).
+struct SignatureStageTables {
+  SignatureStageTables();
+  SignatureStageTables(const SignatureStageTables&) = delete;
+  SignatureStageTables& operator=(const SignatureStageTables&) = delete;
+
+  RectifierRmStnStage1 stage1;        // group A lane 0
+  RectifierRmStnStage3 stage3;        // group A lane 1
+  RectifierRmStnSplitterP splitterP;  // group A lane 2
+  RectifierRmStnSplitterN splitterN;  // group A lane 3
+  RectifierRmStnStage2 stage2;        // group B lane 0
+  RectifierRmStnStage4 stage4;        // group B lane 1
+  RectifierRmStnPowerTube power;      // group B lanes 2 and 3
+};
+const SignatureStageTables& signatureStageTables();
 
 // The "Plex" model's five tables (plexi_stage_ranges.h).
 struct PlexiStageTables {
