@@ -540,6 +540,7 @@ bool Parameter<T>::readXml(const XmlNode& element) {
   if (streamConverter_ != nullptr) {
     streamConverter_->beginRead();
     streamConverter_->readXml(element);
+    if (!streamConverter_->acceptsStoredForm()) return true;
     v = streamConverter_->fromStored(v);
   }
   setValue(v);
@@ -607,6 +608,7 @@ bool Parameter<T>::readChunkBlocks(VL::GP::Stream& stream, bool apply) {
   }
   if (!block.skipToEnd()) return false;
   if (!apply) return true;
+  if (streamConverter_ != nullptr && !streamConverter_->acceptsStoredForm()) return true;
   loadedValue_ = v;
   setValue(v);
   return true;

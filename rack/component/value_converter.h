@@ -144,6 +144,9 @@ class StreamValueConverter {
   virtual ~StreamValueConverter() = default;
   virtual T toStored(const T& value) const { return value; }
   virtual T fromStored(const T& value) const { return value; }
+  // Whether the stored form just read is one this converter knows: a read
+  // of a form it does not know (a version from elsewhere) changes nothing.
+  virtual bool acceptsStoredForm() const { return true; }
   // Called by the owning parameter at the start of every read of a stored
   // value (XML or chunk), before readXml or readChunk, which a stored form
   // without the converter's element or block never reaches.

@@ -30,6 +30,10 @@ void knobValueText(float n, std::string& out, Component* owner) {
   out = fmt::format("{:2.2f}", n * 10.0f);
 }
 
+void knobElevenValueText(float n, std::string& out, Component* owner) {
+  knobValueText(n >= 1.0f ? n * 1.1f : n, out, owner);
+}
+
 void variacValueText(float n, std::string& out, Component* owner) {
   (void)owner;
   out = fmt::format("{:3.0f} VAC", n * 220.0f);

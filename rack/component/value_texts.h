@@ -20,6 +20,9 @@ class Component;
 void onOffValueText(float normalizedValue, std::string& out, Component* owner);
 // Ten-scale knobs: "%2.2f" of 10 x (0.5 shows "5.00", 1 "10.00").
 void knobValueText(float normalizedValue, std::string& out, Component* owner);
+// Ten-scale knobs that go to eleven: as knobValueText, but a value of 1 or
+// more is first multiplied by 1.1 (1 shows "11.00").
+void knobElevenValueText(float normalizedValue, std::string& out, Component* owner);
 // Mains voltage: "%3.0f VAC" of 220 x (0.5 shows "110 VAC").
 void variacValueText(float normalizedValue, std::string& out, Component* owner);
 // Mains frequency: "60 Hz" from 0.5 up, else "50 Hz".

@@ -18,6 +18,7 @@
 #include "rack/components/rezu_800.h"
 #include "rack/components/rex_51.h"
 #include "rack/components/zez_iroz_plus.h"
+#include "rack/components/devavivaz.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/components/ve_dor.h"
 #include "rack/components/drive_pedals.h"
@@ -286,6 +287,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<ZuroruZeduza>>(type.name, type.typeId, type.category);
     case ZeRavu::kTypeId:
       return std::make_unique<ComponentDescriptorBase<ZeRavu>>(type.name, type.typeId, type.category);
+    case Rectifier::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Rectifier>>(type.name, type.typeId, type.category);
     case Rex51::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Rex51>>(type.name, type.typeId, type.category);
     case ZezIrozPlus::kTypeId:

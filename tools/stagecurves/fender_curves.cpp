@@ -65,7 +65,7 @@ std::vector<CurveDefinition> fenderCurveDefinitions() {
   // little above cut-off (class AB).
   {
     CurveDefinition s;
-    s.name = "RectifierR_G7toI67";
+    s.name = "FenderPowerTube";
     s.stage = [](double control) { return kPowerPentode.plateCurrent(control); };
     s.step = 1.0;
     s.zeroAt = 70.0;
@@ -85,7 +85,7 @@ std::vector<TableCheck> fenderTableChecks() {
       {"TwinA1atoA1b", kFenderStage1bRange, -1.0},
       {"TwinG7atoA7a", kFenderInverterARange, zeroOf(kFenderInverterARange)},
       {"TwinG7atoA7b", kFenderInverterBRange, zeroOf(kFenderInverterBRange)},
-      {"RectifierR_G7toI67", kFenderPowerRange, zeroOf(kFenderPowerRange)},
+      {"FenderPowerTube", kFenderPowerRange, zeroOf(kFenderPowerRange)},
   };
 }
 

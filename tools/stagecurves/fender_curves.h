@@ -3,8 +3,8 @@
 // The stage curves the "Sparkle Reverb" model adds: its preamp triode
 // (TwinA1atoA1b, built at two ranges), the following half of its phase
 // inverter (TwinG7atoA7b; the inverting half reuses TwinG7atoA7a) and the
-// push-pull output pentodes (RectifierR_G7toI67, a curve other heads
-// reuse at their own range).
+// push-pull output pentodes (FenderPowerTube: the rectifier heads' valve
+// law with its cut-off at table position 70).
 
 #include <vector>
 
@@ -13,7 +13,7 @@
 
 namespace StageCurves {
 
-// TwinA1atoA1b, TwinG7atoA7b, RectifierR_G7toI67.
+// TwinA1atoA1b, TwinG7atoA7b, FenderPowerTube.
 std::vector<CurveDefinition> fenderCurveDefinitions();
 
 // The model's tables of these curves and of TwinG7atoA7a, by name: the

@@ -8,18 +8,7 @@ double headZeroAt(const VL::DSP::WaveShapingTables::InputRange& range) {
 
 CurveDefinition headGainStage(const char* name, const VL::DSP::WaveShapingTables::InputRange& range, double load,
                               double step, double grid) {
-  CurveDefinition s;
-  s.name = name;
-  s.stage = [load](double g) {
-    return gainStagePlate(kHeadPreampTriode, g, 0.0, kHeadPreampSupply, load) / kHeadPreampSupply;
-  };
-  s.step = step;
-  s.zeroAt = headZeroAt(range) - grid / step;
-  s.first = {false, 1.0, 1.0};
-  s.last = {false, 0.0, 0.0};
-  s.direction = -1;
-  s.flatStart = true;
-  return s;
+  return preampGainStage(name, headZeroAt(range), load, step, grid);
 }
 
 CurveDefinition headSplitter(const char* name, const VL::DSP::WaveShapingTables::InputRange& range, bool following,
@@ -28,8 +17,8 @@ CurveDefinition headSplitter(const char* name, const VL::DSP::WaveShapingTables:
   s.name = name;
   const double top = 0.6;  // grid volts above balance where the fold-back starts
   s.stage = [following, foldBack, top](double input) {
-    const PairPlates p = longTailedPair(kHeadPreampTriode, input, kHeadPreampSupply, 100e3, 1e3, 22e3);
-    double v = (following ? p.plateB : p.plateA) / kHeadPreampSupply;
+    const PairPlates p = longTailedPair(kPreampTriode, input, kPreampSupply, 100e3, 1e3, 22e3);
+    double v = (following ? p.plateB : p.plateA) / kPreampSupply;
     if (input > top) v -= foldBack * (input - top) * (input - top);
     return v;
   };
@@ -43,17 +32,6 @@ CurveDefinition headSplitter(const char* name, const VL::DSP::WaveShapingTables:
   return s;
 }
 
-CurveDefinition headPowerTube(const char* name) {
-  CurveDefinition s;
-  s.name = name;
-  s.stage = [](double control) { return kHeadPowerPentode.plateCurrent(control); };
-  s.step = 1.0;
-  s.zeroAt = 40.0;
-  s.first = {false, 0.0, 0.0};
-  s.last = {true, 0.0, 1.0};
-  s.direction = 1;
-  s.flatStart = s.exactEnds = s.risingEnd = true;
-  return s;
-}
+CurveDefinition headPowerTube(const char* name) { return powerPentodeCurve(name, 40.0); }
 
 }  // namespace StageCurves

@@ -8,14 +8,11 @@
 #include "dsp/models/shared/ac30_stage_ranges.h"
 #include "tools/stagecurves/curve_fit.h"
 #include "tools/stagecurves/tube_stages.h"
+#include "tools/stagecurves/valve_curves.h"
 
 namespace StageCurves {
 
-// The preamp triodes: mu 100, the three-halves law with the fitted
-// exponent 1.4, on a 300 V supply; the power pentodes.
-inline constexpr Triode kHeadPreampTriode{100.0, 1.4, 1.0 / 1060.0};
-inline constexpr Pentode kHeadPowerPentode{1.5, 1.0};
-inline constexpr double kHeadPreampSupply = 300.0;
+// The valves are the shared ones of valve_curves.h.
 
 // Where a range puts a zero input, in table positions.
 double headZeroAt(const VL::DSP::WaveShapingTables::InputRange& range);

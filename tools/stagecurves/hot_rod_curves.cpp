@@ -40,7 +40,7 @@ std::vector<CurveDefinition> hotRodCurveDefinitions() {
   {
     CurveDefinition s = headGainStage("HotRodStage5", kHotRodStage5Range, 100e3, 0.012, -1.5);
     s.stage = [](double g) {
-      double v = gainStagePlate(kHeadPreampTriode, g, 0.0, kHeadPreampSupply, 100e3) / kHeadPreampSupply;
+      double v = gainStagePlate(kPreampTriode, g, 0.0, kPreampSupply, 100e3) / kPreampSupply;
       const double over = g + 1.5 - kStage5FoldStart;
       if (over > 0.0) v += 0.02 * over * over;
       return v;

@@ -33,6 +33,7 @@
 #include "tools/stagecurves/rex51_curves.h"
 #include "tools/stagecurves/plexi_curves.h"
 #include "tools/stagecurves/svt_curves.h"
+#include "tools/stagecurves/rectifier_curves.h"
 #include "tools/stagecurves/table_checks.h"
 #include "tools/stagecurves/tweed_lux_curves.h"
 
@@ -108,6 +109,12 @@ int main(int argc, char** argv) {
   // may serve several models at different positions).
   for (CurveDefinition& d : svtCurveDefinitions()) definitions.push_back(std::move(d));
   for (CurveDefinition& d : fenderCurveDefinitions()) definitions.push_back(std::move(d));
+  const size_t rectifierFirst = definitions.size();
+  for (CurveDefinition& d : rectifierCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : rectifierTableChecks()) checks.push_back(std::move(c));
+  const size_t signatureFirst = definitions.size();
+  for (CurveDefinition& d : signatureCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : signatureTableChecks()) checks.push_back(std::move(c));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
@@ -150,6 +157,8 @@ int main(int argc, char** argv) {
       if (definitions[k].name == orangePower.name) checkTable(orangePower, curves[k].points, findings);
     checkRex51Curves(definitions, curves, rex51First, findings);
     checkHotRodCurves(definitions, curves, hotRodFirst, findings);
+    checkRectifierCurves(curves, rectifierFirst, findings);
+    checkSignatureCurves(curves, signatureFirst, findings);
     const double drawn = checkPowerRest(curves[ac30Power].points, rest, findings);
     if (report)
       std::printf("power stage at rest: table position %.6f, curve %.9f, drawing %.6f\n", rest.position, rest.value,

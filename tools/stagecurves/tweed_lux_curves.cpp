@@ -2,6 +2,8 @@
 
 #include "dsp/models/shared/tweed_lux_stage_ranges.h"
 #include "tools/stagecurves/preamp_curves.h"
+#include "tools/stagecurves/tube_stages.h"
+#include "tools/stagecurves/valve_curves.h"
 
 namespace StageCurves {
 
@@ -9,10 +11,8 @@ namespace {
 
 using VL::DSP::WaveShapingTables::InputRange;
 
-// The preamp triodes (as the other heads') and the output beam tetrodes.
-constexpr Triode kPreampTriode{100.0, 1.4, 1.0 / 1060.0};
-constexpr Pentode kPowerTube{1.5, 1.0};
-constexpr double kPreampSupply = 300.0;
+// The preamp triodes and the output beam tetrodes are the other heads'
+// (valve_curves.h).
 // The following side's swing over the driven side's at balance, inverted.
 constexpr double kFollowingSideShare = 1.93;
 
@@ -56,18 +56,8 @@ std::vector<CurveDefinition> tweedLuxCurveDefinitions() {
 
   // Power tubes, control voltage to plate current: exactly 0 at cut-off
   // (where a zero control lands), 1 at the top and still rising there.
-  {
-    CurveDefinition s;
-    s.name = "TweedLuxPowerTube";
-    s.stage = [](double control) { return kPowerTube.plateCurrent(control); };
-    s.step = 1.0 / (double(kPoints) * double(kTweedLuxPowerTubeRange.gain));
-    s.zeroAt = zeroOf(kTweedLuxPowerTubeRange);
-    s.first = {false, 0.0, 0.0};
-    s.last = {true, 0.0, 1.0};
-    s.direction = 1;
-    s.flatStart = s.exactEnds = s.risingEnd = true;
-    definitions.push_back(std::move(s));
-  }
+  definitions.push_back(powerPentodeCurve("TweedLuxPowerTube", zeroOf(kTweedLuxPowerTubeRange),
+                                          1.0 / (double(kPoints) * double(kTweedLuxPowerTubeRange.gain))));
   return definitions;
 }
 

@@ -21,7 +21,7 @@ extern const double kPlexiInItoA1B[kStagePoints];
 extern const double kTwinG7atoA7a[kStagePoints];
 extern const double kTwinA1atoA1b[kStagePoints];
 extern const double kTwinG7atoA7b[kStagePoints];
-extern const double kRectifierR_G7toI67[kStagePoints];
+extern const double kFenderPowerTube[kStagePoints];
 extern const double kSVTIntoV16[kStagePoints];
 extern const double kPlexiG3AtoA3A[kStagePoints];
 extern const double kPlexiG3AtoA3B[kStagePoints];
@@ -69,5 +69,18 @@ extern const double kOrangeSplitterP[kStagePoints];
 extern const double kOrangeSplitterN[kStagePoints];
 extern const double kSVTV16toV11[kStagePoints];
 extern const double kSVTR35toV33[kStagePoints];
+extern const double kRectifierA2btoA3a[kStagePoints];
+extern const double kRectifierR_G2atoA2a[kStagePoints];
+extern const double kRectifierG2btoA2b[kStagePoints];
+extern const double kRectifierG5batoA5a[kStagePoints];
+extern const double kRectifierG5batoA5b[kStagePoints];
+extern const double kRectifierR_G7toI67[kStagePoints];
+extern const double kRectifierRmStnStage1[kStagePoints];
+extern const double kRectifierRmStnStage2[kStagePoints];
+extern const double kRectifierRmStnStage3[kStagePoints];
+extern const double kRectifierRmStnStage4[kStagePoints];
+extern const double kRectifierRmStnSplitterP[kStagePoints];
+extern const double kRectifierRmStnSplitterN[kStagePoints];
+extern const double kRectifierRmStnPowerTube[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

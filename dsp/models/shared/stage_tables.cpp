@@ -160,4 +160,34 @@ const SVTStageTables& svtStageTables() {
   return tables;
 }
 
+RectifierStageTables::RectifierStageTables() {
+  applyInputRange(stage1, kRectifierStage1Range);
+  applyInputRange(stage2, kRectifierStage2Range);
+  applyInputRange(stage3, kRectifierStage3Range);
+  applyInputRange(stage4, kRectifierStage4Range);
+  applyInputRange(splitterB, kRectifierSplitterBRange);
+  applyInputRange(splitterA, kRectifierSplitterARange);
+  applyInputRange(power, kRectifierPowerTubeRange);
+}
+
+const RectifierStageTables& rectifierStageTables() {
+  static const RectifierStageTables tables;
+  return tables;
+}
+
+SignatureStageTables::SignatureStageTables() {
+  applyInputRange(stage1, kSignatureStage1Range);
+  applyInputRange(stage3, kSignatureStage3Range);
+  applyInputRange(splitterP, kSignatureSplitterPRange);
+  applyInputRange(splitterN, kSignatureSplitterNRange);
+  applyInputRange(stage2, kSignatureStage2Range);
+  applyInputRange(stage4, kSignatureStage4Range);
+  applyInputRange(power, kSignaturePowerTubeRange);
+}
+
+const SignatureStageTables& signatureStageTables() {
+  static const SignatureStageTables tables;
+  return tables;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

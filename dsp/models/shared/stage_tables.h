@@ -26,6 +26,7 @@
 #include "dsp/models/shared/pedal_stage_ranges.h"
 #include "dsp/models/shared/rex51_stage_ranges.h"
 #include "dsp/models/shared/plexi_stage_ranges.h"
+#include "dsp/models/shared/rectifier_stage_ranges.h"
 #include "dsp/models/shared/stage_curve_data.h"
 #include "dsp/models/shared/svt_stage_ranges.h"
 #include "dsp/models/shared/tweed_lux_stage_ranges.h"
@@ -105,12 +106,14 @@ class TwinG7atoA7b final : public TableBase {
   const double* curve() const override { return StageCurveData::kTwinG7atoA7b; }
 };
 
-// Output pentode, control voltage to plate current: exactly 0 at cut-off,
-// rising to 1 and still rising at the top.
-class RectifierR_G7toI67 final : public TableBase {
+// The combo's output pentodes, control voltage to plate current: the
+// rectifier heads' valve law cut off at table position 70 (their
+// RectifierR_G7toI67 at 40): exactly 0 there, rising to 1 and still rising
+// at the top.
+class FenderPowerTube final : public TableBase {
  public:
-  RectifierR_G7toI67() : TableBase(kStagePoints) {}
-  const double* curve() const override { return StageCurveData::kRectifierR_G7toI67; }
+  FenderPowerTube() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kFenderPowerTube; }
 };
 
 // A high-gain triode stage of the bass head family, input to V16; falls.
@@ -458,6 +461,103 @@ class SVTR35toV33 final : public TableBase {
   const double* curve() const override { return StageCurveData::kSVTR35toV33; }
 };
 
+// First and fourth gain triode of the four-mode high-gain head ("Devavivaz"),
+// grid to plate, its cathode bypass the model's feedback path; falls, flat
+// below cut-off.
+class RectifierA2btoA3a final : public TableBase {
+ public:
+  RectifierA2btoA3a() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierA2btoA3a; }
+};
+
+// Second gain triode of the same head, behind its grid stopper; falls.
+class RectifierR_G2atoA2a final : public TableBase {
+ public:
+  RectifierR_G2atoA2a() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierR_G2atoA2a; }
+};
+
+// Third gain triode of the same head, a low-gain stage on a large load;
+// falls.
+class RectifierG2btoA2b final : public TableBase {
+ public:
+  RectifierG2btoA2b() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierG2btoA2b; }
+};
+
+// Phase splitter of the same head, the driven plate: inverts (falls).
+class RectifierG5batoA5a final : public TableBase {
+ public:
+  RectifierG5batoA5a() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierG5batoA5a; }
+};
+
+// Phase splitter of the same head, the other plate: follows (rises).
+class RectifierG5batoA5b final : public TableBase {
+ public:
+  RectifierG5batoA5b() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierG5batoA5b; }
+};
+
+// Output pentodes of the same head, grid (behind its stopper) to plate
+// current: exactly 0 at cut-off, rising to 1 at the top.
+class RectifierR_G7toI67 final : public TableBase {
+ public:
+  RectifierR_G7toI67() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierR_G7toI67; }
+};
+
+// First gain triode of the signature head ("Cindral"), its cathode the model's
+// feedback path; falls.
+class RectifierRmStnStage1 final : public TableBase {
+ public:
+  RectifierRmStnStage1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnStage1; }
+};
+
+// Second gain triode of the signature head; falls.
+class RectifierRmStnStage2 final : public TableBase {
+ public:
+  RectifierRmStnStage2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnStage2; }
+};
+
+// Third gain triode of the signature head, a low-gain stage; falls.
+class RectifierRmStnStage3 final : public TableBase {
+ public:
+  RectifierRmStnStage3() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnStage3; }
+};
+
+// Fourth gain triode of the signature head; falls.
+class RectifierRmStnStage4 final : public TableBase {
+ public:
+  RectifierRmStnStage4() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnStage4; }
+};
+
+// Phase splitter of the signature head, the following plate (rises).
+class RectifierRmStnSplitterP final : public TableBase {
+ public:
+  RectifierRmStnSplitterP() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnSplitterP; }
+};
+
+// Phase splitter of the signature head, the driven plate (falls).
+class RectifierRmStnSplitterN final : public TableBase {
+ public:
+  RectifierRmStnSplitterN() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnSplitterN; }
+};
+
+// Output pentodes of the signature head, grid to plate current: exactly 0
+// at cut-off, rising to 1 at the top.
+class RectifierRmStnPowerTube final : public TableBase {
+ public:
+  RectifierRmStnPowerTube() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kRectifierRmStnPowerTube; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -504,11 +604,11 @@ struct FenderStageTables {
   FenderStageTables(const FenderStageTables&) = delete;
   FenderStageTables& operator=(const FenderStageTables&) = delete;
 
-  TwinA1atoA1b stage1a;      // lane 0, the first triode
-  TwinA1atoA1b stage1b;      // lane 1, the second triode
-  TwinG7atoA7a inverterA;    // lane 2, the inverting half
-  TwinG7atoA7b inverterB;    // lane 3, the following half
-  RectifierR_G7toI67 power;  // both power sides
+  TwinA1atoA1b stage1a;    // lane 0, the first triode
+  TwinA1atoA1b stage1b;    // lane 1, the second triode
+  TwinG7atoA7a inverterA;  // lane 2, the inverting half
+  TwinG7atoA7b inverterB;  // lane 3, the following half
+  FenderPowerTube power;   // both power sides
 };
 const FenderStageTables& fenderStageTables();
 
@@ -556,6 +656,38 @@ struct Rex51StageTables {
 
 // The process-wide set, built on first use.
 const Rex51StageTables& rex51StageTables();
+
+// The "Devavivaz" model's seven tables (rectifier_stage_ranges.h).
+struct RectifierStageTables {
+  RectifierStageTables();
+  RectifierStageTables(const RectifierStageTables&) = delete;
+  RectifierStageTables& operator=(const RectifierStageTables&) = delete;
+
+  RectifierA2btoA3a stage1;      // preamp lane 0
+  RectifierR_G2atoA2a stage2;    // lane 1
+  RectifierG2btoA2b stage3;      // lane 2
+  RectifierA2btoA3a stage4;      // lane 3
+  RectifierG5batoA5b splitterB;  // splitter lane 0
+  RectifierG5batoA5a splitterA;  // splitter lane 1
+  RectifierR_G7toI67 power;      // both power sides
+};
+const RectifierStageTables& rectifierStageTables();
+
+// The "Cindral" model's seven tables (rectifier_stage_ranges.h).
+struct SignatureStageTables {
+  SignatureStageTables();
+  SignatureStageTables(const SignatureStageTables&) = delete;
+  SignatureStageTables& operator=(const SignatureStageTables&) = delete;
+
+  RectifierRmStnStage1 stage1;        // group A lane 0
+  RectifierRmStnStage3 stage3;        // group A lane 1
+  RectifierRmStnSplitterP splitterP;  // group A lane 2
+  RectifierRmStnSplitterN splitterN;  // group A lane 3
+  RectifierRmStnStage2 stage2;        // group B lane 0
+  RectifierRmStnStage4 stage4;        // group B lane 1
+  RectifierRmStnPowerTube power;      // group B lanes 2 and 3
+};
+const SignatureStageTables& signatureStageTables();
 
 // The "Plex" model's five tables (plexi_stage_ranges.h).
 struct PlexiStageTables {

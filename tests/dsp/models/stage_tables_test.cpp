@@ -234,3 +234,33 @@ TEST(StageTablesTest, TheZedaziTablesHaveTheirShapesAndRestSilent) {
   EXPECT_EQ(t.power.curve()[0], 0.0);
   EXPECT_EQ(t.power.operatingPoint(), 0.0f);
 }
+
+// The two four-mode heads' sets: every searched stage is silent at rest;
+// the power valves store the raw curve and idle in conduction at the
+// resting offset of their reset's supply.
+TEST(StageTablesTest, TheFourModeHeadsStagesRestAtTheirOperatingPoints) {
+  using VL::DSP::WaveShapingTables::RectifierRest;
+  const RectifierStageTables& r = rectifierStageTables();
+  const SignatureStageTables& s = signatureStageTables();
+  for (const TableBase* table :
+       {static_cast<const TableBase*>(&r.stage1), static_cast<const TableBase*>(&r.stage2),
+        static_cast<const TableBase*>(&r.stage3), static_cast<const TableBase*>(&r.stage4),
+        static_cast<const TableBase*>(&r.splitterA), static_cast<const TableBase*>(&r.splitterB),
+        static_cast<const TableBase*>(&s.stage1), static_cast<const TableBase*>(&s.stage2),
+        static_cast<const TableBase*>(&s.stage3), static_cast<const TableBase*>(&s.stage4),
+        static_cast<const TableBase*>(&s.splitterP), static_cast<const TableBase*>(&s.splitterN)}) {
+    EXPECT_TRUE(table->operatingPointSettled());
+    EXPECT_LE(table->searchSteps(), 4u);
+    EXPECT_NEAR(StageLookup::of(*table).evaluate(0.0f), 0.0f, 2e-7f);
+  }
+  const StageLookup power = StageLookup::of(r.power);
+  const float rest = VL::DSP::WaveShapingTables::rectifierPowerRestOffset(
+      power.scale, RectifierRest::kSupply * RectifierRest::kReservoir);
+  EXPECT_EQ(r.power.operatingPoint(), 0.0f);
+  EXPECT_GT(power.at(power.fraction + rest), 0.0f);
+  EXPECT_LT(power.at(power.fraction + rest), 1.0f);
+  const StageLookup signaturePower = StageLookup::of(s.power);
+  const float signatureRest = VL::DSP::WaveShapingTables::signaturePowerRestOffset(signaturePower.scale);
+  EXPECT_GT(signaturePower.at(signaturePower.fraction + signatureRest), 0.0f);
+  EXPECT_LT(signaturePower.at(signaturePower.fraction + signatureRest), 1.0f);
+}
