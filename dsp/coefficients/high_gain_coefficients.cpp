@@ -64,51 +64,34 @@ const float kPotTaperTable[11] = {0.0f,     0.016942f, 0.033884f, 0.083176f, 0.1
 
 void buildNetworkLane(const NetworkSection& section, double K, NetworkBank& bank, int lane) noexcept {
   if (lane < 0 || lane > 3) return;
-  bank.a[lane] = bank.th[lane] = bank.k1[lane] = bank.k2[lane] = bank.c2[lane] = 0.0f;
-  bank.k3[lane] = bank.c3[lane] = bank.w1[lane] = bank.w2[lane] = bank.w3[lane] = 0.0f;
-  if (lane == 0) {
-    bank.q1 = bank.q2 = bank.q3 = 0.0f;
-    bank.secondOrder = false;
-  }
-  const int order = section.order == 2 && lane == 0 ? 2 : 1;
+  float* const constants[13] = {bank.a,  bank.th, bank.k1, bank.k2, bank.c2, bank.k3, bank.c3,
+                                bank.w1, bank.w2, bank.w3, bank.q1, bank.q2, bank.q3};
+  for (float* c : constants) c[lane] = 0.0f;
+  bank.secondOrder = false;
+  for (int l = 0; l < 4; ++l)
+    if (bank.q1[l] != 0.0f || bank.q2[l] != 0.0f || bank.q3[l] != 0.0f) bank.secondOrder = true;
+  const NetworkRows rows = networkRows(section, K);
+  setNetworkLane(bank, lane, rows.order, rows.d, rows.n, rows.e, section.G, section.mu);
+}
+
+NetworkRows networkRows(const NetworkSection& section, double K) noexcept {
+  NetworkRows rows;
+  rows.order = section.order == 2 ? 2 : 1;
   // Rows k of the transformed polynomials: sum over j of p_j K^j times the
   // coefficient of z^-k in (1 - 1/z)^j (1 + 1/z)^(order - j).
   static const double kTerms1[2][2] = {{1, 1}, {1, -1}};
   static const double kTerms2[3][3] = {{1, 2, 1}, {1, 0, -1}, {1, -2, 1}};
-  double N[3] = {}, D[3] = {}, E[3] = {};
   double Kj = 1.0;
-  for (int j = 0; j <= order; ++j) {
-    for (int k = 0; k <= order; ++k) {
-      const double c = order == 2 ? kTerms2[j][k] : kTerms1[j][k];
-      N[k] += section.n[j] * Kj * c;
-      D[k] += section.d[j] * Kj * c;
-      E[k] += section.e[j] * Kj * c;
+  for (int j = 0; j <= rows.order; ++j) {
+    for (int k = 0; k <= rows.order; ++k) {
+      const double c = rows.order == 2 ? kTerms2[j][k] : kTerms1[j][k];
+      rows.n[k] += section.n[j] * Kj * c;
+      rows.d[k] += section.d[j] * Kj * c;
+      rows.e[k] += section.e[j] * Kj * c;
     }
     Kj *= K;
   }
-  const double G = section.G, mu = section.mu;
-  const double den = G * D[0] - E[0];
-  if (!(D[0] != 0.0) || !std::isfinite(D[0]) || !(den != 0.0) || !std::isfinite(den)) return;
-  const double q = 1.0 / den;
-  const double values[10] = {N[0], mu * D[0], 1.0 / D[0], G * q, -mu * E[0] * q, q, -mu * D[0] * q, -D[1], N[1], E[1]};
-  for (double v : values)
-    if (!std::isfinite(v)) return;
-  bank.a[lane] = float(values[0]);
-  bank.th[lane] = float(values[1]);
-  bank.k1[lane] = float(values[2]);
-  bank.k2[lane] = float(values[3]);
-  bank.c2[lane] = float(values[4]);
-  bank.k3[lane] = float(values[5]);
-  bank.c3[lane] = float(values[6]);
-  bank.w1[lane] = float(values[7]);
-  bank.w2[lane] = float(values[8]);
-  bank.w3[lane] = float(values[9]);
-  if (order == 2) {
-    bank.q1 = float(D[2]);
-    bank.q2 = float(N[2]);
-    bank.q3 = float(E[2]);
-    bank.secondOrder = true;
-  }
+  return rows;
 }
 
 namespace {

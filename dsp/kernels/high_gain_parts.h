@@ -22,7 +22,10 @@
 //   v = a x + s; below the knee (v <= th) y = k1 v and z = 0, above it
 //   y = k2 v + c2 and z = k3 v + c3; then s = w1 y + w2 x + w3 z. A lane of
 //   second order carries a second state s2 added to s first, then
-//   s2 = q2 x - q1 y + q3 z. The builder is in
+//   s2 = q2 x - q1 y + q3 z (first-order lanes keep q = 0, so their s2
+//   stays 0). setNetworkLane forms a lane's constants from its bilinear
+//   rows, G and mu; a model that re-forms a lane while it plays calls it
+//   from its kernel. The builder from s-domain sections is in
 //   dsp/coefficients/high_gain_coefficients.h.
 //
 // Plain data and inline functions: nothing here allocates, locks or throws.
@@ -161,7 +164,7 @@ struct CrossfadedIir4 {
   }
 };
 
-// Four clamped network lanes (see above); lane 0 may be of second order.
+// Four clamped network lanes (see above); any lane may be of second order.
 struct alignas(16) NetworkBank {
   alignas(16) float a[4] = {};
   alignas(16) float th[4] = {};
@@ -173,15 +176,54 @@ struct alignas(16) NetworkBank {
   alignas(16) float w1[4] = {};
   alignas(16) float w2[4] = {};
   alignas(16) float w3[4] = {};
-  // Lane 0's second-order weights.
-  float q1 = 0.0f, q2 = 0.0f, q3 = 0.0f;
+  // The second-order weights per lane (0 in a first-order lane).
+  alignas(16) float q1[4] = {};
+  alignas(16) float q2[4] = {};
+  alignas(16) float q3[4] = {};
+  // Whether any lane is of second order.
   bool secondOrder = false;
 };
 
 struct alignas(16) NetworkState {
   alignas(16) float s[4] = {};
-  float s2 = 0.0f;
+  alignas(16) float s2[4] = {};
 };
+
+// The constants of lane `lane` from the section's bilinear rows (D[k],
+// N[k], E[k]: the coefficients of z^-k; order 1 leaves index 2 at 0), its
+// conduction gain G and knee mu: a = N0, th = mu D0, k1 = 1 / D0,
+// k2 = G q, c2 = -mu E0 q, k3 = q, c3 = -mu D0 q with q = 1 / (G D0 - E0),
+// w = (-D1, N1, E1), q = (D2, N2, E2) for order 2. Exact divisions in
+// double precision. False, and the lane untouched, when D0 or G D0 - E0
+// is 0 or not finite or any constant is not finite.
+inline bool setNetworkLane(NetworkBank& bank, int lane, int order, const double (&D)[3], const double (&N)[3],
+                           const double (&E)[3], double G, double mu) noexcept {
+  if (lane < 0 || lane > 3) return false;
+  const double den = G * D[0] - E[0];
+  if (!(D[0] != 0.0) || !std::isfinite(D[0]) || !(den != 0.0) || !std::isfinite(den)) return false;
+  const double q = 1.0 / den;
+  const bool second = order == 2;
+  const double values[13] = {N[0],
+                             mu * D[0],
+                             1.0 / D[0],
+                             G * q,
+                             -mu * E[0] * q,
+                             q,
+                             -mu * D[0] * q,
+                             -D[1],
+                             N[1],
+                             E[1],
+                             second ? D[2] : 0.0,
+                             second ? N[2] : 0.0,
+                             second ? E[2] : 0.0};
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  float* const targets[13] = {bank.a,  bank.th, bank.k1, bank.k2, bank.c2, bank.k3, bank.c3,
+                              bank.w1, bank.w2, bank.w3, bank.q1, bank.q2, bank.q3};
+  for (int k = 0; k < 13; ++k) targets[k][lane] = float(values[k]);
+  if (second) bank.secondOrder = true;
+  return true;
+}
 
 // One step of the four lanes on inputs x; answers the outputs y.
 inline __m128 stepNetworkBank(const NetworkBank& n, NetworkState& st, __m128 x) noexcept {
@@ -195,8 +237,10 @@ inline __m128 stepNetworkBank(const NetworkBank& n, NetworkState& st, __m128 x) 
   __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(n.w1), y), _mm_mul_ps(_mm_load_ps(n.w2), x)),
                         _mm_mul_ps(_mm_load_ps(n.w3), z));
   if (n.secondOrder) {
-    s = _mm_add_ss(s, _mm_set_ss(st.s2));
-    st.s2 = n.q2 * _mm_cvtss_f32(x) - n.q1 * _mm_cvtss_f32(y) + n.q3 * _mm_cvtss_f32(z);
+    const __m128 s2 = _mm_load_ps(st.s2);
+    s = _mm_add_ps(s, s2);
+    _mm_store_ps(st.s2, _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.q2), x), _mm_mul_ps(_mm_load_ps(n.q1), y)),
+                                   _mm_mul_ps(_mm_load_ps(n.q3), z)));
   }
   _mm_store_ps(st.s, s);
   return y;

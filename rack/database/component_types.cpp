@@ -15,6 +15,7 @@
 #include "rack/components/audio_in_component.h"
 #include "rack/components/preset_volume_component.h"
 #include "rack/components/tape_deck_components.h"
+#include "rack/components/jump.h"
 #include "rack/components/rezu_800.h"
 #include "rack/components/rex_51.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
@@ -282,6 +283,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<ZuroruZeduza>>(type.name, type.typeId, type.category);
     case ZeRavu::kTypeId:
       return std::make_unique<ComponentDescriptorBase<ZeRavu>>(type.name, type.typeId, type.category);
+    case Lead800MK2::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Lead800MK2>>(type.name, type.typeId, type.category);
     case Rex51::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Rex51>>(type.name, type.typeId, type.category);
     case DualDelay::kTypeId:

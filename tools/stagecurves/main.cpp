@@ -26,6 +26,7 @@
 #include "tools/stagecurves/ac30_curves.h"
 #include "tools/stagecurves/curve_fit.h"
 #include "tools/stagecurves/jcm_curves.h"
+#include "tools/stagecurves/jump_curves.h"
 #include "tools/stagecurves/pedal_curves.h"
 #include "tools/stagecurves/rex51_curves.h"
 #include "tools/stagecurves/plexi_curves.h"
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
   const size_t rex51First = definitions.size();
   for (CurveDefinition& d : rex51CurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : rex51TableChecks()) checks.push_back(std::move(c));
+  const size_t jumpFirst = definitions.size();
+  for (CurveDefinition& d : jumpCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : jumpTableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : plexiCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : plexiTableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : tweedLuxCurveDefinitions()) definitions.push_back(std::move(d));
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
       }
     }
     checkRex51Curves(definitions, curves, rex51First, findings);
+    checkJumpCurves(curves, jumpFirst, findings);
     const double drawn = checkPowerRest(curves[ac30Power].points, rest, findings);
     if (report)
       std::printf("power stage at rest: table position %.6f, curve %.9f, drawing %.6f\n", rest.position, rest.value,

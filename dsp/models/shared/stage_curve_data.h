@@ -50,5 +50,11 @@ extern const double kTweedLuxStage2[kStagePoints];
 extern const double kTweedLuxSplitterP[kStagePoints];
 extern const double kTweedLuxSplitterN[kStagePoints];
 extern const double kTweedLuxPowerTube[kStagePoints];
+extern const double kJCM800BoostStage[kStagePoints];
+extern const double kJCM800Stage1[kStagePoints];
+extern const double kJCM800Stage2[kStagePoints];
+extern const double kJCM800SplitterP[kStagePoints];
+extern const double kJCM800SplitterN[kStagePoints];
+extern const double kJCM800PowerTube[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

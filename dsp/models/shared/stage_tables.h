@@ -20,6 +20,7 @@
 #include "dsp/base/wave_shaping_table.h"
 #include "dsp/models/shared/ac30_stage_ranges.h"
 #include "dsp/models/shared/jcm_stage_ranges.h"
+#include "dsp/models/shared/jump_stage_ranges.h"
 #include "dsp/models/shared/pedal_stage_ranges.h"
 #include "dsp/models/shared/rex51_stage_ranges.h"
 #include "dsp/models/shared/plexi_stage_ranges.h"
@@ -312,6 +313,53 @@ class TweedLuxPowerTube final : public TableBase {
   const double* curve() const override { return StageCurveData::kTweedLuxPowerTube; }
 };
 
+// The modified lead head's boost stage, grid to plate; falls, flat below
+// cut-off. Its cathode node feeds back into its own position.
+class JCM800BoostStage final : public TableBase {
+ public:
+  JCM800BoostStage() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJCM800BoostStage; }
+};
+
+// The modified lead head's first gain stage behind the volume network;
+// falls, flat below cut-off.
+class JCM800Stage1 final : public TableBase {
+ public:
+  JCM800Stage1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJCM800Stage1; }
+};
+
+// The modified lead head's second gain stage, resting near grid current;
+// falls.
+class JCM800Stage2 final : public TableBase {
+ public:
+  JCM800Stage2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJCM800Stage2; }
+};
+
+// The modified lead head's phase splitter, the side that follows its
+// input (rises, folds back slightly at its top).
+class JCM800SplitterP final : public TableBase {
+ public:
+  JCM800SplitterP() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJCM800SplitterP; }
+};
+
+// The modified lead head's phase splitter, the inverting side (falls).
+class JCM800SplitterN final : public TableBase {
+ public:
+  JCM800SplitterN() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJCM800SplitterN; }
+};
+
+// The modified lead head's output pentodes, grid to plate current:
+// exactly 0 at cut-off, rising to 1 at the top and still rising there.
+class JCM800PowerTube final : public TableBase {
+ public:
+  JCM800PowerTube() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJCM800PowerTube; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -438,5 +486,21 @@ struct TweedLuxStageTables {
   TweedLuxPowerTube power;      // both power sides
 };
 const TweedLuxStageTables& tweedLuxStageTables();
+
+// The modified lead head's six tables, positioned with its input ranges
+// (jump_stage_ranges.h).
+struct JumpStageTables {
+  JumpStageTables();
+  JumpStageTables(const JumpStageTables&) = delete;
+  JumpStageTables& operator=(const JumpStageTables&) = delete;
+
+  JCM800BoostStage boost;     // group A lanes 0 and 1
+  JCM800Stage1 stage1;        // group A lane 2
+  JCM800Stage2 stage2;        // group A lane 3
+  JCM800SplitterP splitterP;  // group B lane 2
+  JCM800SplitterN splitterN;  // group B lane 3
+  JCM800PowerTube power;      // group B lanes 0 and 1
+};
+const JumpStageTables& jumpStageTables();
 
 }  // namespace VL::DSP::WaveShapingTables
