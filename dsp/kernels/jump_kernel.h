@@ -147,128 +147,109 @@ inline void processJumpBlock(JumpKernelState& s, const JumpKernelCoefficients& k
                              RampRefresh& refresh, const float* in0, const float* in1, float* out0, float* out1,
                              int32_t frames) noexcept {
   using namespace amp_frame;
-  Upsampler upsampler{load4(s.history)};
-  Decimator decimator;
-  decimator.load(s.outputs);
   const float* r = ramp.current;
   const __m128 minimum = _mm_set1_ps(kAmpMinimumSupply);
+  runOversampledFrames(
+      s.history, s.outputs, k.interpolation, k.decimation, r + 20, in0, in1, out0, out1, frames, [&](float u) {
+        ramp.addIncrements();
+        if (refresh.due) {
+          k.volume.form(s.n1, r[19]);
+          refresh.refreshed(ramp);
+        }
+        const float Na = s.nodes[0], Nb = s.nodes[1], Nc = s.nodes[2], Nd = s.nodes[3];
+        const float Ma = s.reciprocals[0], Mb = s.reciprocals[1], Mc = s.reciprocals[2];
 
-  for (int32_t i = 0; i < frames; ++i) {
-    const float x = 0.5f * (in0[i] + in1[i]);
-    alignas(16) float up[4];
-    store4(up, upsampler.push(x, k.interpolation));
-    alignas(16) float produced[4];
-    for (int j = 0; j < 4; ++j) {
-      ramp.addIncrements();
-      if (refresh.due) {
-        k.volume.form(s.n1, r[19]);
-        refresh.refreshed(ramp);
-      }
-      const float Na = s.nodes[0], Nb = s.nodes[1], Nc = s.nodes[2], Nd = s.nodes[3];
-      const float Ma = s.reciprocals[0], Mb = s.reciprocals[1], Mc = s.reciprocals[2];
-      const float u = up[j];
+        // N1 and table group A.
+        const __m128 y1 = stepNetworkBank(s.n1, s.n1State, _mm_setr_ps(u, u, s.volumeMix, s.plateA[2]));
+        alignas(16) float va[4];
+        {
+          const float cathode = s.plateA[0];
+          const __m128 in = _mm_mul_ps(y1, _mm_setr_ps(Mc, Mc, Mc, Mb));
+          const __m128 position = _mm_add_ps(_mm_add_ps(_mm_mul_ps(in, load4(k.a.scale)), load4(k.a.fraction)),
+                                             _mm_setr_ps(cathode, cathode, 0.0f, 0.0f));
+          store4(va, lookup4(position, load4(k.a.lower), load4(k.a.upper), k.a.tables));
+        }
+        {
+          const __m128 target = _mm_mul_ps(load4(va), _mm_setr_ps(Nd, Nc, Nc, Nb));
+          const __m128 p = load4(s.plateA);
+          store4(s.plateA, _mm_add_ps(p, _mm_mul_ps(_mm_sub_ps(target, p), load4(k.plate))));
+        }
+        const float P1 = s.plateA[1], P3 = s.plateA[3];
 
-      // N1 and table group A.
-      const __m128 y1 = stepNetworkBank(s.n1, s.n1State, _mm_setr_ps(u, u, s.volumeMix, s.plateA[2]));
-      alignas(16) float va[4];
-      {
-        const float cathode = s.plateA[0];
-        const __m128 in = _mm_mul_ps(y1, _mm_setr_ps(Mc, Mc, Mc, Mb));
-        const __m128 position = _mm_add_ps(_mm_add_ps(_mm_mul_ps(in, load4(k.a.scale)), load4(k.a.fraction)),
-                                           _mm_setr_ps(cathode, cathode, 0.0f, 0.0f));
-        store4(va, lookup4(position, load4(k.a.lower), load4(k.a.upper), k.a.tables));
-      }
-      {
-        const __m128 target = _mm_mul_ps(load4(va), _mm_setr_ps(Nd, Nc, Nc, Nb));
-        const __m128 p = load4(s.plateA);
-        store4(s.plateA, _mm_add_ps(p, _mm_mul_ps(_mm_sub_ps(target, p), load4(k.plate))));
-      }
-      const float P1 = s.plateA[1], P3 = s.plateA[3];
+        // Tone block.
+        const float F = s.feedbackHigh, R = s.presenceOut;
+        float* f = s.toneLow;
+        f[0] += r[14] * (F - f[0]);
+        f[1] += r[15] * (R - f[1]);
+        f[2] += k.boostLow * (P1 - f[2]);
+        f[3] += k.feedbackLow * (P3 - f[3]);
+        const float T = F * r[4] + f[0] * r[0] + R * r[5] + f[1] * r[1];
+        s.volumeMix = u * r[8] + P1 * r[6] + f[2] * r[2];
+        const float G = P3 * r[7] + f[3] * r[3];
 
-      // Tone block.
-      const float F = s.feedbackHigh, R = s.presenceOut;
-      float* f = s.toneLow;
-      f[0] += r[14] * (F - f[0]);
-      f[1] += r[15] * (R - f[1]);
-      f[2] += k.boostLow * (P1 - f[2]);
-      f[3] += k.feedbackLow * (P3 - f[3]);
-      const float T = F * r[4] + f[0] * r[0] + R * r[5] + f[1] * r[1];
-      s.volumeMix = u * r[8] + P1 * r[6] + f[2] * r[2];
-      const float G = P3 * r[7] + f[3] * r[3];
+        // N2 and the high-passes after it.
+        alignas(16) float y2[4];
+        store4(y2, stepNetworkBank(k.n2, s.n2State, _mm_setr_ps(s.plateB[2], s.plateB[3], T, T)));
+        float* hs = s.highState;
+        const float h2 = y2[2] - hs[0];
+        hs[0] += k.presenceHigh * h2;
+        const float h3 = y2[3] - hs[1];
+        hs[1] += r[9] * h3;
+        const float Fn = G - hs[2];
+        hs[2] += r[10] * Fn;
+        const float Fp = G - hs[3];
+        hs[3] += r[11] * Fp;
+        s.feedbackHigh = Fn;
+        const float S = (h2 * r[12] + y2[2]) + (h3 * r[13] + y2[3]);
 
-      // N2 and the high-passes after it.
-      alignas(16) float y2[4];
-      store4(y2, stepNetworkBank(k.n2, s.n2State, _mm_setr_ps(s.plateB[2], s.plateB[3], T, T)));
-      float* hs = s.highState;
-      const float h2 = y2[2] - hs[0];
-      hs[0] += k.presenceHigh * h2;
-      const float h3 = y2[3] - hs[1];
-      hs[1] += r[9] * h3;
-      const float Fn = G - hs[2];
-      hs[2] += r[10] * Fn;
-      const float Fp = G - hs[3];
-      hs[3] += r[11] * Fp;
-      s.feedbackHigh = Fn;
-      const float S = (h2 * r[12] + y2[2]) + (h3 * r[13] + y2[3]);
+        // Table group B: the power valves and the splitter sides.
+        alignas(16) float vb[4];
+        {
+          const float screen = k.screenShare * s.supplyLow;
+          const __m128 in = _mm_setr_ps(y2[0] + screen, y2[1] + screen, S, S);
+          const __m128 drive = _mm_add_ps(_mm_mul_ps(in, load4(k.b.scale)), load4(k.bias));
+          const __m128 position = _mm_add_ps(
+              _mm_mul_ps(drive, _mm_setr_ps(k.powerReciprocal, k.powerReciprocal, Ma, Ma)), load4(k.b.fraction));
+          store4(vb, lookup4(position, load4(k.b.lower), load4(k.b.upper), k.b.tables));
+        }
+        {
+          const float pf = k.plateFactor;
+          const __m128 target = _mm_mul_ps(load4(vb), _mm_setr_ps(pf, pf, Na, Na));
+          const __m128 p = load4(s.plateB);
+          store4(s.plateB, _mm_add_ps(p, _mm_mul_ps(_mm_sub_ps(target, p), load4(k.powerPlate))));
+        }
+        const float push = s.plateB[0], pull = s.plateB[1];
 
-      // Table group B: the power valves and the splitter sides.
-      alignas(16) float vb[4];
-      {
-        const float screen = k.screenShare * s.supplyLow;
-        const __m128 in = _mm_setr_ps(y2[0] + screen, y2[1] + screen, S, S);
-        const __m128 drive = _mm_add_ps(_mm_mul_ps(in, load4(k.b.scale)), load4(k.bias));
-        const __m128 position = _mm_add_ps(_mm_mul_ps(drive, _mm_setr_ps(k.powerReciprocal, k.powerReciprocal, Ma, Ma)),
-                                           load4(k.b.fraction));
-        store4(vb, lookup4(position, load4(k.b.lower), load4(k.b.upper), k.b.tables));
-      }
-      {
-        const float pf = k.plateFactor;
-        const __m128 target = _mm_mul_ps(load4(vb), _mm_setr_ps(pf, pf, Na, Na));
-        const __m128 p = load4(s.plateB);
-        store4(s.plateB, _mm_add_ps(p, _mm_mul_ps(_mm_sub_ps(target, p), load4(k.powerPlate))));
-      }
-      const float push = s.plateB[0], pull = s.plateB[1];
+        // The speaker load and the output, returned into N2 lane 3.
+        const float out = s.bank.step(push - pull) * r[21];
+        s.n2State.s[3] = out;
 
-      // The speaker load and the output, returned into N2 lane 3.
-      const float out = s.bank.step(push - pull) * r[21];
-      s.n2State.s[3] = out;
-      produced[3 - j] = out;
+        // Supply: ripple, reservoir.
+        rippleAndReservoir(s.ripplePhase, s.reservoir, k.rippleStep, k.supplyVoltage, k.chargeCoef, k.loadCoef,
+                           push + pull);
 
-      // Supply: ripple, reservoir.
-      float phase = s.ripplePhase + k.rippleStep;
-      if (phase >= 1.0f) phase -= 2.0f;
-      s.ripplePhase = phase;
-      const float gap = k.supplyVoltage - k.supplyVoltage * phase * phase - s.reservoir;
-      s.reservoir += (gap > 0.0f ? gap : 0.0f) * k.chargeCoef + (push + pull) * k.loadCoef;
+        // Presence and supply filters.
+        {
+          const float e = Fp - (r[18] * s.presenceBand + s.presenceLow);
+          s.presenceBand += e * r[17];
+          s.presenceLow += s.presenceBand * r[17];
+          const float low = s.presenceLow + e;
+          s.presenceOut = (Fp - low) * r[16] + low;
+        }
+        {
+          const float e = s.reservoir - (k.supplyDamping * s.supplyBand + s.supplyLow);
+          s.supplyBand += e * k.supplyFrequency;
+          s.supplyLow += s.supplyBand * k.supplyFrequency;
+        }
 
-      // Presence and supply filters.
-      {
-        const float e = Fp - (r[18] * s.presenceBand + s.presenceLow);
-        s.presenceBand += e * r[17];
-        s.presenceLow += s.presenceBand * r[17];
-        const float low = s.presenceLow + e;
-        s.presenceOut = (Fp - low) * r[16] + low;
-      }
-      {
-        const float e = s.reservoir - (k.supplyDamping * s.supplyBand + s.supplyLow);
-        s.supplyBand += e * k.supplyFrequency;
-        s.supplyLow += s.supplyBand * k.supplyFrequency;
-      }
-
-      // Nodes from their previous values; Nd's coefficient is 0.
-      const __m128 previous = load4(s.nodes);
-      const __m128 feed = _mm_mul_ps(_mm_setr_ps(s.supplyLow, Na, Nb, Nd), _mm_setr_ps(0.8712f, 0.85f, 0.96f, 1.0f));
-      const __m128 nodes = _mm_add_ps(previous, _mm_mul_ps(_mm_sub_ps(feed, previous), load4(k.response)));
-      store4(s.nodes, nodes);
-      store4(s.reciprocals, _mm_div_ps(_mm_set1_ps(1.0f), awayFromZero(nodes, minimum)));
-    }
-    const float y = decimator.push(produced, k.decimation);
-    const float result = x + (y - x) * r[20];
-    out0[i] = result;
-    out1[i] = result;
-  }
-  store4(s.history, upsampler.history);
-  decimator.store(s.outputs);
+        // Nodes from their previous values; Nd's coefficient is 0.
+        const __m128 previous = load4(s.nodes);
+        const __m128 feed = _mm_mul_ps(_mm_setr_ps(s.supplyLow, Na, Nb, Nd), _mm_setr_ps(0.8712f, 0.85f, 0.96f, 1.0f));
+        const __m128 nodes = _mm_add_ps(previous, _mm_mul_ps(_mm_sub_ps(feed, previous), load4(k.response)));
+        store4(s.nodes, nodes);
+        store4(s.reciprocals, _mm_div_ps(_mm_set1_ps(1.0f), awayFromZero(nodes, minimum)));
+        return out;
+      });
 }
 
 }  // namespace VL::DSP
