@@ -12,6 +12,21 @@ namespace {
 
 float notePole(float note, float omegaScale) noexcept { return onePole(exp2Lookup(noteIndex(note)), omegaScale); }
 
+// A first-order section D = d1 s + 1, N = n1 s + n0, E = e1 s + e0.
+NetworkSection firstOrder(double d1, double n0, double n1, double e0, double e1, double G, double mu) noexcept {
+  NetworkSection s;
+  s.order = 1;
+  s.d[0] = 1.0;
+  s.d[1] = d1;
+  s.n[0] = n0;
+  s.n[1] = n1;
+  s.e[0] = e0;
+  s.e[1] = e1;
+  s.G = G;
+  s.mu = mu;
+  return s;
+}
+
 }  // namespace
 
 JumpToneStack jumpToneStack(float a, float b, float t, float M, float omega) noexcept {
@@ -141,14 +156,7 @@ JumpFixedCoefficients jumpFixedCoefficients(float omega) noexcept {
 
 NetworkBank jumpStageBlock(double K) noexcept {
   NetworkBank bank;
-  NetworkSection boost;
-  boost.order = 1;
-  boost.d[0] = 1.0;
-  boost.d[1] = 6.82176e-6;
-  boost.n[0] = 1.0;
-  boost.e[0] = -68000.0;
-  boost.G = 2818.38;
-  boost.mu = 2.5;
+  const NetworkSection boost = firstOrder(6.82176e-6, 1.0, 0.0, -68000.0, 0.0, 2818.38, 2.5);
   buildNetworkLane(boost, K, bank, 0);
   buildNetworkLane(boost, K, bank, 1);
   NetworkSection stage2;
@@ -192,25 +200,10 @@ JumpVolumeNetwork jumpVolumeNetwork(double K) noexcept {
 
 NetworkBank jumpSecondBlock(double K) noexcept {
   NetworkBank bank;
-  NetworkSection power;
-  power.order = 1;
-  power.d[0] = 1.0;
-  power.d[1] = 0.022;
-  power.n[1] = 0.022;
-  power.e[0] = -2e6;
-  power.e[1] = -22000.0;
-  power.G = 37583.7;
-  power.mu = 24.0;
+  const NetworkSection power = firstOrder(0.022, 0.0, 0.022, -2e6, -22000.0, 37583.7, 24.0);
   buildNetworkLane(power, K, bank, 0);
   buildNetworkLane(power, K, bank, 1);
-  NetworkSection tone;
-  tone.order = 1;
-  tone.d[0] = 1.0;
-  tone.d[1] = 0.022;
-  tone.n[1] = 0.022;
-  tone.e[0] = -5e5;
-  tone.G = 112202.0;
-  tone.mu = 0.0;
+  const NetworkSection tone = firstOrder(0.022, 0.0, 0.022, -5e5, 0.0, 112202.0, 0.0);
   buildNetworkLane(tone, K, bank, 2);
   // Lanes 0 and 1 take their input 2 dB down.
   for (int lane = 0; lane < 2; ++lane) {
