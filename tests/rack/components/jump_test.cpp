@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,8 +35,6 @@ class Amp : public ampora_test::LoneComponent<Lead800MK2, JumpAudio, kBlock> {
   using LoneComponent::LoneComponent;
   Lead800MK2& amp = component;
 };
-
-std::string text(ParameterBase& p, float v) { return ampora_test::valueTextOf(p, v); }
 
 }  // namespace
 
@@ -78,7 +75,7 @@ TEST(JumpComponent, ANewJumpHasItsRowsDefaultsTextsAndFlags) {
       {"Var", 0.5f, "110 VAC"}, {"Var", 1.0f, "220 VAC"}, {"Pw", 0.0f, "50 Hz"}, {"Pw", 1.0f, "60 Hz"},
       {"Hg", 1.0f, "on"},       {"Hg", 0.0f, "off"},
   };
-  for (const TextCase& c : texts) EXPECT_EQ(text(a.parameter(c.id), c.value), c.text) << c.id << " " << c.value;
+  for (const TextCase& c : texts) EXPECT_EQ(a.text(c.id, c.value), c.text) << c.id << " " << c.value;
 
   // Every control reaches both models.
   a.parameter("V2").setValue(1.0f);
@@ -106,55 +103,24 @@ TEST(JumpComponent, TheSpeakerLoadReachesBothModels) {
   }
 }
 
-// A chunk cut at any offset fails or loads what it holds; nothing crashes
-// and a value it does not reach keeps what it had. XML and the whole chunk
-// come back exactly.
-TEST(JumpComponent, RoundTripsAreExactAndCutChunksFailCleanly) {
+// Saved as XML and as a chunk and read into fresh units, every value
+// comes back; a chunk cut at any offset leaves a unit that plays finite.
+// NaN, the infinities, -1 and 2 into every parameter keep the output
+// finite.
+TEST(JumpComponent, StatesRestoreCutChunksFailCleanlyAndBadValuesStayFinite) {
   Amp source;
   source.parameter("V1").setValue(0.9f);
   source.parameter("Bi").setValue(0.1f);
   source.parameter("Hg").setValue(true);
-  const std::vector<uint8_t> chunk = source.chunk();
-  for (size_t cut = 0; cut < chunk.size(); ++cut) {
-    Amp b;
-    const std::vector<uint8_t> part(chunk.begin(), chunk.begin() + long(cut));
-    b.readChunk(part);
-    const float v1 = b.parameter("V1").asFloat(), bias = b.parameter("Bi").asFloat();
-    ASSERT_TRUE(v1 == 0.5f || v1 == 0.9f) << cut;
-    ASSERT_TRUE(bias == 0.5f || bias == 0.1f) << cut;
-    ASSERT_TRUE(std::isfinite(b.pair().left().settings().preVolume)) << cut;
-  }
-  for (const bool xml : {false, true}) {
-    Amp whole;
-    if (xml)
-      whole.readXml(source.xml());
-    else
-      ASSERT_TRUE(whole.readChunk(chunk));
-    EXPECT_EQ(whole.parameter("V1").asFloat(), 0.9f);
-    EXPECT_TRUE(whole.parameter("Hg").asBool());
-    EXPECT_TRUE(whole.pair().right().settings().hiGain);
-  }
-}
+  source.expectStatesRestoreAndCutChunksFailCleanly();
+  Amp whole;
+  ASSERT_TRUE(whole.readChunk(source.chunk()));
+  EXPECT_TRUE(whole.pair().right().settings().hiGain);
+  EXPECT_EQ(whole.pair().left().settings().preVolume, 0.9f);
 
-// NaN, the infinities, -1 and 2 into every parameter: the output stays
-// finite.
-TEST(JumpComponent, BadValuesIntoEveryParameterKeepTheOutputFinite) {
-  Amp a;
-  a.parameter("CASSt").setValue(true);
-  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity(), -1.0f, 2.0f};
-  int64_t n = 0;
-  for (const auto& p : a.audio().parameters()) {
-    for (const float v : bad) {
-      p->setValue(v);
-      const auto x = ampora_test::sineBlock<kBlock>(n, 0.5f, 220.0f, kRate);
-      a.block(x.data(), x.data());
-      for (int i = 0; i < kBlock; ++i) {
-        ASSERT_TRUE(std::isfinite(a.left[size_t(i)])) << p->id() << " " << v;
-        ASSERT_TRUE(std::isfinite(a.right[size_t(i)])) << p->id() << " " << v;
-      }
-    }
-  }
+  Amp bad;
+  bad.parameter("CASSt").setValue(true);
+  bad.expectFiniteUnderBadValues(kRate);
 }
 
 namespace {
