@@ -79,18 +79,7 @@ BENCHMARK(BM_JCMSetParamBias);
 BENCHMARK(BM_JCMSetParamAQ4Mode);
 
 // A speaker-load hand-over: the bank formed from a record.
-void BM_JCMSetSpeakerLoad(benchmark::State& state) {
-  auto model = std::make_unique<OraJCM>();
-  model->initialize();
-  model->prepare(88200.0f, 128, 1);
-  int32_t index = 0;
-  for (auto _ : state) {
-    model->setSpeakerLoad(index, &VL::DSP::speakerLoadRecords[index]);
-    index = (index + 1) % 27;
-    benchmark::DoNotOptimize(model->kernelCoefficients());
-  }
-  model->release();
-}
+void BM_JCMSetSpeakerLoad(benchmark::State& state) { VL::DSP::Bench::speakerLoadHandOvers<OraJCM>(state); }
 BENCHMARK(BM_JCMSetSpeakerLoad);
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Speed of the "Plex", "Ravirire" and "Rerur Izovavi" amplifiers (OraPlexi,
-// OraBassman and OraTweedLux as
+// Speed of the "Plex", "Ravirire", "Rerur Izovavi" and "Zedazi" amplifiers
+// (OraPlexi, OraBassman, OraTweedLux and OraOrange as
 // the stereo pair their components run): one block of the pair's amplifier
 // routing and its per-block step, stereo off (one model on the mono sum)
 // and on (both models), at a rack rate of 88.2 kHz (352.8 kHz inside the
@@ -15,12 +15,14 @@
 #include "bench/dsp/bench_support.h"
 #include "dsp/base/effect_base_stereo.h"
 #include "dsp/models/bassman.h"
+#include "dsp/models/orange.h"
 #include "dsp/models/plexi.h"
 #include "dsp/models/tweed_lux.h"
 
 namespace {
 
 using VL::DSP::OraBassman;
+using VL::DSP::OraOrange;
 using VL::DSP::OraPlexi;
 using VL::DSP::OraTweedLux;
 
@@ -55,6 +57,44 @@ void BM_TweedLuxStereoOff(benchmark::State& state) { amplifierBlocks<OraTweedLux
 void BM_TweedLuxStereoOn(benchmark::State& state) { amplifierBlocks<OraTweedLux>(state, true); }
 BENCHMARK(BM_TweedLuxStereoOff)->Args({88200, 128})->Args({176400, 128});
 BENCHMARK(BM_TweedLuxStereoOn)->Args({88200, 128})->Args({176400, 128});
+void BM_OrangeStereoOff(benchmark::State& state) { amplifierBlocks<OraOrange>(state, false); }
+void BM_OrangeStereoOn(benchmark::State& state) { amplifierBlocks<OraOrange>(state, true); }
+BENCHMARK(BM_OrangeStereoOff)->Args({88200, 128})->Args({88200, 64})->Args({88200, 512})->Args({176400, 128});
+BENCHMARK(BM_OrangeStereoOn)->Args({88200, 128})->Args({176400, 128});
+
+// "Zedazi": each setter, and a speaker-load hand-over (the bank's second
+// form with the model's adjustments).
+const bool orangeSettersRegistered = [] {
+  VL::DSP::Bench::registerModelSetters<OraOrange>("Zedazi", {{"LoCut", &OraOrange::setParamFAC},
+                                                             {"Bass", &OraOrange::setParamBass},
+                                                             {"Treble", &OraOrange::setParamTreble},
+                                                             {"Presence", &OraOrange::setParamPresence},
+                                                             {"Gain", &OraOrange::setParamGain},
+                                                             {"Master", &OraOrange::setParamMaster},
+                                                             {"Variac", &OraOrange::setParamVariac},
+                                                             {"Sag", &OraOrange::setParamSag},
+                                                             {"Response", &OraOrange::setParamResponse},
+                                                             {"Bias", &OraOrange::setParamBias}});
+  return true;
+}();
+void BM_OrangeBright(benchmark::State& s) {
+  VL::DSP::Bench::modelSetterCalls<OraOrange>(s, &OraOrange::turnOffBrightnessBug, true, false);
+}
+void BM_OrangeSpeakerLoad(benchmark::State& state) {
+  auto model = std::make_unique<OraOrange>();
+  model->initialize();
+  model->prepare(88200.0f, 128, 1);
+  model->activate(false);
+  int32_t index = 23;
+  for (auto _ : state) {
+    model->setSpeakerLoad(index, &VL::DSP::speakerLoadRecords[index]);
+    index = index == 23 ? 19 : 23;
+    benchmark::ClobberMemory();
+  }
+  model->release();
+}
+BENCHMARK(BM_OrangeBright);
+BENCHMARK(BM_OrangeSpeakerLoad);
 
 template <class Model, class Setter, class Value>
 void setterCalls(benchmark::State& state, Setter setter, Value a, Value b) {

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "dsp/coefficients/speaker_load_coefficients.h"
+
 namespace VL::DSP::Bench {
 
 // Reports "pct_realtime": the share of one core that processing `frames` at
@@ -156,6 +158,23 @@ void registerModelSetters(const char* model,
     benchmark::RegisterBenchmark((std::string("setter/") + model + "/" + name).c_str(),
                                  [s](benchmark::State& state) { modelSetterCalls<Model>(state, s, 0.2f, 0.8f); });
   }
+}
+
+// Speaker-load hand-overs on a prepared model: the bank formed from each
+// record of the table in turn.
+template <class Model>
+void speakerLoadHandOvers(benchmark::State& state) {
+  auto model = std::make_unique<Model>();
+  model->initialize();
+  model->prepare(88200.0f, 128, 1);
+  int32_t index = 0;
+  for (auto _ : state) {
+    model->setSpeakerLoad(index, &VL::DSP::speakerLoadRecords[index]);
+    index = (index + 1) % 27;
+    benchmark::DoNotOptimize(model.get());
+    benchmark::ClobberMemory();
+  }
+  model->release();
 }
 
 }  // namespace VL::DSP::Bench

@@ -41,11 +41,7 @@ inline void quickApplication() {
 }
 
 // The import paths of the editor's engine.
-inline void addProductImportPaths(QQmlEngine& engine) {
-  engine.addImportPath(QStringLiteral(":/ColorSchemes"));
-  engine.addImportPath(QStringLiteral(":/AmporaColorSchemes"));
-  engine.addImportPath(QStringLiteral(":/imports"));
-}
+inline void addProductImportPaths(QQmlEngine& engine) { ampora_test::addEditorImportPaths(engine); }
 
 // An engine set up as the editor's around a rack: the import paths, the
 // stand-in `editor` with the members the rack's documents read, the rack

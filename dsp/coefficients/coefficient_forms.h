@@ -21,6 +21,17 @@ inline bool knobInput(float value, float& knob) noexcept {
   return true;
 }
 
+// The same for a setter that skips a value equal to the stored one (a
+// circuit filter it would mark stale): false for a NaN or an unchanged
+// value, else the stored value takes the knob value.
+inline bool changedKnob(float value, float& stored) noexcept {
+  float knob = stored;
+  if (!knobInput(value, knob)) return false;
+  if (!(knob < stored) && !(knob > stored)) return false;
+  stored = knob;
+  return true;
+}
+
 // The lowest host rate a model runs at: below it (no audio rate) the
 // models' per-sample steps leave their ranges (a supply charging more than
 // its gap in one sample, an oscillator phase moving more than its span), so

@@ -62,36 +62,81 @@ float interpolate11(const float (&table)[11], float x) noexcept {
 const float kPotTaperTable[11] = {0.0f,     0.016942f, 0.033884f, 0.083176f, 0.112202f, 0.153109f,
                                   0.20893f, 0.298538f, 0.501187f, 0.822243f, 1.0f};
 
+namespace {
+
+// Rows k of a transformed section polynomial: the sum over j of p_j K^j
+// times the coefficient of z^-k in (1 - 1/z)^j (1 + 1/z)^(order - j).
+void transformSection(const double (&p)[3], int order, double K, double (&out)[3]) noexcept {
+  static const double kTerms1[2][2] = {{1, 1}, {1, -1}};
+  static const double kTerms2[3][3] = {{1, 2, 1}, {1, 0, -1}, {1, -2, 1}};
+  out[0] = out[1] = out[2] = 0.0;
+  double Kj = 1.0;
+  for (int j = 0; j <= order; ++j) {
+    for (int k = 0; k <= order; ++k) out[k] += p[j] * Kj * (order == 2 ? kTerms2[j][k] : kTerms1[j][k]);
+    Kj *= K;
+  }
+}
+
+bool allFinite(const double* v, int count) noexcept {
+  for (int i = 0; i < count; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+}  // namespace
+
 void buildNetworkLane(const NetworkSection& section, double K, NetworkBank& bank, int lane) noexcept {
   if (lane < 0 || lane > 3) return;
   float* const constants[13] = {bank.a,  bank.th, bank.k1, bank.k2, bank.c2, bank.k3, bank.c3,
                                 bank.w1, bank.w2, bank.w3, bank.q1, bank.q2, bank.q3};
   for (float* c : constants) c[lane] = 0.0f;
+  bank.th2[lane] = NetworkBank::kNoKnee;
+  bank.k2u[lane] = bank.c2u[lane] = bank.k3u[lane] = bank.c3u[lane] = 0.0f;
   bank.secondOrder = false;
   for (int l = 0; l < 4; ++l)
     if (bank.q1[l] != 0.0f || bank.q2[l] != 0.0f || bank.q3[l] != 0.0f) bank.secondOrder = true;
   const NetworkRows rows = networkRows(section, K);
-  setNetworkLane(bank, lane, rows.order, rows.d, rows.n, rows.e, section.G, section.mu);
+  setNetworkLane(bank, lane, rows.order, rows.d, rows.n, rows.e, section.G, section.mu,
+                 NetworkUpperKnee{section.upperKnee, section.upperG, section.upperMu});
 }
 
 NetworkRows networkRows(const NetworkSection& section, double K) noexcept {
   NetworkRows rows;
   rows.order = section.order == 2 ? 2 : 1;
-  // Rows k of the transformed polynomials: sum over j of p_j K^j times the
-  // coefficient of z^-k in (1 - 1/z)^j (1 + 1/z)^(order - j).
-  static const double kTerms1[2][2] = {{1, 1}, {1, -1}};
-  static const double kTerms2[3][3] = {{1, 2, 1}, {1, 0, -1}, {1, -2, 1}};
-  double Kj = 1.0;
-  for (int j = 0; j <= rows.order; ++j) {
-    for (int k = 0; k <= rows.order; ++k) {
-      const double c = rows.order == 2 ? kTerms2[j][k] : kTerms1[j][k];
-      rows.n[k] += section.n[j] * Kj * c;
-      rows.d[k] += section.d[j] * Kj * c;
-      rows.e[k] += section.e[j] * Kj * c;
-    }
-    Kj *= K;
-  }
+  transformSection(section.n, rows.order, K, rows.n);
+  transformSection(section.d, rows.order, K, rows.d);
+  transformSection(section.e, rows.order, K, rows.e);
   return rows;
+}
+
+bool buildPotNetworkLane(const NetworkSection& section, const double (&ea)[3], const double (&eb)[3], double K,
+                         PotNetworkLane& lane) noexcept {
+  lane = PotNetworkLane{};
+  double N[3], D[3], A[3], B[3];
+  transformSection(section.n, 2, K, N);
+  transformSection(section.d, 2, K, D);
+  transformSection(ea, 2, K, A);
+  transformSection(eb, 2, K, B);
+  if (!(D[0] != 0.0)) return false;
+  const double values[16] = {
+      N[0], N[1], N[2], section.mu * D[0], 1.0 / D[0], section.G, section.mu, D[0], -D[1], D[2], A[0], A[1], A[2],
+      B[0], B[1], B[2]};
+  if (!allFinite(values, 16)) return false;
+  lane.a = float(N[0]);
+  lane.w2 = float(N[1]);
+  lane.q2 = float(N[2]);
+  lane.th = float(values[3]);
+  lane.k1 = float(values[4]);
+  lane.G = float(section.G);
+  lane.mu = float(section.mu);
+  lane.D0 = float(D[0]);
+  lane.w1 = float(-D[1]);
+  lane.q1 = float(D[2]);
+  for (int k = 0; k < 3; ++k) {
+    lane.ea[k] = float(A[k]);
+    lane.eb[k] = float(B[k]);
+  }
+  return true;
 }
 
 namespace {

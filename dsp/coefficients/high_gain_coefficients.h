@@ -61,7 +61,9 @@ extern const float kPotTaperTable[11];
 inline float potTaper(float x) noexcept { return interpolate11(kPotTaperTable, x); }
 
 // A clamped network section in s: D(s) y = N(s) x + E(s) z with z = (y - mu)
-// / G above the knee; order 1 or 2 (coefficient index = power of s).
+// / G above the knee; order 1 or 2 (coefficient index = power of s). With
+// upperKnee, a second element takes over where its segment meets the first
+// one's: z = (y - upperMu) / upperG from there on.
 struct NetworkSection {
   int order = 1;
   double n[3] = {};
@@ -69,6 +71,9 @@ struct NetworkSection {
   double e[3] = {};
   double G = 1.0;
   double mu = 0.0;
+  bool upperKnee = false;
+  double upperG = 1.0;
+  double upperMu = 0.0;
 };
 
 // The lane constants of `section` at K, written to lane `lane` of `bank`
@@ -87,6 +92,12 @@ struct NetworkRows {
   double e[3] = {};
 };
 NetworkRows networkRows(const NetworkSection& section, double K) noexcept;
+
+// The potentiometer lane of a second-order `section` (its e[] unused) whose
+// conduction polynomial is p^2 Ea(s) + p Eb(s), at K. A section whose D0 is
+// 0 or any constant not finite gives a lane at rest (false).
+bool buildPotNetworkLane(const NetworkSection& section, const double (&ea)[3], const double (&eb)[3], double K,
+                         PotNetworkLane& lane) noexcept;
 
 // The hot-rod head's tone stack (middle, treble, bass taper, master taper)
 // and its overdrive gain network (gain taper): analogue polynomials.

@@ -105,14 +105,25 @@ SpeakerLoadCoefficients noSpeakerLoad(const SpeakerLoadLayout& layout) noexcept 
   return c;
 }
 
-bool speakerLoadCoefficients(const SpeakerLoadRecord& record, float kernelRate, const SpeakerLoadLayout& layout,
-                             SpeakerLoadCoefficients& out) noexcept {
+namespace {
+
+// The three sections of a record at a kernel rate, before any gain: per
+// lane the normalised feed-forward 1 + n1 z^-1 + n2 z^-2, the feedback a1,
+// a2 (denominator 1 + a1 z^-1 + a2 z^-2) and the section's gain.
+struct Sections {
+  float gain[3] = {};
+  float n1[3] = {};
+  float n2[3] = {};
+  float a1[3] = {};
+  float a2[3] = {};
+};
+
+bool formSections(const SpeakerLoadRecord& record, float kernelRate, Sections& k) noexcept {
   if (!(kernelRate > 0.0f) || !std::isfinite(kernelRate)) return false;
   const float c = kernelRate * 0.31830987f;
   // The smallest distance of a resonance's poles from the real axis.
   const float m = c * 0.00031166576f;
 
-  SpeakerLoadCoefficients k;
   const SpeakerLoadRecord::Resonance* resonances[2] = {&record.section1, &record.section2};
   for (int lane = 0; lane < 2; ++lane) {
     const SpeakerLoadRecord::Resonance& s = *resonances[lane];
@@ -122,19 +133,54 @@ bool speakerLoadCoefficients(const SpeakerLoadRecord& record, float kernelRate, 
     const Complex z2 = bilinear(s.zero2, c);
     const Complex q1 = bilinear(p1, c);
     const Complex q2 = bilinear(p2, c);
-    if (layout.allSections) {
-      k.b0[lane] = s.gain;
-      k.b1[lane] = -(z1.re + z2.re) * s.gain;
-      k.b2[lane] = (z1.re * z2.re - z1.im * z2.im) * s.gain;
-    }
+    k.gain[lane] = s.gain;
+    k.n1[lane] = -(z1.re + z2.re);
+    k.n2[lane] = z1.re * z2.re - z1.im * z2.im;
     k.a1[lane] = -(q1.re + q2.re);
     k.a2[lane] = q1.re * q2.re - q1.im * q2.im;
   }
   const Complex zq = bilinear(record.zero3, c);
   const Complex zp = bilinear(record.pole3, c);
-  k.b0[2] = record.gain3;
-  k.b1[2] = -zq.re * record.gain3;
+  k.gain[2] = record.gain3;
+  k.n1[2] = -zq.re;
   k.a1[2] = -zp.re;
+  return true;
+}
+
+}  // namespace
+
+SpeakerLoadRecord adjustedSpeakerLoad(const SpeakerLoadRecord& record, int32_t index,
+                                      const SpeakerLoadLayout& layout) noexcept {
+  SpeakerLoadRecord r = record;
+  for (int32_t i = 0; i < layout.adjustmentCount && layout.adjustments != nullptr; ++i) {
+    const SpeakerGainAdjustment& a = layout.adjustments[i];
+    if (index < a.firstIndex || index > a.lastIndex) continue;
+    if (a.section == 1) r.section1.gain *= a.factor;
+    if (a.section == 2) r.section2.gain *= a.factor;
+    if (a.section == 3) r.gain3 *= a.factor;
+  }
+  return r;
+}
+
+bool speakerLoadCoefficients(const SpeakerLoadRecord& record, float kernelRate, const SpeakerLoadLayout& layout,
+                             SpeakerLoadCoefficients& out) noexcept {
+  Sections s;
+  if (!formSections(record, kernelRate, s)) return false;
+
+  SpeakerLoadCoefficients k;
+  for (int lane = 0; lane < 3; ++lane) {
+    if (lane < 2 && !layout.allSections) {
+      k.a1[lane] = s.a1[lane];
+      k.a2[lane] = s.a2[lane];
+      continue;
+    }
+    k.b0[lane] = s.gain[lane];
+    k.b1[lane] = s.n1[lane] * s.gain[lane];
+    k.b2[lane] = lane < 2 ? s.n2[lane] * s.gain[lane] : 0.0f;
+    k.a1[lane] = s.a1[lane];
+    k.a2[lane] = lane < 2 ? s.a2[lane] : 0.0f;
+  }
+  if (layout.section3ZeroDropped) k.b1[2] = 0.0f;
 
   const float factor = layout.outputConstant * record.overallGain;
   if (layout.gainInBank) {
@@ -151,6 +197,39 @@ bool speakerLoadCoefficients(const SpeakerLoadRecord& record, float kernelRate, 
   if (!std::isfinite(k.outputFactor)) return false;
   for (int lane = 0; lane < 4; ++lane)
     if (!laneUsable(k, lane)) return false;
+  out = k;
+  return true;
+}
+
+SpeakerLoadOrangeCoefficients noSpeakerLoadOrange(const SpeakerLoadLayout& layout) noexcept {
+  SpeakerLoadOrangeCoefficients c;
+  c.g[2] = layout.outputConstant;
+  c.g[3] = 1.0f;
+  return c;
+}
+
+bool speakerLoadOrangeCoefficients(const SpeakerLoadRecord& record, float kernelRate, const SpeakerLoadLayout& layout,
+                                   SpeakerLoadOrangeCoefficients& out) noexcept {
+  Sections s;
+  if (!formSections(record, kernelRate, s)) return false;
+  const float factor = layout.outputConstant * record.overallGain;
+  SpeakerLoadOrangeCoefficients k;
+  // The checks of the first form, on each section at unit gain.
+  SpeakerLoadCoefficients check;
+  for (int lane = 0; lane < 3; ++lane) {
+    k.P[lane] = -s.a1[lane];
+    k.negQ[lane] = s.n1[lane];
+    k.negPP[lane] = -s.a2[lane];
+    k.QQ[lane] = s.n2[lane];
+    k.g[lane] = s.gain[lane] * factor;
+    check.b0[lane] = 1.0f;
+    check.b1[lane] = s.n1[lane];
+    check.b2[lane] = s.n2[lane];
+    check.a1[lane] = s.a1[lane];
+    check.a2[lane] = s.a2[lane];
+    if (!std::isfinite(k.g[lane]) || !laneUsable(check, lane)) return false;
+  }
+  k.g[3] = 1.0f;
   out = k;
   return true;
 }

@@ -53,9 +53,19 @@ inline constexpr int32_t kSpeakerLoadRecordCount = 28;
 inline constexpr int32_t kNoSpeakerLoad = 27;
 extern const SpeakerLoadRecord speakerLoadRecords[kSpeakerLoadRecordCount];
 
+// A model's own change of the records of some speakers: the gain of one
+// section (1, 2 or 3) of the records firstIndex..lastIndex, times factor.
+struct SpeakerGainAdjustment {
+  int32_t firstIndex;
+  int32_t lastIndex;
+  int32_t section;
+  float factor;
+};
+
 // What differs between the amplifier models (their row of the speaker-load
-// table): which sections sound and where the model's output constant G
-// goes.
+// table): which sections sound, where the model's output constant G goes,
+// which form of the bank the kernel runs and which speakers' records the
+// model changes.
 struct SpeakerLoadLayout {
   // All three sections, or section 3 alone (lanes 0 and 1 then get zero
   // feed-forward coefficients and stay silent; their feedback coefficients
@@ -71,14 +81,36 @@ struct SpeakerLoadLayout {
   // is on and is the output factor while it is off (gainInBank is then
   // not read).
   bool aq4Placement = false;
+  // The bank's second form (SpeakerLoadBankOrange): all three sections,
+  // G x the overall gain in the section gains.
+  bool orangeForm = false;
+  // The model's adjustments by speaker index (none: null and 0).
+  const SpeakerGainAdjustment* adjustments = nullptr;
+  int32_t adjustmentCount = 0;
+  // Models whose "AQ4 Mode" drops section 3's zero: b1 of lane 2 is 0
+  // while the mode is on (the bass head).
+  bool aq4DropsSection3Zero = false;
+  // Section 3's zero dropped in the coefficients formed with this layout
+  // (placed() sets it from the flag above and the mode).
+  bool section3ZeroDropped = false;
 
   // The layout under `aq4Mode`.
   constexpr SpeakerLoadLayout placed(bool aq4Mode) const noexcept {
     SpeakerLoadLayout l = *this;
     if (aq4Placement) l.gainInBank = aq4Mode;
+    if (aq4DropsSection3Zero) l.section3ZeroDropped = aq4Mode;
     return l;
   }
 };
+
+// The adjustments of the two British heads: records 23 to 26 with
+// section 1's gain halved, record 19 with section 2's gain x 0.55.
+inline constexpr SpeakerGainAdjustment kBritishHeadSpeakerAdjustments[] = {{23, 26, 1, 0.5f}, {19, 19, 2, 0.55f}};
+
+// The record of speaker `index` as `layout`'s model reads it: `record` with
+// the gains the layout's adjustments name for that index changed.
+SpeakerLoadRecord adjustedSpeakerLoad(const SpeakerLoadRecord& record, int32_t index,
+                                      const SpeakerLoadLayout& layout) noexcept;
 
 // The no-load state: every coefficient 0 but b0 of lane 2, which passes the
 // input; with the gain in the bank b0 of lane 2 is G and the factor 1, else
@@ -96,6 +128,18 @@ SpeakerLoadCoefficients noSpeakerLoad(const SpeakerLoadLayout& layout) noexcept;
 // the caller then plays no load.
 bool speakerLoadCoefficients(const SpeakerLoadRecord& record, float kernelRate, const SpeakerLoadLayout& layout,
                              SpeakerLoadCoefficients& out) noexcept;
+
+// The same bank in its second form (SpeakerLoadBankOrange), every section
+// sounding: per section P = Re P1 + Re P2, -Q = -(Re Z1 + Re Z2),
+// -PP = Im P1 Im P2 - Re P1 Re P2, QQ = Re Z1 Re Z2 - Im Z1 Im Z2 and
+// g = the section's gain x G x the overall gain (section 3: P = Re Zp,
+// -Q = -Re Zq). The same refusals as above.
+bool speakerLoadOrangeCoefficients(const SpeakerLoadRecord& record, float kernelRate, const SpeakerLoadLayout& layout,
+                                   SpeakerLoadOrangeCoefficients& out) noexcept;
+
+// Its no-load state: lanes 0 to 2 pass nothing but lane 2 (gain G), lane 3
+// gain 1.
+SpeakerLoadOrangeCoefficients noSpeakerLoadOrange(const SpeakerLoadLayout& layout) noexcept;
 
 // The speaker load a model keeps: the index and a copy of the record the
 // cabinet last handed over, and the "AQ4 Mode" flag, so that the bank can
@@ -118,7 +162,13 @@ struct KeptSpeakerLoad {
   SpeakerLoadCoefficients coefficients(float kernelRate, const SpeakerLoadLayout& layout) const noexcept {
     const SpeakerLoadLayout placed = layout.placed(aq4Mode);
     SpeakerLoadCoefficients c = noSpeakerLoad(placed);
-    if (hasRecord) speakerLoadCoefficients(record, kernelRate, placed, c);
+    if (hasRecord) speakerLoadCoefficients(adjustedSpeakerLoad(record, index, placed), kernelRate, placed, c);
+    return c;
+  }
+  // The same in the bank's second form.
+  SpeakerLoadOrangeCoefficients orangeCoefficients(float kernelRate, const SpeakerLoadLayout& layout) const noexcept {
+    SpeakerLoadOrangeCoefficients c = noSpeakerLoadOrange(layout);
+    if (hasRecord) speakerLoadOrangeCoefficients(adjustedSpeakerLoad(record, index, layout), kernelRate, layout, c);
     return c;
   }
 };

@@ -20,6 +20,10 @@
 // (a NaN position clamps to the first point); the fraction uses the
 // unclamped position, so beyond either end the end segment continues.
 //
+// Table groups: four stages side by side (StageTableGroup), looked up
+// together; a lane a kernel leaves empty points at another lane's table
+// with scale and bounds 0.
+//
 // Supplies: exact divisions with a floor of kAmpMinimumSupply volts (with
 // the sign kept), never a reciprocal estimate, whose bits differ between
 // processors; a supply pulled to 0 by a hard-driven stage would otherwise
@@ -181,6 +185,20 @@ inline __m128 lookup2(__m128 g, __m128 lower, __m128 upper, const float* table) 
   return _mm_add_ps(values, _mm_mul_ps(slopes, fraction));
 }
 
+// Four table stages side by side: what a kernel needs of each.
+struct StageTableGroup {
+  alignas(16) float scale[4] = {};
+  alignas(16) float fraction[4] = {};
+  alignas(16) float lower[4] = {};
+  alignas(16) float upper[4] = {};
+  alignas(16) float cathode[4] = {};  // table positions per unit of output
+  const float* tables[4] = {};
+};
+
+inline __m128 lookupGroup(const StageTableGroup& g, __m128 position) noexcept {
+  return lookup4(position, _mm_load_ps(g.lower), _mm_load_ps(g.upper), g.tables);
+}
+
 // The host-rate input side: the four newest mono inputs, newest first.
 // push() takes a new input and answers the frame's four sub-sample inputs,
 // one per lane in time order.
@@ -336,6 +354,43 @@ inline void runOversampledFrames(float* history, float* outputs, const float* in
   }
   store4(history, upsampler.history);
   decimator.store(outputs);
+}
+
+// The hot-rod supply, once per sub-sample: the mains ripple phase (span 2
+// per half wave), the reservoir charged toward the rectified nominal
+// voltage and loaded by the drawn current, then from their previous values
+// the choke node c (toward the reservoir less the screen node and
+// `choke` x c), the three stage nodes (N2 toward 0.76 of the screen node,
+// N3 and N4 toward 0.93 and 0.95 of N2) and the screen node, moved by the
+// new c. The nodes' reciprocals are exact divisions (floor
+// kAmpMinimumSupply).
+struct HotRodSupplyCoefficients {
+  alignas(16) float response[4] = {};  // the nodes' one-poles r0..r3
+  float choke = 0.72f;
+  float rippleStep = 0.0f;
+  float supplyVolts = 0.0f;
+  float chargeCoef = 0.0f;
+  float loadCoef = 0.0f;
+};
+struct HotRodSupplyState {
+  alignas(16) float nodes[4] = {};  // c, N2, N3, N4
+  alignas(16) float reciprocals[4] = {};
+  float screen = 0.0f;
+  float reservoir = 0.0f;
+  float ripplePhase = 0.0f;
+
+  void setReciprocals() noexcept { store4(reciprocals, supplyReciprocals(load4(nodes))); }
+};
+inline void hotRodSupplyStep(HotRodSupplyState& s, const HotRodSupplyCoefficients& k, float drawn) noexcept {
+  rippleAndReservoir(s.ripplePhase, s.reservoir, k.rippleStep, k.supplyVolts, k.chargeCoef, k.loadCoef, drawn);
+  const float c = s.nodes[0], n2 = s.nodes[1], screen = s.screen;
+  const __m128 previous = load4(s.nodes);
+  const __m128 toward = _mm_setr_ps(s.reservoir - k.choke * c - screen, 0.76f * screen, 0.93f * n2, 0.95f * n2);
+  const __m128 nodes = _mm_add_ps(
+      previous, _mm_mul_ps(_mm_sub_ps(toward, _mm_setr_ps(0.0f, n2, s.nodes[2], s.nodes[3])), load4(k.response)));
+  store4(s.nodes, nodes);
+  s.screen = screen + s.nodes[0] * k.response[0];
+  s.setReciprocals();
 }
 
 }  // namespace amp_frame

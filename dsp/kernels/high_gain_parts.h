@@ -23,10 +23,18 @@
 //   y = k2 v + c2 and z = k3 v + c3; then s = w1 y + w2 x + w3 z. A lane of
 //   second order carries a second state s2 added to s first, then
 //   s2 = q2 x - q1 y + q3 z (first-order lanes keep q = 0, so their s2
-//   stays 0). setNetworkLane forms a lane's constants from its bilinear
-//   rows, G and mu; a model that re-forms a lane while it plays calls it
-//   from its kernel. The builder from s-domain sections is in
+//   stays 0). A bank may give its lanes a second knee above the first
+//   (upperKnee): from v >= th2 on, y = k2u v + c2u and z = k3u v + c3u (a
+//   second conducting element with its own G and mu). setNetworkLane forms
+//   a lane's constants from its bilinear rows, G and mu (and the second
+//   element's); a model that re-forms a lane while it plays calls it from
+//   its kernel. The builder from s-domain sections is in
 //   dsp/coefficients/high_gain_coefficients.h.
+// - PotNetworkLane: a second-order clamped lane behind a potentiometer
+//   whose position p arrives per step (a ramped control): its input terms
+//   scale with p and its conduction terms with (ea p + eb) p, so the
+//   conductance of its knee segment, 1 / (G D0 - E0(p)), is formed per step
+//   by an exact division.
 //
 // Plain data and inline functions: nothing here allocates, locks or throws.
 
@@ -34,6 +42,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace VL::DSP {
 
@@ -182,6 +191,16 @@ struct alignas(16) NetworkBank {
   alignas(16) float q3[4] = {};
   // Whether any lane is of second order.
   bool secondOrder = false;
+  // The second knee (used when upperKnee): where it starts (+infinity for a
+  // lane without one) and its segment's constants.
+  alignas(16) float th2[4] = {kNoKnee, kNoKnee, kNoKnee, kNoKnee};
+  alignas(16) float k2u[4] = {};
+  alignas(16) float c2u[4] = {};
+  alignas(16) float k3u[4] = {};
+  alignas(16) float c3u[4] = {};
+  bool upperKnee = false;
+
+  static constexpr float kNoKnee = std::numeric_limits<float>::infinity();
 };
 
 struct alignas(16) NetworkState {
@@ -189,15 +208,26 @@ struct alignas(16) NetworkState {
   alignas(16) float s2[4] = {};
 };
 
+// A lane's second conducting element: from where its segment meets the
+// first one's, z = (y - mu) / G with this G and mu.
+struct NetworkUpperKnee {
+  bool present = false;
+  double G = 1.0;
+  double mu = 0.0;
+};
+
 // The constants of lane `lane` from the section's bilinear rows (D[k],
 // N[k], E[k]: the coefficients of z^-k; order 1 leaves index 2 at 0), its
 // conduction gain G and knee mu: a = N0, th = mu D0, k1 = 1 / D0,
 // k2 = G q, c2 = -mu E0 q, k3 = q, c3 = -mu D0 q with q = 1 / (G D0 - E0),
-// w = (-D1, N1, E1), q = (D2, N2, E2) for order 2. Exact divisions in
-// double precision. False, and the lane untouched, when D0 or G D0 - E0
-// is 0 or not finite or any constant is not finite.
+// w = (-D1, N1, E1), q = (D2, N2, E2) for order 2. With a second element
+// (upper.present) the same forms with its G and mu give k2u, c2u, k3u,
+// c3u, and th2 is the input where the two segments' outputs meet (+infinity
+// when they are parallel); without one th2 is +infinity. Exact divisions in
+// double precision. False, and the lane untouched, when D0 or either
+// G D0 - E0 is 0 or not finite or any constant is not finite.
 inline bool setNetworkLane(NetworkBank& bank, int lane, int order, const double (&D)[3], const double (&N)[3],
-                           const double (&E)[3], double G, double mu) noexcept {
+                           const double (&E)[3], double G, double mu, const NetworkUpperKnee& upper = {}) noexcept {
   if (lane < 0 || lane > 3) return false;
   const double den = G * D[0] - E[0];
   if (!(D[0] != 0.0) || !std::isfinite(D[0]) || !(den != 0.0) || !std::isfinite(den)) return false;
@@ -218,10 +248,28 @@ inline bool setNetworkLane(NetworkBank& bank, int lane, int order, const double 
                              second ? E[2] : 0.0};
   for (double v : values)
     if (!std::isfinite(v)) return false;
-  float* const targets[13] = {bank.a,  bank.th, bank.k1, bank.k2, bank.c2, bank.k3, bank.c3,
-                              bank.w1, bank.w2, bank.w3, bank.q1, bank.q2, bank.q3};
+  double knee[5] = {double(NetworkBank::kNoKnee), 0.0, 0.0, 0.0, 0.0};
+  if (upper.present) {
+    const double denU = upper.G * D[0] - E[0];
+    if (!(denU != 0.0) || !std::isfinite(denU)) return false;
+    const double qu = 1.0 / denU;
+    knee[1] = upper.G * qu;
+    knee[2] = -upper.mu * E[0] * qu;
+    knee[3] = qu;
+    knee[4] = -upper.mu * D[0] * qu;
+    const double slope = knee[1] - values[3];
+    // Parallel segments never meet: the first one holds throughout.
+    if (slope != 0.0) knee[0] = (values[4] - knee[2]) / slope;
+    for (int k = 1; k < 5; ++k)
+      if (!std::isfinite(knee[k])) return false;
+    if (std::isnan(knee[0])) return false;
+  }
+  float* const targets[18] = {bank.a,  bank.th, bank.k1, bank.k2, bank.c2,  bank.k3,  bank.c3,  bank.w1,  bank.w2,
+                              bank.w3, bank.q1, bank.q2, bank.q3, bank.th2, bank.k2u, bank.c2u, bank.k3u, bank.c3u};
   for (int k = 0; k < 13; ++k) targets[k][lane] = float(values[k]);
+  for (int k = 0; k < 5; ++k) targets[13 + k][lane] = float(knee[k]);
   if (second) bank.secondOrder = true;
+  if (upper.present) bank.upperKnee = true;
   return true;
 }
 
@@ -230,8 +278,15 @@ inline __m128 stepNetworkBank(const NetworkBank& n, NetworkState& st, __m128 x) 
   const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.a), x), _mm_load_ps(st.s));
   const __m128 above = _mm_cmpgt_ps(v, _mm_load_ps(n.th));
   const __m128 yLow = _mm_mul_ps(_mm_load_ps(n.k1), v);
-  const __m128 yHigh = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k2), v), _mm_load_ps(n.c2));
-  const __m128 zHigh = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k3), v), _mm_load_ps(n.c3));
+  __m128 yHigh = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k2), v), _mm_load_ps(n.c2));
+  __m128 zHigh = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k3), v), _mm_load_ps(n.c3));
+  if (n.upperKnee) {
+    const __m128 upper = _mm_cmpge_ps(v, _mm_load_ps(n.th2));
+    const __m128 yUpper = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k2u), v), _mm_load_ps(n.c2u));
+    const __m128 zUpper = _mm_add_ps(_mm_mul_ps(_mm_load_ps(n.k3u), v), _mm_load_ps(n.c3u));
+    yHigh = _mm_or_ps(_mm_and_ps(upper, yUpper), _mm_andnot_ps(upper, yHigh));
+    zHigh = _mm_or_ps(_mm_and_ps(upper, zUpper), _mm_andnot_ps(upper, zHigh));
+  }
   const __m128 y = _mm_or_ps(_mm_and_ps(above, yHigh), _mm_andnot_ps(above, yLow));
   const __m128 z = _mm_and_ps(above, zHigh);
   __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(n.w1), y), _mm_mul_ps(_mm_load_ps(n.w2), x)),
@@ -243,6 +298,41 @@ inline __m128 stepNetworkBank(const NetworkBank& n, NetworkState& st, __m128 x) 
                                    _mm_mul_ps(_mm_load_ps(n.q3), z)));
   }
   _mm_store_ps(st.s, s);
+  return y;
+}
+
+// The potentiometer lane (see above): input terms a, w2, q2 (times p),
+// the knee th = mu D0 with 1 / D0 below it, the knee segment's G, mu and
+// D0, the recursion's -D1 and D2, and the conduction terms
+// E_k(p) = (ea[k] p + eb[k]) p.
+struct PotNetworkLane {
+  float a = 0.0f, w2 = 0.0f, q2 = 0.0f;
+  float th = 0.0f, k1 = 0.0f;
+  float G = 0.0f, mu = 0.0f, D0 = 0.0f;
+  float w1 = 0.0f, q1 = 0.0f;
+  float ea[3] = {}, eb[3] = {};
+};
+
+struct PotNetworkState {
+  float s = 0.0f;
+  float s2 = 0.0f;
+};
+
+// One step on input x at potentiometer position p; answers y. At p = 0 the
+// lane takes no input and its knee segment's denominator is G D0.
+inline float stepPotNetworkLane(const PotNetworkLane& n, PotNetworkState& st, float x, float p) noexcept {
+  const float px = p * x;
+  const float v = n.a * px + st.s;
+  float y = n.k1 * v;
+  float z = 0.0f;
+  if (v > n.th) {
+    const float e0 = (n.ea[0] * p + n.eb[0]) * p;
+    const float q = 1.0f / (n.G * n.D0 - e0);
+    y = (n.G * v - n.mu * e0) * q;
+    z = (v - n.mu * n.D0) * q;
+  }
+  st.s = n.w2 * px + n.w1 * y + ((n.ea[1] * p + n.eb[1]) * p) * z + st.s2;
+  st.s2 = n.q2 * px - n.q1 * y + ((n.ea[2] * p + n.eb[2]) * p) * z;
   return y;
 }
 

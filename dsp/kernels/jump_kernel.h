@@ -80,13 +80,7 @@ struct JumpVolumeNetwork {
 };
 
 // One group of four table stages.
-struct JumpTableGroup {
-  alignas(16) float scale[4] = {};
-  alignas(16) float fraction[4] = {};
-  alignas(16) float lower[4] = {};
-  alignas(16) float upper[4] = {};
-  const float* tables[4] = {};
-};
+using JumpTableGroup = amp_frame::StageTableGroup;
 
 // What the loop reads and never changes.
 struct JumpKernelCoefficients {
@@ -167,7 +161,7 @@ inline void processJumpBlock(JumpKernelState& s, const JumpKernelCoefficients& k
           const __m128 in = _mm_mul_ps(y1, _mm_setr_ps(Mc, Mc, Mc, Mb));
           const __m128 position = _mm_add_ps(_mm_add_ps(_mm_mul_ps(in, load4(k.a.scale)), load4(k.a.fraction)),
                                              _mm_setr_ps(cathode, cathode, 0.0f, 0.0f));
-          store4(va, lookup4(position, load4(k.a.lower), load4(k.a.upper), k.a.tables));
+          store4(va, lookupGroup(k.a, position));
         }
         {
           const __m128 target = _mm_mul_ps(load4(va), _mm_setr_ps(Nd, Nc, Nc, Nb));
@@ -210,7 +204,7 @@ inline void processJumpBlock(JumpKernelState& s, const JumpKernelCoefficients& k
           const __m128 drive = _mm_add_ps(_mm_mul_ps(in, load4(k.b.scale)), load4(k.bias));
           const __m128 position = _mm_add_ps(
               _mm_mul_ps(drive, _mm_setr_ps(k.powerReciprocal, k.powerReciprocal, Ma, Ma)), load4(k.b.fraction));
-          store4(vb, lookup4(position, load4(k.b.lower), load4(k.b.upper), k.b.tables));
+          store4(vb, lookupGroup(k.b, position));
         }
         {
           const float pf = k.plateFactor;

@@ -54,14 +54,7 @@
 namespace VL::DSP {
 
 // One group of four table stages.
-struct Rex51TableGroup {
-  alignas(16) float scale[4] = {};
-  alignas(16) float fraction[4] = {};
-  alignas(16) float lower[4] = {};
-  alignas(16) float upper[4] = {};
-  alignas(16) float cathode[4] = {};  // table positions per unit of output
-  const float* tables[4] = {};
-};
+using Rex51TableGroup = amp_frame::StageTableGroup;
 
 // What the loop reads and never changes.
 struct Rex51KernelCoefficients {
@@ -131,21 +124,12 @@ struct Rex51KernelState {
   float powerOut = 0.0f;  // Y
 };
 
-namespace rex51_detail {
-
-inline __m128 lookupGroup(const Rex51TableGroup& g, __m128 position) noexcept {
-  return amp_frame::lookup4(position, _mm_load_ps(g.lower), _mm_load_ps(g.upper), g.tables);
-}
-
-}  // namespace rex51_detail
-
 // One block of `frames` host frames: the mono sum of in0 and in1 through
 // the chain, the result to out0 and out1. The ramp's increments are added
 // once per sub-sample; its per-block step is the model's.
 inline void processRex51Block(Rex51KernelState& s, const Rex51KernelCoefficients& k, ParameterRamp<28>& ramp,
                               const float* in0, const float* in1, float* out0, float* out1, int32_t frames) noexcept {
   using namespace amp_frame;
-  using rex51_detail::lookupGroup;
   const float* r = ramp.current;
   const __m128 minimum = _mm_set1_ps(kAmpMinimumSupply);
   runOversampledFrames(

@@ -65,4 +65,65 @@ struct SpeakerLoadBank {
   }
 };
 
+// The second form of the bank, for the heads whose kernel runs a section
+// per lane with unit feed-forward and its gain at the output: per lane
+//   u = x + s1;  s1 = P u - Q x + s2;  s2 = -PP u + QQ x
+// and the output is g0 u0 + g1 u1 + g2 u2. Lanes 0 to 2 hold sections 1 to
+// 3; lane 3 belongs to the kernel that runs the bank (it carries a value of
+// its own through the same vector), so a set-up only ever clears its P and
+// -Q and sets its gain to 1. Fields in this order: s1, P, -Q, s2, -PP, QQ,
+// g.
+struct SpeakerLoadOrangeCoefficients {
+  alignas(16) float P[4] = {};
+  alignas(16) float negQ[4] = {};
+  alignas(16) float negPP[4] = {};
+  alignas(16) float QQ[4] = {};
+  alignas(16) float g[4] = {};
+};
+
+struct SpeakerLoadBankOrange {
+  alignas(16) float s1[4] = {};
+  alignas(16) float P[4] = {};
+  alignas(16) float negQ[4] = {};
+  alignas(16) float s2[4] = {};
+  alignas(16) float negPP[4] = {};
+  alignas(16) float QQ[4] = {};
+  alignas(16) float g[4] = {};
+
+  // The coefficients of lanes 0 to 2 and lane 3's P, -Q and gain; the
+  // states and the rest of lane 3 are untouched.
+  void setCoefficients(const SpeakerLoadOrangeCoefficients& c) noexcept {
+    for (int lane = 0; lane < 3; ++lane) {
+      P[lane] = c.P[lane];
+      negQ[lane] = c.negQ[lane];
+      negPP[lane] = c.negPP[lane];
+      QQ[lane] = c.QQ[lane];
+      g[lane] = c.g[lane];
+    }
+    P[3] = 0.0f;
+    negQ[3] = 0.0f;
+    g[3] = 1.0f;
+  }
+
+  void clearState() noexcept {
+    for (int lane = 0; lane < 4; ++lane) {
+      s1[lane] = 0.0f;
+      s2[lane] = 0.0f;
+    }
+  }
+
+  // One step of lanes 0 to 2 with input x (lane 3 is the kernel's): the
+  // gain-weighted sum of the sections' outputs.
+  float step(float x) noexcept {
+    float y = 0.0f;
+    for (int lane = 0; lane < 3; ++lane) {
+      const float u = x + s1[lane];
+      s1[lane] = P[lane] * u + negQ[lane] * x + s2[lane];
+      s2[lane] = negPP[lane] * u + QQ[lane] * x;
+      y += g[lane] * u;
+    }
+    return y;
+  }
+};
+
 }  // namespace VL::DSP

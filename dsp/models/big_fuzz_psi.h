@@ -30,12 +30,13 @@
 
 #include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
+#include "dsp/models/shared/ramped_pedal.h"
 #include "dsp/base/relaxed_atomic.h"
 #include "dsp/kernels/amp_frame.h"
 
 namespace VL::DSP {
 
-class alignas(64) BigFuzzPsi : public EffectBase {
+class alignas(64) BigFuzzPsi : public RampedPedal<BigFuzzPsi, 8> {
  public:
   using CopiedAsImage = BigFuzzPsi;
   enum Lane : int { kHighToneLane = 0, kDirectLane = 1, kSustainLane = 2, kLowToneLane = 3, kBypassLane = 4 };
@@ -75,21 +76,15 @@ class alignas(64) BigFuzzPsi : public EffectBase {
   static float clipQ(float rate) noexcept;
 
   float getLamp() const noexcept;
-  int32_t timeInfoNeeds() const override { return 0; }
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
-  void advanceBypassFade() noexcept { EffectBase::advanceBypassFade(ramp_); }
 
-  const ParameterRamp<8>& ramp() const noexcept { return ramp_; }
   const Coefficients& coefficients() const noexcept { return coefficients_; }
   const float* tableData() const noexcept { return table_; }
 
  protected:
   bool onInitialize() override;
-  void onRelease() override {}
   void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;
   void onReset() override;
-  void onActivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 1.0f, fade); }
-  void onDeactivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 0.0f, fade); }
 
  private:
   void snap() noexcept;
@@ -97,7 +92,6 @@ class alignas(64) BigFuzzPsi : public EffectBase {
 
   float k_ = 0.0f;
   float volume_ = 0.0f, tone_ = 0.0f, bass_ = 0.0f, treble_ = 0.0f, sustain_ = 0.0f;
-  ParameterRamp<8> ramp_;
   Coefficients coefficients_;
   const float* table_ = nullptr;  // BigFuzz value, slope pairs
   alignas(16) float interpolation_[kOversamplingTaps] = {};

@@ -17,12 +17,13 @@
 
 #include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
+#include "dsp/models/shared/ramped_pedal.h"
 #include "dsp/base/relaxed_atomic.h"
 #include "dsp/kernels/pedal_clipper.h"
 
 namespace VL::DSP {
 
-class alignas(64) Cat : public EffectBase {
+class alignas(64) Cat : public RampedPedal<Cat, 8> {
  public:
   using CopiedAsImage = Cat;
   enum Lane : int { kInputScaleLane = 0, kDistortionLane = 1, kVolumeLane = 2, kBallsLane = 3, kBypassLane = 4 };
@@ -51,22 +52,16 @@ class alignas(64) Cat : public EffectBase {
   void setParamVolume(float v) noexcept;
 
   float displayDriveLamp() const noexcept;
-  int32_t timeInfoNeeds() const override { return 0; }
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
-  void advanceBypassFade() noexcept { EffectBase::advanceBypassFade(ramp_); }
 
-  const ParameterRamp<8>& ramp() const noexcept { return ramp_; }
   const Coefficients& coefficients() const noexcept { return coefficients_; }
   float toneLimit() const noexcept { return toneLimit_; }
   const float* tableData() const noexcept { return clipper_.table; }
 
  protected:
   bool onInitialize() override;
-  void onRelease() override {}
   void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;
   void onReset() override;
-  void onActivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 1.0f, fade); }
-  void onDeactivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 0.0f, fade); }
 
  private:
   void snap() noexcept;
@@ -76,7 +71,6 @@ class alignas(64) Cat : public EffectBase {
   float bass_ = 0.0f, balls_ = 0.0f, filter_ = 0.0f, tone_ = 0.0f, distortion_ = 0.0f, treble_ = 0.0f;
   float volumeKnob_ = 0.0f;
   float distDrive_ = 0.0f, toneNote_ = 128.0f, toneLimit_ = 0.7352f, volume_ = 0.0f, ballsGainMinus1_ = 0.0f;
-  ParameterRamp<8> ramp_;
   Coefficients coefficients_;
   PedalClipper clipper_;
   // Lane inputs A0..A3, high-pass states, section states, the previous

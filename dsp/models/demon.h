@@ -19,12 +19,13 @@
 
 #include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
+#include "dsp/models/shared/ramped_pedal.h"
 #include "dsp/base/relaxed_atomic.h"
 #include "dsp/kernels/pedal_clipper.h"
 
 namespace VL::DSP {
 
-class alignas(64) Demon : public EffectBase {
+class alignas(64) Demon : public RampedPedal<Demon, 8> {
  public:
   using CopiedAsImage = Demon;
   enum Lane : int {
@@ -72,22 +73,16 @@ class alignas(64) Demon : public EffectBase {
   void setParamVolume(float v) noexcept;
 
   float displayDriveLamp() const noexcept;
-  int32_t timeInfoNeeds() const override { return 0; }
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
-  void advanceBypassFade() noexcept { EffectBase::advanceBypassFade(ramp_); }
 
-  const ParameterRamp<8>& ramp() const noexcept { return ramp_; }
   const Coefficients& coefficients() const noexcept { return coefficients_; }
   bool scoop() const noexcept { return scoop_; }
   const float* tableData() const noexcept { return clipper_.table; }
 
  protected:
   bool onInitialize() override;
-  void onRelease() override {}
   void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;
   void onReset() override;
-  void onActivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 1.0f, fade); }
-  void onDeactivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 0.0f, fade); }
 
  private:
   void snap() noexcept;
@@ -97,7 +92,6 @@ class alignas(64) Demon : public EffectBase {
   float bottomF_ = 0.0f, boostF_ = 0.0f, bassF_ = 0.0f, midF_ = 0.0f, trebleF_ = 0.0f, brightF_ = 0.0f;
   float midCurve_ = 0.0f, volumeLevel_ = 0.0f;
   bool scoop_ = false;
-  ParameterRamp<8> ramp_;
   Coefficients coefficients_;
   PedalClipper clipper_;
   float a_[4] = {};

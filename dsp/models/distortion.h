@@ -19,11 +19,12 @@
 
 #include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
+#include "dsp/models/shared/ramped_pedal.h"
 #include "dsp/kernels/pedal_clipper.h"
 
 namespace VL::DSP {
 
-class alignas(64) Distortion : public EffectBase {
+class alignas(64) Distortion : public RampedPedal<Distortion, 8> {
  public:
   using CopiedAsImage = Distortion;
   enum Lane : int { kDriveLane = 0, kBypassLane = 1, kShelfLane = 2, kDirectLane = 4, kLowLane = 6, kHighLane = 7 };
@@ -52,21 +53,15 @@ class alignas(64) Distortion : public EffectBase {
   // Lanes 4, 6 and 7 from Volume and Tone.
   void updateTone() noexcept;
 
-  int32_t timeInfoNeeds() const override { return 0; }
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
-  void advanceBypassFade() noexcept { EffectBase::advanceBypassFade(ramp_); }
 
-  const ParameterRamp<8>& ramp() const noexcept { return ramp_; }
   const Coefficients& coefficients() const noexcept { return coefficients_; }
   const float* tableData() const noexcept { return clipper_.table; }
 
  protected:
   bool onInitialize() override;
-  void onRelease() override {}
   void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;
   void onReset() override;
-  void onActivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 1.0f, fade); }
-  void onDeactivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 0.0f, fade); }
 
  private:
   void snap() noexcept;
@@ -74,7 +69,6 @@ class alignas(64) Distortion : public EffectBase {
   float k_ = 0.0f;
   float bass_ = 0.0f, mid_ = 0.0f, treble_ = 0.0f, tone_ = 0.0f, volume_ = 0.0f, drive_ = 0.0f;
   float midHz_ = 0.0f;
-  ParameterRamp<8> ramp_;
   Coefficients coefficients_;
   PedalClipper clipper_;
   float a_[4] = {};

@@ -19,12 +19,13 @@
 
 #include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
+#include "dsp/models/shared/ramped_pedal.h"
 #include "dsp/base/relaxed_atomic.h"
 #include "dsp/kernels/pedal_clipper.h"
 
 namespace VL::DSP {
 
-class alignas(64) FuzzAce : public EffectBase {
+class alignas(64) FuzzAce : public RampedPedal<FuzzAce, 4> {
  public:
   using CopiedAsImage = FuzzAce;
   enum Lane : int { kVolumeLane = 0, kFuzzLane = 1, kBypassLane = 2 };
@@ -44,28 +45,21 @@ class alignas(64) FuzzAce : public EffectBase {
   void setParamVolume(float v) noexcept;
 
   float displayDriveLamp() const noexcept;
-  int32_t timeInfoNeeds() const override { return 0; }
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
-  void advanceBypassFade() noexcept { EffectBase::advanceBypassFade(ramp_); }
 
-  const ParameterRamp<4>& ramp() const noexcept { return ramp_; }
   const Coefficients& coefficients() const noexcept { return coefficients_; }
   const float* tableData() const noexcept { return clipper_.table; }
 
  protected:
   bool onInitialize() override;
-  void onRelease() override {}
   void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;
   void onReset() override;
-  void onActivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 1.0f, fade); }
-  void onDeactivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 0.0f, fade); }
 
  private:
   void snap() noexcept;
 
   float k_ = 0.0f;
   float bass_ = 0.0f, treble_ = 0.0f, volume_ = 0.0f, fuzz_ = 0.0f;
-  ParameterRamp<4> ramp_;
   Coefficients coefficients_;
   PedalClipper clipper_;
   // Signal state: the one-pole states s0..s3 and the held values E1 (next

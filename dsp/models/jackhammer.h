@@ -24,11 +24,12 @@
 
 #include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
+#include "dsp/models/shared/ramped_pedal.h"
 #include "dsp/kernels/amp_frame.h"
 
 namespace VL::DSP {
 
-class alignas(64) JackHammer : public EffectBase {
+class alignas(64) JackHammer : public RampedPedal<JackHammer, 24> {
  public:
   using CopiedAsImage = JackHammer;
   enum Lane : int {
@@ -71,24 +72,19 @@ class alignas(64) JackHammer : public EffectBase {
   void updateToneStack() noexcept;
   void updateContour() noexcept;
 
-  int32_t timeInfoNeeds() const override { return 0; }
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
   // The ramp step; a ramp that starts (or lands right after its request)
   // makes the kernel refresh its coefficient lanes.
   void advanceBypassFade() noexcept;
 
-  const ParameterRamp<24>& ramp() const noexcept { return ramp_; }
   const Coefficients& coefficients() const noexcept { return coefficients_; }
   float omegaScale() const noexcept { return k_; }
   const float* tableData(int stage) const noexcept { return stages_[stage & 1].table; }
 
  protected:
   bool onInitialize() override;
-  void onRelease() override {}
   void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;
   void onReset() override;
-  void onActivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 1.0f, fade); }
-  void onDeactivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 0.0f, fade); }
 
  private:
   void snap() noexcept;
@@ -99,7 +95,6 @@ class alignas(64) JackHammer : public EffectBase {
   float bass_ = 0.0f, treble_ = 0.0f, contour_ = 0.0f, frequency_ = 0.0f, volume_ = 0.0f, gain_ = 0.0f;
   bool mode_ = false;
   bool refresh_ = false;
-  ParameterRamp<24> ramp_;
   Coefficients coefficients_;
   Stage stages_[2];  // distortion, overdrive
   alignas(16) float interpolation_[kOversamplingTaps] = {};

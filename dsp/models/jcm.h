@@ -40,6 +40,7 @@
 #include "dsp/coefficients/coefficient_forms.h"
 #include "dsp/coefficients/jcm_coefficients.h"
 #include "dsp/coefficients/speaker_load_coefficients.h"
+#include "dsp/models/shared/faded_switch.h"
 #include "dsp/kernels/jcm_kernel.h"
 
 namespace VL::DSP {
@@ -136,7 +137,7 @@ class alignas(64) OraJCM : public EffectBase {
   const InternalRate& rate() const noexcept { return rate_; }
   const KeptSpeakerLoad& keptSpeakerLoad() const noexcept { return speakerLoad_; }
   // Whether an "AQ4 Mode" switch waits for its fade-out to land.
-  bool aq4SwitchPending() const noexcept { return aq4Pending_; }
+  bool aq4SwitchPending() const noexcept { return aq4Switch_.pending; }
 
  protected:
   bool onInitialize() override;
@@ -162,7 +163,7 @@ class alignas(64) OraJCM : public EffectBase {
   Settings settings_;
   InternalRate rate_;
   KeptSpeakerLoad speakerLoad_;
-  bool aq4Pending_ = false;
+  FadedSwitch<12, kFadeLane> aq4Switch_;
 };
 
 }  // namespace VL::DSP

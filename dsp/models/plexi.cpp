@@ -62,7 +62,7 @@ bool PlexiFamilyModel::onInitialize() {
   settings_ = Settings{};
   rate_ = InternalRate{};
   speakerLoad_ = KeptSpeakerLoad{};
-  aq4Pending_ = false;
+  aq4Switch_ = {};
 
   // The process-wide tables; the first use builds them (and may throw a
   // failed allocation, which fails the initialisation).
@@ -195,22 +195,16 @@ void PlexiFamilyModel::onReset() {
 }
 
 void PlexiFamilyModel::onActivate(bool fade) noexcept {
-  if (aq4Pending_ && fade) return;
-  if (aq4Pending_) finishAq4Switch();
-  ramp_.applyBypassGain(kFadeLane, 1.0f, fade);
+  aq4Switch_.activate(ramp_, fade, [this] { finishAq4Switch(); });
 }
 
 void PlexiFamilyModel::onDeactivate(bool fade) noexcept {
-  ramp_.applyBypassGain(kFadeLane, 0.0f, fade);
-  if (!fade && aq4Pending_) finishAq4Switch();
+  aq4Switch_.deactivate(ramp_, fade, [this] { finishAq4Switch(); });
 }
 
 void PlexiFamilyModel::advanceBypassFade() noexcept {
   EffectBase::advanceBypassFade(ramp_);
-  if (aq4Pending_ && !ramp_.pending && !ramp_.ramping && ramp_.current[kFadeLane] == 0.0f) {
-    finishAq4Switch();
-    if (state() == Active) ramp_.setTarget(kFadeLane, 1.0f);
-  }
+  aq4Switch_.afterStep(*this, ramp_, [this] { finishAq4Switch(); });
 }
 
 void PlexiFamilyModel::process(float* const* inputs, float* const* outputs, int32_t frames) noexcept {
@@ -318,16 +312,12 @@ void PlexiFamilyModel::setParamBias(float v) noexcept {
 
 void PlexiFamilyModel::setParamAQ4Mode(bool on) noexcept {
   settings_.aq4Mode = on;
-  if (!isProcessing()) {
-    aq4Pending_ = false;
-    speakerLoad_.aq4Mode = on;
+  // While playing: to the dry signal first, the bank switched where the
+  // fade lands, then back in.
+  aq4Switch_.request(*this, ramp_, [this] {
+    speakerLoad_.aq4Mode = settings_.aq4Mode;
     applySpeakerLoad();
-    return;
-  }
-  // While playing: to the dry signal first; advanceBypassFade switches the
-  // bank where the fade lands and fades back in.
-  aq4Pending_ = true;
-  ramp_.setTarget(kFadeLane, 0.0f);
+  });
 }
 
 void PlexiFamilyModel::setSpeakerLoad(int32_t speakerIndex, const SpeakerLoadRecord* record) noexcept {
@@ -388,7 +378,6 @@ void PlexiFamilyModel::applySpeakerLoad() noexcept {
 }
 
 void PlexiFamilyModel::finishAq4Switch() noexcept {
-  aq4Pending_ = false;
   // The bank's states follow its feed-forward scale, so its output goes on
   // from where it was.
   const float before = state_.bank.b0[2];

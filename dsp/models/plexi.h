@@ -42,6 +42,7 @@
 #include "dsp/base/parameter_ramp.h"
 #include "dsp/coefficients/coefficient_forms.h"
 #include "dsp/coefficients/speaker_load_coefficients.h"
+#include "dsp/models/shared/faded_switch.h"
 #include "dsp/kernels/plexi_kernel.h"
 
 namespace VL::DSP {
@@ -118,7 +119,7 @@ class alignas(64) PlexiFamilyModel : public EffectBase {
   const PlexiKernelState& kernelState() const noexcept { return state_; }
   const InternalRate& rate() const noexcept { return rate_; }
   const KeptSpeakerLoad& keptSpeakerLoad() const noexcept { return speakerLoad_; }
-  bool aq4SwitchPending() const noexcept { return aq4Pending_; }
+  bool aq4SwitchPending() const noexcept { return aq4Switch_.pending; }
   // The speaker-load row of the model.
   SpeakerLoadLayout speakerLoadLayout() const noexcept;
 
@@ -152,7 +153,7 @@ class alignas(64) PlexiFamilyModel : public EffectBase {
   Settings settings_;
   InternalRate rate_;
   KeptSpeakerLoad speakerLoad_;
-  bool aq4Pending_ = false;
+  FadedSwitch<12, kFadeLane> aq4Switch_;
 };
 
 // "Plex": two volumes ("Volume I" with a bright part, "Volume II" darker).

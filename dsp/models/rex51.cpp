@@ -16,27 +16,7 @@ static_assert(std::is_trivially_copyable_v<Rex51KernelState> && std::is_triviall
 namespace {
 
 using WaveShapingTables::Rex51Rest;
-using WaveShapingTables::StageLookup;
-
-void setLane(Rex51TableGroup& group, int lane, const WaveShapingTables::TableBase& table) {
-  const StageLookup s = StageLookup::of(table);
-  group.tables[lane] = s.table;
-  group.scale[lane] = s.scale;
-  group.fraction[lane] = s.fraction;
-  group.lower[lane] = s.lower;
-  group.upper[lane] = s.upper;
-  group.cathode[lane] = s.feedback;
-}
-
-// The stored value of a knob setter that skips a value equal to the stored
-// one: false for a NaN or an unchanged value.
-bool changedKnob(float v, float& stored) noexcept {
-  float knob = stored;
-  if (!knobInput(v, knob)) return false;
-  if (!(knob < stored) && !(knob > stored)) return false;
-  stored = knob;
-  return true;
-}
+using WaveShapingTables::setGroupLane;
 
 }  // namespace
 
@@ -51,19 +31,19 @@ bool Rex51Amp::onInitialize() {
   // The process-wide tables; the first use builds them (and may throw a
   // failed allocation, which fails the initialisation).
   const WaveShapingTables::Rex51StageTables& t = WaveShapingTables::rex51StageTables();
-  setLane(coefficients_.w1, 0, t.stage1);
-  setLane(coefficients_.w1, 1, t.stage8);
-  setLane(coefficients_.w1, 2, t.stage3Lead);
-  setLane(coefficients_.w1, 3, t.stage3Rhythm);
-  setLane(coefficients_.w2, 0, t.stage4);
-  setLane(coefficients_.w3, 0, t.stage2Lead);
-  setLane(coefficients_.w3, 1, t.stage5);
-  setLane(coefficients_.w3, 2, t.splitter1);
-  setLane(coefficients_.w3, 3, t.splitter2);
-  setLane(coefficients_.w4, 0, t.stage2Rhythm);
-  setLane(coefficients_.w4, 1, t.stage6);
-  setLane(coefficients_.w4, 2, t.powerTube);
-  setLane(coefficients_.w4, 3, t.powerTube);
+  setGroupLane(coefficients_.w1, 0, t.stage1);
+  setGroupLane(coefficients_.w1, 1, t.stage8);
+  setGroupLane(coefficients_.w1, 2, t.stage3Lead);
+  setGroupLane(coefficients_.w1, 3, t.stage3Rhythm);
+  setGroupLane(coefficients_.w2, 0, t.stage4);
+  setGroupLane(coefficients_.w3, 0, t.stage2Lead);
+  setGroupLane(coefficients_.w3, 1, t.stage5);
+  setGroupLane(coefficients_.w3, 2, t.splitter1);
+  setGroupLane(coefficients_.w3, 3, t.splitter2);
+  setGroupLane(coefficients_.w4, 0, t.stage2Rhythm);
+  setGroupLane(coefficients_.w4, 1, t.stage6);
+  setGroupLane(coefficients_.w4, 2, t.powerTube);
+  setGroupLane(coefficients_.w4, 3, t.powerTube);
   buildFrameWeights(coefficients_.interpolation, coefficients_.decimation);
   coefficients_.outputLevel = kRex51OutputLevel;
   coefficients_.outputScale = kRex51OutputScale;

@@ -40,12 +40,13 @@
 
 #include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
+#include "dsp/models/shared/ramped_pedal.h"
 #include "dsp/base/relaxed_atomic.h"
 #include "dsp/kernels/amp_frame.h"
 
 namespace VL::DSP {
 
-class alignas(64) SansAmp : public EffectBase {
+class alignas(64) SansAmp : public RampedPedal<SansAmp, 12> {
  public:
   using CopiedAsImage = SansAmp;
   enum Lane : int {
@@ -106,11 +107,8 @@ class alignas(64) SansAmp : public EffectBase {
   void updateMicFilter() noexcept;
 
   float displayDriveLamp() const noexcept;
-  int32_t timeInfoNeeds() const override { return 0; }
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
-  void advanceBypassFade() noexcept { EffectBase::advanceBypassFade(ramp_); }
 
-  const ParameterRamp<12>& ramp() const noexcept { return ramp_; }
   const Coefficients& coefficients() const noexcept { return coefficients_; }
   const ClipperCoefficients& clipperCoefficients() const noexcept { return clipper_; }
   float ampLow() const noexcept { return ampLow_; }
@@ -123,11 +121,8 @@ class alignas(64) SansAmp : public EffectBase {
 
  protected:
   bool onInitialize() override;
-  void onRelease() override {}
   void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;
   void onReset() override;
-  void onActivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 1.0f, fade); }
-  void onDeactivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 0.0f, fade); }
 
  private:
   struct State {
@@ -153,7 +148,6 @@ class alignas(64) SansAmp : public EffectBase {
   float ampLow_ = 0.0f, ampHigh_ = 0.0f, drive_ = 0.0f, volumeLevel_ = 0.0f;
   float trebleMinus1_ = 0.0f, cleanScale_ = 167.88f, cleanLevel_ = 554.004f;
   bool cleanOn_ = false, cabOn_ = true;
-  ParameterRamp<12> ramp_;
   Coefficients coefficients_;
   ClipperCoefficients clipper_;
   alignas(16) float interpolation_[kEightTimesTaps] = {};

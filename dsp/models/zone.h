@@ -20,11 +20,12 @@
 
 #include "dsp/base/effect_base.h"
 #include "dsp/base/parameter_ramp.h"
+#include "dsp/models/shared/ramped_pedal.h"
 #include "dsp/kernels/pedal_clipper.h"
 
 namespace VL::DSP {
 
-class alignas(64) Zone : public EffectBase {
+class alignas(64) Zone : public RampedPedal<Zone, 12> {
  public:
   using CopiedAsImage = Zone;
   enum Lane : int {
@@ -64,22 +65,16 @@ class alignas(64) Zone : public EffectBase {
   void setParamTreble(float v) noexcept;
   void setParamVolume(float v) noexcept;
 
-  int32_t timeInfoNeeds() const override { return 0; }
   void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
-  void advanceBypassFade() noexcept { EffectBase::advanceBypassFade(ramp_); }
 
-  const ParameterRamp<12>& ramp() const noexcept { return ramp_; }
   const Coefficients& coefficients() const noexcept { return coefficients_; }
   float preMidQ() const noexcept { return preMidQ_; }
   const float* tableData() const noexcept { return clipper_.table; }
 
  protected:
   bool onInitialize() override;
-  void onRelease() override {}
   void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;
   void onReset() override;
-  void onActivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 1.0f, fade); }
-  void onDeactivate(bool fade) noexcept override { ramp_.applyBypassGain(kBypassLane, 0.0f, fade); }
 
  private:
   void snap() noexcept;
@@ -88,7 +83,6 @@ class alignas(64) Zone : public EffectBase {
   float bass_ = 0.0f, mid_ = 0.0f, midFreq_ = 0.0f, treble_ = 0.0f, preBass_ = 0.0f, preMidFreq_ = 0.0f,
         preMidQ_ = 0.0f, preTreble_ = 0.0f, distortion_ = 0.0f, volume_ = 0.0f;
   float distGain_ = 0.0f;
-  ParameterRamp<12> ramp_;
   Coefficients coefficients_;
   PedalClipper clipper_;
   float a_[4] = {};

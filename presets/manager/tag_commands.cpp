@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "presets/manager/attribute_database.h"
 #include "presets/manager/attribute_database_items.h"
 #include "presets/manager/browser_manager.h"
 
@@ -69,6 +70,14 @@ bool AQ4BrowserBatchTagPresetUndoCommand::perform(bool forward, int mode) {
     manager_.addTagBatch(batch, commit, notify, true);
   else
     manager_.removeTagBatch(batch, PathOnly, commit, notify);
+  return true;
+}
+
+bool AQ4BrowserCommitUndoCommand::perform(bool forward, int mode) {
+  (void)mode;
+  if (forward != direction_) return true;
+  if (commitDatabase_) VL::DB::commitAttributeDatabase();
+  if (notifyListeners_) manager_.notifyDatabaseListeners();
   return true;
 }
 

@@ -71,4 +71,20 @@ class AQ4BrowserBatchTagPresetUndoCommand : public VL::PM::UndoCommand {
   bool assigns_;
 };
 
+// The bracket of a batch of browser edits: acts only when executed in its
+// own direction (forward or backward); then commits the attribute database
+// and calls the manager's database listeners as flagged.
+class AQ4BrowserCommitUndoCommand : public VL::PM::UndoCommand {
+ public:
+  AQ4BrowserCommitUndoCommand(AQ4BrowserManager& manager, bool commitDatabase, bool notifyListeners, bool direction)
+      : manager_(manager), commitDatabase_(commitDatabase), notifyListeners_(notifyListeners), direction_(direction) {}
+  bool perform(bool forward, int mode) override;
+
+ private:
+  AQ4BrowserManager& manager_;
+  bool commitDatabase_;
+  bool notifyListeners_;
+  bool direction_;
+};
+
 }  // namespace VL::PM::MGR

@@ -286,52 +286,31 @@ class ComponentAudioStereo : public ComponentAudio<XAU, VL::DSP::EffectBaseStere
     return map.fillFromMain(map.find(this, 1), {map.find(this, 0)});
   }
 
-  // While the pair is fading or active: with stereo on, the right input
-  // goes to both channels of the extra pair and the left input to both of
-  // the main pair; the pair processes the main pair (left model) and the
-  // extra pair (right model, scaled by the stereo gain); with stereo on,
-  // left output = the mean of the main pair, right output = the mean of
-  // the extra pair.
+  // While the pair is fading or active it runs the pair's click-free block
+  // on the four slots: the right model keeps running while the stereo gain
+  // ramps either way, and each output moves between the mono model's own
+  // output and its side's model by that gain
+  // (EffectBaseStereo::processAmplifierTwoOutputs). In mono the left model
+  // plays the input pair as it is (a stereo tail stays stereo); in stereo
+  // the left model takes the left input on both channels and the right
+  // model the right input, and each side plays the mean of its model's
+  // pair. So the "Stereo" switch never steps, whichever way it goes.
   //
   // An amplifier (Base an amplifier's audio half) runs the pair's amplifier
-  // block instead (EffectBaseStereo::processAmplifier), which keeps both
-  // models' routing running while the stereo gain ramps, so the stereo
-  // switch does not click.
-  // An audio half that takes no loudspeaker load but wants the same block
-  // states kRunsAmplifierBlock = true; one whose models give two different
-  // outputs states kTwoOutputModels = true.
+  // block (EffectBaseStereo::processAmplifier), whose models take the mono
+  // sum; an audio half that takes no loudspeaker load but wants that block
+  // states kRunsAmplifierBlock = true; an amplifier whose models give two
+  // different outputs states kTwoOutputModels = true.
   static void processBlock(Pair& pair, int32_t frames, float* const* channels) noexcept {
     if (channels == nullptr || !pair.isProcessing() || frames <= 0) return;
-    if constexpr (std::is_base_of_v<ComponentAudioAmpBase, Base> || RunsAmplifierBlock<XAU>::value) {
-      if (channels[0] == nullptr || channels[1] == nullptr || channels[2] == nullptr || channels[3] == nullptr) return;
-      if constexpr (HasTwoOutputModels<XAU>::value)
-        pair.processAmplifierTwoOutputs(channels, frames);
-      else
-        pair.processAmplifier(channels, frames);
-      return;
-    }
-    float* const mainLeft = channels[0];
-    float* const mainRight = channels[1];
-    float* const extraLeft = channels[2];
-    float* const extraRight = channels[3];
-    if (mainLeft == nullptr || mainRight == nullptr || extraLeft == nullptr || extraRight == nullptr) return;
-    const bool stereo = pair.stereo();
-    if (stereo) {
-      for (int32_t i = 0; i < frames; ++i) {
-        extraLeft[i] = mainRight[i];
-        extraRight[i] = mainRight[i];
-        mainRight[i] = mainLeft[i];
-      }
-    }
-    pair.process(channels, channels, frames);
-    if (stereo) {
-      for (int32_t i = 0; i < frames; ++i) {
-        const float left = (mainLeft[i] + mainRight[i]) * 0.5f;
-        const float right = (extraLeft[i] + extraRight[i]) * 0.5f;
-        mainLeft[i] = left;
-        mainRight[i] = right;
-      }
-    }
+    if (channels[0] == nullptr || channels[1] == nullptr || channels[2] == nullptr || channels[3] == nullptr) return;
+    constexpr bool kAmplifierBlock =
+        (std::is_base_of_v<ComponentAudioAmpBase, Base> || RunsAmplifierBlock<XAU>::value) &&
+        !HasTwoOutputModels<XAU>::value;
+    if constexpr (kAmplifierBlock)
+      pair.processAmplifier(channels, frames);
+    else
+      pair.processAmplifierTwoOutputs(channels, frames);
   }
 
  protected:

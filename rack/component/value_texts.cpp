@@ -116,6 +116,11 @@ float volumeTextGain(float n) {
   return (VL::DSP::exp2Lookup(1200.0f + 380.391f * n) - 1.0f) * 0.125f;
 }
 
+std::string decibelGainText(float gain, float offsetDb) {
+  if (!(gain >= 1e-5f)) return "-Inf dB";
+  return fmt::format("{:+5.1f}dB", 20.0f * std::log10(gain) + offsetDb);
+}
+
 void volumeValueText(float n, std::string& out, Component* owner) {
   (void)owner;
   const float g = volumeTextGain(n);
@@ -133,6 +138,11 @@ namespace VL::ORA::COMP {
 void oneToTwelveValueText(float n, std::string& out, Component* owner) {
   (void)owner;
   out = fmt::format("{:2.2f}", n * 11.0f + 1.0f);
+}
+
+void oneToSixValueText(float n, std::string& out, Component* owner) {
+  (void)owner;
+  out = fmt::format("{:4.2f}", n * 5.0f + 1.0f);
 }
 
 std::string intRangeText(float n, int lo, int hi) {

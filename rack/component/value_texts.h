@@ -35,6 +35,9 @@ void panValueText(float normalizedValue, std::string& out, Component* owner);
 void volumeValueText(float normalizedValue, std::string& out, Component* owner);
 // The gain the volume text shows.
 float volumeTextGain(float normalizedValue);
+// A linear gain as "%+5.1fdB" of 20 log10 gain + offsetDb; "-Inf dB" below
+// a gain of 1e-5 (and for a gain that is not a number).
+std::string decibelGainText(float gain, float offsetDb = 0.0f);
 
 // --- Formatters of the delays and of the tempo-synced controls -------------
 
@@ -78,6 +81,10 @@ namespace VL::ORA::COMP {
 // Eleven-step knobs that start at one: "%2.2f" of 11 x + 1 ("1.00" at 0,
 // "12.00" at 1).
 void oneToTwelveValueText(float normalizedValue, std::string& out, Component* owner);
+
+// Six-position knobs that start at one: "%4.2f" of 5 x + 1 ("1.00" at 0,
+// "6.00" at 1).
+void oneToSixValueText(float normalizedValue, std::string& out, Component* owner);
 
 // An int parameter over lo..hi: "%d" of the int its converter hands the
 // model, lo + (hi - lo) x rounded (halves to even) and kept in lo..hi.

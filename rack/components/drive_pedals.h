@@ -59,22 +59,13 @@ void zeRavuPreTrebleText(float normalizedValue, std::string& out, Component* own
 Parameter<float>* createLampParameter(ComponentAudioBase& audio, ValueAdaptor<float>& adaptor, const char* name,
                                       const char* id, ValueTextFunction valueText);
 
-// The audio half of a drive pedal over a stereo pair of D.
+// The audio half of a drive pedal over a stereo pair of D; the pair runs
+// the stereo frame's click-free block (ComponentAudioStereo::processBlock).
 template <class XAU, class D>
 class DrivePedalAU : public ComponentAudioStereo<XAU, D, 2, ComponentAudioBase> {
  public:
   using Model = D;
   using Pair = VL::DSP::EffectBaseStereo<D>;
-
-  // The pair's click-free block (EffectBaseStereo::processAmplifier): the
-  // right model keeps running until its gain has ramped to 0, and the
-  // right output crossfades between the two models, so the "Stereo" switch
-  // never steps and equal inputs keep equal outputs.
-  static void processBlock(Pair& pair, int32_t frames, float* const* channels) noexcept {
-    if (channels == nullptr || !pair.isProcessing() || frames <= 0) return;
-    if (channels[0] == nullptr || channels[1] == nullptr || channels[2] == nullptr || channels[3] == nullptr) return;
-    pair.processAmplifier(channels, frames);
-  }
 
  protected:
   template <auto setter>

@@ -4,9 +4,10 @@
 // freeze over a stereo pair of its model (EffectBaseStereo<FrostVerb>) with
 // the "Stereo" switch ("CASSt"): off, one reverb takes the mono sum and
 // plays its stereo tail; on, each side has a reverb of its own whose output
-// pair is folded back to that side. The pair runs the click-free block
-// (EffectBaseStereo::processAmplifier): the right reverb keeps playing
-// until its gain has ramped to 0, so the switch never steps.
+// pair is folded back to that side. The pair runs the stereo frame's
+// click-free block (ComponentAudioStereo::processBlock): the right reverb
+// keeps playing until its gain has ramped to 0 and the stereo tail moves
+// to the folded sides over that ramp, so the switch never steps.
 //
 // Parameters after "Pwr" and "CASSt" (knobs 0..1, 0.5 when new; switches
 // off): "C" Color, "I" Ice, "S" Size ("%1.2f"), "M" Mix ("%5.1f %", so 0 shows "  0.0 %"), "U"
@@ -32,7 +33,6 @@ void frostVerbMixValueText(float normalizedValue, std::string& out, Component* o
 class FrostVerbAU : public ComponentAudioStereo<FrostVerbAU, VL::DSP::FrostVerb, 2, ComponentAudioBase> {
  public:
   using Model = VL::DSP::FrostVerb;
-  static constexpr bool kRunsAmplifierBlock = true;
 
   void initialize() override;
 

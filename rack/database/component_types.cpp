@@ -18,6 +18,7 @@
 #include "rack/components/jump.h"
 #include "rack/components/rezu_800.h"
 #include "rack/components/rex_51.h"
+#include "rack/components/zez_iroz_plus.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/components/ve_dor.h"
 #include "rack/components/drive_pedals.h"
@@ -40,6 +41,7 @@
 #include "rack/components/matched_cabinet.h"
 #include "rack/components/cabinet_head.h"
 #include "rack/components/plex.h"
+#include "rack/components/zedazi.h"
 #include "rack/components/zidi_duz.h"
 #include "rack/components/ravirire.h"
 #include "rack/components/daradori.h"
@@ -51,6 +53,7 @@
 #include "rack/components/equalisers.h"
 #include "rack/components/wah_pedals.h"
 #include "rack/components/talk_wah.h"
+#include "rack/components/bass_vuz.h"
 
 namespace VL::ORA::DB {
 
@@ -287,6 +290,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<Lead800MK2>>(type.name, type.typeId, type.category);
     case Rex51::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Rex51>>(type.name, type.typeId, type.category);
+    case ZezIrozPlus::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<ZezIrozPlus>>(type.name, type.typeId, type.category);
     case DualDelay::kTypeId:
       return std::make_unique<ComponentDescriptorBase<DualDelay>>(type.name, type.typeId, type.category);
     case TonarxDelay::kTypeId:
@@ -319,8 +324,12 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<JazzAmp>>(type.name, type.typeId, type.category);
     case Plexi::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Plexi>>(type.name, type.typeId, type.category);
+    case ZedaziDrive::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<ZedaziDrive>>(type.name, type.typeId, type.category);
     case Bassman::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Bassman>>(type.name, type.typeId, type.category);
+    case SVT::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<SVT>>(type.name, type.typeId, type.category);
     case TweedLux::kTypeId:
       return std::make_unique<ComponentDescriptorBase<TweedLux>>(type.name, type.typeId, type.category);
     case TalkWah::kTypeId:

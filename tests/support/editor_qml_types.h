@@ -42,4 +42,11 @@ inline void registerEditorQmlTypes() {
   }
 }
 
+// The import paths the editor adds to its engine.
+inline void addEditorImportPaths(QQmlEngine& engine) {
+  engine.addImportPath(QStringLiteral(":/ColorSchemes"));
+  engine.addImportPath(QStringLiteral(":/AmporaColorSchemes"));
+  engine.addImportPath(QStringLiteral(":/imports"));
+}
+
 }  // namespace ampora_test

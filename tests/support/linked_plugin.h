@@ -124,6 +124,33 @@ class LinkedPlugInTest : public ::testing::Test {
     return *plugIns_.back();
   }
 
+  // Two fresh plug-ins at `rate` in blocks of `block` made from `chunk`:
+  // in each, after a short settle, `check` sees the restored component of
+  // `type` (a failure when there is none), then `take` plays through it;
+  // both takes' left channels are equal bit for bit. Answers the first.
+  template <class Check>
+  std::vector<float> expectChunkRestoresAlike(const std::vector<uint8_t>& chunk, double rate, int32_t block,
+                                              uint32_t type, const std::vector<std::vector<float>>& take,
+                                              Check&& check) {
+    std::vector<std::vector<float>> takes;
+    for (int copy = 0; copy < 2; ++copy) {
+      vsthost::Instance& fresh = open(rate, block);
+      EXPECT_TRUE(fresh.setChunk(chunk));
+      fresh.processPlanar(std::vector<std::vector<float>>(4, std::vector<float>(size_t(rate * 0.2), 0.0f)));
+      VL::ORA::COMP::Component* restored = findComponent(fresh, type);
+      EXPECT_NE(restored, nullptr) << type;
+      if (restored == nullptr) return {};
+      check(*restored);
+      takes.push_back(fresh.processPlanar(take)[0]);
+    }
+    EXPECT_EQ(takes[0].size(), takes[1].size());
+    for (size_t i = 0; i < takes[0].size() && i < takes[1].size(); ++i) {
+      EXPECT_EQ(takes[0][i], takes[1][i]) << i;
+      if (takes[0][i] != takes[1][i]) break;
+    }
+    return takes[0];
+  }
+
   PluginTestEnvironment environment_;
   VL::ORA::APP::AmporaAppModule module_{VL::ORA::APP::productUserInterface()};
   std::vector<std::unique_ptr<vsthost::Instance>> plugIns_;

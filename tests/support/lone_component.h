@@ -149,6 +149,34 @@ class LoneComponent {
     EXPECT_EQ(left, right);
   }
 
+  // "Stereo" switched on and off every 40 blocks under a 110 Hz sine of 0.3
+  // on both inputs (the unit fresh): each output's largest step from one
+  // sample to the next stays within twice that of a run without the
+  // switch.
+  void expectStereoSwitchWithoutAClick(float rate = 88200.0f) {
+    const auto largestSteps = [rate](bool toggle) {
+      LoneComponent a(rate);
+      int64_t n = 0;
+      float lastL = 0.0f, lastR = 0.0f;
+      std::array<float, 2> largest{};
+      for (int b = 0; b < 200; ++b) {
+        if (toggle && b >= 20 && b % 40 == 0) a.parameter("CASSt").setValue(b % 80 == 40);
+        const std::array<float, Block> x = sineBlock<Block>(n, 0.3f, 110.0f, rate);
+        a.block(x.data(), x.data());
+        const float l = stepOf(lastL, a.left), r = stepOf(lastR, a.right);
+        if (b < 10) continue;
+        largest[0] = std::max(largest[0], l);
+        largest[1] = std::max(largest[1], r);
+      }
+      return largest;
+    };
+    const std::array<float, 2> plain = largestSteps(false);
+    const std::array<float, 2> switched = largestSteps(true);
+    ASSERT_GT(plain[0], 0.0f);
+    EXPECT_LE(switched[0], 2.0f * plain[0]);
+    EXPECT_LE(switched[1], 2.0f * plain[1]);
+  }
+
   // The component's present state (set it up first) written to XML and to
   // a chunk and read into two fresh units of the same kind: every
   // parameter comes back. Then the chunk cut at every offset and read into

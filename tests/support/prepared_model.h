@@ -5,9 +5,13 @@
 // way the audio half does (process, then advance the bypass fade).
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace ampora_test {
 
@@ -44,6 +48,41 @@ struct PreparedModel {
     runPair(left, right, [](M&) {});
   }
   std::unique_ptr<M> model = std::make_unique<M>();
+};
+
+// A model initialised (after `settings`, when given), prepared at `rate`
+// in blocks of `Block` and, unless told, active with its ramps at rest; the
+// amplifier models' tests run signals through it in blocks of any size.
+template <class M, int32_t Block = 128>
+struct ActiveModel {
+  explicit ActiveModel(bool active = true, float rate = 88200.0f, const std::function<void(M&)>& settings = {}) {
+    EXPECT_TRUE(model.initialize());
+    if (settings) settings(model);
+    model.prepare(rate, Block, 1);
+    if (active) {
+      model.activate(false);
+      model.advanceBypassFade();
+    }
+  }
+  ~ActiveModel() { model.release(); }
+  ActiveModel(const ActiveModel&) = delete;
+  ActiveModel& operator=(const ActiveModel&) = delete;
+  // `x` on both inputs in blocks of `block` frames (the per-block step
+  // after each); the left output. `perBlock` runs before each block.
+  std::vector<float> run(const std::vector<float>& x, int32_t block = Block,
+                         const std::function<void(M&, size_t)>& perBlock = {}) {
+    std::vector<float> l = x, r = x;
+    size_t index = 0;
+    for (size_t done = 0; done < l.size(); done += size_t(block), ++index) {
+      if (perBlock) perBlock(model, index);
+      const int32_t n = int32_t(std::min(size_t(block), l.size() - done));
+      float* io[2] = {l.data() + done, r.data() + done};
+      model.process(io, io, n);
+      model.advanceBypassFade();
+    }
+    return l;
+  }
+  M model;
 };
 
 }  // namespace ampora_test

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "platform/xml.h"
+#include "rack/component/component_audio_base.h"
+#include "rack/component/parameter.h"
 #include "rack/database/components_database.h"
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
@@ -109,6 +111,46 @@ class RackDocumentTest : public ::testing::Test {
     });
     for (int i = 0; playing || i < blocks; ++i) edit(i);
     audioThread.join();
+  }
+
+  // Plays blocks on a second thread (the audio thread) while this thread
+  // calls `edit(i)` for i in [0, edits), letting the audio thread have a
+  // turn every 20 edits so that edits and blocks mix; `torn()` is asked
+  // after every block and counts the blocks it answers true for. Ends
+  // `settle` blocks after the last edit and answers the count.
+  template <class Edit, class Torn>
+  int tornBlocksWhileEditing(int edits, Edit&& edit, Torn&& torn, int settle = 2) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> tornBlocks{0};
+    std::atomic<int> blocks{0};
+    std::thread audioThread([&] {
+      while (!stop.load()) {
+        runBlock();
+        if (torn()) ++tornBlocks;
+        ++blocks;
+      }
+    });
+    while (blocks.load() == 0) std::this_thread::yield();
+    for (int i = 0; i < edits; ++i) {
+      if (i % 20 == 0) std::this_thread::yield();
+      edit(i);
+    }
+    const int before = blocks.load();
+    while (blocks.load() < before + settle) std::this_thread::yield();
+    stop.store(true);
+    audioThread.join();
+    return tornBlocks.load();
+  }
+  // Edit i of a walk over parameters of `audio`: parameter ids[i % n], a
+  // switch alternating on and off, a knob stepping (37 i mod 1000) / 1000.
+  static void walkParameters(VL::ORA::COMP::ComponentAudioBase& audio, std::initializer_list<const char*> ids, int i) {
+    const int n = int(ids.size());
+    VL::ORA::COMP::ParameterBase* p = audio.findParameter(ids.begin()[i % n]);
+    ASSERT_NE(p, nullptr) << ids.begin()[i % n];
+    if (p->isBool())
+      p->setValue((i / n) % 2 == 0);
+    else
+      p->setValue(float((i * 37) % 1000) / 1000.0f);
   }
 
   QuietRackOwner owner{true};

@@ -46,6 +46,9 @@ struct RackPresetContent {
   // The file's stem when it differs from the inner name.
   std::string fileStem;
   std::string author;
+  // The pack identifiers of the file's header.
+  uint32_t componentPackId = 0;
+  uint32_t presetPackId = 0;
 };
 
 class RackPresetLibrary {
@@ -70,6 +73,8 @@ class RackPresetLibrary {
       VL::PM::PRS::setSoundInfoUserAttribute(metadata.soundInfo, path.levels.back(), tag);
     }
     metadata.presetOrdering = content.orders;
+    metadata.componentPackId = content.componentPackId;
+    metadata.presetPackId = content.presetPackId;
     repository.setMetadata(metadata);
     uint32_t result = 0;
     if (repository.saveToFile(result, path.u16string()) != 0) return {};

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "dsp/models/shared/jump_stage_ranges.h"
-#include "tools/stagecurves/rex51_curves.h"
+#include "tools/stagecurves/head_stages.h"
 
 namespace StageCurves {
 
@@ -20,28 +20,27 @@ std::vector<CurveDefinition> jumpCurveDefinitions() {
   std::vector<CurveDefinition> d;
   // The boost stage: a zero input 1.2 V below the grid's 0 V, far enough
   // up the table that a hard drive reaches grid current.
-  d.push_back(highGainStage("JCM800BoostStage", kJCM800BoostStageRange, 100e3, 0.02, -1.2));
+  d.push_back(headGainStage("JCM800BoostStage", kJCM800BoostStageRange, 100e3, 0.02, -1.2));
   // Stage 1 rests low on its curve (a cold stage, cut off early).
-  d.push_back(highGainStage("JCM800Stage1", kJCM800Stage1Range, 100e3, 0.03, -1.5));
+  d.push_back(headGainStage("JCM800Stage1", kJCM800Stage1Range, 100e3, 0.03, -1.5));
   // Stage 2 rests near the top: it clips on grid current first.
-  d.push_back(highGainStage("JCM800Stage2", kJCM800Stage2Range, 100e3, 0.02, -0.8));
+  d.push_back(headGainStage("JCM800Stage2", kJCM800Stage2Range, 100e3, 0.02, -0.8));
   // The splitter: the side that follows its input folds back at its top.
-  d.push_back(highGainSplitter("JCM800SplitterP", kJCM800SplitterPRange, true, 0.01));
-  d.push_back(highGainSplitter("JCM800SplitterN", kJCM800SplitterNRange, false, 0.0));
-  d.back().direction = -1;
-  d.push_back(powerPentodeCurve("JCM800PowerTube", kPowerCutOff));
+  d.push_back(headSplitter("JCM800SplitterP", kJCM800SplitterPRange, true, 0.01));
+  d.push_back(headSplitter("JCM800SplitterN", kJCM800SplitterNRange, false, 0.0));
+  d.push_back(headPowerTube("JCM800PowerTube", kPowerCutOff));
   return d;
 }
 
 std::vector<TableCheck> jumpTableChecks() {
   using namespace VL::DSP::WaveShapingTables;
   return {
-      {"JCM800BoostStage", kJCM800BoostStageRange, rangeZero(kJCM800BoostStageRange)},
-      {"JCM800Stage1", kJCM800Stage1Range, rangeZero(kJCM800Stage1Range)},
-      {"JCM800Stage2", kJCM800Stage2Range, rangeZero(kJCM800Stage2Range)},
-      {"JCM800SplitterP", kJCM800SplitterPRange, rangeZero(kJCM800SplitterPRange)},
-      {"JCM800SplitterN", kJCM800SplitterNRange, rangeZero(kJCM800SplitterNRange)},
-      {"JCM800PowerTube", kJCM800PowerTubeRange, rangeZero(kJCM800PowerTubeRange)},
+      {"JCM800BoostStage", kJCM800BoostStageRange, headZeroAt(kJCM800BoostStageRange)},
+      {"JCM800Stage1", kJCM800Stage1Range, headZeroAt(kJCM800Stage1Range)},
+      {"JCM800Stage2", kJCM800Stage2Range, headZeroAt(kJCM800Stage2Range)},
+      {"JCM800SplitterP", kJCM800SplitterPRange, headZeroAt(kJCM800SplitterPRange)},
+      {"JCM800SplitterN", kJCM800SplitterNRange, headZeroAt(kJCM800SplitterNRange)},
+      {"JCM800PowerTube", kJCM800PowerTubeRange, headZeroAt(kJCM800PowerTubeRange)},
   };
 }
 
@@ -54,11 +53,11 @@ void checkJumpCurves(const std::vector<FittedCurve>& curves, size_t first, std::
   const Curve& power = curves[first + 5].points;
   const float tableScale = float(kPoints) * kJCM800PowerTubeRange.gain;
   const double rest =
-      rangeZero(kJCM800PowerTubeRange) + double(jumpPowerRestOffset(tableScale, JumpRest::kSupply, 1.0f));
+      headZeroAt(kJCM800PowerTubeRange) + double(jumpPowerRestOffset(tableScale, JumpRest::kSupply, 1.0f));
   if (!(rest > kPowerCutOff) || !(rest < double(kPoints - 1)) || !(interpolate(power, rest) > 0.0))
     findings.push_back("JCM800PowerTube: the resting point is not inside the table above cut-off");
   for (const float supply : {5.0f, 826.0f}) {
-    const double at = rangeZero(kJCM800PowerTubeRange) + double(jumpPowerRestOffset(tableScale, supply, 1.0f));
+    const double at = headZeroAt(kJCM800PowerTubeRange) + double(jumpPowerRestOffset(tableScale, supply, 1.0f));
     if (!std::isfinite(interpolate(power, at)))
       findings.push_back("JCM800PowerTube: a supply end gives no finite rest");
   }

@@ -25,11 +25,14 @@
 
 #include "tools/stagecurves/ac30_curves.h"
 #include "tools/stagecurves/curve_fit.h"
+#include "tools/stagecurves/hot_rod_curves.h"
 #include "tools/stagecurves/jcm_curves.h"
 #include "tools/stagecurves/jump_curves.h"
+#include "tools/stagecurves/orange_curves.h"
 #include "tools/stagecurves/pedal_curves.h"
 #include "tools/stagecurves/rex51_curves.h"
 #include "tools/stagecurves/plexi_curves.h"
+#include "tools/stagecurves/svt_curves.h"
 #include "tools/stagecurves/table_checks.h"
 #include "tools/stagecurves/tweed_lux_curves.h"
 
@@ -99,6 +102,14 @@ int main(int argc, char** argv) {
   for (TableCheck& c : plexiTableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : tweedLuxCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : tweedLuxTableChecks()) checks.push_back(std::move(c));
+  const size_t hotRodFirst = definitions.size();
+  for (CurveDefinition& d : hotRodCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : hotRodTableChecks()) checks.push_back(std::move(c));
+  for (CurveDefinition& d : orangeCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : orangeTableChecks()) checks.push_back(std::move(c));
+  // Curves whose tables are checked by name after the paired ones (a curve
+  // may serve several models at different positions).
+  for (CurveDefinition& d : svtCurveDefinitions()) definitions.push_back(std::move(d));
   std::vector<std::string> findings;
   std::vector<FittedCurve> curves;
   for (const CurveDefinition& definition : definitions) curves.push_back(fitCurve(definition, findings));
@@ -120,17 +131,27 @@ int main(int argc, char** argv) {
       fitted.points = pedal.points;
       curves.push_back(fitted);
     }
-    for (const TableCheck& check : pedalTableChecks()) {
+    std::vector<TableCheck> byName = pedalTableChecks();
+    for (TableCheck& c : svtTableChecks()) byName.push_back(std::move(c));
+    for (const TableCheck& check : byName) {
+      bool found = false;
       for (size_t k = 0; k < definitions.size(); ++k) {
         if (definitions[k].name != check.name) continue;
+        found = true;
         const TableFacts facts = checkTable(check, curves[k].points, findings);
         if (report)
           std::printf("%-20s zero input at %.4f, operating point %.6f, search %u segment(s)\n", check.name.c_str(),
                       facts.zeroPosition, facts.operatingPoint, facts.searchSteps);
       }
+      if (!found) findings.push_back(check.name + ": no curve of that name");
     }
+    // The shared power curve as the "Zedazi" positions it.
+    const TableCheck orangePower = orangePowerTableCheck();
+    for (size_t k = 0; k < definitions.size(); ++k)
+      if (definitions[k].name == orangePower.name) checkTable(orangePower, curves[k].points, findings);
     checkRex51Curves(definitions, curves, rex51First, findings);
     checkJumpCurves(curves, jumpFirst, findings);
+    checkHotRodCurves(definitions, curves, hotRodFirst, findings);
     const double drawn = checkPowerRest(curves[ac30Power].points, rest, findings);
     if (report)
       std::printf("power stage at rest: table position %.6f, curve %.9f, drawing %.6f\n", rest.position, rest.value,

@@ -11,25 +11,6 @@
 
 namespace StageCurves {
 
-// The high-gain heads' stage shapes, shared by every model whose curves
-// are built from them.
-// Where a zero input lands in a table of `range`, as a table position.
-double rangeZero(const VL::DSP::WaveShapingTables::InputRange& range);
-// A common-cathode gain stage on `load` (preamp triode, 300 V supply),
-// grid at `grid` volts where the table puts a zero input, `step` volts per
-// point; plate over the supply, cut off (flat) at the low end, held by grid
-// current at the top.
-CurveDefinition highGainStage(const char* name, const VL::DSP::WaveShapingTables::InputRange& range, double load,
-                              double step, double grid);
-// One side of a long-tailed phase splitter balanced where the table puts a
-// zero input; `following` the side that follows its input, which folds
-// back by `foldBack` where its grid is driven hard.
-CurveDefinition highGainSplitter(const char* name, const VL::DSP::WaveShapingTables::InputRange& range, bool following,
-                                 double foldBack);
-// An output pentode, grid to plate current: exactly 0 at cut-off (table
-// position `cutOff` and below), rising to 1 at the top and still rising.
-CurveDefinition powerPentodeCurve(const char* name, double cutOff);
-
 // The curves in the order the model builds them: Rex51Stage1,
 // Rex51Stage2Rhythm, Rex51Stage2Lead, Rex51Stage3Rhythm, Rex51Stage3Lead,
 // Rex51Stage4, Rex51Stage5, Rex51Stage6, Rex51Stage8, Rex51Splitter1,

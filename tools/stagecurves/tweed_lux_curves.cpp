@@ -1,7 +1,7 @@
 #include "tools/stagecurves/tweed_lux_curves.h"
 
 #include "dsp/models/shared/tweed_lux_stage_ranges.h"
-#include "tools/stagecurves/tube_stages.h"
+#include "tools/stagecurves/preamp_curves.h"
 
 namespace StageCurves {
 
@@ -19,41 +19,15 @@ constexpr double kFollowingSideShare = 1.93;
 double zeroOf(const InputRange& r) { return double(kPoints) * double(r.zeroPosition); }
 
 // A common-cathode gain stage on 100 kOhm whose grid sits at `grid` volts
-// at table position `at`; its plate over the supply: cut off (1) at the
-// low end, held by grid current (flat) at the top.
+// at table position `at`.
 CurveDefinition gainStage(const char* name, double step, double at, double grid) {
-  CurveDefinition s;
-  s.name = name;
-  s.stage = [](double g) { return gainStagePlate(kPreampTriode, g, 0.0, kPreampSupply, 100e3) / kPreampSupply; };
-  s.step = step;
-  s.zeroAt = at - grid / step;
-  s.first = {false, 1.0, 1.0};
-  s.last = {false, 0.0, 0.0};
-  s.direction = -1;
-  s.flatStart = true;
-  s.lowest = -1.0;
-  s.highest = 2.0;
-  return s;
+  return triodeGainCurve(name, kPreampTriode, kPreampSupply, 100e3, step, at, grid);
 }
 
 // One side of the self-biased long-tailed inverter (100 kOhm plate loads,
-// 1.5 kOhm bias, 56 kOhm tail), balanced at table position `at`, over the
-// supply.
+// 1.5 kOhm bias, 56 kOhm tail), balanced at table position `at`.
 CurveDefinition inverterSide(const char* name, bool followingSide, double step, double at) {
-  CurveDefinition s;
-  s.name = name;
-  s.stage = [followingSide](double input) {
-    const PairPlates p = longTailedPair(kPreampTriode, input, kPreampSupply, 100e3, 1.5e3, 56e3);
-    return (followingSide ? p.plateB : p.plateA) / kPreampSupply;
-  };
-  s.step = step;
-  s.zeroAt = at;
-  s.first = {false, 0.0, 0.0};
-  s.last = {false, 1.0, 1.0};
-  s.direction = followingSide ? 1 : -1;
-  s.lowest = -1.0;
-  s.highest = 2.0;
-  return s;
+  return pairSideCurve(name, kPreampTriode, kPreampSupply, 100e3, 1.5e3, 56e3, followingSide, step, at);
 }
 
 }  // namespace

@@ -165,13 +165,18 @@ void registerBrowserMetaTypes() {
     qRegisterMetaType<ResultSortType>("ResultSortType");
     qRegisterMetaType<BrowserUpdateReason>("BrowserUpdateReason");
     for (const char* name : {"QueryResultIdentifiers", "TagIdentifiers", "UserSpaceIdentifiers",
-                             "QBrowserUserSpacesViewModel::SelectionState", "std::vector<QVariant>"})
+                             "QBrowserUserSpacesViewModel::SelectionState", "std::vector<QVariant>",
+                             "vl::ampora::qt::QueryResultIdentifiers", "vl::ampora::qt::TagIdentifiers",
+                             "vl::ampora::qt::UserSpaceIdentifiers"})
       qRegisterMetaType<std::vector<QVariant>>(name);
-    for (const char* name : {"QueryResult::Identifier", "Tag::Identifier", "UserSpace::Identifier"})
+    for (const char* name : {"QueryResult::Identifier", "Tag::Identifier", "UserSpace::Identifier",
+                             "vl::ampora::qt::QueryResult::Identifier", "vl::ampora::qt::Tag::Identifier",
+                             "vl::ampora::qt::UserSpace::Identifier"})
       qRegisterMetaType<QVariant>(name);
     qRegisterMetaType<std::optional<StringEditError>>("Error");
     qRegisterMetaType<std::optional<StringEditError>>("QBrowserStringEditModel::Error");
     qRegisterMetaType<std::vector<std::vector<QString>>>("browser_state::SelectionState");
+    qRegisterMetaType<std::string>("std::string");
     qRegisterMetaType<QItemSelection>();
     qRegisterMetaType<QModelIndexList>();
   });

@@ -342,4 +342,19 @@ void QBrowserResultListViewModel::moveSelectedResults(const UserSpace::Identifie
   emit reorderPresets(reordered, userSpace);
 }
 
+QBrowserContextMenuItem QBrowserResultListViewModel::deleteUserPresetsItem(
+    QString text, std::function<void(const QueryResultIdentifiers&)> onDelete) const {
+  return QBrowserContextMenuItem(
+      std::move(text),
+      [this, onDelete = std::move(onDelete)] {
+        QueryResultIdentifiers ids;
+        for (const QueryResult& result : selectedQueryResults())
+          if (result.userSaved) ids.push_back(result.identifier);
+        if (!ids.empty()) onDelete(ids);
+      },
+      [](const std::vector<QueryResult>& selected) {
+        return std::any_of(selected.begin(), selected.end(), [](const QueryResult& r) { return r.userSaved; });
+      });
+}
+
 }  // namespace vl::ampora::qt

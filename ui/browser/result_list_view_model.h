@@ -174,6 +174,12 @@ class QBrowserResultListViewModel : public QAbstractListModel {
   void selectNextResult(int32_t fallback);
   void moveSelectedResults(const UserSpace::Identifier& userSpace, const QModelIndex& drop,
                            const QueryResultIdentifiers& order);
+  // The context-menu entry that deletes the selected user-saved presets:
+  // enabled while one is selected; its action hands their identifiers (in
+  // the selection's order) to onDelete, and does nothing for a selection of
+  // factory presets only.
+  QBrowserContextMenuItem deleteUserPresetsItem(QString text,
+                                                std::function<void(const QueryResultIdentifiers&)> onDelete) const;
 
  signals:
   void userSpacesChanged(const QueryResultIdentifiers& results, const UserSpaceIdentifiers& selected,

@@ -6,6 +6,7 @@
 
 #include "ui/libs/controlsuite/control_suite_qml.h"
 #include "ui/libs/designsystem/glimmar_qml.h"
+#include "ui/libs/trovabrowser/trova_browser_qml.h"
 #include "ui/libs/utilities/utilities_qml.h"
 
 // The static plug-ins' entry pairs (instance and metadata with the module
@@ -15,6 +16,7 @@
 extern const QStaticPlugin qt_static_plugin_UtilitiesPlugin();
 extern const QStaticPlugin qt_static_plugin_VelorineControlSuitePlugin();
 extern const QStaticPlugin qt_static_plugin_GlimmarPlugin();
+extern const QStaticPlugin qt_static_plugin_TrovaBrowserPlugin();
 
 namespace vl::ampora::gui {
 
@@ -26,11 +28,13 @@ void registerProductQmlModules() {
     utilities::initUtilitiesQmlResources();
     velorine_control_suite::initVelorineControlSuiteQmlResources();
     glimmar::initGlimmarQmlResources();
+    trovabrowser::initTrovaBrowserQmlResources();
     // Qt reads its table of static plug-ins once, at the first import that
     // needs one; start-up runs this before any engine exists.
     qRegisterStaticPluginFunction(qt_static_plugin_UtilitiesPlugin());
     qRegisterStaticPluginFunction(qt_static_plugin_VelorineControlSuitePlugin());
     qRegisterStaticPluginFunction(qt_static_plugin_GlimmarPlugin());
+    qRegisterStaticPluginFunction(qt_static_plugin_TrovaBrowserPlugin());
   });
 }
 

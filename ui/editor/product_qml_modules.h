@@ -2,8 +2,10 @@
 
 // The product's QML modules, made importable once per process at the
 // application's start-up, before any editor exists: the utilities module
-// ("com.velorine.Utilities") and the control library
-// ("com.velorine.VelorineControlSuite" with its private module), each with
+// ("com.velorine.Utilities"), the control library
+// ("com.velorine.VelorineControlSuite" with its private module), the design
+// system ("com.velorine.Glimmar") and the tag browser module
+// ("com.velorine.TrovaBrowser"), each with
 // its resource bundle, its compiled-unit registry and its static plug-in.
 // The editor core's own types are added here as they are written.
 

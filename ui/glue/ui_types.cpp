@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "ui/glue/browser_qml_types.h"
 #include "ui/libs/qml_registrations.h"
 #include "ui/libs/quick/abstract_plotter.h"
 #include "ui/objects/panel/component_preset_load_data.h"
@@ -83,6 +84,9 @@ void registerUiUncreatableTypes() {
     // The application shell's view models: their enumerations and the
     // message box's type, with the meta-type names their declarations use.
     registerShellQmlTypes();
+    // The browser view models' names, and the browser's two creatable
+    // helpers.
+    registerBrowserQmlTypes();
   });
 }
 

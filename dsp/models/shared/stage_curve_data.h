@@ -56,5 +56,21 @@ extern const double kJCM800Stage2[kStagePoints];
 extern const double kJCM800SplitterP[kStagePoints];
 extern const double kJCM800SplitterN[kStagePoints];
 extern const double kJCM800PowerTube[kStagePoints];
+extern const double kHotRodStage1[kStagePoints];
+extern const double kHotRodStage2[kStagePoints];
+extern const double kHotRodStage3[kStagePoints];
+extern const double kHotRodStage4[kStagePoints];
+extern const double kHotRodStage5[kStagePoints];
+extern const double kHotRodStage7[kStagePoints];
+extern const double kHotRodSplitter1[kStagePoints];
+extern const double kHotRodSplitter2[kStagePoints];
+extern const double kHotRodPowerTube[kStagePoints];
+extern const double kOrangeStage1[kStagePoints];
+extern const double kOrangeStage2[kStagePoints];
+extern const double kOrangeStage3[kStagePoints];
+extern const double kOrangeSplitterP[kStagePoints];
+extern const double kOrangeSplitterN[kStagePoints];
+extern const double kSVTV16toV11[kStagePoints];
+extern const double kSVTR35toV33[kStagePoints];
 
 }  // namespace VL::DSP::WaveShapingTables::StageCurveData

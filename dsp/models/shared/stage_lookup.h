@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "dsp/base/wave_shaping_table.h"
+#include "dsp/kernels/amp_frame.h"
 
 namespace VL::DSP::WaveShapingTables {
 
@@ -56,5 +57,16 @@ struct StageLookup {
   // has no feedback path).
   float evaluate(float x, float s = 0.0f) const noexcept { return at(x * scale + fraction + feedback * s); }
 };
+
+// Puts `table` into lane `lane` of an oversampled kernel's table group.
+inline void setGroupLane(amp_frame::StageTableGroup& group, int lane, const TableBase& table) noexcept {
+  const StageLookup s = StageLookup::of(table);
+  group.tables[lane] = s.table;
+  group.scale[lane] = s.scale;
+  group.fraction[lane] = s.fraction;
+  group.lower[lane] = s.lower;
+  group.upper[lane] = s.upper;
+  group.cathode[lane] = s.feedback;
+}
 
 }  // namespace VL::DSP::WaveShapingTables

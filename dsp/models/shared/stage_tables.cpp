@@ -119,4 +119,46 @@ const JumpStageTables& jumpStageTables() {
   return tables;
 }
 
+HotRodStageTables::HotRodStageTables() {
+  applyInputRange(stage1, kHotRodStage1Range);
+  applyInputRange(stage2, kHotRodStage2Range);
+  applyInputRange(stage3, kHotRodStage3Range);
+  applyInputRange(stage4, kHotRodStage4Range);
+  applyInputRange(stage5, kHotRodStage5Range);
+  applyInputRange(stage7, kHotRodStage7Range);
+  applyInputRange(splitter1, kHotRodSplitter1Range);
+  applyInputRange(splitter2, kHotRodSplitter2Range);
+  applyInputRange(powerTube, kHotRodPowerTubeRange);
+}
+
+const HotRodStageTables& hotRodStageTables() {
+  static const HotRodStageTables tables;
+  return tables;
+}
+
+OrangeStageTables::OrangeStageTables() {
+  applyInputRange(stage2, kOrangeStage2Range);
+  applyInputRange(stage1, kOrangeStage1Range);
+  applyInputRange(stage3, kOrangeStage3Range);
+  applyInputRange(splitterP, kOrangeSplitterPRange);
+  applyInputRange(splitterN, kOrangeSplitterNRange);
+  applyInputRange(power, kOrangePowerTubeRange);
+}
+
+const OrangeStageTables& orangeStageTables() {
+  static const OrangeStageTables tables;
+  return tables;
+}
+
+SVTStageTables::SVTStageTables() {
+  applyInputRange(input, kSVTInputRange);
+  applyInputRange(second, kSVTV16toV11Range);
+  applyInputRange(third, kSVTR35toV33Range);
+}
+
+const SVTStageTables& svtStageTables() {
+  static const SVTStageTables tables;
+  return tables;
+}
+
 }  // namespace VL::DSP::WaveShapingTables

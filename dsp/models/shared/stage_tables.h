@@ -19,12 +19,15 @@
 
 #include "dsp/base/wave_shaping_table.h"
 #include "dsp/models/shared/ac30_stage_ranges.h"
+#include "dsp/models/shared/hot_rod_stage_ranges.h"
 #include "dsp/models/shared/jcm_stage_ranges.h"
 #include "dsp/models/shared/jump_stage_ranges.h"
+#include "dsp/models/shared/orange_stage_ranges.h"
 #include "dsp/models/shared/pedal_stage_ranges.h"
 #include "dsp/models/shared/rex51_stage_ranges.h"
 #include "dsp/models/shared/plexi_stage_ranges.h"
 #include "dsp/models/shared/stage_curve_data.h"
+#include "dsp/models/shared/svt_stage_ranges.h"
 #include "dsp/models/shared/tweed_lux_stage_ranges.h"
 
 namespace VL::DSP::WaveShapingTables {
@@ -360,6 +363,124 @@ class JCM800PowerTube final : public TableBase {
   const double* curve() const override { return StageCurveData::kJCM800PowerTube; }
 };
 
+// Input triode of the hot-rod head, with its cathode feedback; falls, flat
+// below cut-off.
+class HotRodStage1 final : public TableBase {
+ public:
+  HotRodStage1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodStage1; }
+};
+
+// Its normal channel's second triode; falls, flat below cut-off.
+class HotRodStage2 final : public TableBase {
+ public:
+  HotRodStage2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodStage2; }
+};
+
+// Its overdrive channel's first gain triode; falls, flat below cut-off.
+class HotRodStage3 final : public TableBase {
+ public:
+  HotRodStage3() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodStage3; }
+};
+
+// Its triode after the normal channel's divider; falls, and rests beyond
+// its top on the continued last segment.
+class HotRodStage4 final : public TableBase {
+ public:
+  HotRodStage4() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodStage4; }
+};
+
+// Its overdrive channel's second gain triode, with its cathode feedback:
+// falls, folding back slightly at its top (grid current).
+class HotRodStage5 final : public TableBase {
+ public:
+  HotRodStage5() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodStage5; }
+};
+
+// Its overdrive channel's third gain triode; falls, flat below cut-off.
+class HotRodStage7 final : public TableBase {
+ public:
+  HotRodStage7() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodStage7; }
+};
+
+// Its phase splitter, the side that follows its input: rises.
+class HotRodSplitter1 final : public TableBase {
+ public:
+  HotRodSplitter1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodSplitter1; }
+};
+
+// Its phase splitter, the inverting side: falls.
+class HotRodSplitter2 final : public TableBase {
+ public:
+  HotRodSplitter2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodSplitter2; }
+};
+
+// Its output pentodes, grid to plate current: exactly 0 at cut-off, still
+// rising at the top.
+class HotRodPowerTube final : public TableBase {
+ public:
+  HotRodPowerTube() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHotRodPowerTube; }
+};
+
+// First gain triode of the "Zedazi" model, grid to plate; falls, flat
+// below cut-off.
+class OrangeStage1 final : public TableBase {
+ public:
+  OrangeStage1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kOrangeStage1; }
+};
+
+// Its second gain triode (after the grid clipper); falls.
+class OrangeStage2 final : public TableBase {
+ public:
+  OrangeStage2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kOrangeStage2; }
+};
+
+// Its third gain triode (inside the global feedback); falls.
+class OrangeStage3 final : public TableBase {
+ public:
+  OrangeStage3() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kOrangeStage3; }
+};
+
+// Its phase splitter's output that follows the input: rises.
+class OrangeSplitterP final : public TableBase {
+ public:
+  OrangeSplitterP() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kOrangeSplitterP; }
+};
+
+// Its phase splitter's inverting output: falls.
+class OrangeSplitterN final : public TableBase {
+ public:
+  OrangeSplitterN() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kOrangeSplitterN; }
+};
+
+// Second triode of the bass head, grid to plate (node V11); falls.
+class SVTV16toV11 final : public TableBase {
+ public:
+  SVTV16toV11() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kSVTV16toV11; }
+};
+
+// Drive triode of the bass head, grid (behind R35) to plate (node V33);
+// falls.
+class SVTR35toV33 final : public TableBase {
+ public:
+  SVTR35toV33() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kSVTR35toV33; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -502,5 +623,54 @@ struct JumpStageTables {
   JCM800PowerTube power;      // group B lanes 0 and 1
 };
 const JumpStageTables& jumpStageTables();
+
+// The hot-rod head's nine tables (hot_rod_stage_ranges.h).
+struct HotRodStageTables {
+  HotRodStageTables();
+  HotRodStageTables(const HotRodStageTables&) = delete;
+  HotRodStageTables& operator=(const HotRodStageTables&) = delete;
+
+  HotRodStage1 stage1;
+  HotRodStage2 stage2;
+  HotRodStage3 stage3;
+  HotRodStage4 stage4;
+  HotRodStage5 stage5;
+  HotRodStage7 stage7;
+  HotRodSplitter1 splitter1;
+  HotRodSplitter2 splitter2;
+  HotRodPowerTube powerTube;  // both power sides
+};
+const HotRodStageTables& hotRodStageTables();
+
+// The "Zedazi" model's six tables (orange_stage_ranges.h), in the order of
+// its kernel's table lanes: the three gain triodes (lane 0 the second, lane
+// 1 the first, lane 2 the third), the splitter's two outputs and the power
+// tubes (the "Rerur Izovavi"'s curve on this head's range).
+struct OrangeStageTables {
+  OrangeStageTables();
+  OrangeStageTables(const OrangeStageTables&) = delete;
+  OrangeStageTables& operator=(const OrangeStageTables&) = delete;
+
+  OrangeStage2 stage2;
+  OrangeStage1 stage1;
+  OrangeStage3 stage3;
+  OrangeSplitterP splitterP;
+  OrangeSplitterN splitterN;
+  TweedLuxPowerTube power;
+};
+const OrangeStageTables& orangeStageTables();
+
+// The bass head's three tables (svt_stage_ranges.h); the input stage is
+// the lead amplifier's third-stage curve at its own position.
+struct SVTStageTables {
+  SVTStageTables();
+  SVTStageTables(const SVTStageTables&) = delete;
+  SVTStageTables& operator=(const SVTStageTables&) = delete;
+
+  SVTIntoV16 input;    // lane 2
+  SVTV16toV11 second;  // lane 0
+  SVTR35toV33 third;   // lane 1
+};
+const SVTStageTables& svtStageTables();
 
 }  // namespace VL::DSP::WaveShapingTables

@@ -20,6 +20,7 @@
 #include "presets/manager/sound_info.h"
 #include "presets/manager/tag_commands.h"
 #include "rack/component/content_locations.h"
+#include "rack/component/undo_recording_off.h"
 #include "rack/database/components_database.h"
 #include "rack/database/local_presets_db.h"
 #include "rack/database/sound_database.h"
@@ -445,6 +446,18 @@ std::filesystem::path AQ4BrowserController::presetFilePath(int32_t id) const {
   return id == -1 ? std::filesystem::path() : MGR::AQ4BrowserManager::presetFilePathOfItem(id);
 }
 
+bool AQ4BrowserController::presetFilePackIds(int32_t id, uint32_t& componentPackId, uint32_t& presetPackId) const {
+  if (id == -1 || MGR::AQ4BrowserManager::isComponentPresetItem(id)) return false;
+  const std::filesystem::path path = presetFilePath(id);
+  if (path.empty()) return false;
+  VL::ORA::VLS::RackRepository repository;
+  uint32_t status = 0;
+  if (!VL::SOUND::succeeded(repository.load(status, path.u16string())) || !repository.databaseInfoRead()) return false;
+  componentPackId = repository.metadata().componentPackId;
+  presetPackId = repository.metadata().presetPackId;
+  return true;
+}
+
 void AQ4BrowserController::presetSingleTag(int32_t id, std::string& text) const {
   if (id == -1) return;
   std::vector<std::string> tags;
@@ -844,7 +857,26 @@ void AQ4BrowserController::runQuery(const ResultRequest& request,
     if (completion) completion(list);
   }
   if (request.target == 0) publishSnapshot(true);
+  refreshTagList();
+}
 
+void AQ4BrowserController::runTermQuery(const VL::DB::QueryTerm& term, const std::string& listName, int32_t sort,
+                                        int32_t target, const std::function<void(const ResultList&)>& completion) {
+  if (target == 2 || manager_ == nullptr) return;
+  {
+    std::lock_guard<std::recursive_mutex> lock(resultMutex_);
+    ResultList& list = target == 1 ? secondaryResults_ : primaryResults_;
+    MGR::AQ4BrowserManager::clearResultList(list);
+    manager_->runBrowserQuery(list, term, listName, sort);
+    if (completion) completion(list);
+  }
+  if (target == 0) {
+    publishSnapshot(true);
+    refreshTagList();
+  }
+}
+
+void AQ4BrowserController::refreshTagList() {
   {
     std::lock_guard<std::recursive_mutex> lock(tagListMutex_);
     tagList_.clear();
@@ -1264,29 +1296,12 @@ bool AQ4BrowserController::importLegacyLibrary(const std::filesystem::path& fold
 // ---------------------------------------------------------------------------
 // Tags
 
-namespace {
-
-// Records nothing while it lives; the undo buffer performs and drops every
-// command submitted meanwhile.
-class RecordingOff {
- public:
-  explicit RecordingOff(VL::PM::UndoSubscriber& subscriber) : subscriber_(subscriber), was_(subscriber.recordsUndo) {
-    subscriber_.recordsUndo = false;
-  }
-  ~RecordingOff() { subscriber_.recordsUndo = was_; }
-  RecordingOff(const RecordingOff&) = delete;
-  RecordingOff& operator=(const RecordingOff&) = delete;
-
- private:
-  VL::PM::UndoSubscriber& subscriber_;
-  bool was_;
-};
-
-}  // namespace
+// The tag edits below record nothing: with the recording off the undo
+// buffer performs and drops every command submitted meanwhile.
 
 void AQ4BrowserController::addTagToHierarchy(const TagPath& path, bool useCommand) {
   if (manager_ == nullptr || path.depth() == 0) return;
-  RecordingOff off(*this);
+  VL::PM::UndoRecordingOff off(*this);
   try {
     if (useCommand) {
       VL::PM::ScopedUndoTransaction scope(this, "Add Tag: " + path.text());
@@ -1302,7 +1317,7 @@ void AQ4BrowserController::addTagToHierarchy(const TagPath& path, bool useComman
 
 void AQ4BrowserController::assignTag(int32_t presetId, const TagPath& path, bool commit, bool notify) {
   if (manager_ == nullptr || presetId == -1 || path.depth() == 0) return;
-  RecordingOff off(*this);
+  VL::PM::UndoRecordingOff off(*this);
   try {
     VL::PM::ScopedUndoTransaction scope(this, "Assign Tag: " + path.text());
     submit(std::make_unique<MGR::AQ4BrowserTagPresetUndoCommand>(presetId, path, *manager_, true, commit, notify));
@@ -1331,7 +1346,7 @@ std::string AQ4BrowserController::addTagFromEditText(const std::string& root, co
 
 void AQ4BrowserController::submitBatchTags(std::map<std::string, std::vector<int32_t>> batch, bool assigns) {
   if (manager_ == nullptr) return;
-  RecordingOff off(*this);
+  VL::PM::UndoRecordingOff off(*this);
   try {
     VL::PM::ScopedUndoTransaction scope(this, "Tag Presets");
     auto command = std::make_unique<MGR::AQ4BrowserBatchTagPresetUndoCommand>(std::move(batch), *manager_, assigns);

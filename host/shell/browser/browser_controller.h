@@ -193,6 +193,10 @@ class AQ4BrowserController : public VL::ORA::DB::BlockingUndoSubscriber,
   // in the user folder that has no entry.
   bool rackPresetNameExists(const std::string& name) const;
   std::filesystem::path presetFilePath(int32_t presetId) const;
+  // The component and preset pack identifiers in the header of a rack
+  // preset's file; false (both left alone) for a component preset, an
+  // unknown preset or a file that does not read.
+  bool presetFilePackIds(int32_t presetId, uint32_t& componentPackId, uint32_t& presetPackId) const;
   void presetSingleTag(int32_t presetId, std::string& text) const;
   void findPresetByUrl(const std::string& url, int32_t& presetId) const;
   std::set<int32_t> findPresetsByUrls(const std::vector<std::string>& urls) const;
@@ -232,6 +236,12 @@ class AQ4BrowserController : public VL::ORA::DB::BlockingUndoSubscriber,
 
   // --- Results and saved state ---
   void runQuery(const ResultRequest& request, const std::function<void(const ResultList&)>& completion);
+  // The browser's own query term, run into the primary (target 0) or the
+  // secondary (1) result list, sorted by the manager's sort mode under the
+  // list name's order numbers; target 2 runs nothing. The completion sees
+  // the filled list under the result lock.
+  void runTermQuery(const VL::DB::QueryTerm& term, const std::string& listName, int32_t sort, int32_t target,
+                    const std::function<void(const ResultList&)>& completion);
   std::vector<uint8_t> writeSavedState() const;
   // Raises std::runtime_error(kUserStateParseError) for a part that does not
   // parse (the held state and the restored id stay).
@@ -345,6 +355,9 @@ class AQ4BrowserController : public VL::ORA::DB::BlockingUndoSubscriber,
   // Mode 1: the step queued on the UI queue (an empty result); else run now.
   LoadResult runListStep(int32_t mode, LoadResult (AQ4BrowserController::*step)());
   void setActivePresetId(int32_t id, bool notifyListeners);
+  // The tag list the program-list steps walk: the siblings of the current
+  // tag path; then the host hears of the new names.
+  void refreshTagList();
   // Publishes the position of the reference preset and, when the list
   // changed, the listed names.
   void publishSnapshot(bool listChanged);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <limits>
 
 #include "dsp/kernels/speaker_load_kernel.h"
+#include "dsp/models/orange.h"
 
 using VL::DSP::SpeakerLoadCoefficients;
 using VL::DSP::speakerLoadCoefficients;
@@ -22,6 +24,8 @@ using Complex = std::complex<double>;
 constexpr float kG = 0.00042556907f;
 constexpr SpeakerLoadLayout kThirdOnly{false, false, kG};  // the AC30's row
 constexpr SpeakerLoadLayout kAllInBank{true, true, 0.5f};
+// The bass head's row under "AQ4 Mode": section 3 without its zero.
+constexpr SpeakerLoadLayout kDroppedZero = SpeakerLoadLayout{true, true, 1.0f, false, true}.placed(true);
 
 bool same(const SpeakerLoadCoefficients& a, const SpeakerLoadCoefficients& b) {
   for (int lane = 0; lane < 4; ++lane) {
@@ -62,7 +66,8 @@ Complex recordResponse(const SpeakerLoadRecord& r, const SpeakerLoadLayout& layo
       sum += double(s->gain) * (1.0 - z1 * zi) * (1.0 - z2 * zi) / ((1.0 - p1 * zi) * (1.0 - p2 * zi));
     }
   }
-  const Complex zq = map(r.zero3.re, 0.0), zp = map(r.pole3.re, 0.0);
+  const Complex zq = layout.section3ZeroDropped ? Complex(0.0) : map(r.zero3.re, 0.0);
+  const Complex zp = map(r.pole3.re, 0.0);
   sum += double(r.gain3) * (1.0 - zq * zi) / (1.0 - zp * zi);
   return sum * double(layout.outputConstant) * double(r.overallGain);
 }
@@ -124,9 +129,10 @@ TEST(SpeakerLoadCoefficientsTest, TheBankFollowsTheRecordsAnalogResponse) {
     for (int i = 0; i < VL::DSP::kNoSpeakerLoad; ++i) {
       SCOPED_TRACE(::testing::Message() << "rate " << rate << " record " << i);
       const SpeakerLoadRecord& r = speakerLoadRecords[i];
-      for (const SpeakerLoadLayout* layout : {&kThirdOnly, &kAllInBank}) {
+      for (const SpeakerLoadLayout* layout : {&kThirdOnly, &kAllInBank, &kDroppedZero}) {
         SpeakerLoadCoefficients c;
         ASSERT_TRUE(speakerLoadCoefficients(r, rate, *layout, c));
+        EXPECT_EQ(c.b1[2] == 0.0f, layout->section3ZeroDropped);
         for (double hz : {40.0, 400.0, 3000.0, 12000.0}) {
           // The resonances lie between 17 and 120 Hz, some only a few hertz
           // wide; there float coefficients at these rates move them by a
@@ -239,3 +245,122 @@ TEST(SpeakerLoadCoefficientsTest, UnusableRecordsAndRatesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// The second form's response: per section g (1 - Q z^-1 + QQ z^-2) /
+// (1 - P z^-1 + PP z^-2), lanes 0 to 2.
+Complex orangeResponse(const VL::DSP::SpeakerLoadOrangeCoefficients& c, double hz, double rate) {
+  const Complex zi = std::exp(Complex(0.0, -2.0 * M_PI * hz / rate));
+  Complex sum = 0.0;
+  for (int lane = 0; lane < 3; ++lane) {
+    const Complex num = 1.0 + double(c.negQ[lane]) * zi + double(c.QQ[lane]) * zi * zi;
+    const Complex den = 1.0 - double(c.P[lane]) * zi - double(c.negPP[lane]) * zi * zi;
+    sum += double(c.g[lane]) * num / den;
+  }
+  return sum;
+}
+
+// The British heads' own records: 23 to 26 with section 1 at half gain, 19
+// with section 2 at 0.55 of its gain.
+SpeakerLoadRecord britishHeadRecord(int index) {
+  SpeakerLoadRecord r = speakerLoadRecords[index];
+  if (index >= 23 && index <= 26) r.section1.gain *= 0.5f;
+  if (index == 19) r.section2.gain *= 0.55f;
+  return r;
+}
+
+}  // namespace
+
+// The "Zedazi"'s row: all three sections in the second form with the output
+// constant in the section gains, its records changed by index; against the
+// bilinear map done in double precision (within 0.2 % above the resonances),
+// at two rates. A
+// kept record is changed by the index it came with, and the bank's step
+// follows the first form's on the same sections.
+TEST(SpeakerLoadCoefficientsTest, TheSecondFormFollowsTheAdjustedRecordsAnalogResponse) {
+  constexpr SpeakerLoadLayout layout = VL::DSP::OraOrange::kSpeakerLoadLayout;
+  EXPECT_NEAR(layout.outputConstant, 0.0316228 * 0.0297228, 1e-10);
+  constexpr SpeakerLoadLayout firstForm{true, true, layout.outputConstant};
+  for (const float rate : {4.0f * 44100.0f, 4.0f * 88200.0f}) {
+    for (int i = 0; i < VL::DSP::kNoSpeakerLoad; ++i) {
+      SCOPED_TRACE(::testing::Message() << "rate " << rate << " record " << i);
+      VL::DSP::KeptSpeakerLoad kept;
+      kept.keep(i, &speakerLoadRecords[i]);
+      const VL::DSP::SpeakerLoadOrangeCoefficients c = kept.orangeCoefficients(rate, layout);
+      const SpeakerLoadRecord expected = britishHeadRecord(i);
+      // Above the resonances, as for the first form.
+      for (double hz : {400.0, 3000.0, 12000.0}) {
+        const Complex got = orangeResponse(c, hz, rate);
+        const Complex want = recordResponse(expected, firstForm, hz, rate);
+        EXPECT_LT(std::abs(got - want), 2e-3 * std::abs(want)) << hz;
+      }
+      EXPECT_EQ(c.g[3], 1.0f);
+      EXPECT_EQ(c.P[3], 0.0f);
+      EXPECT_EQ(c.negQ[3], 0.0f);
+
+      // The step of each form on an impulse.
+      VL::DSP::SpeakerLoadBankOrange second;
+      second.setCoefficients(c);
+      VL::DSP::SpeakerLoadBank first;
+      SpeakerLoadCoefficients f;
+      ASSERT_TRUE(speakerLoadCoefficients(expected, rate, firstForm, f));
+      first.setCoefficients(f);
+      for (int n = 0; n < 64; ++n) {
+        const float x = n == 0 ? 1.0f : 0.0f;
+        const float a = second.step(x);
+        const float b = first.step(x);
+        ASSERT_NEAR(a, b, 1e-6f * std::max(1.0f, std::fabs(b))) << n;
+      }
+    }
+  }
+}
+
+// No load in the second form: lanes 0 to 2 pass only lane 2, with gain G;
+// lane 3's gain is 1 and its P and -Q are cleared, whatever the kernel had
+// put into its other fields.
+TEST(SpeakerLoadCoefficientsTest, TheSecondFormsNoLoadPassesTheInputTimesTheOutputConstant) {
+  constexpr SpeakerLoadLayout layout = VL::DSP::OraOrange::kSpeakerLoadLayout;
+  VL::DSP::SpeakerLoadBankOrange bank;
+  for (int lane = 0; lane < 4; ++lane) {
+    bank.P[lane] = bank.negQ[lane] = bank.negPP[lane] = bank.QQ[lane] = bank.g[lane] = 0.25f;
+  }
+  VL::DSP::KeptSpeakerLoad kept;
+  for (int32_t index : {27, 5, -1}) {
+    kept.keep(index, index == 5 ? nullptr : &speakerLoadRecords[0]);
+    bank.setCoefficients(kept.orangeCoefficients(4.0f * 88200.0f, layout));
+    for (int lane = 0; lane < 3; ++lane) {
+      EXPECT_EQ(bank.P[lane], 0.0f);
+      EXPECT_EQ(bank.negQ[lane], 0.0f);
+      EXPECT_EQ(bank.negPP[lane], 0.0f);
+      EXPECT_EQ(bank.QQ[lane], 0.0f);
+      EXPECT_EQ(bank.g[lane], lane == 2 ? layout.outputConstant : 0.0f);
+    }
+    EXPECT_EQ(bank.P[3], 0.0f);
+    EXPECT_EQ(bank.negQ[3], 0.0f);
+    EXPECT_EQ(bank.g[3], 1.0f);
+    EXPECT_EQ(bank.negPP[3], 0.25f) << "the kernel's own";
+    bank.clearState();
+    EXPECT_EQ(bank.step(2.0f), 2.0f * layout.outputConstant);
+    EXPECT_EQ(bank.step(-1.0f), -layout.outputConstant);
+  }
+}
+
+// The adjustments are a table by speaker index; a layout without one reads
+// every record as it is, and the first form reads the adjusted record too.
+TEST(SpeakerLoadCoefficientsTest, AdjustmentsChangeOnlyTheNamedRecordsAndSection) {
+  constexpr SpeakerLoadLayout layout = VL::DSP::OraOrange::kSpeakerLoadLayout;
+  for (int i = 0; i < VL::DSP::kNoSpeakerLoad; ++i) {
+    const SpeakerLoadRecord r = VL::DSP::adjustedSpeakerLoad(speakerLoadRecords[i], i, layout);
+    const SpeakerLoadRecord want = britishHeadRecord(i);
+    EXPECT_EQ(std::memcmp(&r, &want, sizeof r), 0) << i;
+    const SpeakerLoadRecord plain = VL::DSP::adjustedSpeakerLoad(speakerLoadRecords[i], i, kAllInBank);
+    EXPECT_EQ(std::memcmp(&plain, &speakerLoadRecords[i], sizeof plain), 0) << i;
+  }
+  static constexpr VL::DSP::SpeakerGainAdjustment third[] = {{18, 19, 3, 0.6f}};
+  constexpr SpeakerLoadLayout thirdOnly{false, true, 1.0f, false, false, third, 1};
+  VL::DSP::KeptSpeakerLoad kept;
+  kept.keep(18, &speakerLoadRecords[18]);
+  const SpeakerLoadCoefficients c = kept.coefficients(4.0f * 44100.0f, thirdOnly);
+  EXPECT_FLOAT_EQ(c.b0[2], speakerLoadRecords[18].gain3 * 0.6f);
+}

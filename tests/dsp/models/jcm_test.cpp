@@ -17,6 +17,7 @@
 #include "dsp/coefficients/speaker_load_coefficients.h"
 #include "dsp/models/shared/stage_tables.h"
 #include "support/alloc_counter.h"
+#include "support/prepared_model.h"
 
 using VL::DSP::OraJCM;
 using VL::DSP::speakerLoadRecords;
@@ -27,36 +28,7 @@ constexpr float kRate = 88200.0f;
 constexpr int32_t kBlock = 128;
 constexpr float kG = 0.000445568f;
 
-// A model initialised, prepared (at `rate`) and, unless told, active with
-// its ramps at rest.
-struct Amp {
-  OraJCM model;
-  explicit Amp(bool active = true, float rate = kRate, const std::function<void(OraJCM&)>& settings = {}) {
-    EXPECT_TRUE(model.initialize());
-    if (settings) settings(model);
-    model.prepare(rate, kBlock, 1);
-    if (active) {
-      model.activate(false);
-      model.advanceBypassFade();
-    }
-  }
-  ~Amp() { model.release(); }
-  // `x` on both inputs in blocks of `block` frames (the per-block step
-  // after each); the left output. `perBlock` runs before each block.
-  std::vector<float> run(const std::vector<float>& x, int32_t block = kBlock,
-                         const std::function<void(OraJCM&, size_t)>& perBlock = {}) {
-    std::vector<float> l = x, r = x;
-    size_t index = 0;
-    for (size_t done = 0; done < l.size(); done += size_t(block), ++index) {
-      if (perBlock) perBlock(model, index);
-      const int32_t n = int32_t(std::min(size_t(block), l.size() - done));
-      float* io[2] = {l.data() + done, r.data() + done};
-      model.process(io, io, n);
-      model.advanceBypassFade();
-    }
-    return l;
-  }
-};
+using Amp = ampora_test::ActiveModel<OraJCM, kBlock>;
 
 std::vector<float> pluck(size_t frames, float level, uint32_t seed = 1) {
   std::vector<float> x(frames);

@@ -12,6 +12,7 @@
 
 #include "dsp/base/exp2_table.h"
 #include "dsp/coefficients/rex51_coefficients.h"
+#include "support/prepared_model.h"
 
 using VL::DSP::Rex51Amp;
 
@@ -20,31 +21,7 @@ namespace {
 constexpr float kRate = 88200.0f;
 constexpr int32_t kBlock = 128;
 
-struct Amp {
-  Rex51Amp model;
-  explicit Amp(bool active = true, float rate = kRate) {
-    EXPECT_TRUE(model.initialize());
-    model.prepare(rate, kBlock, 1);
-    if (active) {
-      model.activate(false);
-      model.advanceBypassFade();
-    }
-  }
-  ~Amp() { model.release(); }
-  std::vector<float> run(const std::vector<float>& x, int32_t block = kBlock,
-                         const std::function<void(Rex51Amp&, size_t)>& perBlock = {}) {
-    std::vector<float> l = x, r = x;
-    size_t index = 0;
-    for (size_t done = 0; done < l.size(); done += size_t(block), ++index) {
-      if (perBlock) perBlock(model, index);
-      const int32_t n = int32_t(std::min(size_t(block), l.size() - done));
-      float* io[2] = {l.data() + done, r.data() + done};
-      model.process(io, io, n);
-      model.advanceBypassFade();
-    }
-    return l;
-  }
-};
+using Amp = ampora_test::ActiveModel<Rex51Amp, kBlock>;
 
 std::vector<float> sine(size_t frames, float level, double hz) {
   std::vector<float> x(frames);

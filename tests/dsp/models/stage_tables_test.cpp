@@ -84,7 +84,15 @@ TEST(StageTablesTest, TheCurvesHaveTheShapesOfTheirStages) {
   const struct {
     const TableBase& table;
     int direction;
-  } shapes[] = {{t.intoA1a, -1}, {t.a1aToK2a, -1}, {t.mixToA5B, 1}, {t.mixToA5A, -1}, {t.g89ToI89, 1}};
+  } shapes[] = {{t.intoA1a, -1},
+                {t.a1aToK2a, -1},
+                {t.mixToA5B, 1},
+                {t.mixToA5A, -1},
+                {t.g89ToI89, 1},
+                // The bass head's gain stages fall.
+                {svtStageTables().input, -1},
+                {svtStageTables().second, -1},
+                {svtStageTables().third, -1}};
   for (const auto& s : shapes) {
     const double* c = s.table.curve();
     EXPECT_GT(s.direction * (c[255] - c[0]), 0.1);
@@ -231,3 +239,34 @@ TEST(StageTablesTest, TheGeneratorWritesTheSameBytesOnEveryRun) {
 }
 
 }  // namespace
+
+// The "Zedazi" set: three falling gain triodes whose cathode feedback found
+// an operating point, a splitter whose P output rises and N output falls,
+// both balanced where a zero input lands, and the shared power curve cut
+// off below this head's resting bias and rising to 1.
+TEST(StageTablesTest, TheZedaziTablesHaveTheirShapesAndRestSilent) {
+  const OrangeStageTables& t = orangeStageTables();
+  const struct {
+    const TableBase& table;
+    int direction;
+  } shapes[] = {{t.stage1, -1}, {t.stage2, -1}, {t.stage3, -1}, {t.splitterP, 1}, {t.splitterN, -1}, {t.power, 1}};
+  for (const auto& s : shapes) {
+    const double* c = s.table.curve();
+    EXPECT_GT(s.direction * (c[255] - c[0]), 0.1);
+    for (int i = 1; i < 256; ++i) ASSERT_GE(s.direction * (c[i] - c[i - 1]), 0.0) << i;
+    if (&s.table != &t.power) {
+      EXPECT_TRUE(s.table.operatingPointSettled());
+      EXPECT_NEAR(StageLookup::of(s.table).evaluate(0.0f), 0.0f, 2e-7f);
+    }
+  }
+  EXPECT_NEAR(float(t.splitterP.indexOffset()) + t.splitterP.fractionOffset(), 0.358f * 256.0f, 1e-3f);
+  EXPECT_NEAR(float(t.splitterN.indexOffset()) + t.splitterN.fractionOffset(), 0.208f * 256.0f, 1e-3f);
+  EXPECT_NEAR(float(t.power.indexOffset()) + t.power.fractionOffset(), 1.132f * 256.0f, 1e-3f);
+  // The gain triodes' feedback pulls their zero inputs below the positions
+  // their ranges name (the second's lands back inside the table).
+  EXPECT_LT(float(t.stage2.indexOffset()), 255.0f);
+  EXPECT_GT(t.stage2.operatingPoint(), 0.0f);
+  EXPECT_LT(t.stage2.operatingPoint(), 1.0f);
+  EXPECT_EQ(t.power.curve()[0], 0.0);
+  EXPECT_EQ(t.power.operatingPoint(), 0.0f);
+}

@@ -223,8 +223,9 @@ void expectInterfaceTypesAndPanels() {
 }
 
 // The compiled-unit hook answers the main document, and a document
-// importing the utilities module and the control library loads: their
-// "qmldir" files, documents and plug-ins come from the module itself.
+// importing the utilities module, the control library and the tag browser
+// module loads: their "qmldir" files, documents and plug-ins come from the
+// module itself.
 void expectCompiledDocumentsAndLibraryModules() {
   EXPECT_NE(vl::ampora::qml::lookupCachedQmlUnit(QUrl(QStringLiteral("qrc:///Ampora/main.qml"))), nullptr);
   QQmlEngine engine;
@@ -234,7 +235,8 @@ void expectCompiledDocumentsAndLibraryModules() {
       "import QtQuick 2.15\n"
       "import com.velorine.Utilities 1.0\n"
       "import com.velorine.VelorineControlSuite 1.0\n"
-      "Item { OverlayScaler {} VCTSControl {} VCTSToolTipPopup {} }\n",
+      "import com.velorine.TrovaBrowser 1.0\n"
+      "Item { OverlayScaler {} VCTSControl {} VCTSToolTipPopup {} TagSummaryProxyListModel {} }\n",
       QUrl(QStringLiteral("qrc:/app_module_test/Modules.qml")));
   std::unique_ptr<QObject> modules(component.create());
   EXPECT_NE(modules, nullptr) << component.errorString().toStdString();

@@ -1,4 +1,4 @@
-// "Plex", "Ravirire", "Rerur Izovavi" and "Zidi Duz" heard through the
+// "Plex", "Ravirire", "Rerur Izovavi", "Zidi Duz", "Zedazi" and "Bass Vuz" heard through the
 // plug-in's entry point: each amplifier
 // appended to the plug-in's rack as the editor appends it (with its
 // matched cabinet), played, automated by the host, saved with the host's
@@ -54,7 +54,8 @@ TEST_F(HeadsModuleTest, EachHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
   // below it).
   for (const Head& head :
        {Head{34000, "V1", nullptr, 0.1f, 11, "A4M", "Bi"}, Head{62000, "VN", nullptr, 0.1f, 15, "A4M", "Bi"},
-        Head{79000, "vn", "vb", 0.02f, 14, "Pw", "Bi"}, Head{49000, "V", nullptr, 0.1f, 8, "B", "d"}}) {
+        Head{79000, "vn", "vb", 0.02f, 14, "Pw", "Bi"}, Head{49000, "V", nullptr, 0.1f, 8, "B", "d"},
+        Head{80000, "m", nullptr, 0.1f, 2, "Br", "Bi"}, Head{54000, "V", nullptr, 0.1f, 1, "A4M", "40"}}) {
     SCOPED_TRACE(head.type);
     vsthost::Instance& plugIn = open();
     const auto in = note(1.0, 0.2);

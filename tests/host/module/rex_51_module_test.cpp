@@ -52,11 +52,6 @@ class Rex51ModuleTest : public ampora_test::LinkedPlugInTest {
 
   static VL::ORA::AUDIO::AmporaInstrument& instrument(vsthost::Instance& p) { return ampora_test::instrumentOf(p); }
   static Rack& rack(vsthost::Instance& p) { return ampora_test::rackOf(p); }
-  static Component* amplifier(vsthost::Instance& p) {
-    for (Component* c : rack(p).components())
-      if (c->typeId() == 134000) return c;
-    return nullptr;
-  }
 };
 
 }  // namespace
@@ -111,20 +106,11 @@ TEST_F(Rex51ModuleTest, TheHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
 
   // Two fresh instances from the chunk: the settings come back, the lamps
   // show the channel, and a DI take plays bit for bit alike in both.
-  std::vector<std::vector<float>> takes;
-  for (int copy = 0; copy < 2; ++copy) {
-    vsthost::Instance& fresh = open();
-    ASSERT_TRUE(fresh.setChunk(chunk));
-    fresh.processPlanar(note(0.2, 0.0));
-    Component* restored = amplifier(fresh);
-    ASSERT_NE(restored, nullptr);
-    EXPECT_TRUE(restored->audio()->findParameter("L13")->asBool());
-    EXPECT_TRUE(restored->audio()->findParameter("L18")->asBool());
-    EXPECT_TRUE(restored->audio()->findParameter("B15")->asBool());
-    EXPECT_FLOAT_EQ(restored->audio()->findParameter("P7")->asFloat(), 0.8f);
-    takes.push_back(fresh.processPlanar(in)[0]);
-  }
-  ASSERT_EQ(takes[0].size(), takes[1].size());
-  for (size_t i = 0; i < takes[0].size(); ++i) ASSERT_EQ(takes[0][i], takes[1][i]) << i;
-  EXPECT_GT(level(takes[0]), 1e-4);
+  const std::vector<float> take = expectChunkRestoresAlike(chunk, kRate, 256, 134000, in, [](Component& restored) {
+    EXPECT_TRUE(restored.audio()->findParameter("L13")->asBool());
+    EXPECT_TRUE(restored.audio()->findParameter("L18")->asBool());
+    EXPECT_TRUE(restored.audio()->findParameter("B15")->asBool());
+    EXPECT_FLOAT_EQ(restored.audio()->findParameter("P7")->asFloat(), 0.8f);
+  });
+  EXPECT_GT(level(take), 1e-4);
 }

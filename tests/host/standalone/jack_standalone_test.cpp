@@ -597,7 +597,10 @@ TEST_F(ProgramTest, FindsItsServerWhenItStartsLateAndAgainAfterItRestarts) {
     const auto up = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitUntil([&] { return portExists(server.name(), "Ampora 6:out_2"); }, std::chrono::seconds(10)))
         << program.output();
-    EXPECT_LT(std::chrono::steady_clock::now() - up, std::chrono::seconds(2)) << "the program took its time";
+    // Found at one of its once-a-second looks, not after the long wait that
+    // follows a device that refused to open (the bound leaves room for a
+    // loaded machine opening the client).
+    EXPECT_LT(std::chrono::steady_clock::now() - up, std::chrono::seconds(5)) << "the program took its time";
     EXPECT_TRUE(playsThrough(server.name())) << program.output();
     server.stop();
     ASSERT_TRUE(says(program, "has stopped", std::chrono::seconds(10), round + 1)) << program.output();

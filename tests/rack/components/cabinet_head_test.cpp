@@ -24,7 +24,7 @@
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
-#include "support/quiet_rack_owner.h"
+#include "support/rack_document_test.h"
 #include "support/rack_audio.h"
 #include "tests/support/alloc_counter.h"
 
@@ -41,30 +41,8 @@ using VL::ORA::COMP::ParameterBase;
 constexpr float kRate = 88200.0f;
 constexpr int32_t kBlock = 128;
 
-class Owner : public ampora_test::QuietRackOwner {
- public:
-  Owner() : QuietRackOwner(true) {}
-};
-
-class CabinetHeadTest : public ::testing::Test {
+class CabinetHeadTest : public ampora_test::RackDocumentTest {
  protected:
-  void SetUp() override {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    db = std::make_unique<VL::ORA::DB::Database>();
-    db->setInstrument(&owner);
-    db->initialise();
-    rack().addFixedComponents();
-    db->setSampleRate(kRate, kBlock);
-  }
-  void TearDown() override { db.reset(); }
-
-  VL::ORA::DB::Rack& rack() { return db->soundDatabase()->rack(); }
-  Component* create(uint32_t type) { return db->componentsDatabase()->createComponent(type).release(); }
-  void runBlock() {
-    std::array<float, kBlock> in{}, out{};
-    for (int i = 0; i < kBlock; ++i) in[size_t(i)] = 0.1f * std::sin(0.05f * float(phase++));
-    ampora_test::processStereoBlock(rack().audioRack(), in.data(), in.data(), out.data(), out.data(), kBlock);
-  }
   CabinetHead* appendHead() {
     auto* head = static_cast<CabinetHead*>(create(CabinetHead::kTypeId));
     rack().appendComponent(head);
@@ -94,16 +72,6 @@ class CabinetHeadTest : public ::testing::Test {
     auto* live = static_cast<VL::ORA::COMP::AC30AU::Pair*>(audio.dspAddress(audio.liveDsp()));
     return live->left().hasSpeakerLoad();
   }
-  std::vector<uint32_t> userTypes() {
-    std::vector<uint32_t> types;
-    for (Component* c : rack().components())
-      if (!c->isFix()) types.push_back(c->typeId());
-    return types;
-  }
-
-  Owner owner;
-  std::unique_ptr<VL::ORA::DB::Database> db;
-  int64_t phase = 0;
 };
 
 TEST_F(CabinetHeadTest, AFreshHeadBringsOneSubCabinetShowingItsDefaults) {
@@ -464,33 +432,20 @@ TEST_F(CabinetHeadTest, CabinetChangesWhilePlayingReachTheAmplifiersWhole) {
   rack().insertComponent(rezu, true, head, false, true, true, true);
   for (int b = 0; b < 4; ++b) runBlock();
   auto& audio = *static_cast<VL::ORA::COMP::Lead800*>(rezu)->lead800Audio();
-  std::atomic<bool> stop{false};
-  std::atomic<int> torn{0};
-  std::atomic<int> blocks{0};
-  std::thread audioThread([&] {
-    while (!stop.load()) {
-      runBlock();
-      ++blocks;
-      auto* live = static_cast<VL::ORA::COMP::Lead800AU::Pair*>(audio.dspAddress(audio.liveDsp()));
-      for (const auto* model : {&live->left(), &live->right()}) {
-        const auto& kept = model->keptSpeakerLoad();
-        if (kept.hasRecord &&
-            std::memcmp(&kept.record, &VL::DSP::speakerLoadRecords[kept.index], sizeof(kept.record)) != 0)
-          ++torn;
-      }
-    }
-  });
-  while (blocks.load() == 0) std::this_thread::yield();
-  for (int i = 0; i < 1000; ++i) {
-    if (i % 20 == 0) std::this_thread::yield();
-    param(sub, "Cab").setValue(int32_t((i * 7) % 27));
-  }
-  param(sub, "Cab").setValue(int32_t(11));
-  const int before = blocks.load();
-  while (blocks.load() < before + 60) std::this_thread::yield();
-  stop.store(true);
-  audioThread.join();
-  EXPECT_EQ(torn.load(), 0);
+  const int torn = tornBlocksWhileEditing(
+      1001, [&](int i) { param(sub, "Cab").setValue(i == 1000 ? int32_t(11) : int32_t((i * 7) % 27)); },
+      [&] {
+        auto* live = static_cast<VL::ORA::COMP::Lead800AU::Pair*>(audio.dspAddress(audio.liveDsp()));
+        for (const auto* model : {&live->left(), &live->right()}) {
+          const auto& kept = model->keptSpeakerLoad();
+          if (kept.hasRecord &&
+              std::memcmp(&kept.record, &VL::DSP::speakerLoadRecords[kept.index], sizeof(kept.record)) != 0)
+            return true;
+        }
+        return false;
+      },
+      60);
+  EXPECT_EQ(torn, 0);
   EXPECT_EQ(rezuLoad(rezu), 11) << "the last change arrives";
 }
 

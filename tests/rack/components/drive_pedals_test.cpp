@@ -23,7 +23,7 @@
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
-#include "support/quiet_rack_owner.h"
+#include "support/rack_document_test.h"
 #include "support/rack_audio.h"
 #include "tests/support/alloc_counter.h"
 #include "support/lone_component.h"
@@ -339,33 +339,7 @@ TEST(DrivePedalComponents, BadValuesIntoEveryParameterKeepTheOutputFinite) {
 
 namespace {
 
-class Owner : public ampora_test::QuietRackOwner {
- public:
-  Owner() : QuietRackOwner(true) {}
-};
-
-class DrivePedalRackTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    db = std::make_unique<VL::ORA::DB::Database>();
-    db->setInstrument(&owner);
-    db->initialise();
-    rack().addFixedComponents();
-    db->setSampleRate(kRate, kBlock);
-  }
-  void TearDown() override { db.reset(); }
-  VL::ORA::DB::Rack& rack() { return db->soundDatabase()->rack(); }
-  Component* create(uint32_t type) { return db->componentsDatabase()->createComponent(type).release(); }
-  void runBlock(float level = 0.1f) {
-    std::array<float, kBlock> in{}, out{};
-    for (int i = 0; i < kBlock; ++i) in[size_t(i)] = level * std::sin(0.05f * float(phase++));
-    ampora_test::processStereoBlock(rack().audioRack(), in.data(), in.data(), out.data(), out.data(), kBlock);
-  }
-  Owner owner;
-  std::unique_ptr<VL::ORA::DB::Database> db;
-  int64_t phase = 0;
-};
+class DrivePedalRackTest : public ampora_test::RackDocumentTest {};
 
 }  // namespace
 

@@ -140,6 +140,42 @@ TEST(FrostVerbComponent, StereoKeepsEachSideToItsOwnReverb) {
   EXPECT_LT(u.peak(u.right), 1e-9);
 }
 
+// The stereo switch under a left-only tone: switched on at block 100 and
+// off at block 400, neither output steps further than the same reverb's
+// outputs left in mono. The mono reverb plays a stereo tail, so a switch
+// that folded it to its mean at once (or unfolded it when the right reverb
+// stops) would step.
+TEST(FrostVerbComponent, SwitchingStereoUnderALeftOnlyToneNeverSteps) {
+  Unit switched, steady;
+  for (Unit* u : {&switched, &steady}) u->parameter("M").setValue(1.0f);
+  auto largestStep = [](const std::vector<float>& x) {
+    float step = 0.0f;
+    for (size_t i = 1; i < x.size(); ++i) step = std::max(step, std::fabs(x[i] - x[i - 1]));
+    return step;
+  };
+  std::vector<float> out[2][2];
+  int64_t ns = 0, nu = 0;
+  for (int i = 0; i < 600; ++i) {
+    if (i == 100) switched.parameter("CASSt").setValue(true);
+    if (i == 400) switched.parameter("CASSt").setValue(false);
+    switched.block(0.3f, 0.0f, ns);
+    steady.block(0.3f, 0.0f, nu);
+    if (i < 50) continue;  // the tail builds up
+    for (int p = 0; p < 2; ++p) {
+      Unit& u = p == 0 ? switched : steady;
+      out[p][0].insert(out[p][0].end(), u.left.begin(), u.left.end());
+      out[p][1].insert(out[p][1].end(), u.right.begin(), u.right.end());
+    }
+  }
+  EXPECT_FALSE(switched.pair().right().isProcessing()) << "the right reverb stops once its gain has landed";
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side == 0 ? "left" : "right");
+    const float reference = largestStep(out[1][side]);
+    EXPECT_GT(reference, 1e-3f);
+    EXPECT_LE(largestStep(out[0][side]), 1.5f * reference);
+  }
+}
+
 TEST(FrostVerbComponent, OffProcessesNothingAndPowerStartsBothReverbs) {
   Unit u(false);
   u.parameter("CASSt").setValue(true);

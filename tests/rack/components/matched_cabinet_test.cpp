@@ -23,7 +23,7 @@
 #include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
 #include "rack/tables/matched_cabinet_entries.h"
-#include "support/quiet_rack_owner.h"
+#include "support/rack_document_test.h"
 #include "support/rack_audio.h"
 
 namespace {
@@ -209,30 +209,8 @@ TEST(MatchedCabinetReader, FindsTheCabinetOnlyInsideTheElement) {
 // ---------------------------------------------------------------------------
 // In the rack
 
-class Owner : public ampora_test::QuietRackOwner {
- public:
-  Owner() : QuietRackOwner(true) {}
-};
-
-class MatchedCabinetRackTest : public ::testing::Test {
+class MatchedCabinetRackTest : public ampora_test::RackDocumentTest {
  protected:
-  void SetUp() override {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    db = std::make_unique<VL::ORA::DB::Database>();
-    db->setInstrument(&owner);
-    db->initialise();
-    rack().addFixedComponents();
-    db->setSampleRate(kRate, kBlock);
-  }
-  void TearDown() override { db.reset(); }
-
-  VL::ORA::DB::Rack& rack() { return db->soundDatabase()->rack(); }
-  Component* create(uint32_t type) { return db->componentsDatabase()->createComponent(type).release(); }
-  void runBlock() {
-    std::array<float, kBlock> in{}, out{};
-    for (int i = 0; i < kBlock; ++i) in[size_t(i)] = 0.1f * std::sin(0.05f * float(phase++));
-    ampora_test::processStereoBlock(rack().audioRack(), in.data(), in.data(), out.data(), out.data(), kBlock);
-  }
   // The load index the Rezu 800 plays with (27: none).
   static int32_t rezuLoad(Component* amp) {
     auto& audio = *static_cast<VL::ORA::COMP::Lead800*>(amp)->lead800Audio();
@@ -246,10 +224,6 @@ class MatchedCabinetRackTest : public ::testing::Test {
     auto* live = static_cast<VL::ORA::COMP::AC30AU::Pair*>(audio.dspAddress(audio.liveDsp()));
     return live->left().hasSpeakerLoad() && live->right().hasSpeakerLoad();
   }
-
-  Owner owner;
-  std::unique_ptr<VL::ORA::DB::Database> db;
-  int64_t phase = 0;
 };
 
 TEST_F(MatchedCabinetRackTest, HandsItsEntrysLoadToTheAmplifiersInFrontUntilAnotherCabinet) {

@@ -1,4 +1,4 @@
-// "Plex", "Ravirire" and "Rerur Izovavi": the classic heads share their
+// "Plex", "Ravirire", "Rerur Izovavi" and "Zedazi": the heads share their
 // binding pattern, so one typed suite covers them; each row of a table
 // names what differs ("AQ4 Mode" is the first two's alone).
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "rack/components/plex.h"
 #include "rack/components/ravirire.h"
 #include "rack/components/rerur_izovavi.h"
+#include "rack/components/zedazi.h"
 #include "rack/database/rack.h"
 #include "support/rack_document_test.h"
 #include "tests/support/alloc_counter.h"
@@ -35,6 +36,8 @@ using VL::ORA::COMP::Plexi;
 using VL::ORA::COMP::PlexiAU;
 using VL::ORA::COMP::TweedLux;
 using VL::ORA::COMP::TweedLuxAU;
+using VL::ORA::COMP::ZedaziDrive;
+using VL::ORA::COMP::ZedaziDriveAU;
 
 constexpr float kRate = 88200.0f;
 constexpr int32_t kBlock = 128;
@@ -54,6 +57,10 @@ struct Head<Plexi> {
   static constexpr const char* kVolumeB = "V2";
   static constexpr bool kTwelve = false;
   static constexpr const char* kTone = "T";
+  static constexpr bool kAq4 = true;
+  static constexpr const char* kToggle = "A4M";
+  static constexpr const char* kSecond = "B";
+  static int32_t versionOf(const std::string& id) { return id == "A4M" ? kStamp : 0; }
   static std::vector<std::string> order() {
     return {"Pwr", "CASSt", "V1", "V2", "B", "M", "T", "Pr", "Pw", "Var", "Sg", "Rsp", "Bi", "A4M"};
   }
@@ -71,6 +78,10 @@ struct Head<Bassman> {
   static constexpr const char* kVolumeB = "VN";
   static constexpr bool kTwelve = true;
   static constexpr const char* kTone = "T";
+  static constexpr bool kAq4 = true;
+  static constexpr const char* kToggle = "A4M";
+  static constexpr const char* kSecond = "B";
+  static int32_t versionOf(const std::string& id) { return id == "A4M" ? kStamp : 0; }
   static std::vector<std::string> order() {
     return {"Pwr", "CASSt", "VB", "VN", "B", "M", "T", "Pr", "Pw", "Var", "Sg", "Rsp", "Bi", "A4M"};
   }
@@ -86,8 +97,32 @@ struct Head<TweedLux> {
   static constexpr const char* kVolumeA = "vn";
   static constexpr bool kTwelve = true;
   static constexpr const char* kTone = "t";
+  static constexpr bool kAq4 = false;
+  static constexpr const char* kToggle = "Pw";
+  static constexpr const char* kSecond = "vb";
+  static int32_t versionOf(const std::string&) { return 604191554; }
   static std::vector<std::string> order() { return {"Pwr", "CASSt", "vb", "vn", "t", "Pw", "Var", "Sg", "Rsp", "Bi"}; }
   static std::vector<const char*> toneIds() { return {"vb", "vn", "t"}; }
+};
+template <>
+struct Head<ZedaziDrive> {
+  using Audio = ZedaziDriveAU;
+  static Audio* audio(ZedaziDrive& c) { return c.zedaziAudio(); }
+  static constexpr uint32_t kType = 80000;
+  static constexpr int32_t kCab = 2;
+  static constexpr const char* kName = "Zedazi";
+  static constexpr const char* kVolumeA = "m";
+  static constexpr bool kTwelve = true;
+  static constexpr const char* kTone = "t";
+  static constexpr bool kAq4 = false;
+  static constexpr const char* kToggle = "Br";
+  static constexpr const char* kSecond = "b";
+  // Every parameter, "Pwr" and "CASSt" included.
+  static int32_t versionOf(const std::string&) { return 608081645; }
+  static std::vector<std::string> order() {
+    return {"Pwr", "CASSt", "f", "b", "t", "p", "g", "m", "Pw", "Var", "Sg", "Rsp", "Bi", "Br"};
+  }
+  static std::vector<const char*> toneIds() { return {"b", "t", "p", "g", "m"}; }
 };
 
 // The settings of the heads' models by what the tests change: the tone
@@ -100,6 +135,14 @@ float biasOf(const VL::DSP::PlexiFamilyModel& m) { return m.settings().bias; }
 float biasOf(const VL::DSP::OraTweedLux& m) { return m.settings().bias; }
 float variacOf(const VL::DSP::PlexiFamilyModel& m) { return m.settings().variac; }
 float variacOf(const VL::DSP::OraTweedLux& m) { return m.settings().variac; }
+float toneOf(const VL::DSP::OraOrange& m) { return m.settings().treble; }
+float volumeOf(const VL::DSP::OraOrange& m) { return m.settings().master; }
+float biasOf(const VL::DSP::OraOrange& m) { return m.settings().bias; }
+float variacOf(const VL::DSP::OraOrange& m) { return m.settings().variac; }
+bool sameSettings(const VL::DSP::OraOrange& l, const VL::DSP::OraOrange& r) {
+  return l.settings().treble == r.settings().treble && l.settings().master == r.settings().master &&
+         l.settings().bias == r.settings().bias && l.settings().bright == r.settings().bright;
+}
 bool sameSettings(const VL::DSP::PlexiFamilyModel& l, const VL::DSP::PlexiFamilyModel& r) {
   return l.settings().treble == r.settings().treble && l.settings().bass == r.settings().bass &&
          l.settings().bias == r.settings().bias && l.settings().aq4Mode == r.settings().aq4Mode;
@@ -138,7 +181,7 @@ std::array<float, kBlock> tone(int64_t& n, float level, float hz = 220.0f) {
 
 template <class C>
 class HeadComponentTest : public ::testing::Test {};
-using Heads = ::testing::Types<Plexi, Bassman, TweedLux>;
+using Heads = ::testing::Types<Plexi, Bassman, TweedLux, ZedaziDrive>;
 TYPED_TEST_SUITE(HeadComponentTest, Heads);
 
 template <class C>
@@ -154,7 +197,7 @@ TYPED_TEST_SUITE(HeadRackTest, Heads);
 
 TYPED_TEST(HeadComponentTest, ANewHeadHasItsRowsDefaultsTextsFlagsAndStamp) {
   using H = Head<TypeParam>;
-  constexpr bool aq4 = !std::is_same_v<TypeParam, TweedLux>;
+  constexpr bool aq4 = H::kAq4;
   Amp<TypeParam> a;
   std::vector<std::string> order;
   for (const auto& p : a.audio().parameters()) order.push_back(p->id());
@@ -166,12 +209,18 @@ TYPED_TEST(HeadComponentTest, ANewHeadHasItsRowsDefaultsTextsFlagsAndStamp) {
       EXPECT_FALSE(p.asBool());
     else
       EXPECT_EQ(p.asFloat(), 0.5f);
-    EXPECT_EQ(p.isBinary(), order[i] == "Pw" || order[i] == "A4M");
+    EXPECT_EQ(p.isBinary(), order[i] == "Pw" || order[i] == "A4M" || order[i] == "Br");
     EXPECT_EQ(p.hasFlags(ParameterBase::kModulatable), order[i] != "A4M");
-    if constexpr (aq4)
-      EXPECT_EQ(p.versionCode(), order[i] == "A4M" ? H::kStamp : 0);
-    else
-      EXPECT_EQ(p.versionCode(), 604191554);
+    EXPECT_EQ(p.versionCode(), H::versionOf(order[i]));
+  }
+  if constexpr (std::is_same_v<TypeParam, ZedaziDrive>) {
+    // The stamp covers the framework's parameters too; "Lo Cut" counts its
+    // six positions.
+    EXPECT_EQ(a.parameter("Pwr").versionCode(), H::versionOf("Pwr"));
+    EXPECT_EQ(a.parameter("CASSt").versionCode(), H::versionOf("CASSt"));
+    const std::pair<float, const char*> loCut[] = {{0.0f, "1.00"}, {0.5f, "3.50"}, {1.0f, "6.00"}};
+    for (const auto& [v, t] : loCut) EXPECT_EQ(text(a.parameter("f"), v), t) << v;
+    EXPECT_EQ(text(a.parameter("Br"), 0.0f), "off");
   }
   EXPECT_EQ(a.amp.typeName(), H::kName);
   EXPECT_TRUE(a.audio().isAmplifier());
@@ -225,7 +274,7 @@ TYPED_TEST(HeadComponentTest, RoundTripsAreExactAndCutChunksFailCleanly) {
   source.parameter(H::kVolumeA).setValue(0.9f);
   source.parameter("Bi").setValue(0.123f);
   source.parameter("Pw").setValue(true);
-  if constexpr (!std::is_same_v<TypeParam, TweedLux>) source.parameter("A4M").setValue(true);
+  if constexpr (H::kAq4) source.parameter("A4M").setValue(true);
   source.parameter("CASSt").setValue(true);
   const std::string xml = source.xml();
   const std::vector<uint8_t> chunk = source.chunk();
@@ -335,7 +384,7 @@ TYPED_TEST(HeadRackTest, EditsDuringProcessingArriveWholeAndTheBlocksNeverAlloca
     for (int b = 0; b < 30; ++b) {
       audio.findParameter(H::kTone)->setValue(float(b) / 30.0f);
       if (b % 10 == 0) audio.findParameter("CASSt")->setValue(b % 20 == 0);
-      if (b % 15 == 0) audio.findParameter(std::is_same_v<TypeParam, TweedLux> ? "Pw" : "A4M")->setValue(b % 30 == 0);
+      if (b % 15 == 0) audio.findParameter(H::kToggle)->setValue(b % 30 == 0);
       ampora::test::ScopedAllocationCounter counter;
       this->runBlock(0.3f);
       allocations += counter.allocations();
@@ -343,38 +392,22 @@ TYPED_TEST(HeadRackTest, EditsDuringProcessingArriveWholeAndTheBlocksNeverAlloca
     EXPECT_EQ(allocations, 0u);
   }
   using Pair = typename H::Audio::Pair;
-  std::atomic<bool> stop{false};
-  std::atomic<int> torn{0};
-  std::atomic<int> blocks{0};
-  std::thread audioThread([&] {
-    while (!stop.load()) {
-      this->runBlock();
-      ++blocks;
-      auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
-      if (!sameSettings(live->left(), live->right())) ++torn;
-    }
-  });
-  while (blocks.load() == 0) std::this_thread::yield();
-  constexpr bool aq4 = !std::is_same_v<TypeParam, TweedLux>;
-  const char* ids[] = {H::kTone, aq4 ? "B" : "vb", "Bi", H::kVolumeA, aq4 ? "A4M" : "Pw", "CASSt"};
-  for (int i = 0; i < 10000; ++i) {
-    if (i % 50 == 0) std::this_thread::yield();
-    if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
-    ParameterBase& p = *audio.findParameter(ids[i % 6]);
-    if (p.isBool())
-      p.setValue((i / 6) % 2 == 0);
-    else
-      p.setValue(float((i * 37) % 1000) / 1000.0f);
-  }
-  const int before = blocks.load();
-  while (blocks.load() < before + 2) std::this_thread::yield();
-  stop.store(true);
-  audioThread.join();
-  EXPECT_EQ(torn.load(), 0);
+  constexpr bool aq4 = H::kAq4;
+  const int torn = this->tornBlocksWhileEditing(
+      10000,
+      [&](int i) {
+        if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
+        this->walkParameters(audio, {H::kTone, H::kSecond, "Bi", H::kVolumeA, H::kToggle, "CASSt"}, i);
+      },
+      [&] {
+        auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
+        return !sameSettings(live->left(), live->right());
+      });
+  EXPECT_EQ(torn, 0);
   this->runBlock();
   auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
   for (const auto* model : {&live->left(), &live->right()}) {
-    EXPECT_EQ(toneOf(*model), audio.findParameter(ids[0])->asFloat());
+    EXPECT_EQ(toneOf(*model), audio.findParameter(H::kTone)->asFloat());
     EXPECT_EQ(biasOf(*model), audio.findParameter("Bi")->asFloat());
     EXPECT_EQ(volumeOf(*model), audio.findParameter(H::kVolumeA)->asFloat());
     if constexpr (aq4) EXPECT_EQ(model->settings().aq4Mode, audio.findParameter("A4M")->asBool());

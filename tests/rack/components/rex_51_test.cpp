@@ -22,7 +22,7 @@
 #include "rack/database/database.h"
 #include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
-#include "support/quiet_rack_owner.h"
+#include "support/rack_document_test.h"
 #include "support/rack_audio.h"
 #include "tests/support/alloc_counter.h"
 #include "support/lone_component.h"
@@ -186,74 +186,14 @@ TEST(Rex51Component, BadValuesIntoEveryParameterKeepTheOutputFinite) {
 
 // "Stereo" switched under a sine: each output's largest step stays within
 // twice that of a run without the switch.
-TEST(Rex51Component, TheStereoSwitchDoesNotClick) {
-  const auto largestSteps = [](bool toggle) {
-    Amp a;
-    int64_t n = 0;
-    float lastL = 0.0f, lastR = 0.0f;
-    std::array<float, 2> largest{};
-    for (int b = 0; b < 200; ++b) {
-      if (toggle && b >= 20 && b % 40 == 0) a.parameter("CASSt").setValue(b % 80 == 40);
-      const auto x = tone(n, 0.3f, 110.0f);
-      a.block(x.data(), x.data());
-      for (int i = 0; i < kBlock; ++i) {
-        if (b >= 10) {
-          largest[0] = std::max(largest[0], std::fabs(a.left[size_t(i)] - lastL));
-          largest[1] = std::max(largest[1], std::fabs(a.right[size_t(i)] - lastR));
-        }
-        lastL = a.left[size_t(i)];
-        lastR = a.right[size_t(i)];
-      }
-    }
-    return largest;
-  };
-  const auto plain = largestSteps(false);
-  const auto switched = largestSteps(true);
-  ASSERT_GT(plain[0], 0.0f);
-  EXPECT_LE(switched[0], 2.0f * plain[0]);
-  EXPECT_LE(switched[1], 2.0f * plain[1]);
-}
+TEST(Rex51Component, TheStereoSwitchDoesNotClick) { Amp().expectStereoSwitchWithoutAClick(kRate); }
 
 // ---------------------------------------------------------------------------
 // In the rack
 
 namespace {
 
-class Owner : public ampora_test::QuietRackOwner {
- public:
-  Owner() : QuietRackOwner(true) {}
-};
-
-class Rex51RackTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!VL::GP::isXmlInitialised()) VL::GP::initXml();
-    db = std::make_unique<VL::ORA::DB::Database>();
-    db->setInstrument(&owner);
-    db->initialise();
-    rack().addFixedComponents();
-    db->setSampleRate(kRate, kBlock);
-  }
-  void TearDown() override { db.reset(); }
-
-  VL::ORA::DB::Rack& rack() { return db->soundDatabase()->rack(); }
-  Component* create(uint32_t type) { return db->componentsDatabase()->createComponent(type).release(); }
-  std::vector<uint32_t> userTypes() {
-    std::vector<uint32_t> types;
-    for (Component* c : rack().components())
-      if (!c->isFix()) types.push_back(c->typeId());
-    return types;
-  }
-  void runBlock(float level = 0.1f) {
-    std::array<float, kBlock> in{}, out{};
-    for (int i = 0; i < kBlock; ++i) in[size_t(i)] = level * std::sin(0.05f * float(phase++));
-    ampora_test::processStereoBlock(rack().audioRack(), in.data(), in.data(), out.data(), out.data(), kBlock);
-  }
-
-  Owner owner;
-  std::unique_ptr<VL::ORA::DB::Database> db;
-  int64_t phase = 0;
-};
+class Rex51RackTest : public ampora_test::RackDocumentTest {};
 
 }  // namespace
 
@@ -309,36 +249,19 @@ TEST_F(Rex51RackTest, EditsDuringProcessingArriveWholeAndTheBlocksNeverAllocate)
     EXPECT_EQ(allocations, 0u);
   }
 
-  std::atomic<bool> stop{false};
-  std::atomic<int> torn{0};
-  std::atomic<int> blocks{0};
-  std::thread audioThread([&] {
-    while (!stop.load()) {
-      runBlock();
-      ++blocks;
-      auto* live = static_cast<Rex51AU::Pair*>(audio.dspAddress(audio.liveDsp()));
-      const auto& l = live->left().settings();
-      const auto& r = live->right().settings();
-      if (l.treble != r.treble || l.bass != r.bass || l.bias != r.bias || l.leadChannel != r.leadChannel ||
-          l.presence != r.presence)
-        ++torn;
-    }
-  });
-  while (blocks.load() == 0) std::this_thread::yield();
-  const char* ids[] = {"T4", "B2", "B12", "L13", "P7", "CASSt"};
-  for (int i = 0; i < 10000; ++i) {
-    if (i % 50 == 0) std::this_thread::yield();
-    ParameterBase& p = *audio.findParameter(ids[i % 6]);
-    if (p.isBool())
-      p.setValue((i / 6) % 2 == 0);
-    else
-      p.setValue(float((i * 37) % 1000) / 1000.0f);
-  }
-  const int before = blocks.load();
-  while (blocks.load() < before + 2) std::this_thread::yield();
-  stop.store(true);
-  audioThread.join();
-  EXPECT_EQ(torn.load(), 0);
+  const int torn = tornBlocksWhileEditing(
+      10000,
+      [&](int i) {
+        walkParameters(audio, {"T4", "B2", "B12", "L13", "P7", "CASSt"}, i);
+      },
+      [&] {
+        auto* live = static_cast<Rex51AU::Pair*>(audio.dspAddress(audio.liveDsp()));
+        const auto& l = live->left().settings();
+        const auto& r = live->right().settings();
+        return l.treble != r.treble || l.bass != r.bass || l.bias != r.bias || l.leadChannel != r.leadChannel ||
+               l.presence != r.presence;
+      });
+  EXPECT_EQ(torn, 0);
   runBlock();
   auto* live = static_cast<Rex51AU::Pair*>(audio.dspAddress(audio.liveDsp()));
   for (const auto* model : {&live->left(), &live->right()}) {

@@ -421,37 +421,20 @@ TEST_F(Rezu800RackTest, EditsDuringProcessingArriveWholeAndTheBlocksNeverAllocat
     EXPECT_EQ(allocations, 0u);
   }
 
-  std::atomic<bool> stop{false};
-  std::atomic<int> torn{0};
-  std::atomic<int> blocks{0};
-  std::thread audioThread([&] {
-    while (!stop.load()) {
-      runBlock();
-      ++blocks;
-      auto* live = static_cast<Lead800AU::Pair*>(audio.dspAddress(audio.liveDsp()));
-      const auto& l = live->left().settings();
-      const auto& r = live->right().settings();
-      if (l.treble != r.treble || l.bass != r.bass || l.bias != r.bias || l.hiGain != r.hiGain ||
-          l.aq4Mode != r.aq4Mode)
-        ++torn;
-    }
-  });
-  while (blocks.load() == 0) std::this_thread::yield();
-  const char* ids[] = {"T", "B", "Bi", "Hg", "A4M", "CASSt"};
-  for (int i = 0; i < 10000; ++i) {
-    if (i % 50 == 0) std::this_thread::yield();
-    if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
-    ParameterBase& p = *audio.findParameter(ids[i % 6]);
-    if (p.isBool())
-      p.setValue((i / 6) % 2 == 0);
-    else
-      p.setValue(float((i * 37) % 1000) / 1000.0f);
-  }
-  const int before = blocks.load();
-  while (blocks.load() < before + 2) std::this_thread::yield();
-  stop.store(true);
-  audioThread.join();
-  EXPECT_EQ(torn.load(), 0);
+  const int torn = tornBlocksWhileEditing(
+      10000,
+      [&](int i) {
+        if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
+        walkParameters(audio, {"T", "B", "Bi", "Hg", "A4M", "CASSt"}, i);
+      },
+      [&] {
+        auto* live = static_cast<Lead800AU::Pair*>(audio.dspAddress(audio.liveDsp()));
+        const auto& l = live->left().settings();
+        const auto& r = live->right().settings();
+        return l.treble != r.treble || l.bass != r.bass || l.bias != r.bias || l.hiGain != r.hiGain ||
+               l.aq4Mode != r.aq4Mode;
+      });
+  EXPECT_EQ(torn, 0);
   runBlock();
   auto* live = static_cast<Lead800AU::Pair*>(audio.dspAddress(audio.liveDsp()));
   for (const auto* model : {&live->left(), &live->right()}) {

@@ -607,37 +607,20 @@ TEST_F(VeDorRackTest, HostNumbersStartAt16AndEditsDuringProcessingArriveWholeAtT
   // block both models of the live pair hold the same settings (the edits
   // reach them together), and after the last edit one block brings every
   // last value.
-  std::atomic<bool> stop{false};
-  std::atomic<int> torn{0};
-  std::atomic<int> blocks{0};
-  std::thread audioThread([&] {
-    while (!stop.load()) {
-      runBlock();
-      ++blocks;
-      auto* live = static_cast<AC30AU::Pair*>(audio.dspAddress(audio.liveDsp()));
-      const auto& l = live->left().settings();
-      const auto& r = live->right().settings();
-      if (l.treble != r.treble || l.bass != r.bass || l.bias != r.bias || l.sixtyHz != r.sixtyHz) ++torn;
-    }
-  });
-  while (blocks.load() == 0) std::this_thread::yield();
-  const char* ids[] = {"Tb", "Bs", "Bia", "Hz", "CASSt"};
-  for (int i = 0; i < 10000; ++i) {
-    // Now and then the audio thread gets a turn, so edits and blocks mix.
-    if (i % 50 == 0) std::this_thread::yield();
-    // Loudspeaker loads take their own hand-off beside the parameters'.
-    if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
-    ParameterBase& p = *audio.findParameter(ids[i % 5]);
-    if (p.isBool())
-      p.setValue((i / 5) % 2 == 0);
-    else
-      p.setValue(float((i * 37) % 1000) / 1000.0f);
-  }
-  const int before = blocks.load();
-  while (blocks.load() < before + 2) std::this_thread::yield();
-  stop.store(true);
-  audioThread.join();
-  EXPECT_EQ(torn.load(), 0);
+  const int torn = tornBlocksWhileEditing(
+      10000,
+      [&](int i) {
+        // Loudspeaker loads take their own hand-off beside the parameters'.
+        if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
+        walkParameters(audio, {"Tb", "Bs", "Bia", "Hz", "CASSt"}, i);
+      },
+      [&] {
+        auto* live = static_cast<AC30AU::Pair*>(audio.dspAddress(audio.liveDsp()));
+        const auto& l = live->left().settings();
+        const auto& r = live->right().settings();
+        return l.treble != r.treble || l.bass != r.bass || l.bias != r.bias || l.sixtyHz != r.sixtyHz;
+      });
+  EXPECT_EQ(torn, 0);
   runBlock();
   auto* live = static_cast<AC30AU::Pair*>(audio.dspAddress(audio.liveDsp()));
   for (const auto* model : {&live->left(), &live->right()}) {

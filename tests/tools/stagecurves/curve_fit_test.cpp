@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/stagecurves/ac30_curves.h"
+#include "tools/stagecurves/hot_rod_curves.h"
 #include "tools/stagecurves/jcm_curves.h"
 #include "tools/stagecurves/rex51_curves.h"
 #include "tools/stagecurves/plexi_curves.h"
@@ -22,6 +23,21 @@ using namespace StageCurves;
 namespace {
 
 const Triode kTriode{100.0, 1.4, 1.0 / 1060.0};
+
+// Each curve fitted and its table checked as its model builds it: the names
+// agree and every operating-point search settles within four segments.
+std::vector<FittedCurve> fitAndCheckTables(const std::vector<CurveDefinition>& definitions,
+                                           const std::vector<TableCheck>& checks, std::vector<std::string>& findings) {
+  std::vector<FittedCurve> curves;
+  for (size_t k = 0; k < definitions.size() && k < checks.size(); ++k) {
+    EXPECT_EQ(definitions[k].name, checks[k].name);
+    curves.push_back(fitCurve(definitions[k], findings));
+    const TableFacts facts = checkTable(checks[k], curves.back().points, findings);
+    EXPECT_TRUE(facts.settled) << checks[k].name;
+    EXPECT_LE(facts.searchSteps, 4u) << checks[k].name;
+  }
+  return curves;
+}
 
 bool mentions(const std::vector<std::string>& findings, const std::string& text) {
   return std::any_of(findings.begin(), findings.end(),
@@ -178,14 +194,7 @@ TEST(CurveFitTest, TheTwoChannelHeadCurvesPassEveryCheckAndMissesAreNamed) {
   ASSERT_EQ(definitions.size(), 12u);
   ASSERT_EQ(definitions.size(), checks.size());
   std::vector<std::string> findings;
-  std::vector<FittedCurve> curves;
-  for (size_t k = 0; k < definitions.size(); ++k) {
-    EXPECT_EQ(definitions[k].name, checks[k].name);
-    curves.push_back(fitCurve(definitions[k], findings));
-    const TableFacts facts = checkTable(checks[k], curves.back().points, findings);
-    EXPECT_TRUE(facts.settled) << checks[k].name;
-    EXPECT_LE(facts.searchSteps, 4u) << checks[k].name;
-  }
+  const std::vector<FittedCurve> curves = fitAndCheckTables(definitions, checks, findings);
   checkRex51Curves(definitions, curves, 0, findings);
   EXPECT_TRUE(findings.empty()) << findings.front();
   EXPECT_EQ(curves[3].points, curves[4].points);
@@ -201,6 +210,34 @@ TEST(CurveFitTest, TheTwoChannelHeadCurvesPassEveryCheckAndMissesAreNamed) {
   EXPECT_TRUE(mentions(brokenFindings, "Rex51Stage3Lead: not the same data"));
   EXPECT_TRUE(mentions(brokenFindings, "Rex51Splitter1: does not fold back"));
   EXPECT_TRUE(mentions(brokenFindings, "Rex51PowerTube: does not start at exactly 0"));
+}
+
+// The hot-rod head's nine curves: every end and search met, stage 4 resting
+// on its falling last segment beyond the table, stage 5 folding back with
+// a cathode loop below 0.8, the power curve from exactly 0; a curve that
+// misses one of these facts is named.
+TEST(CurveFitTest, TheHotRodCurvesPassEveryCheckAndMissesAreNamed) {
+  const std::vector<CurveDefinition> definitions = hotRodCurveDefinitions();
+  const std::vector<TableCheck> checks = hotRodTableChecks();
+  ASSERT_EQ(definitions.size(), 9u);
+  ASSERT_EQ(definitions.size(), checks.size());
+  std::vector<std::string> findings;
+  const std::vector<FittedCurve> curves = fitAndCheckTables(definitions, checks, findings);
+  checkHotRodCurves(definitions, curves, 0, findings);
+  EXPECT_TRUE(findings.empty()) << findings.front();
+  EXPECT_EQ(curves[8].points[0], 0.0);
+
+  std::vector<FittedCurve> broken = curves;
+  broken[3].points[255] = broken[3].points[254];
+  broken[4].points = curves[0].points;
+  for (double& v : broken[4].points) v *= 30.0;
+  broken[8].points[0] = 1e-9;
+  std::vector<std::string> brokenFindings;
+  checkHotRodCurves(definitions, broken, 0, brokenFindings);
+  EXPECT_TRUE(mentions(brokenFindings, "HotRodStage4: does not fall on its last segment"));
+  EXPECT_TRUE(mentions(brokenFindings, "HotRodStage5: does not fold back"));
+  EXPECT_TRUE(mentions(brokenFindings, "HotRodStage5: its cathode loop reaches a gain of"));
+  EXPECT_TRUE(mentions(brokenFindings, "HotRodPowerTube: does not start at exactly 0"));
 }
 
 // The curves the "Plex" and "Ravirire" heads add pass their checks, and

@@ -21,9 +21,66 @@ std::optional<StringEditError> FakeLibrary::tagNameError(const QString& name, co
 BrowserBackends FakeLibrary::backends() {
   BrowserBackends b;
   b.rack.requestStandardUserSpaces = [this](const RackBackend::StandardUserSpacesRequest&,
-                                            Callback<std::vector<BrowserUserSpace>> done) { done(userSpaces); };
-  b.rack.requestTagTree = [this](const OraTopLevelFilter&, Callback<TagTree> done) { done(tagTree); };
+                                            Callback<std::vector<BrowserUserSpace>> done) {
+    calls.push_back("userSpaces");
+    done(userSpaces);
+  };
+  b.rack.requestStandardFilterOrder = [this](const RackBackend::StandardFilterOrderRequest&,
+                                             Callback<std::vector<QVariant>> done) {
+    calls.push_back("filterOrder");
+    done(filterOrder);
+  };
+  b.rack.requestTagTree = [this](const OraTopLevelFilter&, Callback<TagTree> done) {
+    calls.push_back("tagTree");
+    done(tagTree);
+  };
+  b.component.requestTopLevel = [this](const ComponentTopLevelFilter&, Callback<ComponentResponse> done) {
+    calls.push_back("componentTopLevel");
+    done(componentResponse);
+  };
+  b.component.runQuery = [this](const ComponentQuery& query, Callback<std::vector<QueryResult>> done) {
+    calls.push_back("componentQuery");
+    componentQueries.push_back(query);
+    done(componentResults);
+  };
+  b.metadata.requestFullRackPresetTagTree = [this](const PresetMetadataBackend::FullRackPresetTagTreeRequest&,
+                                                   Callback<TagTree> done) {
+    calls.push_back("fullTree");
+    done(tagTree);
+  };
+  b.metadata.requestMetadata = [this](const QueryResultIdentifiers& ids, Callback<std::vector<PresetMetadata>> done) {
+    calls.push_back("metadata");
+    std::vector<PresetMetadata> records;
+    for (const QVariant& id : ids)
+      for (const PresetMetadata& record : metadata)
+        if (record.identifier == id) records.push_back(record);
+    done(records);
+  };
+  b.metadata.requestChangedMetadata = [this](const QueryResult::Identifier&,
+                                             Callback<MetadataQueriedOnDBChanged> done) {
+    calls.push_back("changedMetadata");
+    done(changedMetadata);
+  };
+  b.metadata.renamePreset = [this](const PresetMetadataBackend::RenamePresetRequest& request,
+                                   Callback<QueryResult::Identifier> renamed, Callback<StringEditError> refused) {
+    calls.push_back("rename");
+    renames.push_back(request);
+    if (const auto error = presetNameError(request.newName, presetNames))
+      refused(*error);
+    else
+      renamed(QVariant(request.newName + ".vaqr"));
+  };
+  b.metadata.editTag = [this](const PresetMetadataBackend::TagEditRequest& request, Callback<Tag::Identifier> added,
+                              Callback<std::optional<StringEditError>> refused) {
+    calls.push_back("editTag");
+    tagEdits.push_back(request);
+    if (const auto error = tagNameError(request.name, tagNames))
+      refused(error);
+    else
+      added(QVariant(request.parent.toString() + "\t" + request.name));
+  };
   b.rack.runQuery = [this](const OraQuery& query, Callback<std::vector<QueryResult>> done) {
+    calls.push_back("rackQuery");
     queries.push_back(query);
     // The answer is what the library holds when the query is issued.
     pending_.push_back([done, answer = results] { done(answer); });

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <deque>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,20 @@ class FakeLibrary {
   // What the checks were asked, in order.
   std::vector<QString> checkedNames;
   std::vector<vl::ampora::qt::OraQuery> queries;
+  // The requests in the order they were made: "userSpaces", "filterOrder",
+  // "tagTree", "rackQuery", "componentTopLevel", "componentQuery",
+  // "fullTree", "metadata", "changedMetadata", "rename", "editTag".
+  std::vector<std::string> calls;
+  std::vector<QVariant> filterOrder;
+  vl::ampora::qt::ComponentResponse componentResponse;
+  std::vector<vl::ampora::qt::QueryResult> componentResults;
+  std::vector<vl::ampora::qt::ComponentQuery> componentQueries;
+  // Answered for the identifiers asked, in their order; unknown ones are
+  // skipped.
+  std::vector<vl::ampora::qt::PresetMetadata> metadata;
+  vl::ampora::qt::MetadataQueriedOnDBChanged changedMetadata;
+  std::vector<vl::ampora::qt::PresetMetadataBackend::RenamePresetRequest> renames;
+  std::vector<vl::ampora::qt::PresetMetadataBackend::TagEditRequest> tagEdits;
 
   vl::ampora::qt::BrowserBackends backends();
   // Answers every outstanding rack query, oldest first; returns how many.

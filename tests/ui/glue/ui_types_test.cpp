@@ -37,8 +37,8 @@ void registerAll() {
 TEST(UiTypes, ShortMetaTypeNamesShareTheFullNamesIdsAndASecondRunRecordsNothing) {
   registerAll();
   const size_t records = vl::quick::QmlRegistrations::instance().typeCount();
-  EXPECT_EQ(records, 13u) << "the item-model interface, the plotter base, the four drawing items, QComponentUI, QRack, "
-                             "QRackHeader and the shell's four view models";
+  EXPECT_EQ(records, 25u) << "the item-model interface, the plotter base, the four drawing items, QComponentUI, QRack, "
+                             "QRackHeader, the shell's four view models and the browser's twelve types";
   const int last = vl::ampora::qt::registerUiQmlTypes();
   registerAll();
   EXPECT_EQ(vl::quick::QmlRegistrations::instance().typeCount(), records);

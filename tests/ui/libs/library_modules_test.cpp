@@ -1,7 +1,7 @@
-// The utilities module and the control library as QML modules: their
-// static plug-ins with the module URI lists, their registries (each answers
-// only its own documents), and the types the control library's plug-in
-// registers in its public and private modules.
+// The utilities module, the control library and the tag browser module as
+// QML modules: their static plug-ins with the module URI lists, their
+// registries (each answers only its own documents), and the types the
+// control library's plug-in registers in its public and private modules.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@
 #include "ui/libs/controlsuite/text_area.h"
 #include "ui/libs/controlsuite/value_holders.h"
 #include "ui/libs/controlsuite/vcts_utilities.h"
+#include "ui/libs/trovabrowser/trova_browser_qml.h"
 #include "ui/libs/utilities/utilities_qml.h"
 #include "ui/qml/compiled_qml_registry.h"
 
@@ -61,6 +62,8 @@ std::vector<Library> libraries() {
        &utilities::initUtilitiesQmlResources},
       {"control library", libs / "controlsuite", "imports/com/velorine/VelorineControlSuite",
        &velorine_control_suite::compiledQmlRegistry, &velorine_control_suite::initVelorineControlSuiteQmlResources},
+      {"tag browser module", libs / "trovabrowser", "imports/com/velorine/TrovaBrowser",
+       &trovabrowser::compiledQmlRegistry, &trovabrowser::initTrovaBrowserQmlResources},
   };
 }
 
@@ -102,7 +105,8 @@ TEST(LibraryModules, StaticPluginsCarryTheirModuleUris) {
     const char* uri;
   };
   const Expected expected[] = {{"UtilitiesPlugin", "com.velorine.Utilities"},
-                               {"VelorineControlSuitePlugin", "com.velorine.VelorineControlSuite"}};
+                               {"VelorineControlSuitePlugin", "com.velorine.VelorineControlSuite"},
+                               {"TrovaBrowserPlugin", "com.velorine.TrovaBrowser"}};
   for (const Expected& e : expected) {
     int found = 0;
     for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) {

@@ -5,11 +5,13 @@
 #include "support/qt_test_main.h"
 #include "ui/libs/controlsuite/control_suite_qml.h"
 #include "ui/libs/designsystem/glimmar_qml.h"
+#include "ui/libs/trovabrowser/trova_browser_qml.h"
 #include "ui/libs/utilities/utilities_qml.h"
 
 extern const QStaticPlugin qt_static_plugin_UtilitiesPlugin();
 extern const QStaticPlugin qt_static_plugin_VelorineControlSuitePlugin();
 extern const QStaticPlugin qt_static_plugin_GlimmarPlugin();
+extern const QStaticPlugin qt_static_plugin_TrovaBrowserPlugin();
 
 namespace ampora_test {
 
@@ -19,9 +21,11 @@ void registerLibraryQmlModules() {
   utilities::initUtilitiesQmlResources();
   velorine_control_suite::initVelorineControlSuiteQmlResources();
   glimmar::initGlimmarQmlResources();
+  trovabrowser::initTrovaBrowserQmlResources();
   qRegisterStaticPluginFunction(qt_static_plugin_UtilitiesPlugin());
   qRegisterStaticPluginFunction(qt_static_plugin_VelorineControlSuitePlugin());
   qRegisterStaticPluginFunction(qt_static_plugin_GlimmarPlugin());
+  qRegisterStaticPluginFunction(qt_static_plugin_TrovaBrowserPlugin());
 }
 
 int runLibraryQmlTests(int argc, char** argv) {

@@ -94,9 +94,7 @@ class QuickTestSetup : public QObject {
 
  public slots:
   void qmlEngineAvailable(QQmlEngine* engine) {
-    engine->addImportPath(QStringLiteral(":/ColorSchemes"));
-    engine->addImportPath(QStringLiteral(":/AmporaColorSchemes"));
-    engine->addImportPath(QStringLiteral(":/imports"));
+    ampora_test::addEditorImportPaths(*engine);
     engine->rootContext()->setContextProperty(QStringLiteral("editor"), &editor_);
     engine->rootContext()->setContextProperty(QStringLiteral("qTitleBar"), &titleBar_);
   }
