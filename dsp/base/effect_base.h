@@ -110,6 +110,15 @@ class alignas(64) EffectBase : public TimeInfoListener {
     ramp.advance();
     if (ramp.rampState == ParameterRamp<N>::kFinished) finishFadeOut();
   }
+  // The same step for a model with a coefficient refresh that follows its
+  // ramp (RampRefresh, parameter_ramp.h).
+  template <int N>
+  void advanceBypassFade(ParameterRamp<N>& ramp, RampRefresh& refresh) noexcept {
+    const int32_t before = ramp.rampState;
+    ramp.advance();
+    refresh.noteStep(before, ramp.rampState);
+    if (ramp.rampState == ParameterRamp<N>::kFinished) finishFadeOut();
+  }
 
   // An owner's reset of a member effect (a stereo pair resets both of its
   // models): the member's onReset, without a prepare.

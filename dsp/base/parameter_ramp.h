@@ -173,6 +173,31 @@ struct ParameterRamp {
   }
 };
 
+// A coefficient refresh that follows a ramp: a model whose kernel forms
+// some coefficients from ramped values (a network re-formed from a ramped
+// pot position) does that work only while the flag is up. The per-block
+// step raises it when a ramp starts, or when a requested ramp finished in
+// the same block (every increment negligible: the values jumped to their
+// targets); the kernel, after each refresh, sets it to whether the ramp
+// still runs, so the refresh repeats while the ramp moves and once more
+// after it landed. A prepare raises it too (new rate, new coefficients).
+struct RampRefresh {
+  bool due = false;
+
+  // After the per-block step: `before` the ramp state ahead of it, `after`
+  // the state it left.
+  void noteStep(int32_t before, int32_t after) noexcept {
+    if (after == ParameterRamp<4>::kStarted ||
+        (after == ParameterRamp<4>::kFinished && before == ParameterRamp<4>::kRequested))
+      due = true;
+  }
+  // The kernel, after a refresh.
+  template <int N>
+  void refreshed(const ParameterRamp<N>& ramp) noexcept {
+    due = ramp.ramping;
+  }
+};
+
 // The sizes the models use; the definitions above serve every multiple of
 // four.
 extern template struct ParameterRamp<4>;

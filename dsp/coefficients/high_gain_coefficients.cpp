@@ -87,66 +87,26 @@ bool allFinite(const double* v, int count) noexcept {
 
 void buildNetworkLane(const NetworkSection& section, double K, NetworkBank& bank, int lane) noexcept {
   if (lane < 0 || lane > 3) return;
-  bank.a[lane] = bank.th[lane] = bank.k1[lane] = bank.k2[lane] = bank.c2[lane] = 0.0f;
-  bank.k3[lane] = bank.c3[lane] = bank.w1[lane] = bank.w2[lane] = bank.w3[lane] = 0.0f;
+  float* const constants[13] = {bank.a,  bank.th, bank.k1, bank.k2, bank.c2, bank.k3, bank.c3,
+                                bank.w1, bank.w2, bank.w3, bank.q1, bank.q2, bank.q3};
+  for (float* c : constants) c[lane] = 0.0f;
   bank.th2[lane] = NetworkBank::kNoKnee;
   bank.k2u[lane] = bank.c2u[lane] = bank.k3u[lane] = bank.c3u[lane] = 0.0f;
-  if (lane == 0) {
-    bank.q1 = bank.q2 = bank.q3 = 0.0f;
-    bank.secondOrder = false;
-  }
-  const int order = section.order == 2 && lane == 0 ? 2 : 1;
-  double N[3], D[3], E[3];
-  transformSection(section.n, order, K, N);
-  transformSection(section.d, order, K, D);
-  transformSection(section.e, order, K, E);
-  const double G = section.G, mu = section.mu;
-  const double den = G * D[0] - E[0];
-  if (!(D[0] != 0.0) || !std::isfinite(D[0]) || !(den != 0.0) || !std::isfinite(den)) return;
-  const double q = 1.0 / den;
-  const double values[10] = {N[0], mu * D[0], 1.0 / D[0], G * q, -mu * E[0] * q, q, -mu * D[0] * q, -D[1], N[1], E[1]};
-  if (!allFinite(values, 10)) return;
-  // The second knee: the upper segment's constants and the input where the
-  // two segments' outputs meet.
-  double upper[5] = {NetworkBank::kNoKnee, 0.0, 0.0, 0.0, 0.0};
-  if (section.upperKnee) {
-    const double Gu = section.upperG, muU = section.upperMu;
-    const double denU = Gu * D[0] - E[0];
-    if (!(denU != 0.0) || !std::isfinite(denU)) return;
-    const double qu = 1.0 / denU;
-    const double slope = Gu * qu - values[3];
-    upper[1] = Gu * qu;
-    upper[2] = -muU * E[0] * qu;
-    upper[3] = qu;
-    upper[4] = -muU * D[0] * qu;
-    // Parallel segments never meet: the first one holds throughout.
-    upper[0] = slope != 0.0 ? (values[4] - upper[2]) / slope : double(NetworkBank::kNoKnee);
-    if (!allFinite(upper + 1, 4) || std::isnan(upper[0])) return;
-    bank.upperKnee = true;
-  }
-  bank.a[lane] = float(values[0]);
-  bank.th[lane] = float(values[1]);
-  bank.k1[lane] = float(values[2]);
-  bank.k2[lane] = float(values[3]);
-  bank.c2[lane] = float(values[4]);
-  bank.k3[lane] = float(values[5]);
-  bank.c3[lane] = float(values[6]);
-  bank.w1[lane] = float(values[7]);
-  bank.w2[lane] = float(values[8]);
-  bank.w3[lane] = float(values[9]);
-  if (section.upperKnee) {
-    bank.th2[lane] = float(upper[0]);
-    bank.k2u[lane] = float(upper[1]);
-    bank.c2u[lane] = float(upper[2]);
-    bank.k3u[lane] = float(upper[3]);
-    bank.c3u[lane] = float(upper[4]);
-  }
-  if (order == 2) {
-    bank.q1 = float(D[2]);
-    bank.q2 = float(N[2]);
-    bank.q3 = float(E[2]);
-    bank.secondOrder = true;
-  }
+  bank.secondOrder = false;
+  for (int l = 0; l < 4; ++l)
+    if (bank.q1[l] != 0.0f || bank.q2[l] != 0.0f || bank.q3[l] != 0.0f) bank.secondOrder = true;
+  const NetworkRows rows = networkRows(section, K);
+  setNetworkLane(bank, lane, rows.order, rows.d, rows.n, rows.e, section.G, section.mu,
+                 NetworkUpperKnee{section.upperKnee, section.upperG, section.upperMu});
+}
+
+NetworkRows networkRows(const NetworkSection& section, double K) noexcept {
+  NetworkRows rows;
+  rows.order = section.order == 2 ? 2 : 1;
+  transformSection(section.n, rows.order, K, rows.n);
+  transformSection(section.d, rows.order, K, rows.d);
+  transformSection(section.e, rows.order, K, rows.e);
+  return rows;
 }
 
 bool buildPotNetworkLane(const NetworkSection& section, const double (&ea)[3], const double (&eb)[3], double K,

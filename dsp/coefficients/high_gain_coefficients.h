@@ -77,10 +77,21 @@ struct NetworkSection {
 };
 
 // The lane constants of `section` at K, written to lane `lane` of `bank`
-// (a second-order section only in lane 0, which then runs its second
-// state). A section whose D0 or G D0 - E0 is 0 or not finite leaves the lane
-// at rest (all 0).
+// (any lane may be of second order: it then runs its second state). A
+// section whose D0 or G D0 - E0 is 0 or not finite leaves the lane at rest
+// (all 0).
 void buildNetworkLane(const NetworkSection& section, double K, NetworkBank& bank, int lane) noexcept;
+
+// A section's bilinear rows at K (no prewarping): row k is the coefficient
+// of z^-k; a first-order section leaves index 2 at 0. With G and mu they
+// give the lane constants (setNetworkLane, high_gain_parts.h).
+struct NetworkRows {
+  int order = 1;
+  double n[3] = {};
+  double d[3] = {};
+  double e[3] = {};
+};
+NetworkRows networkRows(const NetworkSection& section, double K) noexcept;
 
 // The potentiometer lane of a second-order `section` (its e[] unused) whose
 // conduction polynomial is p^2 Ea(s) + p Eb(s), at K. A section whose D0 is

@@ -312,18 +312,56 @@ struct SupplyCoefficients {
   __m128 share;  // [0, share of N2, of N3, of N4]
   const float* poles;
 };
+// The mains ripple and the reservoir: the ripple phase moves by its step
+// (a span of 2 per half wave), the rectifier charges the reservoir by its
+// gap to the rippled supply (never below 0) and the drawn current
+// discharges it (load negative).
+inline void rippleAndReservoir(float& ripple, float& reservoir, float step, float supplyVoltage, float charge,
+                               float load, float drawn) noexcept {
+  ripple += step;
+  if (ripple >= 1.0f) ripple -= 2.0f;
+  const float gap = supplyVoltage - supplyVoltage * ripple * ripple - reservoir;
+  reservoir += (gap > 0.0f ? gap : 0.0f) * charge + drawn * load;
+}
+
 inline __m128 supplyStep(float& ripple, float& reservoir, float& screen, __m128& chain, const SupplyCoefficients& k,
                          float drawn) noexcept {
-  ripple += k.rippleStep;
-  if (ripple >= 1.0f) ripple -= 2.0f;
-  const float gap = k.supplyVoltage - k.supplyVoltage * ripple * ripple - reservoir;
-  reservoir += (gap > 0.0f ? gap : 0.0f) * k.chargeCoef + drawn * k.loadCoef;
+  rippleAndReservoir(ripple, reservoir, k.rippleStep, k.supplyVoltage, k.chargeCoef, k.loadCoef, drawn);
   const __m128 previous = _mm_shuffle_ps(_mm_move_ss(chain, _mm_set_ss(screen)), chain, _MM_SHUFFLE(2, 1, 0, 0));
   const __m128 toward = _mm_add_ps(_mm_mul_ps(previous, k.share), _mm_set_ss(reservoir));
   const __m128 loss = _mm_add_ps(_mm_mul_ps(chain, _mm_setr_ps(0.84f, 1.0f, 1.0f, 1.0f)), _mm_set_ss(screen));
   chain = _mm_add_ps(chain, _mm_mul_ps(_mm_sub_ps(toward, loss), load4(k.poles)));
   screen += _mm_cvtss_f32(chain) * k.poles[0];
   return _mm_move_ss(chain, _mm_set_ss(reservoir));
+}
+
+// The host-rate frame loop of the four-times oversampled amplifier
+// kernels: per frame the mean of in0 and in1 is interpolated into four
+// sub-sample inputs, `subSample(u)` answers each sub-sample's output in
+// time order, the four are decimated and crossfaded with the undelayed
+// mean by *fade (read after the four sub-samples, as the fade lane moves
+// with them); the result goes to both outputs. `history` and `outputs` are
+// the kernel's interpolation and decimation states.
+template <class SubSample>
+inline void runOversampledFrames(float* history, float* outputs, const float* interpolation, const float* decimation,
+                                 const float* fade, const float* in0, const float* in1, float* out0, float* out1,
+                                 int32_t frames, SubSample&& subSample) noexcept {
+  Upsampler upsampler{load4(history)};
+  Decimator decimator;
+  decimator.load(outputs);
+  for (int32_t i = 0; i < frames; ++i) {
+    const float x = 0.5f * (in0[i] + in1[i]);
+    alignas(16) float up[4];
+    store4(up, upsampler.push(x, interpolation));
+    alignas(16) float produced[4];
+    for (int j = 0; j < 4; ++j) produced[3 - j] = subSample(up[j]);
+    const float y = decimator.push(produced, decimation);
+    const float result = x + (y - x) * *fade;
+    out0[i] = result;
+    out1[i] = result;
+  }
+  store4(history, upsampler.history);
+  decimator.store(outputs);
 }
 
 // The hot-rod supply, once per sub-sample: the mains ripple phase (span 2
@@ -352,11 +390,7 @@ struct HotRodSupplyState {
   void setReciprocals() noexcept { store4(reciprocals, supplyReciprocals(load4(nodes))); }
 };
 inline void hotRodSupplyStep(HotRodSupplyState& s, const HotRodSupplyCoefficients& k, float drawn) noexcept {
-  float phase = s.ripplePhase + k.rippleStep;
-  if (phase >= 1.0f) phase -= 2.0f;
-  s.ripplePhase = phase;
-  const float gap = k.supplyVolts - k.supplyVolts * phase * phase - s.reservoir;
-  s.reservoir += (gap > 0.0f ? gap : 0.0f) * k.chargeCoef + drawn * k.loadCoef;
+  rippleAndReservoir(s.ripplePhase, s.reservoir, k.rippleStep, k.supplyVolts, k.chargeCoef, k.loadCoef, drawn);
   const float c = s.nodes[0], n2 = s.nodes[1], screen = s.screen;
   const __m128 previous = load4(s.nodes);
   const __m128 toward = _mm_setr_ps(s.reservoir - k.choke * c - screen, 0.76f * screen, 0.93f * n2, 0.95f * n2);

@@ -22,10 +22,14 @@
 //   v = a x + s; below the knee (v <= th) y = k1 v and z = 0, above it
 //   y = k2 v + c2 and z = k3 v + c3; then s = w1 y + w2 x + w3 z. A lane of
 //   second order carries a second state s2 added to s first, then
-//   s2 = q2 x - q1 y + q3 z. A bank may give its lanes a second knee
-//   above the first (upperKnee): from v >= th2 on, y = k2u v + c2u and
-//   z = k3u v + c3u (a second conducting element with its own G and mu).
-//   The builder is in dsp/coefficients/high_gain_coefficients.h.
+//   s2 = q2 x - q1 y + q3 z (first-order lanes keep q = 0, so their s2
+//   stays 0). A bank may give its lanes a second knee above the first
+//   (upperKnee): from v >= th2 on, y = k2u v + c2u and z = k3u v + c3u (a
+//   second conducting element with its own G and mu). setNetworkLane forms
+//   a lane's constants from its bilinear rows, G and mu (and the second
+//   element's); a model that re-forms a lane while it plays calls it from
+//   its kernel. The builder from s-domain sections is in
+//   dsp/coefficients/high_gain_coefficients.h.
 // - PotNetworkLane: a second-order clamped lane behind a potentiometer
 //   whose position p arrives per step (a ramped control): its input terms
 //   scale with p and its conduction terms with (ea p + eb) p, so the
@@ -169,7 +173,7 @@ struct CrossfadedIir4 {
   }
 };
 
-// Four clamped network lanes (see above); lane 0 may be of second order.
+// Four clamped network lanes (see above); any lane may be of second order.
 struct alignas(16) NetworkBank {
   alignas(16) float a[4] = {};
   alignas(16) float th[4] = {};
@@ -181,8 +185,11 @@ struct alignas(16) NetworkBank {
   alignas(16) float w1[4] = {};
   alignas(16) float w2[4] = {};
   alignas(16) float w3[4] = {};
-  // Lane 0's second-order weights.
-  float q1 = 0.0f, q2 = 0.0f, q3 = 0.0f;
+  // The second-order weights per lane (0 in a first-order lane).
+  alignas(16) float q1[4] = {};
+  alignas(16) float q2[4] = {};
+  alignas(16) float q3[4] = {};
+  // Whether any lane is of second order.
   bool secondOrder = false;
   // The second knee (used when upperKnee): where it starts (+infinity for a
   // lane without one) and its segment's constants.
@@ -198,8 +205,73 @@ struct alignas(16) NetworkBank {
 
 struct alignas(16) NetworkState {
   alignas(16) float s[4] = {};
-  float s2 = 0.0f;
+  alignas(16) float s2[4] = {};
 };
+
+// A lane's second conducting element: from where its segment meets the
+// first one's, z = (y - mu) / G with this G and mu.
+struct NetworkUpperKnee {
+  bool present = false;
+  double G = 1.0;
+  double mu = 0.0;
+};
+
+// The constants of lane `lane` from the section's bilinear rows (D[k],
+// N[k], E[k]: the coefficients of z^-k; order 1 leaves index 2 at 0), its
+// conduction gain G and knee mu: a = N0, th = mu D0, k1 = 1 / D0,
+// k2 = G q, c2 = -mu E0 q, k3 = q, c3 = -mu D0 q with q = 1 / (G D0 - E0),
+// w = (-D1, N1, E1), q = (D2, N2, E2) for order 2. With a second element
+// (upper.present) the same forms with its G and mu give k2u, c2u, k3u,
+// c3u, and th2 is the input where the two segments' outputs meet (+infinity
+// when they are parallel); without one th2 is +infinity. Exact divisions in
+// double precision. False, and the lane untouched, when D0 or either
+// G D0 - E0 is 0 or not finite or any constant is not finite.
+inline bool setNetworkLane(NetworkBank& bank, int lane, int order, const double (&D)[3], const double (&N)[3],
+                           const double (&E)[3], double G, double mu, const NetworkUpperKnee& upper = {}) noexcept {
+  if (lane < 0 || lane > 3) return false;
+  const double den = G * D[0] - E[0];
+  if (!(D[0] != 0.0) || !std::isfinite(D[0]) || !(den != 0.0) || !std::isfinite(den)) return false;
+  const double q = 1.0 / den;
+  const bool second = order == 2;
+  const double values[13] = {N[0],
+                             mu * D[0],
+                             1.0 / D[0],
+                             G * q,
+                             -mu * E[0] * q,
+                             q,
+                             -mu * D[0] * q,
+                             -D[1],
+                             N[1],
+                             E[1],
+                             second ? D[2] : 0.0,
+                             second ? N[2] : 0.0,
+                             second ? E[2] : 0.0};
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  double knee[5] = {double(NetworkBank::kNoKnee), 0.0, 0.0, 0.0, 0.0};
+  if (upper.present) {
+    const double denU = upper.G * D[0] - E[0];
+    if (!(denU != 0.0) || !std::isfinite(denU)) return false;
+    const double qu = 1.0 / denU;
+    knee[1] = upper.G * qu;
+    knee[2] = -upper.mu * E[0] * qu;
+    knee[3] = qu;
+    knee[4] = -upper.mu * D[0] * qu;
+    const double slope = knee[1] - values[3];
+    // Parallel segments never meet: the first one holds throughout.
+    if (slope != 0.0) knee[0] = (values[4] - knee[2]) / slope;
+    for (int k = 1; k < 5; ++k)
+      if (!std::isfinite(knee[k])) return false;
+    if (std::isnan(knee[0])) return false;
+  }
+  float* const targets[18] = {bank.a,  bank.th, bank.k1, bank.k2, bank.c2,  bank.k3,  bank.c3,  bank.w1,  bank.w2,
+                              bank.w3, bank.q1, bank.q2, bank.q3, bank.th2, bank.k2u, bank.c2u, bank.k3u, bank.c3u};
+  for (int k = 0; k < 13; ++k) targets[k][lane] = float(values[k]);
+  for (int k = 0; k < 5; ++k) targets[13 + k][lane] = float(knee[k]);
+  if (second) bank.secondOrder = true;
+  if (upper.present) bank.upperKnee = true;
+  return true;
+}
 
 // One step of the four lanes on inputs x; answers the outputs y.
 inline __m128 stepNetworkBank(const NetworkBank& n, NetworkState& st, __m128 x) noexcept {
@@ -220,8 +292,10 @@ inline __m128 stepNetworkBank(const NetworkBank& n, NetworkState& st, __m128 x) 
   __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(n.w1), y), _mm_mul_ps(_mm_load_ps(n.w2), x)),
                         _mm_mul_ps(_mm_load_ps(n.w3), z));
   if (n.secondOrder) {
-    s = _mm_add_ss(s, _mm_set_ss(st.s2));
-    st.s2 = n.q2 * _mm_cvtss_f32(x) - n.q1 * _mm_cvtss_f32(y) + n.q3 * _mm_cvtss_f32(z);
+    const __m128 s2 = _mm_load_ps(st.s2);
+    s = _mm_add_ps(s, s2);
+    _mm_store_ps(st.s2, _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.q2), x), _mm_mul_ps(_mm_load_ps(n.q1), y)),
+                                   _mm_mul_ps(_mm_load_ps(n.q3), z)));
   }
   _mm_store_ps(st.s, s);
   return y;

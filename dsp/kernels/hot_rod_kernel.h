@@ -111,127 +111,112 @@ struct HotRodKernelState {
 inline void processHotRodBlock(HotRodKernelState& s, const HotRodKernelCoefficients& k, ParameterRamp<24>& ramp,
                                const float* in0, const float* in1, float* out0, float* out1, int32_t frames) noexcept {
   using namespace amp_frame;
-  Upsampler upsampler{load4(s.history)};
-  Decimator decimator;
-  decimator.load(s.outputs);
   const float* r = ramp.current;
+  runOversampledFrames(
+      s.history, s.outputs, k.interpolation, k.decimation, r + 4, in0, in1, out0, out1, frames, [&](float in) {
+        ramp.addIncrements();
+        const float N2 = s.supply.nodes[1], N3 = s.supply.nodes[2], N4 = s.supply.nodes[3];
+        const float M2 = s.supply.reciprocals[1], M3 = s.supply.reciprocals[2], M4 = s.supply.reciprocals[3];
+        const float screen = s.supply.screen;
 
-  for (int32_t i = 0; i < frames; ++i) {
-    const float x = 0.5f * (in0[i] + in1[i]);
-    alignas(16) float up[4];
-    store4(up, upsampler.push(x, k.interpolation));
-    alignas(16) float produced[4];
-    for (int j = 0; j < 4; ++j) {
-      ramp.addIncrements();
-      const float N2 = s.supply.nodes[1], N3 = s.supply.nodes[2], N4 = s.supply.nodes[3];
-      const float M2 = s.supply.reciprocals[1], M3 = s.supply.reciprocals[2], M4 = s.supply.reciprocals[3];
-      const float screen = s.supply.screen;
+        // 2, 3: the tone stack and the one-poles on previous values.
+        const float yA = s.fa.process(s.plate2[0] * 0.7345139f);
+        s.cathodeLow += k.cathodeLow * (s.stage1Cathode - s.cathodeLow);
+        s.low1 += r[0] * (s.shelfOut - s.low1);
+        const float h = s.feedback - s.feedbackLow;
+        s.feedbackLow += k.feedbackHighPass * h;
 
-      // 2, 3: the tone stack and the one-poles on previous values.
-      const float yA = s.fa.process(s.plate2[0] * 0.7345139f);
-      s.cathodeLow += k.cathodeLow * (s.stage1Cathode - s.cathodeLow);
-      s.low1 += r[0] * (s.shelfOut - s.low1);
-      const float h = s.feedback - s.feedbackLow;
-      s.feedbackLow += k.feedbackHighPass * h;
+        // 4: the shelves.
+        const float m0 = s.shelf[0];
+        s.shelf[0] += (yA - m0) * r[8];
+        const float a0 = (yA - m0) * r[12];
+        s.shelf[1] += (s.low1 - s.shelf[1]) * r[9];
+        const float a1 = s.shelf[1] * r[13];
+        s.shelf[2] += (h - s.shelf[2]) * r[10];
+        s.shelfOut = s.shelf[2] * r[14] + h;
+        s.shelf[3] += (s.stage5Cathode - s.shelf[3]) * r[11];
+        const float a3 = s.shelf[3] * r[15];
 
-      // 4: the shelves.
-      const float m0 = s.shelf[0];
-      s.shelf[0] += (yA - m0) * r[8];
-      const float a0 = (yA - m0) * r[12];
-      s.shelf[1] += (s.low1 - s.shelf[1]) * r[9];
-      const float a1 = s.shelf[1] * r[13];
-      s.shelf[2] += (h - s.shelf[2]) * r[10];
-      s.shelfOut = s.shelf[2] * r[14] + h;
-      s.shelf[3] += (s.stage5Cathode - s.shelf[3]) * r[11];
-      const float a3 = s.shelf[3] * r[15];
+        // 5: bank A with the lanes' levels.
+        alignas(16) float g[4];
+        store4(g, _mm_mul_ps(stepNetworkBank(k.n1, s.n1, _mm_setr_ps(in, yA + s.low1 + a0 + a1, s.plate3[1], s.r2y1)),
+                             load4(r + 20)));
 
-      // 5: bank A with the lanes' levels.
-      alignas(16) float g[4];
-      store4(g, _mm_mul_ps(stepNetworkBank(k.n1, s.n1, _mm_setr_ps(up[j], yA + s.low1 + a0 + a1, s.plate3[1], s.r2y1)),
-                           load4(r + 20)));
+        // 6: table group 1 (stages 1 and 5; lanes 2 and 3 empty).
+        alignas(16) float v1[4];
+        {
+          const __m128 in = _mm_setr_ps(g[0] * M3, (g[2] + g[3]) * M2, 0.0f, 0.0f);
+          const __m128 extra = _mm_setr_ps(s.cathodeLow, a3 + s.stage5Cathode, 0.0f, 0.0f);
+          store4(v1, lookupGroup(
+                         k.w1, _mm_add_ps(_mm_add_ps(_mm_mul_ps(in, load4(k.w1.scale)), load4(k.w1.fraction)), extra)));
+        }
+        s.stage1Cathode = v1[0] * k.w1.cathode[0];
+        s.stage5Cathode = v1[1] * k.w1.cathode[1];
 
-      // 6: table group 1 (stages 1 and 5; lanes 2 and 3 empty).
-      alignas(16) float v1[4];
-      {
-        const __m128 in = _mm_setr_ps(g[0] * M3, (g[2] + g[3]) * M2, 0.0f, 0.0f);
-        const __m128 extra = _mm_setr_ps(s.cathodeLow, a3 + s.stage5Cathode, 0.0f, 0.0f);
-        store4(v1, lookupGroup(k.w1,
-                               _mm_add_ps(_mm_add_ps(_mm_mul_ps(in, load4(k.w1.scale)), load4(k.w1.fraction)), extra)));
-      }
-      s.stage1Cathode = v1[0] * k.w1.cathode[0];
-      s.stage5Cathode = v1[1] * k.w1.cathode[1];
+        // 7: the high-passes; lane 2 takes the low-pass state before this
+        // step moves it.
+        const float in2 = s.highPass[0];
+        const float h0 = v1[0] * N3 - s.highPass[0];
+        s.highPass[0] += k.stage1Low * h0;
+        const float h2 = in2 - s.highPass[2];
+        s.highPass[2] += r[6] * h2;
+        const float o2 = in2 + h2 * r[18];
+        const float in3 = s.plate3[0];
+        const float h3 = in3 - s.highPass[3];
+        s.highPass[3] += r[7] * h3;
+        const float o3 = in3 + h3 * r[19];
 
-      // 7: the high-passes; lane 2 takes the low-pass state before this
-      // step moves it.
-      const float in2 = s.highPass[0];
-      const float h0 = v1[0] * N3 - s.highPass[0];
-      s.highPass[0] += k.stage1Low * h0;
-      const float h2 = in2 - s.highPass[2];
-      s.highPass[2] += r[6] * h2;
-      const float o2 = in2 + h2 * r[18];
-      const float in3 = s.plate3[0];
-      const float h3 = in3 - s.highPass[3];
-      s.highPass[3] += r[7] * h3;
-      const float o3 = in3 + h3 * r[19];
+        // 8: the recursive sections.
+        const float x1 = v1[1] * N2;
+        const float r1 = k.r1[0] * x1 + k.r1[1] * s.r1x + (k.r1[2] + k.r1[3]) * s.r1y;
+        s.r1x = x1;
+        s.r1y = r1;
+        const float r2 = k.r2[0] * o3 + k.r2[1] * s.r2x1 + k.r2[2] * s.r2y1 + k.r2[3] * s.r2x2 + k.r2[4] * s.r2y2;
+        s.r2x2 = s.r2x1;
+        s.r2x1 = o3;
+        s.r2y2 = s.r2y1;
+        s.r2y1 = r2;
 
-      // 8: the recursive sections.
-      const float x1 = v1[1] * N2;
-      const float r1 = k.r1[0] * x1 + k.r1[1] * s.r1x + (k.r1[2] + k.r1[3]) * s.r1y;
-      s.r1x = x1;
-      s.r1y = r1;
-      const float r2 = k.r2[0] * o3 + k.r2[1] * s.r2x1 + k.r2[2] * s.r2y1 + k.r2[3] * s.r2x2 + k.r2[4] * s.r2y2;
-      s.r2x2 = s.r2x1;
-      s.r2x1 = o3;
-      s.r2y2 = s.r2y1;
-      s.r2y1 = r2;
+        // 9: the overdrive gain network.
+        const float yB = s.fb.process(o2);
 
-      // 9: the overdrive gain network.
-      const float yB = s.fb.process(o2);
+        // 10: table group 2 (stage 7, stage 3, the splitter sides).
+        {
+          const __m128 in = _mm_setr_ps(r1 * M2, yB * M4, g[1] * M2, g[1] * M2);
+          alignas(16) float v2[4];
+          store4(v2, lookupGroup(k.w2, _mm_add_ps(_mm_mul_ps(in, load4(k.w2.scale)), load4(k.w2.fraction))));
+          const __m128 plate = _mm_mul_ps(load4(v2), _mm_setr_ps(N2, N4, N2, N2));
+          const __m128 p = load4(s.plate2);
+          store4(s.plate2, _mm_add_ps(p, _mm_mul_ps(_mm_sub_ps(plate, p), load4(k.plate2))));
+        }
 
-      // 10: table group 2 (stage 7, stage 3, the splitter sides).
-      {
-        const __m128 in = _mm_setr_ps(r1 * M2, yB * M4, g[1] * M2, g[1] * M2);
-        alignas(16) float v2[4];
-        store4(v2, lookupGroup(k.w2, _mm_add_ps(_mm_mul_ps(in, load4(k.w2.scale)), load4(k.w2.fraction))));
-        const __m128 plate = _mm_mul_ps(load4(v2), _mm_setr_ps(N2, N4, N2, N2));
-        const __m128 p = load4(s.plate2);
-        store4(s.plate2, _mm_add_ps(p, _mm_mul_ps(_mm_sub_ps(plate, p), load4(k.plate2))));
-      }
+        // 11: bank B; its lane 0 behind the normal channel's potentiometer.
+        alignas(16) float z[4];
+        store4(z, stepNetworkBank(k.n2, s.n2, _mm_setr_ps(0.0f, s.plate2[1] * 0.4216965f, s.plate2[2], s.plate2[3])));
+        z[0] = stepPotNetworkLane(k.n2Pot, s.n2Pot, o2, r[1]);
 
-      // 11: bank B; its lane 0 behind the normal channel's potentiometer.
-      alignas(16) float z[4];
-      store4(z, stepNetworkBank(k.n2, s.n2, _mm_setr_ps(0.0f, s.plate2[1] * 0.4216965f, s.plate2[2], s.plate2[3])));
-      z[0] = stepPotNetworkLane(k.n2Pot, s.n2Pot, o2, r[1]);
+        // 12: table group 3 (stage 2, stage 4, the power valves).
+        {
+          const __m128 drive = _mm_setr_ps(z[0], z[1] * 259.78931f, screen * 0.14f + z[2], screen * 0.14f + z[3]);
+          const __m128 reciprocal = _mm_setr_ps(M3, M4, k.powerReciprocal, k.powerReciprocal);
+          const __m128 position =
+              _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(drive, load4(k.w3.scale)), load4(k.bias)), reciprocal),
+                         load4(k.w3.fraction));
+          alignas(16) float v3[4];
+          store4(v3, lookupGroup(k.w3, position));
+          const __m128 plate = _mm_mul_ps(load4(v3), _mm_setr_ps(N3, N4, k.plateFactor, k.plateFactor));
+          const __m128 p = load4(s.plate3);
+          store4(s.plate3, _mm_add_ps(p, _mm_mul_ps(_mm_sub_ps(plate, p), load4(k.plate3))));
+        }
 
-      // 12: table group 3 (stage 2, stage 4, the power valves).
-      {
-        const __m128 drive = _mm_setr_ps(z[0], z[1] * 259.78931f, screen * 0.14f + z[2], screen * 0.14f + z[3]);
-        const __m128 reciprocal = _mm_setr_ps(M3, M4, k.powerReciprocal, k.powerReciprocal);
-        const __m128 position =
-            _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(drive, load4(k.w3.scale)), load4(k.bias)), reciprocal),
-                       load4(k.w3.fraction));
-        alignas(16) float v3[4];
-        store4(v3, lookupGroup(k.w3, position));
-        const __m128 plate = _mm_mul_ps(load4(v3), _mm_setr_ps(N3, N4, k.plateFactor, k.plateFactor));
-        const __m128 p = load4(s.plate3);
-        store4(s.plate3, _mm_add_ps(p, _mm_mul_ps(_mm_sub_ps(plate, p), load4(k.plate3))));
-      }
+        // 13: the output and the feedback signal.
+        const float Y = (s.plate3[3] - s.plate3[2]) * k.outputLevel;
+        s.feedback = Y * r[17];
 
-      // 13: the output and the feedback signal.
-      const float Y = (s.plate3[3] - s.plate3[2]) * k.outputLevel;
-      s.feedback = Y * r[17];
-      produced[3 - j] = Y * k.outputScale;
-
-      // 14: the supply.
-      hotRodSupplyStep(s.supply, k.supply, s.plate3[2] + s.plate3[3]);
-    }
-    const float y = decimator.push(produced, k.decimation);
-    const float result = x + (y - x) * r[4];
-    out0[i] = result;
-    out1[i] = result;
-  }
-  store4(s.history, upsampler.history);
-  decimator.store(s.outputs);
+        // 14: the supply.
+        hotRodSupplyStep(s.supply, k.supply, s.plate3[2] + s.plate3[3]);
+        return Y * k.outputScale;
+      });
 }
 
 }  // namespace VL::DSP

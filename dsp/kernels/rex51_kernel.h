@@ -130,147 +130,129 @@ struct Rex51KernelState {
 inline void processRex51Block(Rex51KernelState& s, const Rex51KernelCoefficients& k, ParameterRamp<28>& ramp,
                               const float* in0, const float* in1, float* out0, float* out1, int32_t frames) noexcept {
   using namespace amp_frame;
-  Upsampler upsampler{load4(s.history)};
-  Decimator decimator;
-  decimator.load(s.outputs);
   const float* r = ramp.current;
   const __m128 minimum = _mm_set1_ps(kAmpMinimumSupply);
+  runOversampledFrames(
+      s.history, s.outputs, k.interpolation, k.decimation, r + 25, in0, in1, out0, out1, frames, [&](float in) {
+        ramp.addIncrements();
+        const float Na = s.nodes[0], Nb = s.nodes[1], Nc = s.nodes[2], Nd = s.nodes[3];
+        const float Mb = s.reciprocals[1], Mc = s.reciprocals[2], Md = s.reciprocals[3];
+        const float u = in * r[1];
 
-  for (int32_t i = 0; i < frames; ++i) {
-    const float x = 0.5f * (in0[i] + in1[i]);
-    alignas(16) float up[4];
-    store4(up, upsampler.push(x, k.interpolation));
-    alignas(16) float produced[4];
-    for (int j = 0; j < 4; ++j) {
-      ramp.addIncrements();
-      const float Na = s.nodes[0], Nb = s.nodes[1], Nc = s.nodes[2], Nd = s.nodes[3];
-      const float Mb = s.reciprocals[1], Mc = s.reciprocals[2], Md = s.reciprocals[3];
-      const float u = up[j] * r[1];
+        // Double filters on the previous sub-sample's values.
+        const float f1 = s.f1.process(s.stage1Out);
+        const float f2 = s.f2.process(s.stage6Out);
+        const float f3 = s.f3.process(s.powerOut);
+        const float f4 = float(s.f4.step(double(s.shelf3Out)));
 
-      // Double filters on the previous sub-sample's values.
-      const float f1 = s.f1.process(s.stage1Out);
-      const float f2 = s.f2.process(s.stage6Out);
-      const float f3 = s.f3.process(s.powerOut);
-      const float f4 = float(s.f4.step(double(s.shelf3Out)));
+        // One-poles.
+        s.cathodeLow += r[2] * (s.stage1Cathode - s.cathodeLow);
+        const float g = s.stage1Out - s.inputHighPass;
+        s.inputHighPass += r[3] * g;
+        s.rhythm2CathodeLow += k.rhythmStage2Cathode * (s.rhythm2Cathode - s.rhythm2CathodeLow);
+        s.stage4Low += k.stage4Low * (s.stage4Out - s.stage4Low);
 
-      // One-poles.
-      s.cathodeLow += r[2] * (s.stage1Cathode - s.cathodeLow);
-      const float g = s.stage1Out - s.inputHighPass;
-      s.inputHighPass += r[3] * g;
-      s.rhythm2CathodeLow += k.rhythmStage2Cathode * (s.rhythm2Cathode - s.rhythm2CathodeLow);
-      s.stage4Low += k.stage4Low * (s.stage4Out - s.stage4Low);
+        // Shelves on (shelf 2, shelf 2, g, f2).
+        const float shelfIn[4] = {s.shelf2Out, s.shelf2Out, g, f2};
+        float shelfOut[4];
+        for (int l = 0; l < 4; ++l) {
+          s.shelf[l] += (shelfIn[l] - s.shelf[l]) * r[4 + l];
+          shelfOut[l] = shelfIn[l] + s.shelf[l] * r[8 + l];
+        }
+        s.shelf2Out = shelfOut[2];
+        s.shelf3Out = shelfOut[3];
 
-      // Shelves on (shelf 2, shelf 2, g, f2).
-      const float shelfIn[4] = {s.shelf2Out, s.shelf2Out, g, f2};
-      float shelfOut[4];
-      for (int l = 0; l < 4; ++l) {
-        s.shelf[l] += (shelfIn[l] - s.shelf[l]) * r[4 + l];
-        shelfOut[l] = shelfIn[l] + s.shelf[l] * r[8 + l];
-      }
-      s.shelf2Out = shelfOut[2];
-      s.shelf3Out = shelfOut[3];
+        // Network bank 1.
+        alignas(16) float y1[4];
+        store4(y1, stepNetworkBank(k.n1, s.n1, _mm_setr_ps(u, u, s.lead2Out, s.rhythm2Out)));
 
-      // Network bank 1.
-      alignas(16) float y1[4];
-      store4(y1, stepNetworkBank(k.n1, s.n1, _mm_setr_ps(u, u, s.lead2Out, s.rhythm2Out)));
+        // Table group 1: stage 1, stage 8, lead and rhythm third stages.
+        alignas(16) float v1[4];
+        {
+          const __m128 in = _mm_setr_ps(y1[0] * 1.2679144f * Md, f4 * Mc, y1[2] * 4.4774418f * Md, y1[3] * 18.6f * Md);
+          const __m128 extra = _mm_setr_ps(s.cathodeLow, s.stage8Cathode, 0.0f, 0.0f);
+          const __m128 position =
+              _mm_add_ps(_mm_add_ps(_mm_mul_ps(in, load4(k.w1.scale)), load4(k.w1.fraction)), extra);
+          store4(v1, lookupGroup(k.w1, position));
+        }
+        s.stage1Cathode = k.w1.cathode[0] * v1[0];
+        s.stage8Cathode = k.w1.cathode[1] * v1[1];
+        s.plate[0] += (v1[0] * Nd - s.plate[0]) * r[12];
+        s.plate[1] += (v1[1] * Nc - s.plate[1]) * k.stage8Plate;
+        s.plate[2] += (v1[2] * Nd * r[14] - s.plate[2]) * k.stage3Plate;
+        s.plate[3] += (v1[3] * Nd * r[15] - s.plate[3]) * k.stage3Plate;
+        const float hpCoef[4] = {r[18], r[19], k.leadHighPass, k.rhythmHighPass};
+        const float hpGain[4] = {r[22], r[23], k.leadHighGain, k.rhythmHighGain};
+        float o[4];
+        for (int l = 0; l < 4; ++l) {
+          const float h = s.plate[l] - s.highPass[l];
+          s.highPass[l] += hpCoef[l] * h;
+          o[l] = s.plate[l] + hpGain[l] * h;
+        }
+        s.stage1Out = o[0];
 
-      // Table group 1: stage 1, stage 8, lead and rhythm third stages.
-      alignas(16) float v1[4];
-      {
-        const __m128 in = _mm_setr_ps(y1[0] * 1.2679144f * Md, f4 * Mc, y1[2] * 4.4774418f * Md, y1[3] * 18.6f * Md);
-        const __m128 extra = _mm_setr_ps(s.cathodeLow, s.stage8Cathode, 0.0f, 0.0f);
-        const __m128 position = _mm_add_ps(_mm_add_ps(_mm_mul_ps(in, load4(k.w1.scale)), load4(k.w1.fraction)), extra);
-        store4(v1, lookupGroup(k.w1, position));
-      }
-      s.stage1Cathode = k.w1.cathode[0] * v1[0];
-      s.stage8Cathode = k.w1.cathode[1] * v1[1];
-      s.plate[0] += (v1[0] * Nd - s.plate[0]) * r[12];
-      s.plate[1] += (v1[1] * Nc - s.plate[1]) * k.stage8Plate;
-      s.plate[2] += (v1[2] * Nd * r[14] - s.plate[2]) * k.stage3Plate;
-      s.plate[3] += (v1[3] * Nd * r[15] - s.plate[3]) * k.stage3Plate;
-      const float hpCoef[4] = {r[18], r[19], k.leadHighPass, k.rhythmHighPass};
-      const float hpGain[4] = {r[22], r[23], k.leadHighGain, k.rhythmHighGain};
-      float o[4];
-      for (int l = 0; l < 4; ++l) {
-        const float h = s.plate[l] - s.highPass[l];
-        s.highPass[l] += hpCoef[l] * h;
-        o[l] = s.plate[l] + hpGain[l] * h;
-      }
-      s.stage1Out = o[0];
+        // Network bank 2 and stage 4.
+        alignas(16) float z[4];
+        store4(z, stepNetworkBank(k.n2, s.n2, _mm_setr_ps(o[2] + o[3], s.stage4Low, o[1] + f3, o[1] + f3)));
+        {
+          // One lane: clamped before truncation (a NaN position reads the
+          // first point).
+          const float p = z[0] * 1.2589254f * Mc * k.w2.scale[0] + k.w2.fraction[0];
+          const float c = std::fmin(std::fmax(p, k.w2.lower[0]), k.w2.upper[0]);
+          const int32_t idx = int32_t(c - k.w2.lower[0]);
+          const float* t = k.w2.tables[0];
+          s.stage4Out = (t[2 * idx] + t[2 * idx + 1] * (p - (float(idx) + k.w2.lower[0]))) * Nc;
+        }
 
-      // Network bank 2 and stage 4.
-      alignas(16) float z[4];
-      store4(z, stepNetworkBank(k.n2, s.n2, _mm_setr_ps(o[2] + o[3], s.stage4Low, o[1] + f3, o[1] + f3)));
-      {
-        // One lane: clamped before truncation (a NaN position reads the
-        // first point).
-        const float p = z[0] * 1.2589254f * Mc * k.w2.scale[0] + k.w2.fraction[0];
-        const float c = std::fmin(std::fmax(p, k.w2.lower[0]), k.w2.upper[0]);
-        const int32_t idx = int32_t(c - k.w2.lower[0]);
-        const float* t = k.w2.tables[0];
-        s.stage4Out = (t[2 * idx] + t[2 * idx + 1] * (p - (float(idx) + k.w2.lower[0]))) * Nc;
-      }
+        // Table group 3: the lead stage 2, stage 5, the splitter sides.
+        alignas(16) float v3[4];
+        {
+          const __m128 in = _mm_setr_ps(Md * f1 * 2.5907648f, Mc * z[1], Mb * z[2] * 0.63095737f, Mb * z[3]);
+          store4(v3, lookupGroup(k.w3, _mm_add_ps(_mm_mul_ps(in, load4(k.w3.scale)), load4(k.w3.fraction))));
+        }
+        s.lead2Out = v3[0] * Nd;
+        s.low3[0] += r[9] * (shelfOut[0] - s.low3[0]);
+        s.low3[1] += (v3[1] * Nc - s.low3[1]) * k.stage5Low;
+        s.low3[2] += (v3[2] * Nb - s.low3[2]) * k.splitter1Low;
+        s.low3[3] += (v3[3] * Nb - s.low3[3]) * k.splitter2Low;
 
-      // Table group 3: the lead stage 2, stage 5, the splitter sides.
-      alignas(16) float v3[4];
-      {
-        const __m128 in = _mm_setr_ps(Md * f1 * 2.5907648f, Mc * z[1], Mb * z[2] * 0.63095737f, Mb * z[3]);
-        store4(v3, lookupGroup(k.w3, _mm_add_ps(_mm_mul_ps(in, load4(k.w3.scale)), load4(k.w3.fraction))));
-      }
-      s.lead2Out = v3[0] * Nd;
-      s.low3[0] += r[9] * (shelfOut[0] - s.low3[0]);
-      s.low3[1] += (v3[1] * Nc - s.low3[1]) * k.stage5Low;
-      s.low3[2] += (v3[2] * Nb - s.low3[2]) * k.splitter1Low;
-      s.low3[3] += (v3[3] * Nb - s.low3[3]) * k.splitter2Low;
+        // Network bank 3.
+        alignas(16) float m[4];
+        store4(m, stepNetworkBank(k.n3, s.n3, _mm_setr_ps(s.low3[0] * r[24], s.low3[1], s.low3[2], s.low3[3])));
 
-      // Network bank 3.
-      alignas(16) float m[4];
-      store4(m, stepNetworkBank(k.n3, s.n3, _mm_setr_ps(s.low3[0] * r[24], s.low3[1], s.low3[2], s.low3[3])));
+        // Table group 4: the rhythm stage 2, stage 6, the power valves.
+        alignas(16) float v4[4];
+        {
+          const __m128 k1 = _mm_setr_ps(0.0f, 0.0f, 0.14f, 0.14f);
+          const __m128 k2 = _mm_setr_ps(0.0f, 0.13462321f, 0.0f, 0.0f);
+          const __m128 k3 = _mm_setr_ps(0.9567833f, 1.4125376f, 0.95f, 0.95f);
+          const __m128 reciprocal = _mm_setr_ps(Md, Mc, k.powerReciprocal, k.powerReciprocal);
+          __m128 drive =
+              _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(Na), k1), _mm_mul_ps(_mm_set1_ps(s.stage6Out), k2)),
+                         _mm_mul_ps(load4(m), k3));
+          drive = _mm_add_ps(_mm_mul_ps(drive, load4(k.w4.scale)), load4(k.bias));
+          __m128 position = _mm_add_ps(_mm_mul_ps(drive, reciprocal), load4(k.w4.fraction));
+          position = _mm_add_ss(position, _mm_set_ss(s.rhythm2CathodeLow));
+          store4(v4, lookupGroup(k.w4, position));
+        }
+        s.rhythm2Cathode = k.w4.cathode[0] * v4[0];
+        s.rhythm2Out = v4[0] * Nd;
+        s.stage6Out = v4[1] * Nc;
+        const float I2 = k.plateFactor * v4[2];
+        const float I3 = k.plateFactor * v4[3];
 
-      // Table group 4: the rhythm stage 2, stage 6, the power valves.
-      alignas(16) float v4[4];
-      {
-        const __m128 k1 = _mm_setr_ps(0.0f, 0.0f, 0.14f, 0.14f);
-        const __m128 k2 = _mm_setr_ps(0.0f, 0.13462321f, 0.0f, 0.0f);
-        const __m128 k3 = _mm_setr_ps(0.9567833f, 1.4125376f, 0.95f, 0.95f);
-        const __m128 reciprocal = _mm_setr_ps(Md, Mc, k.powerReciprocal, k.powerReciprocal);
-        __m128 drive = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(Na), k1), _mm_mul_ps(_mm_set1_ps(s.stage6Out), k2)),
-                                  _mm_mul_ps(load4(m), k3));
-        drive = _mm_add_ps(_mm_mul_ps(drive, load4(k.w4.scale)), load4(k.bias));
-        __m128 position = _mm_add_ps(_mm_mul_ps(drive, reciprocal), load4(k.w4.fraction));
-        position = _mm_add_ss(position, _mm_set_ss(s.rhythm2CathodeLow));
-        store4(v4, lookupGroup(k.w4, position));
-      }
-      s.rhythm2Cathode = k.w4.cathode[0] * v4[0];
-      s.rhythm2Out = v4[0] * Nd;
-      s.stage6Out = v4[1] * Nc;
-      const float I2 = k.plateFactor * v4[2];
-      const float I3 = k.plateFactor * v4[3];
+        // The push-pull difference: the output and F3's input.
+        s.powerOut = (I3 - I2) * k.outputLevel;
 
-      // The push-pull difference: the output and F3's input.
-      s.powerOut = (I3 - I2) * k.outputLevel;
-      produced[3 - j] = s.powerOut * k.outputScale;
-
-      // Supply.
-      float phase = s.ripplePhase + k.rippleStep;
-      if (phase >= 1.0f) phase -= 2.0f;
-      s.ripplePhase = phase;
-      const float gap = k.supplyVolts - k.supplyVolts * phase * phase - s.rectifier;
-      s.rectifier += (gap > 0.0f ? gap : 0.0f) * k.chargeCoef + (I2 + I3) * k.loadCoef;
-      const __m128 previous = load4(s.nodes);
-      const __m128 feed = _mm_mul_ps(_mm_setr_ps(s.rectifier, Na, Nb, Nc), _mm_setr_ps(0.99f, 0.93f, 0.71f, 0.95f));
-      const __m128 nodes = _mm_add_ps(previous, _mm_mul_ps(_mm_sub_ps(feed, previous), load4(k.response)));
-      store4(s.nodes, nodes);
-      store4(s.reciprocals, _mm_div_ps(_mm_set1_ps(1.0f), awayFromZero(nodes, minimum)));
-    }
-    const float y = decimator.push(produced, k.decimation);
-    const float fade = r[25];
-    const float result = x + (y - x) * fade;
-    out0[i] = result;
-    out1[i] = result;
-  }
-  store4(s.history, upsampler.history);
-  decimator.store(s.outputs);
+        // Supply.
+        rippleAndReservoir(s.ripplePhase, s.rectifier, k.rippleStep, k.supplyVolts, k.chargeCoef, k.loadCoef, I2 + I3);
+        const __m128 previous = load4(s.nodes);
+        const __m128 feed = _mm_mul_ps(_mm_setr_ps(s.rectifier, Na, Nb, Nc), _mm_setr_ps(0.99f, 0.93f, 0.71f, 0.95f));
+        const __m128 nodes = _mm_add_ps(previous, _mm_mul_ps(_mm_sub_ps(feed, previous), load4(k.response)));
+        store4(s.nodes, nodes);
+        store4(s.reciprocals, _mm_div_ps(_mm_set1_ps(1.0f), awayFromZero(nodes, minimum)));
+        return s.powerOut * k.outputScale;
+      });
 }
 
 }  // namespace VL::DSP

@@ -52,8 +52,13 @@ class alignas(64) OraSVT : public EffectBase {
   using CopiedAsImage = OraSVT;
 
   // The speaker-load row of this model: every section at the host rate,
-  // G = 1 in the bank; "AQ4 Mode" drops section 3's zero.
-  static constexpr SpeakerLoadLayout kSpeakerLoadLayout{true, true, 1.0f, false, true};
+  // G = 1 in the bank; "AQ4 Mode" drops section 3's zero. The flag is
+  // named: by position the fifth field is the bank's second form.
+  static constexpr SpeakerLoadLayout kSpeakerLoadLayout = [] {
+    SpeakerLoadLayout l{true, true, 1.0f, false};
+    l.aq4DropsSection3Zero = true;
+    return l;
+  }();
 
   // The stored knobs and what the setters derived from them (defaults:
   // every knob 0.5, switches off but the graphic equaliser, on).

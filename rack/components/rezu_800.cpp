@@ -7,21 +7,8 @@
 namespace VL::ORA::COMP {
 
 void Lead800AU::initialize() {
-  ComponentAudioStereo::initialize();
-  if (findParameter("V1") != nullptr) return;
-  createKnobParameter(*this, preVolume_, "Preamp", "V1", &knobValueText);
-  createKnobParameter(*this, master_, "Master", "V2", &knobValueText);
-  createKnobParameter(*this, bass_, "Bass", "B", &knobValueText);
-  createKnobParameter(*this, mid_, "Mid", "M", &knobValueText);
-  createKnobParameter(*this, treble_, "Treble", "T", &knobValueText);
-  createKnobParameter(*this, presence_, "Presence", "Pr", &knobValueText);
-  createSwitchParameter(*this, mainsFrequency_, "Power", "Pw", &mainsFrequencyValueText);
-  createKnobParameter(*this, variac_, "VAC", "Var", &variacValueText);
-  createKnobParameter(*this, sag_, "Sag", "Sg", &knobValueText);
-  createKnobParameter(*this, response_, "Response", "Rsp", &knobValueText);
-  createKnobParameter(*this, bias_, "Bias", "Bi", &knobValueText);
   // "Boost" keeps the standard flags without `binary`.
-  createSwitchParameter(*this, hiGain_, "Boost", "Hg", &onOffValueText, false);
+  if (!createLeadRows("Boost", false)) return;
   createSwitchParameter(*this, aq4Mode_, "AQ4 Mode", "A4M", &onOffValueText);
   ParameterBase* aq4 = findParameter("A4M");
   aq4->clearFlags(ParameterBase::kModulatable);
@@ -31,7 +18,7 @@ void Lead800AU::initialize() {
 void Lead800AU::configureParameters() { findParameter("A4M")->setDefaultValue(false); }
 
 void Lead800AU::readXml(const VL::GP::XmlNode& componentElement) {
-  ComponentAudioStereo::readXml(componentElement);
+  LeadHeadAU::readXml(componentElement);
   if (savedBeforeSwitch(componentElement, "A4M")) findParameter("A4M")->setValue(true);
 }
 

@@ -31,9 +31,62 @@
 
 namespace VL::ORA::COMP {
 
-class Lead800AU : public ComponentAudioStereo<Lead800AU, VL::DSP::OraJCM, 2, ComponentAudioAmpStereo<VL::DSP::OraJCM>> {
+// The binding the two lead heads share ("Rezu 800" on OraJCM, "Jump" on
+// OraJCMmk2): a stereo amplifier pair whose twelve controls after "Pwr"
+// and "CASSt" reach both models through the same-named setters, in the
+// same order and with the same texts: "V1" Preamp, "V2" Master, "B", "M",
+// "T", "Pr" Presence, "Pw" Power, "Var" VAC, "Sg" Sag, "Rsp" Response,
+// "Bi" Bias and "Hg", whose name and `binary` flag the head gives.
+template <class XAU, class M>
+class LeadHeadAU : public ComponentAudioStereo<XAU, M, 2, ComponentAudioAmpStereo<M>> {
  public:
-  using Model = VL::DSP::OraJCM;
+  using Model = M;
+  using Base = ComponentAudioStereo<XAU, M, 2, ComponentAudioAmpStereo<M>>;
+  using Pair = typename Base::Pair;
+
+ protected:
+  // The base's rows, then the twelve controls; false when they were there
+  // already (a second initialisation).
+  bool createLeadRows(const char* hiGainName, bool hiGainBinary) {
+    Base::initialize();
+    if (this->findParameter("V1") != nullptr) return false;
+    createKnobParameter(*this, preVolume_, "Preamp", "V1", &knobValueText);
+    createKnobParameter(*this, master_, "Master", "V2", &knobValueText);
+    createKnobParameter(*this, bass_, "Bass", "B", &knobValueText);
+    createKnobParameter(*this, mid_, "Mid", "M", &knobValueText);
+    createKnobParameter(*this, treble_, "Treble", "T", &knobValueText);
+    createKnobParameter(*this, presence_, "Presence", "Pr", &knobValueText);
+    createSwitchParameter(*this, mainsFrequency_, "Power", "Pw", &mainsFrequencyValueText);
+    createKnobParameter(*this, variac_, "VAC", "Var", &variacValueText);
+    createKnobParameter(*this, sag_, "Sag", "Sg", &knobValueText);
+    createKnobParameter(*this, response_, "Response", "Rsp", &knobValueText);
+    createKnobParameter(*this, bias_, "Bias", "Bi", &knobValueText);
+    createSwitchParameter(*this, hiGain_, hiGainName, "Hg", &onOffValueText, hiGainBinary);
+    return true;
+  }
+
+  template <auto setter>
+  using FloatAdaptor = EffectValueChangeAdaptorStereo<float, Pair, setter>;
+  template <auto setter>
+  using BoolAdaptor = EffectValueChangeAdaptorStereo<bool, Pair, setter>;
+
+ private:
+  FloatAdaptor<&M::setParamPreVolume> preVolume_;
+  FloatAdaptor<&M::setParamMaster> master_;
+  FloatAdaptor<&M::setParamBass> bass_;
+  FloatAdaptor<&M::setParamMid> mid_;
+  FloatAdaptor<&M::setParamTreble> treble_;
+  FloatAdaptor<&M::setParamPresence> presence_;
+  BoolAdaptor<&M::setParamHz> mainsFrequency_;
+  FloatAdaptor<&M::setParamVariac> variac_;
+  FloatAdaptor<&M::setParamSag> sag_;
+  FloatAdaptor<&M::setParamResponse> response_;
+  FloatAdaptor<&M::setParamBias> bias_;
+  BoolAdaptor<&M::setParamHiGain> hiGain_;
+};
+
+class Lead800AU : public LeadHeadAU<Lead800AU, VL::DSP::OraJCM> {
+ public:
   // The stamp of "A4M": the version that added it.
   static constexpr int32_t kAq4ModeVersion = 1111011430;
 
@@ -45,23 +98,6 @@ class Lead800AU : public ComponentAudioStereo<Lead800AU, VL::DSP::OraJCM, 2, Com
   void readXml(const VL::GP::XmlNode& componentElement) override;
 
  private:
-  template <auto setter>
-  using FloatAdaptor = EffectValueChangeAdaptorStereo<float, Pair, setter>;
-  template <auto setter>
-  using BoolAdaptor = EffectValueChangeAdaptorStereo<bool, Pair, setter>;
-
-  FloatAdaptor<&Model::setParamPreVolume> preVolume_;
-  FloatAdaptor<&Model::setParamMaster> master_;
-  FloatAdaptor<&Model::setParamBass> bass_;
-  FloatAdaptor<&Model::setParamMid> mid_;
-  FloatAdaptor<&Model::setParamTreble> treble_;
-  FloatAdaptor<&Model::setParamPresence> presence_;
-  BoolAdaptor<&Model::setParamHz> mainsFrequency_;
-  FloatAdaptor<&Model::setParamVariac> variac_;
-  FloatAdaptor<&Model::setParamSag> sag_;
-  FloatAdaptor<&Model::setParamResponse> response_;
-  FloatAdaptor<&Model::setParamBias> bias_;
-  BoolAdaptor<&Model::setParamHiGain> hiGain_;
   BoolAdaptor<&Model::setParamAQ4Mode> aq4Mode_;
 };
 

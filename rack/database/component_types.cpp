@@ -15,6 +15,7 @@
 #include "rack/components/audio_in_component.h"
 #include "rack/components/preset_volume_component.h"
 #include "rack/components/tape_deck_components.h"
+#include "rack/components/jump.h"
 #include "rack/components/rezu_800.h"
 #include "rack/components/rex_51.h"
 #include "rack/components/zez_iroz_plus.h"
@@ -289,6 +290,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<ZeRavu>>(type.name, type.typeId, type.category);
     case Rectifier::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Rectifier>>(type.name, type.typeId, type.category);
+    case Lead800MK2::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<Lead800MK2>>(type.name, type.typeId, type.category);
     case Rex51::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Rex51>>(type.name, type.typeId, type.category);
     case ZezIrozPlus::kTypeId:

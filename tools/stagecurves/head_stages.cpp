@@ -32,6 +32,6 @@ CurveDefinition headSplitter(const char* name, const VL::DSP::WaveShapingTables:
   return s;
 }
 
-CurveDefinition headPowerTube(const char* name) { return powerPentodeCurve(name, 40.0); }
+CurveDefinition headPowerTube(const char* name, double cutOff) { return powerPentodeCurve(name, cutOff); }
 
 }  // namespace StageCurves

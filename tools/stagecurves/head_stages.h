@@ -32,8 +32,8 @@ CurveDefinition headSplitter(const char* name, const VL::DSP::WaveShapingTables:
                              double foldBack);
 
 // The output pair, grid to plate current of one pentode: exactly 0 at
-// cut-off (table position 40 and below), rising to 1 at the top and still
-// rising there.
-CurveDefinition headPowerTube(const char* name);
+// cut-off (table position `cutOff` and below), rising to 1 at the top and
+// still rising there.
+CurveDefinition headPowerTube(const char* name, double cutOff = 40.0);
 
 }  // namespace StageCurves

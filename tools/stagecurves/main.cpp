@@ -28,6 +28,7 @@
 #include "tools/stagecurves/fender_curves.h"
 #include "tools/stagecurves/hot_rod_curves.h"
 #include "tools/stagecurves/jcm_curves.h"
+#include "tools/stagecurves/jump_curves.h"
 #include "tools/stagecurves/orange_curves.h"
 #include "tools/stagecurves/pedal_curves.h"
 #include "tools/stagecurves/rex51_curves.h"
@@ -96,6 +97,9 @@ int main(int argc, char** argv) {
   const size_t rex51First = definitions.size();
   for (CurveDefinition& d : rex51CurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : rex51TableChecks()) checks.push_back(std::move(c));
+  const size_t jumpFirst = definitions.size();
+  for (CurveDefinition& d : jumpCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : jumpTableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : plexiCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : plexiTableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : tweedLuxCurveDefinitions()) definitions.push_back(std::move(d));
@@ -156,6 +160,7 @@ int main(int argc, char** argv) {
     for (size_t k = 0; k < definitions.size(); ++k)
       if (definitions[k].name == orangePower.name) checkTable(orangePower, curves[k].points, findings);
     checkRex51Curves(definitions, curves, rex51First, findings);
+    checkJumpCurves(curves, jumpFirst, findings);
     checkHotRodCurves(definitions, curves, hotRodFirst, findings);
     checkRectifierCurves(curves, rectifierFirst, findings);
     checkSignatureCurves(curves, signatureFirst, findings);

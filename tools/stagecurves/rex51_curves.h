@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "dsp/models/shared/ac30_stage_ranges.h"
 #include "tools/stagecurves/curve_fit.h"
 #include "tools/stagecurves/table_checks.h"
 

@@ -118,6 +118,20 @@ const TweedLuxStageTables& tweedLuxStageTables() {
   return tables;
 }
 
+JumpStageTables::JumpStageTables() {
+  applyInputRange(boost, kJCM800BoostStageRange);
+  applyInputRange(stage1, kJCM800Stage1Range);
+  applyInputRange(stage2, kJCM800Stage2Range);
+  applyInputRange(splitterP, kJCM800SplitterPRange);
+  applyInputRange(splitterN, kJCM800SplitterNRange);
+  applyInputRange(power, kJCM800PowerTubeRange);
+}
+
+const JumpStageTables& jumpStageTables() {
+  static const JumpStageTables tables;
+  return tables;
+}
+
 HotRodStageTables::HotRodStageTables() {
   applyInputRange(stage1, kHotRodStage1Range);
   applyInputRange(stage2, kHotRodStage2Range);

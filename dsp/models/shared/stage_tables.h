@@ -22,6 +22,7 @@
 #include "dsp/models/shared/fender_stage_ranges.h"
 #include "dsp/models/shared/hot_rod_stage_ranges.h"
 #include "dsp/models/shared/jcm_stage_ranges.h"
+#include "dsp/models/shared/jump_stage_ranges.h"
 #include "dsp/models/shared/orange_stage_ranges.h"
 #include "dsp/models/shared/pedal_stage_ranges.h"
 #include "dsp/models/shared/rex51_stage_ranges.h"
@@ -341,6 +342,53 @@ class TweedLuxPowerTube final : public TableBase {
  public:
   TweedLuxPowerTube() : TableBase(kStagePoints) {}
   const double* curve() const override { return StageCurveData::kTweedLuxPowerTube; }
+};
+
+// The modified lead head's boost stage, grid to plate; falls, flat below
+// cut-off. Its cathode node feeds back into its own position.
+class JCM800BoostStage final : public TableBase {
+ public:
+  JCM800BoostStage() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJCM800BoostStage; }
+};
+
+// The modified lead head's first gain stage behind the volume network;
+// falls, flat below cut-off.
+class JCM800Stage1 final : public TableBase {
+ public:
+  JCM800Stage1() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJCM800Stage1; }
+};
+
+// The modified lead head's second gain stage, resting near grid current;
+// falls.
+class JCM800Stage2 final : public TableBase {
+ public:
+  JCM800Stage2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJCM800Stage2; }
+};
+
+// The modified lead head's phase splitter, the side that follows its
+// input (rises, folds back slightly at its top).
+class JCM800SplitterP final : public TableBase {
+ public:
+  JCM800SplitterP() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJCM800SplitterP; }
+};
+
+// The modified lead head's phase splitter, the inverting side (falls).
+class JCM800SplitterN final : public TableBase {
+ public:
+  JCM800SplitterN() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJCM800SplitterN; }
+};
+
+// The modified lead head's output pentodes, grid to plate current:
+// exactly 0 at cut-off, rising to 1 at the top and still rising there.
+class JCM800PowerTube final : public TableBase {
+ public:
+  JCM800PowerTube() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kJCM800PowerTube; }
 };
 
 // Input triode of the hot-rod head, with its cathode feedback; falls, flat
@@ -730,6 +778,22 @@ struct TweedLuxStageTables {
   TweedLuxPowerTube power;      // both power sides
 };
 const TweedLuxStageTables& tweedLuxStageTables();
+
+// The modified lead head's six tables, positioned with its input ranges
+// (jump_stage_ranges.h).
+struct JumpStageTables {
+  JumpStageTables();
+  JumpStageTables(const JumpStageTables&) = delete;
+  JumpStageTables& operator=(const JumpStageTables&) = delete;
+
+  JCM800BoostStage boost;     // group A lanes 0 and 1
+  JCM800Stage1 stage1;        // group A lane 2
+  JCM800Stage2 stage2;        // group A lane 3
+  JCM800SplitterP splitterP;  // group B lane 2
+  JCM800SplitterN splitterN;  // group B lane 3
+  JCM800PowerTube power;      // group B lanes 0 and 1
+};
+const JumpStageTables& jumpStageTables();
 
 // The hot-rod head's nine tables (hot_rod_stage_ranges.h).
 struct HotRodStageTables {

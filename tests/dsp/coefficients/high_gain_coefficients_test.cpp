@@ -241,8 +241,8 @@ TEST(HighGainCoefficientsTest, NetworkLanesAreTheBilinearTransformOfTheirSection
   const NetworkBank b1 = rex51ClampBank(1, K);
   const double p1 = 0.508873297097277, p2 = 1.0732565416716e-5;
   EXPECT_FLOAT_EQ(b1.w1[0], float(2.0 * p2 * K * K - 2.0));
-  EXPECT_FLOAT_EQ(b1.q1, float(1.0 - p1 * K + p2 * K * K));
-  EXPECT_FLOAT_EQ(b1.q2, float(-0.508 * K));
+  EXPECT_FLOAT_EQ(b1.q1[0], float(1.0 - p1 * K + p2 * K * K));
+  EXPECT_FLOAT_EQ(b1.q2[0], float(-0.508 * K));
   EXPECT_EQ(b1.w2[0], 0.0f);
   // Bank 2's lane 2 has its knee at 0.
   EXPECT_EQ(rex51ClampBank(2, K).th[2], 0.0f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -103,6 +104,41 @@ TEST(StageTablesTest, TheCurvesHaveTheShapesOfTheirStages) {
       }
     }
   }
+}
+
+// The modified lead head's six curves: the gain stages and the inverting
+// splitter side fall, the following side rises and folds back at its top,
+// the power curve starts at exactly 0 and still rises at its top; every
+// searched stage is silent at a zero input, and the power valves rest
+// inside the table above cut-off at the default supply and bias.
+TEST(StageTablesTest, TheJumpCurvesHaveTheShapesOfTheirStages) {
+  const JumpStageTables& t = jumpStageTables();
+  const struct {
+    const TableBase& table;
+    int direction;
+  } falling[] = {{t.boost, -1}, {t.stage1, -1}, {t.stage2, -1}, {t.splitterN, -1}, {t.power, 1}};
+  for (const auto& f : falling) {
+    const double* c = f.table.curve();
+    EXPECT_GT(f.direction * (c[255] - c[0]), 0.1);
+    for (int i = 1; i < 256; ++i) ASSERT_GE(f.direction * (c[i] - c[i - 1]), 0.0) << i;
+  }
+  const double* p = t.splitterP.curve();
+  double peak = p[0];
+  for (int i = 0; i < 256; ++i) peak = std::max(peak, p[i]);
+  EXPECT_GT(p[200], p[0]);
+  EXPECT_LT(p[255], peak) << "folds back at its top";
+  EXPECT_EQ(t.power.curve()[0], 0.0);
+  EXPECT_GT(t.power.curve()[255], t.power.curve()[254]);
+  for (const TableBase* table : {static_cast<const TableBase*>(&t.boost), static_cast<const TableBase*>(&t.stage1),
+                                 static_cast<const TableBase*>(&t.stage2), static_cast<const TableBase*>(&t.splitterP),
+                                 static_cast<const TableBase*>(&t.splitterN)})
+    EXPECT_NEAR(StageLookup::of(*table).evaluate(0.0f), 0.0f, 2e-7f);
+  EXPECT_GT(t.boost.feedbackGain(), 0.0f) << "the cathode feedback amount the model's Nd holds";
+  const StageLookup power = StageLookup::of(t.power);
+  const float rest = jumpPowerRestOffset(power.scale, JumpRest::kSupply, 1.0f) + power.fraction;
+  EXPECT_GT(rest - power.lower, 60.0f);
+  EXPECT_LT(rest, power.upper);
+  EXPECT_GT(power.at(rest), 0.0f);
 }
 
 TEST(StageTablesTest, AStageIsSilentAtRestAndFollowsItsEndSlopesBeyondTheTable) {

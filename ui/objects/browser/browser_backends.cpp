@@ -181,16 +181,16 @@ QComponentPresetLoadData componentPresetLoadData(const AQ4BrowserController& con
   const int32_t item = browser_library::findPresetItem(identifier);
   if (item == -1) return data;
   std::string text;
-  if (controller.getPresetName(item, text)) data.name = QString::fromStdString(text);
+  if (controller.getPresetName(item, text)) data.setName(QString::fromStdString(text));
   std::vector<std::string> banks;
   for (const std::string& attribute : VL::DB::itemAttributes(item)) {
     const MGR::TagPath path = MGR::parseTagPath(attribute);
     if (path.depth() == 3) banks.push_back(path.levels[2]);
   }
-  if (banks.size() == 1) data.bank = QString::fromStdString(banks.front());
+  if (banks.size() == 1) data.setBank(QString::fromStdString(banks.front()));
   int32_t typeId = 0;
   MGR::AQ4BrowserManager::getItemIntProperty(item, key(MGR::componentTypeIdKey), typeId);
-  data.componentId = typeId;
+  data.setComponentId(typeId);
   return data;
 }
 
