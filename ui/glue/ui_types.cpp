@@ -9,6 +9,7 @@
 
 #include "ui/libs/qml_registrations.h"
 #include "ui/libs/quick/abstract_plotter.h"
+#include "ui/objects/browser/browser_connectors.h"
 #include "ui/objects/panel/component_preset_load_data.h"
 #include "ui/objects/panel/component_ui.h"
 #include "ui/objects/panel/container_component_ui.h"
@@ -83,6 +84,8 @@ void registerUiUncreatableTypes() {
     // The application shell's view models: their enumerations and the
     // message box's type, with the meta-type names their declarations use.
     registerShellQmlTypes();
+    // The browser's connectors and view models.
+    registerBrowserQmlTypes();
   });
 }
 

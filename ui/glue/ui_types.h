@@ -20,8 +20,9 @@
 //   and properties but never creates: `QComponentUI` ("Provides the
 //   AcceptsInsertedComponents and ViewMode enums"), `QRack` ("Provides the
 //   InsertDirection enum"), `QRackHeader` ("Provides the FixComponent
-//   enum") and the application
-//   shell's view models (ui/objects/shell/shell_types.h).
+//   enum"), the application shell's view models
+//   (ui/objects/shell/shell_types.h) and the browser's connectors and view
+//   models (ui/objects/browser/browser_connectors.h).
 //
 // `QComponentUI` is registered uncreatable only: made from a document it
 // would have no component. Each operation registers once per process;
