@@ -175,12 +175,15 @@ TEST_F(InstrumentBrowserTest, ConnectorLoadsReportsMissingFilesAndSavesWithNameC
   QSignalSpy errors(&rack, &QRackBrowserConnector::presetFileLoadingError);
   QSignalSpy info(&rack, &QRackBrowserConnector::presetInfoChanged);
 
+  QRackHeader header;
+  connector.connectRackHeader(header);
+
   emit model.rackModel()->loadPresetWithIdentifier(rackUrl("Crunch"));
   EXPECT_EQ(errors.count(), 0) << errors.value(0).value(0).toString().toStdString();
   const int32_t crunch = lib::findPresetItem(rackUrl("Crunch"));
   EXPECT_EQ(controller.activePresetId(), crunch);
-  rack.onActivePresetChanged(crunch);
-  ASSERT_EQ(info.count(), 1);
+  ASSERT_EQ(info.count(), 1) << "the controller's active preset reaches the connector";
+  EXPECT_EQ(header.presetName(), "Crunch");
   EXPECT_EQ(info.at(0).at(0).value<PresetInfo>().name, "Crunch");
   EXPECT_FALSE(info.at(0).at(0).value<PresetInfo>().isFactory);
 
@@ -208,6 +211,9 @@ TEST_F(InstrumentBrowserTest, ConnectorLoadsReportsMissingFilesAndSavesWithNameC
     if (before.count(name) == 0) added.insert(name);
   EXPECT_EQ(added, std::set<std::string>{"Fresh Tone.vaqr"});
   EXPECT_EQ(controller.activePresetId(), lib::findPresetItem(rackUrl("Fresh Tone")));
+  EXPECT_EQ(header.presetName(), "Fresh Tone");
+  EXPECT_EQ(header.saveNewPresetAs("Fresh Tone"), QRackHeader::SavePresetError::PresetExists) << "through the header";
+  EXPECT_EQ(header.suggestedNewPresetName("[Crunch]"), "Crunch 1");
 }
 
 }  // namespace

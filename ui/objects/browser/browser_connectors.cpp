@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QMetaObject>
+#include <QPointer>
 #include <QQmlEngine>
 
 #include <mutex>
@@ -214,6 +215,25 @@ QBrowserConnector::QBrowserConnector(QBrowserModel* model, AQ4BrowserController*
   connectBrowserEdits(*model, *controller, components, std::move(options));
   connect(model->rackModel(), &QRackBrowserModel::showPresetOnDisk, this,
           [this](const QVariant& identifier) { rack_.showPresetOnDisk(itemOf(*controller_, identifier)); });
+}
+
+QBrowserConnector::~QBrowserConnector() { controller_->activePresetListeners.disconnect(this); }
+
+void QBrowserConnector::connectRackHeader(QRackHeader& header) {
+  QPointer<QRackBrowserConnector> rack(&rack_);
+  controller_->activePresetListeners.connect(this, [rack](int32_t item) {
+    if (rack) QMetaObject::invokeMethod(rack, [rack, item] { rack->onActivePresetChanged(item); });
+  });
+  connect(&rack_, &QRackBrowserConnector::presetInfoChanged, &header, &QRackHeader::updatePresetInfo);
+  connect(&header, &QRackHeader::loadNextPreset, &rack_, &QRackBrowserConnector::loadNextPreset);
+  connect(&header, &QRackHeader::loadPrevPreset, &rack_, &QRackBrowserConnector::loadPrevPreset);
+  connect(&header, &QRackHeader::loadRandomPresetRequested, &rack_, &QRackBrowserConnector::loadRandomPreset);
+  header.setSavePresetCallback([rack](const QString& name, QRackHeader::PresetMetadataAction action) {
+    return rack ? rack->savePresetAs(name, action) : QRackHeader::SavePresetError::UnknownError;
+  });
+  header.setSuggestPresetNameCallback([rack](const QString& name, QRackHeader::PresetMetadataAction action) {
+    return rack ? rack->suggestPresetName(name, action) : QString();
+  });
 }
 
 void QBrowserConnector::refreshBrowser() {

@@ -124,6 +124,15 @@ class QBrowserConnector : public QObject {
   QBrowserConnector(QBrowserModel* model, VL::ORA::GUI::AQ4BrowserController* controller, QObject* parent = nullptr,
                     VL::ORA::DB::ComponentsDatabase* components = nullptr, BrowserLibraryOptions options = {});
 
+  ~QBrowserConnector() override;
+
+  // The editor's joints of the rack header and the controller: the
+  // controller's active preset reaches `onActivePresetChanged` (on this
+  // object's thread) until the connector goes; the header's step and random
+  // requests, its save-as and its name suggestions reach the rack connector;
+  // `presetInfoChanged` updates the header.
+  void connectRackHeader(QRackHeader& header);
+
   QRackBrowserConnector* rackConnector() { return &rack_; }
   QComponentBrowserConnector* componentConnector() { return &component_; }
 
