@@ -141,6 +141,26 @@ TEST_F(BrowserConnectorTest, ExportWritesCuratedPresetsWithTheirOrderAndNeverRep
   EXPECT_EQ(exported.metadata().soundInfo.name, "Lead:Solo");
 }
 
+TEST_F(BrowserConnectorTest, DeletingRackPresetsRemovesTheirFilesAndSkipsUnknownOnes) {
+  addRackPresets({{"Old", "", {}, {}, "", ""}, {"Keep", "", {}, {}, "", ""}});
+  connector_.rackConnector()->deletePresets({QVariant("RP://nothing"), rackUrl("Old"), QVariant()});
+  EXPECT_EQ(lib::findPresetItem(rackUrl("Old")), -1);
+  EXPECT_NE(lib::findPresetItem(rackUrl("Keep")), -1);
+  EXPECT_EQ(fileNames(userFolder()), std::set<std::string>{"Keep.vaqr"});
+}
+
+TEST_F(BrowserConnectorTest, NameSuggestionsStartFromNewPresetWithoutAnActivePreset) {
+  addRackPresets({{"New Preset", "", {}, {}, "", ""}});
+  struct Case {
+    QString name;
+    QRackHeader::PresetMetadataAction action;
+    QString suggestion;
+  };
+  for (const Case& c : {Case{"", QRackHeader::Resave, "New Preset 1"}, Case{"", QRackHeader::New, "New Preset 1"},
+                        Case{"[Edge]", QRackHeader::New, "Edge"}, Case{"a/b", QRackHeader::Resave, "a_b"}})
+    EXPECT_EQ(connector_.rackConnector()->suggestPresetName(c.name, c.action), c.suggestion) << c.name.toStdString();
+}
+
 TEST_F(BrowserConnectorTest, ShowOnDiskAsksTheDesktopForThePresetsFolder) {
   addRackPresets({{"Crunch", "", {}, {}, "", ""}});
   UrlCatcher catcher;
