@@ -667,6 +667,18 @@ bool AQ4BrowserManager::readSoundInfoFromDatabase(VL::PM::PRS::AQSoundInfo& info
   return true;
 }
 
+void AQ4BrowserManager::writeSoundInfoRecord(VL::ORA::VLS::RackRepository& repository,
+                                             const VL::PM::PRS::AQSoundInfo& info) const {
+  std::optional<VL::SOUND::SoundInfoData> record = repository.firstPresetSoundInfo();
+  if (!record) return;
+  record->soundName = info.name;
+  record->comment = info.comment;
+  record->author = info.author;
+  record->vendor = info.vendor;
+  if (writeCategoriesToSoundInfo) writeCategories(info, *record);
+  repository.setFirstPresetSoundInfo(*record);
+}
+
 bool AQ4BrowserManager::writeTagsToPresetFile(int32_t item) {
   const std::filesystem::path path = presetFilePathOfItem(item);
   if (path.empty()) return false;
@@ -681,14 +693,7 @@ bool AQ4BrowserManager::writeTagsToPresetFile(int32_t item) {
     VL::PM::PRS::AQSoundInfo info = metadata.soundInfo;
     readSoundInfoFromDatabase(info, item);
     metadata.soundInfo = info;
-    if (std::optional<VL::SOUND::SoundInfoData> record = repository.firstPresetSoundInfo()) {
-      record->soundName = info.name;
-      record->comment = info.comment;
-      record->author = info.author;
-      record->vendor = info.vendor;
-      if (writeCategoriesToSoundInfo) writeCategories(info, *record);
-      repository.setFirstPresetSoundInfo(*record);
-    }
+    writeSoundInfoRecord(repository, info);
     repository.setMetadata(metadata);
     if (repository.saveToFile(status, path.u16string()) != 0) return false;
     std::string url;

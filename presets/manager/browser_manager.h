@@ -338,6 +338,10 @@ class AQ4BrowserManager : public VL::ORA::DB::DatabaseOwner {
   // item's "URL" goes to presetFileWrittenCallbacks); a legacy file gets
   // them in its own format. False when nothing was written.
   bool writeTagsToPresetFile(int32_t item);
+  // Copies name, comment, author and vendor into the repository's first
+  // preset's sound record and, with writeCategoriesToSoundInfo, rebuilds its
+  // categories from the sound info's tags; nothing without a preset.
+  void writeSoundInfoRecord(VL::ORA::VLS::RackRepository& repository, const VL::PM::PRS::AQSoundInfo& info) const;
   // Moves a component preset to its order number inside its bank, in the
   // component-preset file that holds the bank. False when nothing moved.
   bool writeComponentPresetOrder(int32_t item);

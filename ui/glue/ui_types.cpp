@@ -11,6 +11,7 @@
 #include "ui/libs/qml_registrations.h"
 #include "ui/libs/quick/abstract_plotter.h"
 #include "ui/browser/component_preset_load_data.h"
+#include "ui/objects/browser/browser_connectors.h"
 #include "ui/objects/panel/component_ui.h"
 #include "ui/objects/panel/container_component_ui.h"
 #include "ui/objects/panel/level_meter.h"
@@ -84,9 +85,10 @@ void registerUiUncreatableTypes() {
     // The application shell's view models: their enumerations and the
     // message box's type, with the meta-type names their declarations use.
     registerShellQmlTypes();
-    // The browser view models' names, and the browser's two creatable
-    // helpers.
+    // The browser view models' names, the browser's two creatable
+    // helpers, and the connectors with the models the editor makes.
     registerBrowserQmlTypes();
+    registerBrowserConnectorQmlTypes();
   });
 }
 

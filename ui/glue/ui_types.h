@@ -21,7 +21,8 @@
 //   AcceptsInsertedComponents and ViewMode enums"), `QRack` ("Provides the
 //   InsertDirection enum"), `QRackHeader` ("Provides the FixComponent
 //   enum"), the application shell's view models (ui/objects/shell/shell_types.h)
-//   and the browser's types (browser_qml_types.h).
+//   and the browser's types (browser_qml_types.h; the connectors and the
+//   models the editor makes: ui/objects/browser/browser_connectors.h).
 //
 // `QComponentUI` is registered uncreatable only: made from a document it
 // would have no component. Each operation registers once per process;

@@ -37,8 +37,9 @@ void registerAll() {
 TEST(UiTypes, ShortMetaTypeNamesShareTheFullNamesIdsAndASecondRunRecordsNothing) {
   registerAll();
   const size_t records = vl::quick::QmlRegistrations::instance().typeCount();
-  EXPECT_EQ(records, 25u) << "the item-model interface, the plotter base, the four drawing items, QComponentUI, QRack, "
-                             "QRackHeader, the shell's four view models and the browser's twelve types";
+  EXPECT_EQ(records, 34u) << "the item-model interface, the plotter base, the four drawing items, QComponentUI, QRack, "
+                             "QRackHeader, the shell's four view models, the browser's twelve types, the three "
+                             "browser connectors and the browser's six view model names";
   const int last = vl::ampora::qt::registerUiQmlTypes();
   registerAll();
   EXPECT_EQ(vl::quick::QmlRegistrations::instance().typeCount(), records);
@@ -139,6 +140,11 @@ QtObject {
   } refusals[] = {
       {"import com.velorine.ampora.Types 1.0\nQRack {}\n", "Provides the InsertDirection enum"},
       {"import com.velorine.ampora.Types 1.0\nQRackHeader {}\n", "Provides the FixComponent enum"},
+      {"import com.velorine.ampora.Types 1.0\nQBrowserConnector {}\n", "Made by the editor"},
+      {"import com.velorine.ampora.Types 1.0\nQRackBrowserConnector {}\n", "Made by the editor"},
+      {"import com.velorine.ampora.Types 1.0\nQComponentBrowserConnector {}\n", "Made by the editor"},
+      {"import com.velorine.ampora.Types 1.0\nRackBrowserViewModel {}\n", "Made by the editor"},
+      {"import com.velorine.ampora.Types 1.0\nInfoPanelViewModel {}\n", "Made by the editor"},
   };
   for (const auto& r : refusals) {
     QQmlComponent refused(&engine);

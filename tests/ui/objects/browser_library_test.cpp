@@ -31,6 +31,7 @@
 #include "ui/objects/browser/browser_backends.h"
 #include "ui/objects/browser/browser_edits.h"
 #include "ui/objects/browser/browser_library.h"
+#include "tests/ui/objects/browser_library_fixture.h"
 
 namespace {
 
@@ -40,94 +41,8 @@ namespace fs = std::filesystem;
 namespace lib = vl::ampora::qt::browser_library;
 namespace edits = vl::ampora::qt::browser_edits;
 using namespace vl::ampora::qt;
-
-QCoreApplication& application() {
-  static int argc = 1;
-  static char name[] = "browser_library_test";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app = new QCoreApplication(argc, argv);
-  return *app;
-}
-
-// The application object, the sound container library and a new attribute
-// database in the world's folder.
-void openWorld(const fs::path& root) {
-  application();
-  ampora_test::startSoundContainerLibrary();
-  fs::create_directories(root / "db");
-  DB::openAttributeDatabase("Ampora 6", root / "db" / "aq6db", false, false);
-  for (const std::string& title : MGR::tagLevelTitles()) DB::ensureUserSet(title);
-}
-
-// A private world: the attribute database, a preset manager whose user
-// folder holds rack presets written by the save path, and the browser
-// controller bound to it.
-class BrowserLibraryTest : public ::testing::Test {
- protected:
-  BrowserLibraryTest() : world_("ampora-browser-library") {
-    openWorld(world_.root());
-    manager_ = std::make_unique<MGR::AQ4BrowserManager>((world_.root() / "user-rack").u8string(),
-                                                        (world_.root() / "user-components").u8string());
-    controller.setManager(manager_.get());
-  }
-  ~BrowserLibraryTest() override {
-    controller.setManager(nullptr);
-    manager_.reset();
-    DB::closeAttributeDatabase();
-  }
-
-  fs::path userFolder() const { return world_.root() / "user-rack"; }
-  // Writes the presets into a folder and registers them under the pack.
-  void addRackPresets(const std::vector<ampora_test::RackPresetContent>& presets, uint32_t pack = MGR::kUserPackId) {
-    const fs::path folder = pack == MGR::kUserPackId ? userFolder() : world_.root() / "factory";
-    ampora_test::RackPresetLibrary library(folder);
-    for (const auto& content : presets) ASSERT_FALSE(library.write(content).empty()) << content.name;
-    manager_->scanPresetFolder(folder, pack, nullptr);
-  }
-  // A component preset entry tagged category / component / bank.
-  int32_t addComponentPreset(const std::string& name, const std::string& category, const std::string& component,
-                             uint32_t typeId, const std::vector<std::string>& extraTags = {}) {
-    const std::string url = MGR::componentPresetUrl(component, "Factory", name, MGR::kFactoryPackId);
-    const int32_t item = DB::itemForIdentifier(DB::stringValueId(DB::propertyKeyId("URL"), url, false));
-    DB::setItemProperty(item, DB::propertyKeyId("URL"), url);
-    DB::setItemProperty(item, DB::propertyKeyId("Name"), name);
-    DB::setItemProperty(item, DB::propertyKeyId(MGR::itemTypeKey), std::string(MGR::componentPresetScheme));
-    DB::setItemProperty(item, DB::propertyKeyId(MGR::packIdKey), static_cast<int32_t>(MGR::kFactoryPackId));
-    DB::setItemProperty(item, DB::propertyKeyId(MGR::componentTypeIdKey), static_cast<int32_t>(typeId));
-    std::vector<std::string> tags = {"CP://" + category + "\t" + component + "\tFactory"};
-    tags.insert(tags.end(), extraTags.begin(), extraTags.end());
-    for (const std::string& text : tags) {
-      const MGR::TagPath path = MGR::parseTagPath(text);
-      manager_->defineTagPath(path, false, false, true);
-      manager_->addTag(item, path, false, false, false);
-    }
-    return item;
-  }
-  static QVariant urlOf(const std::string& name) {
-    return QString::fromStdString(MGR::rackPresetUrl(name, MGR::kUserPackId));
-  }
-  std::vector<QString> rackNames(const OraQuery& query) {
-    std::vector<QString> names;
-    backends().rack.runQuery(query, [&](const std::vector<QueryResult>& rows) {
-      for (const QueryResult& row : rows) names.push_back(row.name);
-    });
-    return names;
-  }
-  BrowserBackends backends(bool soundDesign = false) {
-    BrowserLibraryOptions options;
-    options.soundDesignMode = [soundDesign] { return soundDesign; };
-    return makeBrowserBackends(controller, nullptr, options);
-  }
-  static std::vector<QString> names(const std::vector<Tag>& tags) {
-    std::vector<QString> out;
-    for (const Tag& tag : tags) out.push_back(tag.name);
-    return out;
-  }
-
-  ampora_test::PrivateFolders world_;
-  std::unique_ptr<MGR::AQ4BrowserManager> manager_;
-  VL::ORA::GUI::AQ4BrowserController controller;
-};
+using browser_test::BrowserLibraryTest;
+using browser_test::InstrumentBrowserTest;
 
 TEST_F(BrowserLibraryTest, TagTreesListBrowsableRootsWithCarriedChildrenSortedByteWise) {
   EXPECT_TRUE(lib::rackTagTree({}).topLevel().empty()) << "no presets";
@@ -403,20 +318,6 @@ TEST_F(BrowserLibraryTest, BadIdentifiersGiveEmptyAnswersAndChangeNothing) {
   EXPECT_EQ(lib::standardUserSpaces().front().color, QColor("#FB477E"));
   EXPECT_EQ(lib::standardUserSpaces().back().name, "Orange");
 }
-
-// The instrument's own controller, whose rack database has an undo buffer.
-class InstrumentBrowserTest : public ::testing::Test, public ampora_test::InstrumentRig {
- protected:
-  InstrumentBrowserTest() : world_("ampora-browser-instrument") {
-    openWorld(world_.root());
-    start(88200);
-  }
-  ~InstrumentBrowserTest() override {
-    host.reset();
-    DB::closeAttributeDatabase();
-  }
-  ampora_test::PrivateFolders world_;
-};
 
 TEST_F(InstrumentBrowserTest, BrowserEditsNeverEnterTheUndoHistory) {
   VL::ORA::GUI::AQ4BrowserController& controller = *instrument->presetBrowser();
