@@ -19,25 +19,13 @@
 
 #include "ui/browser/browser_types.h"
 #include "ui/browser/callback_guard.h"
+#include "ui/browser/component_preset_load_data.h"
 #include "ui/browser/filter_stack_view_model.h"
 #include "ui/browser/result_list_view_model.h"
 #include "ui/browser/state/browser_state.h"
 #include "ui/browser/string_edit.h"
 
 namespace vl::ampora::qt {
-
-// What dropping a component preset into the rack needs.
-struct QComponentPresetLoadData {
-  Q_GADGET
-  Q_PROPERTY(QString name MEMBER name)
-  Q_PROPERTY(QString bank MEMBER bank)
-  Q_PROPERTY(int componentId MEMBER componentId)
-
- public:
-  QString name;
-  QString bank;
-  int componentId = 0;
-};
 
 class QComponentBrowserModel : public QObject {
   Q_OBJECT
@@ -114,5 +102,3 @@ class QComponentBrowserModel : public QObject {
 };
 
 }  // namespace vl::ampora::qt
-
-Q_DECLARE_METATYPE(vl::ampora::qt::QComponentPresetLoadData)

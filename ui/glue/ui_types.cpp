@@ -10,7 +10,7 @@
 #include "ui/glue/browser_qml_types.h"
 #include "ui/libs/qml_registrations.h"
 #include "ui/libs/quick/abstract_plotter.h"
-#include "ui/objects/panel/component_preset_load_data.h"
+#include "ui/browser/component_preset_load_data.h"
 #include "ui/objects/panel/component_ui.h"
 #include "ui/objects/panel/container_component_ui.h"
 #include "ui/objects/panel/level_meter.h"

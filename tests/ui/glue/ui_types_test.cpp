@@ -17,7 +17,7 @@
 #include "tests/ui/objects/panel_fixture.h"
 #include "ui/glue/ui_types.h"
 #include "ui/libs/qml_registrations.h"
-#include "ui/objects/panel/component_preset_load_data.h"
+#include "ui/browser/component_preset_load_data.h"
 #include "ui/objects/panel/level_meter.h"
 #include "ui/objects/rack/rack_header.h"
 #include "ui/objects/rack/rack_model.h"

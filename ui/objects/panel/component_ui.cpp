@@ -15,7 +15,7 @@
 #include "rack/database/local_presets_db.h"
 #include "rack/database/rack.h"
 #include "rack/database/sound_database.h"
-#include "ui/objects/panel/component_preset_load_data.h"
+#include "ui/browser/component_preset_load_data.h"
 
 namespace vl::ampora::qt {
 
