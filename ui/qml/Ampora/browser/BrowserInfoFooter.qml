@@ -27,14 +27,16 @@ RowLayout {
     ColumnLayout {
         id: metadataColumn
 
-        Layout.preferredWidth: root.width / 2
+        // The two halves share the width equally.
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
         Layout.alignment: Qt.AlignTop
 
         BrowserInfoMetadata {
             id: metadata
 
             objectName: "InfoMetadata"
-            Layout.preferredWidth: root.width / 2
+            Layout.fillWidth: true
             writeable: root.writeable
             modelVendor: root.modelVendor
             modelAuthor: root.modelAuthor
@@ -44,7 +46,7 @@ RowLayout {
 
         BrowserInfoSoundDesignMetadata {
             objectName: "InfoSoundDesignMetadata"
-            Layout.preferredWidth: root.width / 2
+            Layout.fillWidth: true
             visible: root.isSoundDesignMode
             requiredPack: root.requiredPack
             componentPackID: root.componentPackID
@@ -57,7 +59,8 @@ RowLayout {
 
         objectName: "InfoComment"
         Layout.fillWidth: true
-        Layout.preferredHeight: metadataColumn.height
+        Layout.preferredWidth: 1
+        Layout.preferredHeight: metadataColumn.implicitHeight
         Layout.alignment: Qt.AlignTop
         text: root.modelComment ? root.modelComment.value : ""
         placeholderText: "-"
