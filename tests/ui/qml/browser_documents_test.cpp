@@ -180,19 +180,9 @@ class BrowserFixture : public QObject {
   Q_INVOKABLE QObject* filterStack(const QVariantMap& categories) {
     filterStates_.push_back(std::make_unique<FilterStackUserState>());
     auto* stack = new QBrowserFilterStackViewModel(filterStates_.back().get(), this);
-    TagTree tree;
-    std::vector<Tag> topLevel;
+    const TagTree tree = tagTreeOf(categories);
     std::vector<Tag::Identifier> order;
-    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
-      const QString category = it.key();
-      topLevel.push_back({QVariant(category), category});
-      order.push_back(QVariant(category));
-      std::vector<Tag> children;
-      for (const QVariant& name : it.value().toList())
-        children.push_back({QVariant(category + QLatin1Char('/') + name.toString()), name.toString()});
-      tree.setChildren(QVariant(category), children);
-    }
-    tree.setTopLevel(topLevel);
+    for (const Tag& category : tree.topLevel()) order.push_back(category.identifier);
     stack->setFilterOrder(order);
     stack->setTagTree(tree);
     return stack;
@@ -280,21 +270,12 @@ class BrowserFixture : public QObject {
     setPresets(library, content.value(QStringLiteral("presets")).toStringList());
     library.tagTree = tagTreeOf(content.value(QStringLiteral("tagTree")).toMap());
     for (const Tag& category : library.tagTree.topLevel()) library.filterOrder.push_back(category.identifier);
-    vl::ampora::qt::TagTree components;
-    std::vector<Tag> categories;
     const QVariantMap tiles = content.value(QStringLiteral("categories")).toMap();
-    for (auto it = tiles.cbegin(); it != tiles.cend(); ++it) {
-      categories.push_back({QVariant(it.key()), it.key()});
-      std::vector<Tag> children;
-      for (const QVariant& name : it.value().toList())
-        children.push_back({QVariant(it.key() + QLatin1Char('\t') + name.toString()), name.toString()});
-      components.setChildren(QVariant(it.key()), children);
+    library.componentResponse.tagTree = tagTreeOf(tiles, QLatin1Char('\t'));
+    for (auto it = tiles.cbegin(); it != tiles.cend(); ++it)
       for (const QVariant& pinned : content.value(QStringLiteral("pinned")).toList())
         if (it.value().toList().contains(pinned))
           library.componentResponse.pinnedTiles.insert(QVariant(it.key() + QLatin1Char('\t') + pinned.toString()));
-    }
-    components.setTopLevel(categories);
-    library.componentResponse.tagTree = components;
     for (const QVariant& name : content.value(QStringLiteral("componentPresets")).toList())
       library.componentResults.push_back({name, std::nullopt, name.toString(), false, {}});
     for (const QVariant& entry : content.value(QStringLiteral("metadata")).toList()) {
@@ -392,15 +373,16 @@ class BrowserFixture : public QObject {
       library.results.push_back({name, order++, name, name.startsWith(QStringLiteral("My ")), {}});
   }
 
-  // Top level: the keys; below each, its tags (identifiers "key/tag").
-  static TagTree tagTreeOf(const QVariantMap& categories) {
+  // Top level: the keys (in the map's order); below each, its tags
+  // (identifiers "key/tag", or with another separator).
+  static TagTree tagTreeOf(const QVariantMap& categories, QChar separator = QLatin1Char('/')) {
     TagTree tree;
     std::vector<Tag> top;
     for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
       top.push_back({QVariant(it.key()), it.key()});
       std::vector<Tag> children;
       for (const QVariant& name : it.value().toList())
-        children.push_back({QVariant(it.key() + QLatin1Char('/') + name.toString()), name.toString()});
+        children.push_back({QVariant(it.key() + separator + name.toString()), name.toString()});
       tree.setChildren(QVariant(it.key()), children);
     }
     tree.setTopLevel(top);
