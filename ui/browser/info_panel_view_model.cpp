@@ -85,12 +85,17 @@ BrowserInfoTagCloudModel QBrowserInfoPanelNodeViewModel::makeModel(const InfoPan
   return BrowserInfoTagCloudModel{editModel, cloud};
 }
 
+QVariantMap QBrowserInfoPanelNodeViewModel::toMap(const BrowserInfoTagCloudModel& model) {
+  return {{QStringLiteral("tagCloudModel"), QVariant::fromValue<QObject*>(model.tagCloudModel.data())},
+          {QStringLiteral("tagEditModel"), QVariant::fromValue<QObject*>(model.tagEditModel.data())}};
+}
+
 void QBrowserInfoPanelNodeViewModel::updateSecondLevelModels() {
   secondLevelModels_.clear();
   for (int row : firstLevel_.selectedRows) {
     const auto r = static_cast<size_t>(row);
     if (r >= secondLevels_.size() || secondLevels_[r].tags.empty()) continue;
-    secondLevelModels_.push_back(QVariant::fromValue(secondLevelModelList_[r]));
+    secondLevelModels_.push_back(toMap(secondLevelModelList_[r]));
   }
   emit secondLevelModelsChanged();
 }

@@ -54,7 +54,9 @@ struct InfoPanelLevel {
 class QBrowserInfoPanelNodeViewModel : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString name READ name CONSTANT)
-  Q_PROPERTY(vl::ampora::qt::BrowserInfoTagCloudModel firstLevelModel READ firstLevelModel CONSTANT)
+  // QML reads the pairs as maps ("tagCloudModel", "tagEditModel"): the
+  // engine takes no gadget of object pointers as a value.
+  Q_PROPERTY(QVariantMap firstLevelModel READ firstLevelModelMap CONSTANT)
   Q_PROPERTY(QVariantList secondLevelModels READ secondLevelModels NOTIFY secondLevelModelsChanged)
 
  public:
@@ -68,6 +70,8 @@ class QBrowserInfoPanelNodeViewModel : public QObject {
   QString name() const { return category_.name; }
   const Tag::Identifier& identifier() const { return category_.identifier; }
   BrowserInfoTagCloudModel firstLevelModel() const { return firstLevelModel_; }
+  QVariantMap firstLevelModelMap() const { return toMap(firstLevelModel_); }
+  static QVariantMap toMap(const BrowserInfoTagCloudModel& model);
   QVariantList secondLevelModels() const { return secondLevelModels_; }
   const InfoPanelLevel& firstLevel() const { return firstLevel_; }
   const std::vector<InfoPanelLevel>& secondLevels() const { return secondLevels_; }

@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <any>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +22,14 @@
 #include <QColor>
 #include <QDir>
 
+#include "../browser/fake_backends.h"
 #include "support/editor_qml_types.h"
 #include "support/qt_test_main.h"
 #include "support/quick_test_report.h"
+#include "ui/browser/browser_model.h"
+#include "ui/browser/component_browser_model.h"
 #include "ui/browser/filter_stack_view_model.h"
+#include "ui/browser/info_panel_view_model.h"
 #include "ui/browser/result_list_view_model.h"
 #include "ui/browser/string_edit.h"
 #include "ui/browser/user_spaces_view_model.h"
@@ -32,15 +37,19 @@
 
 namespace {
 
+using ampora_test::FakeLibrary;
 using vl::ampora::qt::BrowserUpdateReason;
 using vl::ampora::qt::BrowserUserSpace;
+using vl::ampora::qt::PresetMetadata;
 using vl::ampora::qt::QBrowserContextMenuItem;
 using vl::ampora::qt::QBrowserFilterStackViewModel;
+using vl::ampora::qt::QBrowserModel;
 using vl::ampora::qt::QBrowserResultListViewModel;
 using vl::ampora::qt::QBrowserResultsSortOptionsViewModel;
 using vl::ampora::qt::QBrowserTagCloudViewModel;
 using vl::ampora::qt::QBrowserUserSpacesViewModel;
 using vl::ampora::qt::QueryResult;
+using vl::ampora::qt::QueryResultIdentifiers;
 using vl::ampora::qt::Tag;
 using vl::ampora::qt::TagTree;
 using vl::ampora::qt::UserEditableBool;
@@ -112,6 +121,7 @@ class BrowserFixture : public QObject {
     acceptEdits_ = true;
     commands_ = 0;
     addedToUserSpaces_.clear();
+    calls_.clear();
   }
 
   // A result list of one row per element of `rows` ({name, order,
@@ -170,19 +180,9 @@ class BrowserFixture : public QObject {
   Q_INVOKABLE QObject* filterStack(const QVariantMap& categories) {
     filterStates_.push_back(std::make_unique<FilterStackUserState>());
     auto* stack = new QBrowserFilterStackViewModel(filterStates_.back().get(), this);
-    TagTree tree;
-    std::vector<Tag> topLevel;
+    const TagTree tree = tagTreeOf(categories);
     std::vector<Tag::Identifier> order;
-    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
-      const QString category = it.key();
-      topLevel.push_back({QVariant(category), category});
-      order.push_back(QVariant(category));
-      std::vector<Tag> children;
-      for (const QVariant& name : it.value().toList())
-        children.push_back({QVariant(category + QLatin1Char('/') + name.toString()), name.toString()});
-      tree.setChildren(QVariant(category), children);
-    }
-    tree.setTopLevel(topLevel);
+    for (const Tag& category : tree.topLevel()) order.push_back(category.identifier);
     stack->setFilterOrder(order);
     stack->setTagTree(tree);
     return stack;
@@ -257,6 +257,99 @@ class BrowserFixture : public QObject {
     return cloud;
   }
 
+  // A whole browser model over a fake library, reloaded and answered.
+  // `content` may hold: "presets" (rack preset names; those beginning with
+  // "My " are the user's), "categories" (component category -> tile
+  // names), "pinned" (tile names), "componentPresets" (names), "tagTree"
+  // (rack tag category -> tag names) and "metadata" (per preset: id, name,
+  // author, vendor, comment, writeable, tags as category -> tag names).
+  // Pins and loads are recorded in `calls`.
+  Q_INVOKABLE QObject* browser(const QVariantMap& content) {
+    auto world = std::make_unique<BrowserWorld>();
+    FakeLibrary& library = world->library;
+    setPresets(library, content.value(QStringLiteral("presets")).toStringList());
+    library.tagTree = tagTreeOf(content.value(QStringLiteral("tagTree")).toMap());
+    for (const Tag& category : library.tagTree.topLevel()) library.filterOrder.push_back(category.identifier);
+    const QVariantMap tiles = content.value(QStringLiteral("categories")).toMap();
+    library.componentResponse.tagTree = tagTreeOf(tiles, QLatin1Char('\t'));
+    for (auto it = tiles.cbegin(); it != tiles.cend(); ++it)
+      for (const QVariant& pinned : content.value(QStringLiteral("pinned")).toList())
+        if (it.value().toList().contains(pinned))
+          library.componentResponse.pinnedTiles.insert(QVariant(it.key() + QLatin1Char('\t') + pinned.toString()));
+    for (const QVariant& name : content.value(QStringLiteral("componentPresets")).toList())
+      library.componentResults.push_back({name, std::nullopt, name.toString(), false, {}});
+    for (const QVariant& entry : content.value(QStringLiteral("metadata")).toList()) {
+      const QVariantMap fields = entry.toMap();
+      PresetMetadata record;
+      record.identifier = fields.value(QStringLiteral("id"));
+      record.name = fields.value(QStringLiteral("name")).toString();
+      record.author = fields.value(QStringLiteral("author")).toString();
+      record.vendor = fields.value(QStringLiteral("vendor")).toString();
+      record.comment = fields.value(QStringLiteral("comment")).toString();
+      record.writeable = fields.value(QStringLiteral("writeable")).toBool();
+      record.dateModified = QStringLiteral("Mon Jan 1 00:00:00 2024");
+      record.fileSize = QStringLiteral("1.0 KB");
+      record.tags = tagTreeOf(fields.value(QStringLiteral("tags")).toMap());
+      library.metadata.push_back(record);
+    }
+    world->model = std::make_unique<QBrowserModel>(world->holder, library.backends());
+    QBrowserModel* model = world->model.get();
+    QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+    auto* component = model->componentModel();
+    component->setDragDataProvider([](const QVariant& id) {
+      vl::ampora::qt::QComponentPresetLoadData data;
+      data.name = id.toString();
+      data.bank = QStringLiteral("Factory");
+      data.componentId = 7;
+      return data;
+    });
+    // Pins as the library does: the refreshed tiles come back at once.
+    connect(component, &vl::ampora::qt::QComponentBrowserModel::tilePinned, this,
+            [this, &library, component](const std::string& name, bool pinned) {
+              const QString tile = QString::fromStdString(name);
+              calls_ << QStringLiteral("%1 %2").arg(pinned ? "pin" : "unpin", tile);
+              const vl::ampora::qt::TagTree& tree = library.componentResponse.tagTree;
+              for (const Tag& category : tree.topLevel())
+                for (const Tag& child : tree.children(category.identifier))
+                  if (child.name == tile) {
+                    if (pinned)
+                      library.componentResponse.pinnedTiles.insert(child.identifier);
+                    else
+                      library.componentResponse.pinnedTiles.erase(child.identifier);
+                  }
+              component->applyComponentResponse(library.componentResponse, BrowserUpdateReason::Refresh);
+            });
+    connect(component, &vl::ampora::qt::QComponentBrowserModel::loadPresetWithIdentifier, this,
+            [this](const QVariant& id) { calls_ << QStringLiteral("load component preset ") + id.toString(); });
+    connect(model->rackModel(), &vl::ampora::qt::QRackBrowserModel::loadPresetWithIdentifier, this,
+            [this](const QVariant& id) { calls_ << QStringLiteral("load rack preset ") + id.toString(); });
+    model->setBrowserVisible(true);
+    model->reloadBrowser(QVariant());
+    library.deliverQueries();
+    worlds_.push_back(std::move(world));
+    return model;
+  }
+
+  // The library of `browser` holds these presets now; the browser reloads.
+  Q_INVOKABLE void refill(QObject* browser, const QStringList& presets) {
+    for (auto& world : worlds_)
+      if (world->model.get() == browser) {
+        setPresets(world->library, presets);
+        world->model->reloadBrowser(QVariant());
+        world->library.deliverQueries();
+      }
+  }
+
+  // The info panel of `browser` shows the presets of these identifiers.
+  Q_INVOKABLE void showPresets(QObject* browser, const QStringList& ids) {
+    QueryResultIdentifiers identifiers;
+    for (const QString& id : ids) identifiers.push_back(QVariant(id));
+    qobject_cast<QBrowserModel*>(browser)->infoPanelModel()->showPresets(identifiers, BrowserUpdateReason::UserChange);
+  }
+
+  // Pins, unpins and loads the browsers asked for, in order.
+  Q_INVOKABLE QStringList calls() const { return calls_; }
+
  private:
   bool acceptEdits_ = true;
   QStringList edits_;
@@ -264,6 +357,40 @@ class BrowserFixture : public QObject {
   QStringList addedToUserSpaces_;
   std::vector<std::unique_ptr<ResultListUserState>> states_;
   std::vector<std::unique_ptr<FilterStackUserState>> filterStates_;
+
+  // A browser model with the library it asks and the state it keeps; the
+  // model goes first.
+  struct BrowserWorld {
+    FakeLibrary library;
+    std::any holder = vl::ampora::qt::browser_state::UserState();
+    std::unique_ptr<QBrowserModel> model;
+  };
+
+  static void setPresets(FakeLibrary& library, const QStringList& names) {
+    library.results.clear();
+    int order = 0;
+    for (const QString& name : names)
+      library.results.push_back({name, order++, name, name.startsWith(QStringLiteral("My ")), {}});
+  }
+
+  // Top level: the keys (in the map's order); below each, its tags
+  // (identifiers "key/tag", or with another separator).
+  static TagTree tagTreeOf(const QVariantMap& categories, QChar separator = QLatin1Char('/')) {
+    TagTree tree;
+    std::vector<Tag> top;
+    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+      top.push_back({QVariant(it.key()), it.key()});
+      std::vector<Tag> children;
+      for (const QVariant& name : it.value().toList())
+        children.push_back({QVariant(it.key() + separator + name.toString()), name.toString()});
+      tree.setChildren(QVariant(it.key()), children);
+    }
+    tree.setTopLevel(top);
+    return tree;
+  }
+
+  QStringList calls_;
+  std::vector<std::unique_ptr<BrowserWorld>> worlds_;
 };
 
 class QuickTestSetup : public QObject {
