@@ -297,11 +297,7 @@ class BrowserFixture : public QObject {
     QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
     auto* component = model->componentModel();
     component->setDragDataProvider([](const QVariant& id) {
-      vl::ampora::qt::QComponentPresetLoadData data;
-      data.name = id.toString();
-      data.bank = QStringLiteral("Factory");
-      data.componentId = 7;
-      return data;
+      return vl::ampora::qt::QComponentPresetLoadData(id.toString(), QStringLiteral("Factory"), 7);
     });
     // Pins as the library does: the refreshed tiles come back at once.
     connect(component, &vl::ampora::qt::QComponentBrowserModel::tilePinned, this,
