@@ -42,6 +42,7 @@ uint32_t pixelOf(const vsthost::RgbImage& image, int x, int y) {
 }
 
 constexpr uint32_t kPanelColour = 0x2A2A2Au;
+constexpr uint32_t kBrowserGround = 0x1F1F1Fu;
 constexpr uint32_t kOrange = 0xE9A602u;
 constexpr uint32_t kMeterColour = 0xDADADAu;
 
@@ -62,7 +63,7 @@ void expectPaintedEditor(const std::string& png, vsthost::RgbImage& image) {
   EXPECT_EQ(pixel(300, 5), kPanelColour) << "the title bar";
   EXPECT_EQ(pixel(400, 75), kPanelColour) << "the rack header";
   EXPECT_NE(pixel(700, 400), kPanelColour) << "the rack view (its darker ground or a panel) over the rack frame";
-  EXPECT_EQ(pixel(100, 400), kPanelColour) << "the browser column";
+  EXPECT_EQ(pixel(100, 400), kBrowserGround) << "the browser frame in the browser column";
   EXPECT_GT(countColour(image, kOrange, 0, 0, 1110, 40), 200) << "the title bar's switches";
   std::set<uint32_t> colours;
   for (int y = 0; y < image.height; y += 3)

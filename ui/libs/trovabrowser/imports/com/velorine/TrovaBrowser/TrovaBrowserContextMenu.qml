@@ -15,11 +15,12 @@ T.Menu {
     topPadding: background ? background.radius : 0
     bottomPadding: background ? background.radius : 0
 
+    // The menu moves the list's current index itself (keyboard navigation
+    // and hover); a binding to the menu's index would loop.
     contentItem: ListView {
         implicitHeight: contentHeight
         model: root.contentModel
         clip: true
-        currentIndex: root.currentIndex
     }
 
     background: Rectangle {
