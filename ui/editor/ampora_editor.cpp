@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTimerEvent>
@@ -31,6 +32,8 @@
 #include "rack/database/realtime_control_database.h"
 #include "rack/database/ui_database.h"
 #include "ui/controls/audio_components_common.h"
+#include "ui/browser/browser_model.h"
+#include "ui/browser/state/browser_state.h"
 #include "ui/controls/popup_menu.h"
 #include "ui/editor/editor_settings.h"
 #include "ui/editor/editor_trace.h"
@@ -41,6 +44,8 @@
 #include "ui/libs/quick/pointer_system.h"
 #include "ui/objects/audio_settings.h"
 #include "ui/objects/audio_settings_qml.h"
+#include "ui/objects/browser/browser_backends.h"
+#include "ui/objects/browser/browser_connectors.h"
 #include "ui/objects/quick/drawing_qml.h"
 #include "ui/objects/rack/rack_connector.h"
 #include "ui/objects/panel/parameter_control_menu.h"
@@ -82,10 +87,7 @@ const AmporaEditor::Singleton AmporaEditor::kSingletons[7] = {
 
 namespace {
 
-// The context properties of objects that other parts of the user interface
-// bring (the preset browser): published as
-// null so the documents can test for them.
-constexpr const char* kPendingProperties[] = {"qBrowserModel"};
+constexpr const char* kBrowserModelProperty = "qBrowserModel";
 
 QList<int>& singletonIds() {
   static QList<int> ids;
@@ -195,6 +197,9 @@ AmporaEditor::~AmporaEditor() {
   if (document != nullptr && document->realTimeControlDatabase() != nullptr)
     document->realTimeControlDatabase()->remoteControl().events().removeEventListener(subscriptionKey_);
   if (QQuickWindow* window = quickWindow()) window->removeEventFilter(this);
+  // The browser model and its connectors go while the user state they point
+  // into is still there.
+  dropBrowser();
   // The browser controller keeps working for the instrument; what this
   // editor queued goes, and the active preset is remembered for the next
   // opening.
@@ -260,8 +265,11 @@ void AmporaEditor::setupQml() {
   registerSingletons();
   vl::ampora::qt::registerAudioSettingsQmlTypes();
 
+  // Each view gets a fresh browser model and connectors (null without the
+  // instrument's browser controller; the documents test for it).
+  makeBrowser();
   ObjectContextProperties objects;
-  for (const char* name : kPendingProperties) objects.insert(QString::fromLatin1(name), nullptr);
+  objects.insert(QString::fromLatin1(kBrowserModelProperty), browserModel_);
   objects.insert(QStringLiteral("qRack"), rack_);
   objects.insert(QStringLiteral("qRackHeader"), rackHeader_);
   objects.insert(QStringLiteral("qTitleBar"), titleBar_);
@@ -304,6 +312,68 @@ void AmporaEditor::setupQml() {
   // switch starts nothing.
   if (standalone_ && showAudioSettingsTab_)
     visibleOverlay_->setDialogOverlay(QVisibleOverlay::DialogOverlay::PreferencesScreen);
+}
+
+void AmporaEditor::dropBrowser() {
+  if (browserModel_ == nullptr && browserConnector_ == nullptr) return;
+  // A view still showing the old model lets go of it first: its bindings
+  // read null, never a deleted object.
+  if (engine() != nullptr)
+    engine()->rootContext()->setContextProperty(QString::fromLatin1(kBrowserModelProperty),
+                                                QVariant::fromValue<QObject*>(nullptr));
+  if (instrument_ != nullptr && instrument_->presetBrowser() != nullptr)
+    instrument_->presetBrowser()->setRescanFinishedCallback(nullptr);
+  currentPresetSaver_ = nullptr;
+  // The connector listens to the model: it goes first.
+  delete std::exchange(browserConnector_, nullptr);
+  delete std::exchange(browserModel_, nullptr);
+  browserState_.reset();
+}
+
+void AmporaEditor::makeBrowser() {
+  dropBrowser();
+  VL::ORA::GUI::AQ4BrowserController* controller = instrument_ != nullptr ? instrument_->presetBrowser() : nullptr;
+  if (controller == nullptr) return;
+  VL::ORA::DB::Database* document = instrument_->database();
+  VL::ORA::DB::ComponentsDatabase* components = document != nullptr ? document->componentsDatabase() : nullptr;
+  vl::ampora::qt::BrowserLibraryOptions options;
+  options.soundDesignMode = [this] { return soundDesignMode_; };
+  options.showLegacyComponents = [this] { return preferences_ != nullptr && preferences_->showLegacyComponents(); };
+
+  browserState_ = vl::ampora::qt::browser_state::UserState();
+  browserModel_ = new vl::ampora::qt::QBrowserModel(
+      browserState_, vl::ampora::qt::makeBrowserBackends(*controller, components, options), this);
+  browserConnector_ = new vl::ampora::qt::QBrowserConnector(browserModel_, controller, this, components, options);
+  QQmlEngine::setObjectOwnership(browserModel_, QQmlEngine::CppOwnership);
+
+  // The info pane shows only while the browser column does.
+  browserModel_->setBrowserVisible(dimensions_->browserVisible());
+  connect(dimensions_, &vl::ampora::qt::QDimensionsViewModel::browserVisibleChanged, browserModel_,
+          &vl::ampora::qt::QBrowserModel::setBrowserVisible);
+
+  // The rack header steps, saves and names presets through the browser and
+  // shows the active preset; the application menu's Save saves over it.
+  vl::ampora::qt::QRackBrowserConnector* rackPresets = browserConnector_->rackConnector();
+  if (rackHeader_ != nullptr) browserConnector_->connectRackHeader(*rackHeader_);
+  currentPresetSaver_ = [rackPresets] { rackPresets->saveCurrentPreset(); };
+  connect(rackPresets, &vl::ampora::qt::QRackBrowserConnector::presetFileLoadingError, this,
+          [this](const QString& message) { showMessage(message); });
+  // A component preset picked in the browser goes into the rack.
+  if (rack_ != nullptr)
+    connect(browserConnector_->componentConnector(), &vl::ampora::qt::QComponentBrowserConnector::loadPreset, rack_,
+            &vl::ampora::qt::QRack::loadComponentPreset);
+
+  // A finished rescan reloads the browser on this thread, while the
+  // connector is there.
+  QPointer<vl::ampora::qt::QBrowserConnector> connector(browserConnector_);
+  controller->setRescanFinishedCallback([this, connector] {
+    QMetaObject::invokeMethod(
+        this,
+        [connector] {
+          if (connector) connector->refreshBrowser();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void AmporaEditor::logView(const ObjectContextProperties& properties) const {

@@ -32,6 +32,7 @@
 //
 // Host user-interface thread only.
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,6 +69,8 @@ namespace vl::ampora::qt {
 class QAppInfoViewModel;
 class QApplicationMenu;
 class QAudioSettings;
+class QBrowserConnector;
+class QBrowserModel;
 class CommandMidiTarget;
 class QCommandMenu;
 class QComponentUI;
@@ -150,6 +153,11 @@ class AmporaEditor : public VL::AB::EditorQML {
   vl::ampora::qt::QContextHelp* contextHelp() const { return contextHelp_.get(); }
   vl::ampora::qt::QKeyboardHandler* keyboardHandler() const { return keyboardHandler_.get(); }
   vl::ampora::qt::QApplicationMenu* applicationMenu() const { return applicationMenu_.get(); }
+  // The preset browser of the current view ("qBrowserModel") and its
+  // connectors; null without the instrument's browser controller or before
+  // the view exists. Each view gets a fresh pair.
+  vl::ampora::qt::QBrowserModel* browserModel() const { return browserModel_; }
+  vl::ampora::qt::QBrowserConnector* browserConnector() const { return browserConnector_; }
 
   // --- QML properties ---------------------------------------------------------
   bool debugPanelVisible() const { return debugPanelVisible_; }
@@ -307,6 +315,10 @@ class AmporaEditor : public VL::AB::EditorQML {
   void readMeters();
   void setWheelForControlsEnabled(bool enabled);
   void showPresetMenu(int kind);
+  // Replaces the browser model and its connectors with new ones over the
+  // instrument's browser controller (nothing without one).
+  void makeBrowser();
+  void dropBrowser();
 
   VL::ORA::AUDIO::AmporaInstrument* instrument_ = nullptr;
   // The rack-editing objects (null without a rack document): the connector
@@ -315,6 +327,11 @@ class AmporaEditor : public VL::AB::EditorQML {
   vl::ampora::qt::QRackConnector* rackConnector_ = nullptr;
   vl::ampora::qt::QRack* rack_ = nullptr;
   vl::ampora::qt::QRackHeader* rackHeader_ = nullptr;
+  // The preset browser: its user state (the view models keep pointers into
+  // it), the model the documents show and the connectors to the controller.
+  std::any browserState_;
+  vl::ampora::qt::QBrowserModel* browserModel_ = nullptr;
+  vl::ampora::qt::QBrowserConnector* browserConnector_ = nullptr;
   vl::ampora::qt::QPreferences* preferences_ = nullptr;
   vl::ampora::qt::QTitleBar* titleBar_ = nullptr;
   std::unique_ptr<vl::ampora::qt::QContextHelp> contextHelp_;

@@ -180,7 +180,7 @@ TEST(EditorScreenshot, TheTitleBarStripShowsLiveMetersAndHostAutomation) {
                  output);
   ASSERT_EQ(status, 0) << output;
   for (const char* text :
-       {"ORA.Editor: view: properties", "qRack ", "qRackHeader ", "qBrowserModel(null)", "qTitleBar ", "editor ",
+       {"ORA.Editor: view: properties", "qRack ", "qRackHeader ", "qBrowserModel ", "qTitleBar ", "editor ",
         "viewScaleFactor", "ComponentColorSchemes", "LogoColorSchemes", "BrowserStyle", "ComponentLogos", "Dimensions",
         "DragHelper", "Fonts", "ORA.Editor: panel: Rack, TitleBar, 8 parameters",
         "ORA.Editor: panel: VE Dor, AC30, 15 parameters",

@@ -120,12 +120,12 @@ TEST_F(EditorOverM1, OpeningPublishesTheContextTheSingletonsAndTheWindowAtTheDim
     EXPECT_TRUE(value.isValid()) << name;
     EXPECT_NE(value.value<QObject*>(), nullptr) << name;
   }
-  // The rack model and its header list the rack.
-  for (const char* name : {"qRack", "qRackHeader"}) EXPECT_NE(contextProperty(name).value<QObject*>(), nullptr) << name;
-  // The plug-in has no audio controllers; the browser is not there yet: all
-  // published, as null.
-  for (const char* name :
-       {"audioSettingsController", "audioRoutingController", "midiDeviceController", "qBrowserModel"}) {
+  // The rack model and its header list the rack; the browser model shows
+  // the instrument's preset library.
+  for (const char* name : {"qRack", "qRackHeader", "qBrowserModel"})
+    EXPECT_NE(contextProperty(name).value<QObject*>(), nullptr) << name;
+  // The plug-in has no audio controllers: published, as null.
+  for (const char* name : {"audioSettingsController", "audioRoutingController", "midiDeviceController"}) {
     const QVariant value = contextProperty(name);
     EXPECT_TRUE(value.isValid()) << name << " is published";
     EXPECT_EQ(value.value<QObject*>(), nullptr) << name;

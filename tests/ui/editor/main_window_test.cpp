@@ -8,17 +8,26 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QQmlContext>
+#include <QThread>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QWheelEvent>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/qt_test_main.h"
 #include "tests/ui/editor/editor_fixture.h"
+#include "tests/ui/objects/browser_library_fixture.h"
+#include "ui/browser/browser_model.h"
+#include "ui/objects/browser/browser_connectors.h"
 #include "ui/objects/rack/rack_header.h"
 #include "ui/objects/shell/app_info.h"
 #include "ui/objects/shell/dimensions.h"
@@ -553,6 +562,103 @@ TEST_F(MainWindowTest, TitleBarFollowsItsParametersAndTheBrowser) {
   EXPECT_TRUE(editor->dimensions()->browserVisible());
   click(item("aboutButton"));
   EXPECT_EQ(overlay().applicationOverlay(), Application::AboutScreen);
+}
+
+// The preset browser over a private library of three user presets written
+// by the save path: every view of the editor gets its own browser model and
+// connectors, the column shows the frame with the library's result count
+// and the info panel floats over the rack frame.
+class MainWindowBrowserTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    world_ = std::make_unique<ampora_test::PrivateFolders>("ampora-main-window-browser");
+    browser_test::openWorld(world_->root());
+    MainWindowTest::SetUp();
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    VL::DB::closeAttributeDatabase();
+    world_.reset();
+  }
+  void writeLibrary(const std::vector<std::string>& names) {
+    VL::PM::MGR::AQ4BrowserManager& manager = instrument->presetManager();
+    const std::filesystem::path folder = std::filesystem::u8path(manager.userRackPresetsFolder());
+    ampora_test::RackPresetLibrary library(folder);
+    for (const std::string& name : names)
+      ASSERT_FALSE(library.write({name, "", {}, {}, "", ""}, instrument).empty()) << name;
+    manager.scanPresetFolder(folder, VL::PM::MGR::kUserPackId, nullptr);
+  }
+  // Ticks the editor (which hands the controller's answers to this thread)
+  // until `done` holds or two seconds have passed.
+  bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+      editor->tick();
+      settle();
+      QThread::msleep(10);
+    }
+    return done();
+  }
+  QString footerText() const {
+    QQuickItem* message = findItem(root(), QStringLiteral("ResultMessage"));
+    return message != nullptr ? message->property("text").toString() : QString();
+  }
+  QObject* published() const {
+    return editor->engine()->rootContext()->contextProperty(QStringLiteral("qBrowserModel")).value<QObject*>();
+  }
+
+  std::unique_ptr<ampora_test::PrivateFolders> world_;
+};
+
+TEST_F(MainWindowBrowserTest, EachOpeningShowsAFreshBrowserOverTheLibrary) {
+  writeLibrary({"Clean", "Crunch", "Lead"});
+  openEditor();
+  QPointer<vl::ampora::qt::QBrowserModel> first = editor->browserModel();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(editor->browserConnector(), nullptr);
+  EXPECT_EQ(published(), first.data());
+  QObject* frame = item("browserLoader")->property("item").value<QObject*>();
+  ASSERT_NE(frame, nullptr) << "the column shows the browser frame";
+  EXPECT_EQ(frame->property("model").value<QObject*>(), first.data());
+  EXPECT_TRUE(waitFor([this] { return footerText() == QStringLiteral("3 Results"); })) << footerText().toStdString();
+
+  // The info panel floats over the rack frame while asked for, with the
+  // model's info panel.
+  QQuickItem* panel = item("infoPanelLoader");
+  EXPECT_FALSE(shown(panel));
+  first->showRackPresetInfo(true);
+  settle();
+  EXPECT_TRUE(shown(panel));
+  QObject* panelItem = panel->property("item").value<QObject*>();
+  ASSERT_NE(panelItem, nullptr);
+  EXPECT_EQ(panelItem->property("model").value<QObject*>(), first->infoPanelModel());
+  EXPECT_TRUE(rectOf(item("rackFrame")).contains(rectOf(panel).topLeft()));
+  // Hiding the column hides the info panel with it.
+  editor->dimensions()->setBrowserVisible(false);
+  settle();
+  EXPECT_FALSE(shown(panel));
+  editor->dimensions()->setBrowserVisible(true);
+
+  // Closing the editor takes the model with it; the next opening makes a
+  // new one that reads the library again.
+  editor.reset();
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(first.isNull());
+  openEditor();
+  ASSERT_NE(editor->browserModel(), nullptr);
+  EXPECT_EQ(published(), editor->browserModel());
+  EXPECT_TRUE(waitFor([this] { return footerText() == QStringLiteral("3 Results"); })) << footerText().toStdString();
+
+  // A second view of the same editor replaces the model too; the old one
+  // is gone before the new view reads it.
+  QPointer<vl::ampora::qt::QBrowserModel> second = editor->browserModel();
+  open();
+  settle();
+  EXPECT_TRUE(second.isNull());
+  ASSERT_NE(editor->browserModel(), nullptr);
+  EXPECT_EQ(published(), editor->browserModel());
 }
 
 }  // namespace

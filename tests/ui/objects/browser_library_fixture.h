@@ -41,10 +41,11 @@ inline QCoreApplication& application() {
   return *app;
 }
 
-// The application object, the sound container library and a new attribute
+// The application object (unless there is one), the sound container library and a new attribute
 // database in the world's folder.
 inline void openWorld(const fs::path& root) {
-  application();
+  // A window test brings its own application object.
+  if (QCoreApplication::instance() == nullptr) application();
   ampora_test::startSoundContainerLibrary();
   fs::create_directories(root / "db");
   DB::openAttributeDatabase("Ampora 6", root / "db" / "aq6db", false, false);
