@@ -199,12 +199,46 @@ TEST(SignatureKernelTest, ABassChangeCrossfadesTheToneStack) {
   EXPECT_EQ(m.ramp().current[OraRectifierSignature::kToneFadeLane], 1.0f);
 }
 
-// Without a record the bank passes the output constant; a record puts the
-// constant times its gain in the bank.
-TEST(SignatureTest, TheBankCarriesTheOutputConstant) {
+// The speaker-load row: section 3 alone with the output constant G in the
+// bank, against its own bilinear map z = (c + r) / (c - r), c = 4 rate /
+// pi, for records 0 and 14; no load (27 or no record) passes G; the row
+// follows a new rate with the kept record.
+TEST(SignatureTest, TheSpeakerLoadRowPutsTheOutputConstantInTheBank) {
   Amp a(false);
-  EXPECT_EQ(a.model.kernelState().bank.b0[2], VL::DSP::kSignatureOutputConstant);
-  EXPECT_EQ(a.model.kernelState().bank.b0[0], 0.0f);
+  OraRectifierSignature& m = a.model;
+  const float G = VL::DSP::kSignatureOutputConstant;
+  const auto expectNoLoad = [&] {
+    const auto& b = m.kernelState().bank;
+    for (int l = 0; l < 4; ++l) {
+      EXPECT_EQ(b.b0[l], l == 2 ? G : 0.0f) << l;
+      EXPECT_EQ(b.b1[l], 0.0f);
+      EXPECT_EQ(b.a1[l], 0.0f);
+    }
+  };
+  const auto expectRecord = [&](int index, double rate) {
+    const VL::DSP::SpeakerLoadRecord& r = speakerLoadRecords[index];
+    const double c = rate * 4.0 / 3.141592653589793;
+    const double zq = (c + r.zero3.re) / (c - r.zero3.re);
+    const double zp = (c + r.pole3.re) / (c - r.pole3.re);
+    const double F = double(G) * r.overallGain * r.gain3;
+    const auto& b = m.kernelState().bank;
+    EXPECT_NEAR(b.b0[2], F, 1e-6 * std::fabs(F));
+    EXPECT_NEAR(b.b1[2], -zq * F, 1e-5 * std::fabs(F));
+    EXPECT_NEAR(b.a1[2], -zp, 1e-5);
+    for (int l : {0, 1, 3}) EXPECT_EQ(b.b0[l] + b.b1[l] + b.b2[l], 0.0f) << l;
+  };
+  expectNoLoad();
+  for (int index : {0, 14}) {
+    SCOPED_TRACE(index);
+    m.setSpeakerLoad(index, &speakerLoadRecords[index]);
+    expectRecord(index, kRate);
+  }
+  m.prepare(176400.0f, kBlock, 1);
+  expectRecord(14, 176400.0);
+  m.setSpeakerLoad(27, &speakerLoadRecords[27]);
+  expectNoLoad();
+  m.setSpeakerLoad(3, nullptr);
+  expectNoLoad();
 }
 
 }  // namespace
