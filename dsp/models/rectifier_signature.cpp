@@ -19,13 +19,37 @@ namespace {
 
 using WaveShapingTables::setGroupLane;
 
-// The head at rest for the nominal supply (509 V), scaled by the supply.
+// Where the head settles with silence at its defaults (Mode 3, every knob
+// at 0.5) on the nominal supply (509 V); the supply values scale with the
+// supply. The splitter's following plate rests a little below 0.
 constexpr float kRestSupply = 509.0f;
-constexpr float kRestReservoir = 469.03104f;
+constexpr float kRestReservoir = 498.7413f;
 constexpr float kRestRipple = 0.6939815f;
-constexpr float kRestScreen = 462.08344f;
-constexpr float kRestNodes[4] = {0.3079553f, 429.70267f, 410.21152f, 392.36258f};
-constexpr float kRestPowerPlates[2] = {89.961487f, 89.962112f};
+constexpr float kRestScreen = 491.1245f;
+constexpr float kRestNodes[4] = {0.4437311f, 456.7429f, 429.9177f, 428.5824f};
+constexpr float kRestPowerPlates[2] = {251.6918f, 251.6936f};
+constexpr float kRestSplitterPlate = -0.9625894f;
+
+// The resting state of first-order lane `lane` of `bank` under the constant
+// input x: the fixed point of s = w1 y + w2 x + w3 z on the segment the
+// resting v falls on (below the knee first). Answers the state and the
+// lane's output.
+void restLane(const NetworkBank& b, int lane, double x, float& state, float& output) noexcept {
+  const double a = b.a[lane], w1 = b.w1[lane], w2 = b.w2[lane], w3 = b.w3[lane];
+  // Below the knee: y = k1 v, z = 0.
+  const double k1 = b.k1[lane];
+  const double below = (w1 * k1 * a + w2) * x / (1.0 - w1 * k1);
+  if (a * x + below <= double(b.th[lane])) {
+    state = float(below);
+    output = float(k1 * (a * x + below));
+    return;
+  }
+  // Above it: y = k2 v + c2, z = k3 v + c3.
+  const double k2 = b.k2[lane], c2 = b.c2[lane], k3 = b.k3[lane], c3 = b.c3[lane];
+  const double above = ((w1 * k2 + w3 * k3) * a * x + w1 * c2 + w2 * x + w3 * c3) / (1.0 - w1 * k2 - w3 * k3);
+  state = float(above);
+  output = float(k2 * (a * x + above) + c2);
+}
 
 float notePole(float note, float omegaScale) noexcept { return onePole(exp2Lookup(noteIndex(note)), omegaScale); }
 
@@ -134,6 +158,15 @@ void OraRectifierSignature::onReset() {
   state_.setReciprocals();
   state_.plateB[2] = kRestPowerPlates[0];
   state_.plateB[3] = kRestPowerPlates[1];
+  state_.plateA[2] = kRestSplitterPlate;
+  // The network lanes whose grid conducts at rest (bank 1's lane 2 with a
+  // knee below 0) or that carry the splitter's resting plate (bank 2's
+  // lanes 2 and 3), and the low-passes behind them.
+  float unused = 0.0f;
+  for (int lane = 0; lane < 4; ++lane)
+    if (coefficients_.n1.q1[lane] == 0.0f) restLane(coefficients_.n1, lane, 0.0, state_.n1.s[lane], unused);
+  for (int lane = 1; lane < 4; ++lane)
+    restLane(coefficients_.n2, lane, state_.plateA[lane], state_.n2.s[lane], state_.smoothing[lane]);
 }
 
 void OraRectifierSignature::onActivate(bool fade) noexcept { ramp_.applyBypassGain(kFadeLane, 1.0f, fade); }

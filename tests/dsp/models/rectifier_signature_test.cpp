@@ -241,4 +241,18 @@ TEST(SignatureTest, TheSpeakerLoadRowPutsTheOutputConstantInTheBank) {
   expectNoLoad();
 }
 
+// A fresh model starts at rest: silence in gives no thump in any Mode, at
+// either rate (the networks' resting states follow the rate).
+TEST(SignatureKernelTest, SilentFromTheStartInEveryMode) {
+  for (float rate : {kRate, 176400.0f}) {
+    for (int32_t mode = 0; mode < 4; ++mode) {
+      SCOPED_TRACE(testing::Message() << rate << " Mode " << mode);
+      Amp a(true, rate, [mode](OraRectifierSignature& m) { m.setParamMode(mode); });
+      float peak = 0.0f;
+      for (float y : a.run(std::vector<float>(size_t(rate) / 2, 0.0f))) peak = std::max(peak, std::fabs(y));
+      EXPECT_LT(peak, 1e-5f);
+    }
+  }
+}
+
 }  // namespace
