@@ -234,4 +234,56 @@ SignaturePresence signaturePresence(float presence, float master, int32_t mode, 
   return s;
 }
 
+NetworkSection signatureNetworkSection(int bank, int lane) noexcept {
+  NetworkSection s;
+  if (lane < 0 || lane > 3) return s;
+  if (bank == 0) {
+    // Time constants of the coupling (ta) and of the direct path (tb), the
+    // conducting element's resistance and knee, and the grid path's
+    // conductance terms (constant and s).
+    static constexpr double kTa[4] = {1.5266, 0.0147, 0.02849, 0.0327712};
+    static constexpr double kTb[4] = {0.01, 0.0147, 0.02849, 0.0327712};
+    static constexpr double kG[4] = {28184.0, 1883650.0, 595662.0, 473151.0};
+    static constexpr double kMu[4] = {1.4, 1.2, -0.1, 0.0};
+    static constexpr double kE0[4] = {-1360000.0, -1000000.0, -2590000.0, -1520000.0};
+    static constexpr double kE1[4] = {0.0, -4700.0, 0.0, 0.0};
+    s.order = 1;
+    s.d[0] = 1.0;
+    s.d[1] = kTa[lane];
+    s.n[0] = 1.0;
+    s.n[1] = kTb[lane];
+    s.e[0] = kE0[lane];
+    s.e[1] = kE1[lane];
+    s.G = kG[lane];
+    s.mu = kMu[lane];
+    return s;
+  }
+  if (bank != 1) return s;
+  static constexpr double kD1[4] = {0.0121205, 0.017182, 0.01034, 0.01034};
+  static constexpr double kN1[4] = {0.0121, 0.01232, 0.01034, 0.01034};
+  static constexpr double kE0[4] = {-2050000.0, -795000.0, -223937.5, -223937.5};
+  static constexpr double kE1[4] = {-11495.0, -6760.49023, -40.7137489, -40.7137489};
+  static constexpr double kG[4] = {2511.88989, 3350.0, 4467.0, 4467.0};
+  static constexpr double kMu[4] = {1.6, 0.8, 45.0, 45.0};
+  s.order = lane == 0 ? 2 : 1;
+  s.d[0] = 1.0;
+  s.d[1] = kD1[lane];
+  s.d[2] = lane == 0 ? 1.1495e-7 : 0.0;
+  s.n[1] = kN1[lane];
+  s.e[0] = kE0[lane];
+  s.e[1] = kE1[lane];
+  s.G = kG[lane];
+  s.mu = kMu[lane];
+  return s;
+}
+
+void signatureNetworkBanks(double K, NetworkBank& first, NetworkBank& second) noexcept {
+  first = NetworkBank{};
+  second = NetworkBank{};
+  for (int lane = 0; lane < 4; ++lane) {
+    buildNetworkLane(signatureNetworkSection(0, lane), K, first, lane);
+    buildNetworkLane(signatureNetworkSection(1, lane), K, second, lane);
+  }
+}
+
 }  // namespace VL::DSP

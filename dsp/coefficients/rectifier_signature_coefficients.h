@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "dsp/coefficients/high_gain_coefficients.h"
+
 namespace VL::DSP {
 
 // One discretised system: per internal sample with input u,
@@ -72,5 +74,17 @@ struct SignaturePresence {
   float lane[19] = {};
 };
 SignaturePresence signaturePresence(float presence, float master, int32_t mode, float omegaScale) noexcept;
+
+// The head's two clamped network banks (NetworkBank): the first takes the
+// stage inputs (input, stage 2's plate, the tone mix twice), four
+// first-order sections D(s) = 1 + ta s, N(s) = 1 + tb s with a conducting
+// grid from the knee on; the second follows the gain node and the first
+// stage group: lane 0 of second order, lanes 1 to 3 of first order.
+// Sections in s; `bank` 0 or 1, `lane` 0..3 (anything else answers a
+// section at rest).
+NetworkSection signatureNetworkSection(int bank, int lane) noexcept;
+
+// Both banks' lane constants at K = 2 x the internal rate.
+void signatureNetworkBanks(double K, NetworkBank& first, NetworkBank& second) noexcept;
 
 }  // namespace VL::DSP

@@ -19,6 +19,7 @@
 #include "rack/components/rezu_800.h"
 #include "rack/components/rex_51.h"
 #include "rack/components/zez_iroz_plus.h"
+#include "rack/components/cindral.h"
 #include "rack/components/devavivaz.h"
 #include "rack/components/rurudoz_azaruzu_rur.h"
 #include "rack/components/ve_dor.h"
@@ -290,6 +291,8 @@ std::unique_ptr<VL::ORA::COMP::ComponentDescriptor> describeComponentType(const 
       return std::make_unique<ComponentDescriptorBase<ZeRavu>>(type.name, type.typeId, type.category);
     case Rectifier::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Rectifier>>(type.name, type.typeId, type.category);
+    case RectifierSignature::kTypeId:
+      return std::make_unique<ComponentDescriptorBase<RectifierSignature>>(type.name, type.typeId, type.category);
     case Lead800MK2::kTypeId:
       return std::make_unique<ComponentDescriptorBase<Lead800MK2>>(type.name, type.typeId, type.category);
     case Rex51::kTypeId:

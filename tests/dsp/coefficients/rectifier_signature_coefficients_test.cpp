@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -142,4 +143,81 @@ TEST(SignatureVoicingTest, GainModeAndPresenceLanes) {
     EXPECT_FLOAT_EQ(p.lane[0], 0.153109f);
   }
   EXPECT_EQ(signaturePresence(0.5f, 0.0f, 1, omega).lane[2], 0.0f);
+}
+
+namespace {
+
+// A float constant against its closed form, to float precision.
+void expectConstant(float actual, double expected, const char* what, int lane) {
+  EXPECT_NEAR(actual, expected, 2e-6 * std::max(1.0, std::fabs(expected))) << what << " lane " << lane;
+}
+
+}  // namespace
+
+// Both banks' lane constants against the head's stored forms written out by
+// hand at K = 2 x 352.8 kHz: the first bank from D = R (1 + K ta) - U, the
+// second from X, Q and Z = S X - Q, with lane 0's second-order rows.
+TEST(SignatureNetworkBanks, LaneConstantsMatchTheCircuitForms) {
+  const double K = 2.0 * 352800.0;
+  VL::DSP::NetworkBank first;
+  VL::DSP::NetworkBank second;
+  VL::DSP::signatureNetworkBanks(K, first, second);
+
+  const double ta[4] = {1.5266, 0.0147, 0.02849, 0.0327712};
+  const double tb[4] = {0.01, 0.0147, 0.02849, 0.0327712};
+  const double R[4] = {28184, 1883650, 595662, 473151};
+  const double G[4] = {1.4, 1.2, -0.1, 0};
+  const double U0[4] = {-1360000, -1000000, -2590000, -1520000};
+  for (int j = 0; j < 4; ++j) {
+    const double U = K * (j == 1 ? -4700.0 : 0.0) + U0[j];
+    const double D = R[j] * (1 + K * ta[j]) - U;
+    expectConstant(first.a[j], 1 + K * tb[j], "a", j);
+    expectConstant(first.w1[j], -(1 - K * ta[j]), "w1", j);
+    expectConstant(first.w2[j], 1 - K * tb[j], "w2", j);
+    expectConstant(first.w3[j], K * (j == 1 ? 4700.0 : 0.0) + U0[j], "w3", j);
+    expectConstant(first.k1[j], 1 / (1 + K * ta[j]), "k1", j);
+    expectConstant(first.k3[j], 1 / D, "k3", j);
+    expectConstant(first.k2[j], R[j] / D, "k2", j);
+    expectConstant(first.c2[j], -G[j] * U / D, "c2", j);
+    expectConstant(first.c3[j], -G[j] * (1 + K * ta[j]) / D, "c3", j);
+    expectConstant(first.th[j], G[j] * (1 + K * ta[j]), "th", j);
+  }
+  EXPECT_FALSE(first.secondOrder);
+
+  const double x1[4] = {0.0121205, 0.017182, 0.01034, 0.01034};
+  const double q1[4] = {-11495, -6760.49023, -40.7137489, -40.7137489};
+  const double q0[4] = {-2050000, -795000, -223937.5, -223937.5};
+  const double S[4] = {2511.88989, 3350, 4467, 4467};
+  const double H[4] = {1.6, 0.8, 45, 45};
+  const double n1[4] = {0.0121, 0.01232, 0.01034, 0.01034};
+  for (int j = 0; j < 4; ++j) {
+    const double X = 1 + K * x1[j] + (j == 0 ? K * K * 1.1495e-7 : 0.0);
+    const double Q = K * q1[j] + q0[j];
+    const double Z = S[j] * X - Q;
+    expectConstant(second.k1[j], 1 / X, "k1", j);
+    expectConstant(second.k3[j], 1 / Z, "k3", j);
+    expectConstant(second.k2[j], S[j] / Z, "k2", j);
+    expectConstant(second.c2[j], -H[j] * Q / Z, "c2", j);
+    expectConstant(second.c3[j], -H[j] * X / Z, "c3", j);
+    expectConstant(second.th[j], H[j] * X, "th", j);
+    expectConstant(second.a[j], K * n1[j], "a", j);
+  }
+  // The recursion rows: lane 0's of second order, the others' of first.
+  const double d1[4] = {-2.299e-7 * K * K + 2, 1 - 0.017182 * K, 1 - 0.01034 * K, 1 - 0.01034 * K};
+  const double nRow1[4] = {0, -0.01232 * K, -0.01034 * K, -0.01034 * K};
+  const double eRow1[4] = {-4100000, 6760.49023 * K - 795000, 40.7137489 * K - 223937.5, 40.7137489 * K - 223937.5};
+  for (int j = 0; j < 4; ++j) {
+    expectConstant(second.w1[j], -d1[j], "w1", j);
+    expectConstant(second.w2[j], nRow1[j], "w2", j);
+    expectConstant(second.w3[j], eRow1[j], "w3", j);
+  }
+  EXPECT_TRUE(second.secondOrder);
+  expectConstant(second.q1[0], 1.1495e-7 * K * K - 0.0121205 * K + 1, "q1", 0);
+  expectConstant(second.q2[0], -0.0121 * K, "q2", 0);
+  expectConstant(second.q3[0], 11495 * K - 2050000, "q3", 0);
+  for (int j = 1; j < 4; ++j) {
+    EXPECT_EQ(second.q1[j], 0.0f);
+    EXPECT_EQ(second.q2[j], 0.0f);
+    EXPECT_EQ(second.q3[j], 0.0f);
+  }
 }

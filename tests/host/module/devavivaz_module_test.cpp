@@ -1,9 +1,10 @@
-// "Devavivaz" heard through the plug-in's entry point: the product's plug-in
-// made by its own entry code in this process and driven through our VST 2
-// test host, the head appended to its rack as the editor appends it (with
-// its matched cabinet), then played on both channels, its Mode and Gain
-// automated by the host, saved with the host's chunk and restored into
-// fresh instances, which play a DI take bit for bit alike.
+// The four-mode heads "Devavivaz" and "Cindral" heard through the plug-in's
+// entry point: the product's plug-in made by its own entry code in this
+// process and driven through our VST 2 test host, each head appended to its
+// rack as the editor appends it (with its matched cabinet), then played on
+// both channels, its Mode and Gain automated by the host, saved with the
+// host's chunk and restored into fresh instances, which play a DI take bit
+// for bit alike.
 
 #include <gtest/gtest.h>
 
@@ -50,11 +51,14 @@ class DevavivazModuleTest : public ampora_test::LinkedPlugInTest {
   // ungated.
   vsthost::Instance& open() { return LinkedPlugInTest::open(kRate, 256); }
 
+  // One head: appended, played, automated, saved and restored twice.
+  void playAnswerAndRestore(uint32_t type, int32_t cab);
+
   static VL::ORA::AUDIO::AmporaInstrument& instrument(vsthost::Instance& p) { return ampora_test::instrumentOf(p); }
   static Rack& rack(vsthost::Instance& p) { return ampora_test::rackOf(p); }
-  static Component* amplifier(vsthost::Instance& p) {
+  static Component* amplifier(vsthost::Instance& p, uint32_t type) {
     for (Component* c : rack(p).components())
-      if (c->typeId() == 16000) return c;
+      if (c->typeId() == type) return c;
     return nullptr;
   }
 };
@@ -62,15 +66,26 @@ class DevavivazModuleTest : public ampora_test::LinkedPlugInTest {
 }  // namespace
 
 TEST_F(DevavivazModuleTest, TheHeadPlaysAnswersTheHostAndComesBackWithTheChunk) {
+  struct Head {
+    uint32_t type;
+    int32_t cab;
+  };
+  for (const Head head : {Head{16000, 4}, Head{96000, 12}}) {
+    SCOPED_TRACE(head.type);
+    playAnswerAndRestore(head.type, head.cab);
+  }
+}
+
+void DevavivazModuleTest::playAnswerAndRestore(uint32_t type, int32_t cab) {
   vsthost::Instance& plugIn = open();
   const auto in = note(1.0, 0.2);
   ASSERT_GT(level(plugIn.processPlanar(in)[0]), 1e-3);
 
-  Component* amp = ampora_test::appendComponent(plugIn, 16000);
+  Component* amp = ampora_test::appendComponent(plugIn, type);
   ASSERT_NE(amp, nullptr);
   ASSERT_NE(amp->next, nullptr);
   EXPECT_EQ(amp->next->typeId(), 156000u) << "its matched cabinet";
-  EXPECT_EQ(amp->next->audio()->findParameter("Cab")->asInt(), 4);
+  EXPECT_EQ(amp->next->audio()->findParameter("Cab")->asInt(), cab);
   EXPECT_TRUE(amp->audio()->findParameter("Hz")->asBool()) << "a new head runs on 60 Hz mains";
   // The cabinet's responses are content the test build does not install:
   // switched off, it passes the head through.
@@ -109,7 +124,7 @@ TEST_F(DevavivazModuleTest, TheHeadPlaysAnswersTheHostAndComesBackWithTheChunk) 
     vsthost::Instance& fresh = open();
     ASSERT_TRUE(fresh.setChunk(chunk));
     fresh.processPlanar(note(0.2, 0.0));
-    Component* restored = amplifier(fresh);
+    Component* restored = amplifier(fresh, type);
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->audio()->findParameter("M")->asInt(), 2);
     EXPECT_FLOAT_EQ(restored->audio()->findParameter("Gn")->asFloat(), 0.9f);
