@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dsp/coefficients/mod_plexi_coefficients.h"
 #include "dsp/coefficients/mod_plexi_tone_tables.h"
 
 using namespace VL::DSP;
@@ -74,6 +75,64 @@ TEST(ModPlexiToneTables, FilledEntriesAreFiniteWithTheirTablesSign) {
           EXPECT_LE(v, 1.0f);
         }
       }
+}
+
+// The setters' lane values and fields at their reference points and edges.
+// omegaScale 1e-5 keeps every pole below its clamp at 1.
+TEST(ModPlexiCoefficients, SettersWriteTheirLanes) {
+  const float w = 1e-5f;
+  struct Case {
+    const char* what;
+    float value, expected, tolerance;
+  };
+  const float centreFrequencyB = 277.183f * w;
+  const Case cases[] = {
+      {"Volume II 0.5: lane 13", modPlexiVolume2Curve(0.5f), 0.0843934f, 1e-6f},
+      // a = 0.4997894, just below 0.5: the first piece of the curve.
+      {"Volume I 0.5: lane 12", modPlexiVolume1(0.5f, w).curve, 0.4997894f * 0.21416835f - 0.02130293f, 1e-6f},
+      {"Volume I 0: lane 5 at 10321 Hz", modPlexiVolume1(0.0f, w).pole, 10321.0f * w, 1e-6f},
+      {"Volume I 1: lane 5 at 191.9 Hz", modPlexiVolume1(1.0f, w).pole, 191.9f * w, 1e-6f},
+      {"Treble 0: lane 11", modPlexiToneStack(0.3f, 0.7f, 0.0f, w).highGainF, 0.0f, 0.0f},
+      {"Treble 0: lane 15", modPlexiToneStack(0.3f, 0.7f, 0.0f, w).highGain, 0.0f, 0.0f},
+      {"Treble 1: lane 10", modPlexiToneStack(0.3f, 0.7f, 1.0f, w).lowGainC, 0.0f, 0.0f},
+      {"Treble 1: lane 14", modPlexiToneStack(0.3f, 0.7f, 1.0f, w).lowGain, 0.0f, 0.0f},
+      {"Bass, Mid 0.5: lane 2 from table 1's centre", modPlexiToneStack(0.5f, 0.5f, 0.5f, w).poleB, centreFrequencyB,
+       1e-9f},
+      {"Bass, Mid 0.5: lane 17", modPlexiToneStack(0.5f, 0.5f, 0.5f, w).normaliser, 1.0f / 0.22f, 1e-5f},
+      {"Bass, Mid 1: step 10 of table 1", modPlexiToneLookup(1, 1.0f, 1.0f), 146.832f, 1e-4f},
+      {"Bass 1, Mid 0: step 10 of table 0", modPlexiToneLookup(0, 1.0f, 0.0f), 25.9565f, 1e-4f},
+      {"Bias 0.5, variant 2", modPlexiBiasScale(0.5f, kModPlexiHot), 0.77f, 1e-6f},
+      {"Bias 0.5, variant 3", modPlexiBiasScale(0.5f, kModPlexiCold), 1.0f, 0.0f},
+      {"Variac 0: the 5 V floor", modPlexiSupplyVoltage(0.0f), 5.0f, 0.0f},
+      {"Variac 0.5: 471 V", modPlexiSupplyVoltage(0.5f), 471.0f, 0.0f},
+      {"Presence 0: lane 1 at 161.48 Hz", modPlexiPresence(0.0f, w).pole, 161.48f * w, 1e-7f},
+      {"Presence 1: lane 1 at 443.55 Hz", modPlexiPresence(1.0f, w).pole, 443.55f * w, 1e-7f},
+      {"Presence 0.1: lane 0 held at its 0.3 value", modPlexiPresence(0.1f, w).highPole,
+       modPlexiPresence(0.3f, w).highPole, 0.0f},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.value, c.expected, c.tolerance) << c.what;
+  // In variant 2 a Bias above 1 / 1.23 (0.81301) turns the scale negative.
+  EXPECT_LT(modPlexiBiasScale(0.8131f, kModPlexiHot), 0.0f);
+  EXPECT_GT(modPlexiBiasScale(0.8131f, kModPlexiCold), 0.0f);
+}
+
+// The tone lookup is bilinear in the cell: halfway between steps it is the
+// mean of the four neighbours, and the gains follow the lookup and Z.
+TEST(ModPlexiCoefficients, ToneStackReadsTheTablesBilinearly) {
+  const float(&t1)[kModPlexiToneSteps][kModPlexiToneSteps] = kModPlexiToneTables[1];
+  const float mean = (t1[3][6] + t1[3][7] + t1[4][6] + t1[4][7]) / 4.0f;
+  EXPECT_NEAR(modPlexiToneLookup(1, 0.35f, 0.65f), mean, mean * 1e-5f);
+
+  const float G = kModPlexiToneStackScale * 5.6234136f;
+  const ModPlexiToneStack s = modPlexiToneStack(0.5f, 0.5f, 0.25f, 1e-5f);
+  const float zm = kModPlexiToneZ[5] * 1.1220185f;
+  EXPECT_NEAR(s.lowGain, 0.75f * zm * G, 1e-7f);
+  EXPECT_NEAR(s.lowGainC, 0.75f * 1.1752f * zm * G, 1e-7f);
+  EXPECT_NEAR(s.highGain, 0.25f * 0.53088444f * G, 1e-7f);
+  EXPECT_NEAR(s.highGainF, -0.316088f * 0.53088444f * 0.25f * G, 1e-7f);
+  EXPECT_FLOAT_EQ(s.coefH, 0.371535f);
+  // A fast rate's poles clamp at 1.
+  EXPECT_EQ(modPlexiToneStack(0.0f, 1.0f, 0.5f, 1.0f).poleG, 1.0f);
 }
 
 }  // namespace
