@@ -129,4 +129,76 @@ ModPlexiSag modPlexiSag(float r, float sagDb, float period) noexcept {
   return c;
 }
 
+namespace {
+
+// Term index of V1^p V2^q.
+constexpr int term(int p, int q) { return p * 3 + q; }
+
+ModPlexiInputTerms makeInputTerms() noexcept {
+  ModPlexiInputTerms t;
+  // Coefficients of s^0, s^1, s^2, s^3.
+  const auto set = [](double(&row)[4], double s3, double s2, double s1, double s0) {
+    row[0] = s0;
+    row[1] = s1;
+    row[2] = s2;
+    row[3] = s3;
+  };
+  set(t.d[term(2, 2)], 4.498085616e-16, 1.623326453e-12, 0.0, 0.0);
+  set(t.d[term(2, 1)], -4.498085616e-16, -1.642084107e-12, -6.769501471e-11, 0.0);
+  set(t.d[term(2, 0)], -2.468100442e-16, -1.008116846e-12, -4.161069711e-11, 0.0);
+  set(t.d[term(1, 2)], -4.498085616e-16, -1.517498945e-12, -3.3456896e-10, 0.0);
+  set(t.d[term(1, 1)], 4.498085616e-16, 1.5362566e-12, 3.978508176e-10, 1.3952e-08);
+  set(t.d[term(1, 0)], 2.468100442e-16, 9.500492717e-13, 2.44841677e-10, 8.576e-09);
+  set(t.d[term(0, 2)], 0.0, -8.535146114e-13, -1.75910086e-10, 0.0);
+  set(t.d[term(0, 1)], 0.0, 8.535146114e-13, 2.115028555e-10, 7.3357e-09);
+  set(t.d[term(0, 0)], 0.0, 4.683236314e-13, 1.160516574e-10, 4.0251e-09);
+  set(t.n[term(2, 2)], 1.470399458e-16, 0.0, 0.0, 0.0);
+  set(t.n[term(2, 1)], -2.081492077e-16, -3.337756454e-13, 0.0, 0.0);
+  set(t.n[term(2, 0)], -6.07045648e-17, -2.531466422e-15, 0.0, 0.0);
+  set(t.n[term(1, 2)], -1.470399458e-16, -2.444148036e-13, 0.0, 0.0);
+  set(t.n[term(1, 1)], 2.081492077e-16, 5.638131306e-13, 7.772012385e-11, 0.0);
+  set(t.n[term(1, 0)], 6.07045648e-17, 1.034366606e-13, 4.207889664e-12, 0.0);
+  set(t.n[term(0, 1)], 0.0, 1.159552138e-13, 2.3898468e-11, 0.0);
+  set(t.e[term(2, 2)], -6.660909547e-11, -3.571318196e-07, 0.0, 0.0);
+  set(t.e[term(2, 1)], 6.660909547e-11, 3.599095133e-07, 1.489290324e-05, 0.0);
+  set(t.e[term(2, 0)], 2.749916785e-11, 1.485864963e-07, 6.14844629e-06, 0.0);
+  set(t.e[term(1, 2)], 6.660909547e-11, 3.414605426e-07, 7.36051712e-05, 0.0);
+  set(t.e[term(1, 1)], -6.660909547e-11, -3.442382363e-07, -8.784455997e-05, -0.00306944);
+  set(t.e[term(1, 0)], -2.749916785e-11, -1.421167031e-07, -3.626610274e-05, -0.0012672);
+  set(t.e[term(0, 2)], 0.0, 1.26391183e-07, 2.604933012e-05, 0.0);
+  set(t.e[term(0, 1)], 0.0, -1.26391183e-07, -3.132002166e-05, -0.001086294);
+  set(t.e[term(0, 0)], 0.0, -5.21798462e-08, -1.293028417e-05, -0.00044847);
+  return t;
+}
+
+// The bilinear rows of a third-order polynomial: s^j maps to
+// K^j (1 - 1/z)^j (1 + 1/z)^(3 - j).
+void bilinearRows(const double (&c)[4], double K, double (&rows)[4]) noexcept {
+  static constexpr double kPattern[4][4] = {{1, 3, 3, 1}, {1, 1, -1, -1}, {1, -1, -1, 1}, {1, -3, 3, -1}};
+  for (int k = 0; k < 4; ++k) rows[k] = 0.0;
+  double scale = 1.0;
+  for (int j = 0; j < 4; ++j) {
+    for (int k = 0; k < 4; ++k) rows[k] += c[j] * scale * kPattern[j][k];
+    scale *= K;
+  }
+}
+
+}  // namespace
+
+const ModPlexiInputTerms& modPlexiInputTerms() noexcept {
+  static const ModPlexiInputTerms terms = makeInputTerms();
+  return terms;
+}
+
+ModPlexiInputNetwork modPlexiInputNetwork(double K) noexcept {
+  const ModPlexiInputTerms& t = modPlexiInputTerms();
+  ModPlexiInputNetwork net;
+  for (int i = 0; i < ModPlexiInputNetwork::kTerms; ++i) {
+    bilinearRows(t.d[i], K, net.d[i]);
+    bilinearRows(t.n[i], K, net.n[i]);
+    bilinearRows(t.e[i], K, net.e[i]);
+  }
+  return net;
+}
+
 }  // namespace VL::DSP

@@ -91,4 +91,46 @@ struct ModPlexiSag {
 };
 ModPlexiSag modPlexiSag(float responseSemitones, float sagDb, float period) noexcept;
 
+// The input network behind both volume pots, a third-order lane with the
+// conduction gain G and knee mu: its D(s), N(s) and E(s) have coefficients
+// that are polynomials of at most second order in each of the pot
+// positions V1 (lane 12) and V2 (lane 13). Held as the bilinear rows (no
+// prewarping) of every product V1^p V2^q, [3 p + q][z^-k], in double
+// precision, so the kernel re-forms the lane at the ramped positions with
+// sums alone.
+struct ModPlexiInputNetwork {
+  static constexpr int kTerms = 9;
+  double d[kTerms][4] = {};
+  double n[kTerms][4] = {};
+  double e[kTerms][4] = {};
+  double G = 35481.0;
+  double mu = 15.45;
+
+  // The lane's rows (coefficients of z^0 .. z^-3) at the positions v1, v2.
+  void rowsAt(double v1, double v2, double (&D)[4], double (&N)[4], double (&E)[4]) const noexcept {
+    const double p1[3] = {1.0, v1, v1 * v1};
+    const double p2[3] = {1.0, v2, v2 * v2};
+    for (int k = 0; k < 4; ++k) D[k] = N[k] = E[k] = 0.0;
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) {
+        const double w = p1[a] * p2[b];
+        const int t = a * 3 + b;
+        for (int k = 0; k < 4; ++k) {
+          D[k] += d[t][k] * w;
+          N[k] += n[t][k] * w;
+          E[k] += e[t][k] * w;
+        }
+      }
+  }
+};
+// The analogue terms, [3 p + q][power of s], for V1^p V2^q.
+struct ModPlexiInputTerms {
+  double d[ModPlexiInputNetwork::kTerms][4] = {};
+  double n[ModPlexiInputNetwork::kTerms][4] = {};
+  double e[ModPlexiInputNetwork::kTerms][4] = {};
+};
+const ModPlexiInputTerms& modPlexiInputTerms() noexcept;
+// The term block at the bilinear constant K (2 x the internal rate).
+ModPlexiInputNetwork modPlexiInputNetwork(double K) noexcept;
+
 }  // namespace VL::DSP

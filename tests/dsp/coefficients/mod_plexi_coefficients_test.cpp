@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 #include "dsp/coefficients/mod_plexi_coefficients.h"
 #include "dsp/coefficients/mod_plexi_tone_tables.h"
@@ -133,6 +134,69 @@ TEST(ModPlexiCoefficients, ToneStackReadsTheTablesBilinearly) {
   EXPECT_FLOAT_EQ(s.coefH, 0.371535f);
   // A fast rate's poles clamp at 1.
   EXPECT_EQ(modPlexiToneStack(0.0f, 1.0f, 0.5f, 1.0f).poleG, 1.0f);
+}
+
+// The input network's term block: the summed rows at the pot positions
+// are the bilinear image of the analogue polynomials at those positions, at
+// every frequency; at DC they are 8 x the constant terms.
+TEST(ModPlexiInputNetwork, RowsAtThePotsAreTheBilinearImageOfTheNetwork) {
+  using Complex = std::complex<double>;
+  const double fs = 4.0 * 88200.0, K = 2.0 * fs;
+  const ModPlexiInputNetwork net = modPlexiInputNetwork(K);
+  const ModPlexiInputTerms& terms = modPlexiInputTerms();
+  EXPECT_EQ(net.G, 35481.0);
+  EXPECT_EQ(net.mu, 15.45);
+
+  // The terms' higher powers of K cancel in the sums: rounding is bounded
+  // by the size of the weighted terms' rows, not of the result.
+  const auto size = [](const double(*rows)[4], double v1, double v2) {
+    double total = 0.0;
+    for (int p = 0; p < 3; ++p)
+      for (int q = 0; q < 3; ++q)
+        for (int k = 0; k < 4; ++k) total += std::fabs(rows[p * 3 + q][k] * std::pow(v1, p) * std::pow(v2, q));
+    return total;
+  };
+  // Volume I and II at 1: the sum of D's constants.
+  double D[4], N[4], E[4];
+  net.rowsAt(1.0, 1.0, D, N, E);
+  EXPECT_NEAR(D[0] + D[1] + D[2] + D[3], 8.0 * (1.3952e-08 + 8.576e-09 + 7.3357e-09 + 4.0251e-09),
+              1e-14 * size(net.d, 1.0, 1.0));
+  net.rowsAt(0.0, 0.0, D, N, E);
+  EXPECT_NEAR(E[0] + E[1] + E[2] + E[3], 8.0 * -0.00044847, 1e-14 * size(net.e, 0.0, 0.0));
+  EXPECT_EQ(N[0] + N[1] + N[2] + N[3], 0.0);
+
+  const double positions[][2] = {{0.0, 0.0}, {0.0843934, 0.0843934}, {0.3, 0.9}, {0.9, 0.2}, {0.96, 0.96}};
+  for (const auto& v : positions) {
+    net.rowsAt(v[0], v[1], D, N, E);
+    for (double hz : {20.0, 440.0, 5000.0, 20000.0}) {
+      const Complex zi = std::polar(1.0, -2.0 * M_PI * hz / fs);
+      const Complex sv = K * (1.0 - zi) / (1.0 + zi);
+      const Complex scale = (1.0 + zi) * (1.0 + zi) * (1.0 + zi);
+      const double(*analogue[3])[4] = {terms.d, terms.n, terms.e};
+      const double* digital[3] = {D, N, E};
+      for (int poly = 0; poly < 3; ++poly) {
+        Complex expected = 0.0, got = 0.0, zk = 1.0;
+        const double(*termRows[3])[4] = {net.d, net.n, net.e};
+        const double bound = 1e-14 * size(termRows[poly], v[0], v[1]);
+        for (int p = 0; p < 3; ++p)
+          for (int q = 0; q < 3; ++q) {
+            Complex sj = 1.0;
+            for (int j = 0; j < 4; ++j) {
+              expected += analogue[poly][p * 3 + q][j] * std::pow(v[0], p) * std::pow(v[1], q) * sj;
+              sj *= sv;
+            }
+          }
+        expected *= scale;
+        for (int k = 0; k < 4; ++k) {
+          got += digital[poly][k] * zk;
+          zk *= zi;
+        }
+        SCOPED_TRACE(testing::Message() << "polynomial " << poly << " at " << hz << " Hz, V1 " << v[0] << ", V2 "
+                                        << v[1]);
+        EXPECT_LE(std::abs(got - expected), 1e-9 * std::abs(expected) + bound);
+      }
+    }
+  }
 }
 
 }  // namespace
