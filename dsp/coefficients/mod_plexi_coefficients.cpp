@@ -121,14 +121,6 @@ ModPlexiResponse modPlexiResponse(float r, float omega) noexcept {
   return c;
 }
 
-ModPlexiSag modPlexiSag(float r, float sagDb, float period) noexcept {
-  const float a = r * 4.982892f;
-  ModPlexiSag c;
-  c.load = exp2Lookup(a + 801.36865f) * period * -1000.0f;
-  c.charge = exp2Lookup(sagDb * 9.965784f + a + 1070.4448f) * period * 1000.0f;
-  return c;
-}
-
 namespace {
 
 // Term index of V1^p V2^q.

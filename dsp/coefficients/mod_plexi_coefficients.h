@@ -83,13 +83,8 @@ struct ModPlexiResponse {
 };
 ModPlexiResponse modPlexiResponse(float responseSemitones, float omegaScale) noexcept;
 
-// The reservoir's charge coefficient per sample and its load coefficient
-// per unit of drawn current (negative).
-struct ModPlexiSag {
-  float charge = 0.0f;
-  float load = 0.0f;
-};
-ModPlexiSag modPlexiSag(float responseSemitones, float sagDb, float period) noexcept;
+// The reservoir's charge and load coefficients are the lead head's mapping of
+// "Response" and "Sag": jumpSag (jump_coefficients.h).
 
 // The input network behind both volume pots, a third-order lane with the
 // conduction gain G and knee mu: its D(s), N(s) and E(s) have coefficients

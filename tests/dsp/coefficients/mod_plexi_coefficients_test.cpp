@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 
+#include "dsp/base/parameter_ramp.h"
 #include "dsp/coefficients/mod_plexi_coefficients.h"
 #include "dsp/coefficients/mod_plexi_tone_tables.h"
 
@@ -115,6 +116,8 @@ TEST(ModPlexiCoefficients, SettersWriteTheirLanes) {
   // In variant 2 a Bias above 1 / 1.23 (0.81301) turns the scale negative.
   EXPECT_LT(modPlexiBiasScale(0.8131f, kModPlexiHot), 0.0f);
   EXPECT_GT(modPlexiBiasScale(0.8131f, kModPlexiCold), 0.0f);
+  // The head's ramps last 30 ms: 21 blocks of 128 frames at 88.2 kHz.
+  EXPECT_EQ(rampBlockCount(88200.0, 128, kModPlexiRampSeconds), 21);
 }
 
 // The tone lookup is bilinear in the cell: halfway between steps it is the
