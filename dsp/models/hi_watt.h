@@ -1,0 +1,141 @@
+#pragma once
+
+// OraHiWatt: the signal-processing model of the rack amplifier "Rovo
+// Doror", a two-channel head: Normal and Brilliant inputs with their own
+// volumes, a further gain stage, a passive tone stack in closed form from
+// Bass, Mid, Treble and Master, a presence network on the feedback path, a
+// phase splitter, a push-pull power stage and a supply that sags and
+// carries mains ripple. One instance processes one mono signal at four
+// times the host rate (its coefficients: dsp/coefficients/
+// hi_watt_coefficients.h).
+//
+// Setters take knob values 0..1 (switches as bool); a value outside 0..1 is
+// clamped, one that is not a number is ignored. A setter stores the value
+// and writes its ramp lanes as targets of the 28-lane ramp; while the model
+// is Off every lane a setter writes is taken at once ("Presence" takes all
+// 28). Ramp lanes:
+//   0, 1        Normal and Brilliant volume   7   presence boost
+//   2 to 6      tone-stack gains              8 to 10  tone-stack mixes
+//   11          the fade (1 active, 0 dry)    12, 13  the feedback gains
+//   14, 15      the power valves' grid-current gains (master presence)
+//   16, 19, 23  presence poles                17, 18  tone-stack poles
+//   20 to 22    section frequencies           24 to 26  section damping
+//   27          unused
+// The kernel re-reads the coefficient lanes 16 to 27 while the refresh is
+// due (RampRefresh: raised when a ramp starts and by prepare).
+//
+// Threads: initialize, prepare and release on the thread that edits the
+// rack; setters between blocks; advanceBypassFade on the audio thread.
+// Nothing here allocates or locks: the stage tables are the process-wide
+// set, held by const pointer.
+
+#include <cstdint>
+
+#include "dsp/base/effect_base.h"
+#include "dsp/base/parameter_ramp.h"
+#include "dsp/coefficients/coefficient_forms.h"
+#include "dsp/coefficients/hi_watt_coefficients.h"
+
+namespace VL::DSP {
+
+class alignas(64) OraHiWatt : public EffectBase {
+ public:
+  enum RampLane : int {
+    kNormalLane = 0,
+    kBrilliantLane = 1,
+    kPresenceBoostLane = 7,
+    kFadeLane = 11,
+    kPresenceBlendALane = 12,
+    kPresenceBlendBLane = 13,
+    kMasterPresenceLaneA = 14,
+    kMasterPresenceLaneB = 15,
+    kPresencePoleLowLane = 16,
+    kPresencePoleMidLane = 19,
+    kPresencePoleHighLane = 23,
+  };
+
+  // The stored settings (defaults: every knob 0.5, "Power" 50 Hz).
+  struct Settings {
+    float normal = 0.5f;
+    float brilliant = 0.5f;
+    float bass = 0.5f;
+    float mid = 0.5f;
+    float treble = 0.5f;
+    float master = 0.5f;
+    float presence = 0.5f;
+    float variac = 0.5f;
+    float bias = 0.5f;
+    bool sixtyHz = false;
+    float sagDb = 0.0f;
+    float responseSemitones = 0.0f;
+    float biasScale = 1.0f;
+    float supplyVoltage = 489.0f;
+  };
+
+  // The fields the setters and prepare write outside the ramp.
+  struct Coefficients {
+    HiWattFixedCoefficients fixed;
+    HiWattResponse response;
+    HiWattSag sag;
+    float powerBias[4] = {};  // lanes 0, 1 zero, lanes 2, 3 the power valves
+    float powerScale = 0.0f;  // the power table's input scale
+    float rippleStep = 0.0f;
+    float toneCornerNote = 0.0f;
+  };
+
+  OraHiWatt() noexcept = default;
+
+  // "Normal", "Brilliant", "Bass", "Mid", "Treble", "Master", "Presence".
+  void setParamVolNorm(float v) noexcept;
+  void setParamVolBril(float v) noexcept;
+  void setParamBass(float v) noexcept;
+  void setParamMiddle(float v) noexcept;
+  void setParamTreble(float v) noexcept;
+  void setParamMaster(float v) noexcept;
+  void setParamPresence(float v) noexcept;
+  // "Power": 60 Hz mains when on, 50 Hz when off.
+  void setParamHz(bool sixtyHz) noexcept;
+  // "VAC", "Sag", "Response", "Bias".
+  void setParamVariac(float v) noexcept;
+  void setParamSag(float v) noexcept;
+  void setParamResponse(float v) noexcept;
+  void setParamBias(float v) noexcept;
+
+  int32_t timeInfoNeeds() const override { return 0; }
+
+  // Audio thread, once per block after processing: the ramp step with the
+  // refresh flag; a fade-out whose ramp has landed turns the model Off.
+  void advanceBypassFade() noexcept;
+
+  const Settings& settings() const noexcept { return settings_; }
+  const ParameterRamp<28>& ramp() const noexcept { return ramp_; }
+  const RampRefresh& refresh() const noexcept { return refresh_; }
+  const Coefficients& coefficients() const noexcept { return coefficients_; }
+  const InternalRate& rate() const noexcept { return rate_; }
+
+ protected:
+  bool onInitialize() override;
+  void onRelease() override;
+  void onPrepare(float sampleRate, int32_t blockSize, int32_t rateDivisor) override;
+  void onReset() override;
+  void onActivate(bool fade) noexcept override;
+  void onDeactivate(bool fade) noexcept override;
+
+ private:
+  bool snaps() const noexcept { return !isProcessing(); }
+  void write(int lane, float value) noexcept { ramp_.setTarget(lane, value, snaps()); }
+  void updateToneStack() noexcept;
+  void updatePresence() noexcept;
+  void updateMasterPresence() noexcept;
+  void updateSag() noexcept;
+  void applyResponse() noexcept;
+  void applyPowerBias() noexcept;
+
+  ParameterRamp<28> ramp_;
+  RampRefresh refresh_;
+  Coefficients coefficients_;
+  Settings settings_;
+  InternalRate rate_;
+};
+
+}  // namespace VL::DSP

@@ -1,0 +1,171 @@
+#include "dsp/models/hi_watt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+
+#include "dsp/base/exp2_table.h"
+#include "dsp/coefficients/hi_watt_coefficients.h"
+
+using VL::DSP::OraHiWatt;
+
+namespace {
+
+constexpr int32_t kBlock = 128;
+
+// A model initialised and prepared at `rate`, left off (every lane a
+// setter writes is taken at once).
+struct Amp {
+  OraHiWatt model;
+  explicit Amp(float rate = 88200.0f) {
+    EXPECT_TRUE(model.initialize());
+    model.prepare(rate, kBlock, 1);
+  }
+  ~Amp() { model.release(); }
+};
+
+}  // namespace
+
+// The setters' lanes, one row per rule.
+TEST(RovoDororModel, SettersWriteTheirLanesAndTheirRules) {
+  struct Case {
+    const char* name;
+    std::function<void(OraHiWatt&)> set;
+    std::function<void(const OraHiWatt&)> check;
+  };
+  const auto lane = [](const OraHiWatt& m, int l) { return m.ramp().current[l]; };
+  const float presenceFeedback = 0.14962357f / 0.00676083f;  // 22.1309
+  const Case cases[] = {
+      {"Normal and Brilliant 0.5", [](OraHiWatt&) {},
+       [&](const OraHiWatt& m) {
+         EXPECT_NEAR(lane(m, 0), 0.1731436f, 1e-6f);
+         EXPECT_NEAR(lane(m, 1), 0.2157086f, 1e-6f);
+       }},
+      {"Normal and Brilliant 1",
+       [](OraHiWatt& m) {
+         m.setParamVolNorm(1.0f);
+         m.setParamVolBril(1.0f);
+       },
+       [&](const OraHiWatt& m) {
+         EXPECT_NEAR(lane(m, 0), 3.55656f, 2e-5f);
+         EXPECT_NEAR(lane(m, 1), 2.82507f, 2e-5f);
+       }},
+      {"Normal and Brilliant 0: both channels silent",
+       [](OraHiWatt& m) {
+         m.setParamVolNorm(0.0f);
+         m.setParamVolBril(-1.0f);
+       },
+       [&](const OraHiWatt& m) {
+         EXPECT_EQ(lane(m, 0), 0.0f);
+         EXPECT_EQ(lane(m, 1), 0.0f);
+       }},
+      {"Presence 0.8: the second feedback gain only", [](OraHiWatt& m) { m.setParamPresence(0.8f); },
+       [&](const OraHiWatt& m) {
+         EXPECT_NEAR(lane(m, 12), 0.0f, 1e-5f);
+         EXPECT_NEAR(lane(m, 13), presenceFeedback, 1e-3f);
+         EXPECT_NEAR(presenceFeedback, 22.1309f, 1e-3f);
+       }},
+      {"Presence 1: the gains swapped", [](OraHiWatt& m) { m.setParamPresence(1.0f); },
+       [&](const OraHiWatt& m) {
+         EXPECT_NEAR(lane(m, 12), presenceFeedback, 1e-3f);
+         EXPECT_EQ(lane(m, 13), 0.0f);
+         EXPECT_NEAR(lane(m, 14), 0.220472f * 0.5f, 1e-6f);
+       }},
+      {"Presence 0.84 and Master 0.7: the master-presence floor",
+       [](OraHiWatt& m) {
+         m.setParamPresence(0.84f);
+         m.setParamMaster(0.7f);
+       },
+       [&](const OraHiWatt& m) {
+         EXPECT_NEAR(lane(m, 14), 0.2f * 0.220472f * 0.7f, 1e-6f);
+         EXPECT_EQ(lane(m, 15), lane(m, 14));
+       }},
+      {"Presence 0.3 after Master 0.6: the floor",
+       [](OraHiWatt& m) {
+         m.setParamMaster(0.6f);
+         m.setParamPresence(0.3f);
+       },
+       [&](const OraHiWatt& m) { EXPECT_NEAR(lane(m, 15), 0.2f * 0.220472f * 0.6f, 1e-6f); }},
+      {"Master 0: no master presence, a silent tone mix", [](OraHiWatt& m) { m.setParamMaster(0.0f); },
+       [&](const OraHiWatt& m) {
+         for (int l : {2, 3, 4, 5, 14, 15}) EXPECT_EQ(lane(m, l), 0.0f) << l;
+       }},
+      {"a value that is no number changes nothing",
+       [](OraHiWatt& m) {
+         const float nan = std::numeric_limits<float>::quiet_NaN();
+         m.setParamVolNorm(nan);
+         m.setParamPresence(nan);
+         m.setParamVariac(nan);
+       },
+       [&](const OraHiWatt& m) {
+         EXPECT_NEAR(lane(m, 0), 0.1731436f, 1e-6f);
+         EXPECT_EQ(m.settings().presence, 0.5f);
+         EXPECT_EQ(m.settings().supplyVoltage, 489.0f);
+       }},
+      {"VAC 0: the supply at its 5 V floor", [](OraHiWatt& m) { m.setParamVariac(0.0f); },
+       [](const OraHiWatt& m) { EXPECT_EQ(m.settings().supplyVoltage, 5.0f); }},
+      {"VAC 2 is clamped: 978 V and the power valves' bias", [](OraHiWatt& m) { m.setParamVariac(2.0f); },
+       [](const OraHiWatt& m) {
+         EXPECT_EQ(m.settings().supplyVoltage, 978.0f);
+         const float scale = m.coefficients().powerScale;
+         EXPECT_FLOAT_EQ(m.coefficients().powerBias[2], (978.0f * -0.08793456f - 56.0f) * scale);
+         EXPECT_EQ(m.coefficients().powerBias[3], m.coefficients().powerBias[2]);
+         EXPECT_EQ(m.coefficients().powerBias[0], 0.0f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Amp a;
+    c.set(a.model);
+    c.check(a.model);
+    for (int l = 0; l < 28; ++l) EXPECT_EQ(a.model.ramp().current[l], a.model.ramp().target[l]) << "off: snapped " << l;
+  }
+}
+
+// The tone stack's low corner: Bass 0.5 or more, or Mid above 0.778513,
+// gives min(67, max(60, 95 - 70 Bass)) uncorrected; Bass 0 the full
+// correction.
+TEST(RovoDororModel, TheToneStackCornerFollowsItsRule) {
+  const struct {
+    float bass, mid, note;
+  } plain[] = {{0.5f, 0.2f, 60.0f}, {0.4f, 0.8f, 67.0f}, {0.45f, 0.9f, 63.5f}, {1.0f, 0.0f, 60.0f}};
+  for (const auto& c : plain) {
+    SCOPED_TRACE(c.bass);
+    EXPECT_FLOAT_EQ(VL::DSP::hiWattToneStack(c.bass, c.mid, 0.5f, 0.5f, 1e-5f).cornerNote, c.note);
+  }
+  EXPECT_NE(VL::DSP::hiWattToneStack(0.0f, 0.3f, 0.5f, 0.5f, 1e-5f).cornerNote, 67.0f) << "corrected";
+}
+
+// A model prepared at 88.2 kHz and then at 176.4 kHz holds exactly what one
+// prepared at 176.4 kHz alone holds; bank 4's held corner sits at 2960 Hz at
+// both rates.
+TEST(RovoDororModel, ARatePrepareLeavesNothingOfTheOldRate) {
+  const auto configure = [](OraHiWatt& m) {
+    m.setParamBass(0.2f);
+    m.setParamMiddle(0.9f);
+    m.setParamPresence(0.9f);
+    m.setParamVolBril(0.7f);
+    m.setParamResponse(0.8f);
+    m.setParamSag(0.3f);
+    m.setParamHz(true);
+  };
+  OraHiWatt twice, once;
+  ASSERT_TRUE(twice.initialize() && once.initialize());
+  configure(twice);
+  configure(once);
+  twice.prepare(88200.0f, kBlock, 1);
+  const float corner88 = twice.coefficients().fixed.bank4[1] / twice.rate().omegaScale;
+  twice.prepare(176400.0f, kBlock, 1);
+  once.prepare(176400.0f, kBlock, 1);
+  EXPECT_EQ(std::memcmp(&twice.coefficients(), &once.coefficients(), sizeof(OraHiWatt::Coefficients)), 0);
+  EXPECT_EQ(std::memcmp(twice.ramp().target, once.ramp().target, sizeof(once.ramp().target)), 0);
+  EXPECT_EQ(std::memcmp(twice.ramp().current, once.ramp().current, sizeof(once.ramp().current)), 0);
+  EXPECT_EQ(twice.ramp().rampBlocks, once.ramp().rampBlocks);
+  EXPECT_NEAR(corner88, 2959.98f, 0.05f);
+  EXPECT_NEAR(once.coefficients().fixed.bank4[1] / once.rate().omegaScale, 2959.98f, 0.05f);
+  EXPECT_TRUE(once.refresh().due);
+  twice.release();
+  once.release();
+}
