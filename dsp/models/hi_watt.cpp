@@ -11,6 +11,7 @@ bool OraHiWatt::onInitialize() {
   coefficients_ = Coefficients{};
   settings_ = Settings{};
   rate_ = InternalRate{};
+  speakerLoad_ = KeptSpeakerLoad{};
 
   // The process-wide tables; the first use builds them (and may throw a
   // failed allocation, which fails the initialisation).
@@ -29,6 +30,7 @@ bool OraHiWatt::onInitialize() {
   ramp_.snapToTargets();
   ramp_.pending = false;
   ramp_.rampState = ParameterRamp<28>::kIdle;
+  applySpeakerLoad();
   onReset();
   return true;
 }
@@ -45,6 +47,7 @@ void OraHiWatt::onPrepare(float sampleRate, int32_t blockSize, int32_t) {
   updateToneStack();
   updatePresence();
   coefficients_.rippleStep = (settings_.sixtyHz ? 120.0f : 100.0f) * rate_.period;
+  applySpeakerLoad();
   refresh_.due = true;
 }
 
@@ -124,6 +127,11 @@ void OraHiWatt::setParamBias(float v) noexcept {
   applyPowerBias();
 }
 
+void OraHiWatt::setSpeakerLoad(int32_t speakerIndex, const SpeakerLoadRecord* record) noexcept {
+  speakerLoad_.keep(speakerIndex, record);
+  applySpeakerLoad();
+}
+
 void OraHiWatt::updateToneStack() noexcept {
   const HiWattToneStack c =
       hiWattToneStack(settings_.bass, settings_.mid, settings_.treble, settings_.master, rate_.omegaScale);
@@ -175,5 +183,7 @@ void OraHiWatt::applyPowerBias() noexcept {
   coefficients_.powerBias[0] = coefficients_.powerBias[1] = 0.0f;
   coefficients_.powerBias[2] = coefficients_.powerBias[3] = bias;
 }
+
+void OraHiWatt::applySpeakerLoad() noexcept { bank_ = speakerLoad_.coefficients(rate_.rate, kSpeakerLoadLayout); }
 
 }  // namespace VL::DSP

@@ -35,6 +35,7 @@
 #include "dsp/base/parameter_ramp.h"
 #include "dsp/coefficients/coefficient_forms.h"
 #include "dsp/coefficients/hi_watt_coefficients.h"
+#include "dsp/coefficients/speaker_load_coefficients.h"
 
 namespace VL::DSP {
 
@@ -53,6 +54,12 @@ class alignas(64) OraHiWatt : public EffectBase {
     kPresencePoleMidLane = 19,
     kPresencePoleHighLane = 23,
   };
+
+  // The speaker-load row: all three sections at the kernel's rate, the
+  // output constants in the bank, records 23 to 26 (section 1 x 0.5) and 19
+  // (section 2 x 0.55) changed.
+  static constexpr SpeakerLoadLayout kSpeakerLoadLayout{
+      true, true, kHiWattOutputGainA* kHiWattOutputGainB, false, false, kBritishHeadSpeakerAdjustments, 2};
 
   // The stored settings (defaults: every knob 0.5, "Power" 50 Hz).
   struct Settings {
@@ -101,6 +108,11 @@ class alignas(64) OraHiWatt : public EffectBase {
   void setParamResponse(float v) noexcept;
   void setParamBias(float v) noexcept;
 
+  // The speaker load the cabinet that follows hands over: index 0..26 with
+  // its record; index 27, an index outside 0..27 or no record is no load.
+  // The kept record is formed again at every prepare for the new rate.
+  void setSpeakerLoad(int32_t speakerIndex, const SpeakerLoadRecord* record) noexcept;
+
   int32_t timeInfoNeeds() const override { return 0; }
 
   // Audio thread, once per block after processing: the ramp step with the
@@ -112,6 +124,9 @@ class alignas(64) OraHiWatt : public EffectBase {
   const RampRefresh& refresh() const noexcept { return refresh_; }
   const Coefficients& coefficients() const noexcept { return coefficients_; }
   const InternalRate& rate() const noexcept { return rate_; }
+  const KeptSpeakerLoad& keptSpeakerLoad() const noexcept { return speakerLoad_; }
+  // The bank the kernel's output runs through.
+  const SpeakerLoadCoefficients& speakerLoadBank() const noexcept { return bank_; }
 
  protected:
   bool onInitialize() override;
@@ -130,12 +145,15 @@ class alignas(64) OraHiWatt : public EffectBase {
   void updateSag() noexcept;
   void applyResponse() noexcept;
   void applyPowerBias() noexcept;
+  void applySpeakerLoad() noexcept;
 
   ParameterRamp<28> ramp_;
   RampRefresh refresh_;
   Coefficients coefficients_;
   Settings settings_;
   InternalRate rate_;
+  KeptSpeakerLoad speakerLoad_;
+  SpeakerLoadCoefficients bank_;
 };
 
 }  // namespace VL::DSP

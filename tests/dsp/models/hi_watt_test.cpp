@@ -150,6 +150,7 @@ TEST(RovoDororModel, ARatePrepareLeavesNothingOfTheOldRate) {
     m.setParamResponse(0.8f);
     m.setParamSag(0.3f);
     m.setParamHz(true);
+    m.setSpeakerLoad(5, &VL::DSP::speakerLoadRecords[5]);
   };
   OraHiWatt twice, once;
   ASSERT_TRUE(twice.initialize() && once.initialize());
@@ -163,9 +164,57 @@ TEST(RovoDororModel, ARatePrepareLeavesNothingOfTheOldRate) {
   EXPECT_EQ(std::memcmp(twice.ramp().target, once.ramp().target, sizeof(once.ramp().target)), 0);
   EXPECT_EQ(std::memcmp(twice.ramp().current, once.ramp().current, sizeof(once.ramp().current)), 0);
   EXPECT_EQ(twice.ramp().rampBlocks, once.ramp().rampBlocks);
+  const VL::DSP::SpeakerLoadCoefficients &l2 = twice.speakerLoadBank(), &l1 = once.speakerLoadBank();
+  EXPECT_EQ(std::memcmp(l2.b0, l1.b0, sizeof l1.b0), 0);
+  EXPECT_EQ(std::memcmp(l2.a1, l1.a1, sizeof l1.a1), 0);
   EXPECT_NEAR(corner88, 2959.98f, 0.05f);
   EXPECT_NEAR(once.coefficients().fixed.bank4[1] / once.rate().omegaScale, 2959.98f, 0.05f);
   EXPECT_TRUE(once.refresh().due);
   twice.release();
   once.release();
+}
+
+// The speaker load: all three sections at four times the rate with the
+// output constants in the bank; records 23 to 26 have section 1 halved and
+// 19 section 2 at 0.55, against records changed here by hand; index 27 or
+// no record plays no load; a prepare forms the kept record for the new
+// rate.
+TEST(RovoDororModel, TheSpeakerLoadIsTheAdjustedRecordWithTheConstantInTheBank) {
+  using VL::DSP::SpeakerLoadCoefficients;
+  using VL::DSP::SpeakerLoadRecord;
+  using VL::DSP::speakerLoadRecords;
+  constexpr float G = 0.0325904f * 0.00676083f;
+  constexpr VL::DSP::SpeakerLoadLayout plain{true, true, G};
+  const auto same = [](const SpeakerLoadCoefficients& a, const SpeakerLoadCoefficients& b) {
+    return std::memcmp(a.b0, b.b0, sizeof a.b0) == 0 && std::memcmp(a.b1, b.b1, sizeof a.b1) == 0 &&
+           std::memcmp(a.b2, b.b2, sizeof a.b2) == 0 && std::memcmp(a.a1, b.a1, sizeof a.a1) == 0 &&
+           std::memcmp(a.a2, b.a2, sizeof a.a2) == 0 && a.outputFactor == b.outputFactor;
+  };
+  const auto byHand = [&](int index, float rate) {
+    SpeakerLoadRecord r = speakerLoadRecords[index];
+    if (index >= 23 && index <= 26) r.section1.gain *= 0.5f;
+    if (index == 19) r.section2.gain *= 0.55f;
+    SpeakerLoadCoefficients c;
+    EXPECT_TRUE(VL::DSP::speakerLoadCoefficients(r, 4.0f * rate, plain, c));
+    return c;
+  };
+  Amp a;
+  for (const int index : {0, 14, 19, 23}) {
+    SCOPED_TRACE(index);
+    a.model.setSpeakerLoad(index, &speakerLoadRecords[index]);
+    EXPECT_TRUE(same(a.model.speakerLoadBank(), byHand(index, 88200.0f)));
+    EXPECT_EQ(a.model.speakerLoadBank().outputFactor, 1.0f);
+  }
+  SpeakerLoadCoefficients unchanged;
+  ASSERT_TRUE(VL::DSP::speakerLoadCoefficients(speakerLoadRecords[23], 4.0f * 88200.0f, plain, unchanged));
+  EXPECT_FALSE(same(a.model.speakerLoadBank(), unchanged)) << "record 23 is changed";
+  a.model.prepare(176400.0f, kBlock, 1);
+  EXPECT_TRUE(same(a.model.speakerLoadBank(), byHand(23, 176400.0f)));
+  for (const int index : {27, -1}) {
+    a.model.setSpeakerLoad(index, &speakerLoadRecords[27]);
+    EXPECT_TRUE(same(a.model.speakerLoadBank(), VL::DSP::noSpeakerLoad(plain))) << index;
+  }
+  a.model.setSpeakerLoad(3, nullptr);
+  EXPECT_EQ(a.model.speakerLoadBank().b0[2], G);
+  EXPECT_EQ(a.model.speakerLoadBank().b1[2], 0.0f);
 }
