@@ -25,7 +25,8 @@
 // due (RampRefresh: raised when a ramp starts and by prepare).
 //
 // Threads: initialize, prepare and release on the thread that edits the
-// rack; setters between blocks; advanceBypassFade on the audio thread.
+// rack; setters and setSpeakerLoad between blocks; process and
+// advanceBypassFade on the audio thread.
 // Nothing here allocates or locks: the stage tables are the process-wide
 // set, held by const pointer.
 
@@ -36,6 +37,7 @@
 #include "dsp/coefficients/coefficient_forms.h"
 #include "dsp/coefficients/hi_watt_coefficients.h"
 #include "dsp/coefficients/speaker_load_coefficients.h"
+#include "dsp/kernels/hi_watt_kernel.h"
 
 namespace VL::DSP {
 
@@ -115,6 +117,10 @@ class alignas(64) OraHiWatt : public EffectBase {
 
   int32_t timeInfoNeeds() const override { return 0; }
 
+  // Audio thread: one block of the channel pair inputs[0..1] into
+  // outputs[0..1] (in place allowed). Nothing before the first
+  // initialisation.
+  void process(float* const* inputs, float* const* outputs, int32_t frames) noexcept;
   // Audio thread, once per block after processing: the ramp step with the
   // refresh flag; a fade-out whose ramp has landed turns the model Off.
   void advanceBypassFade() noexcept;
@@ -124,6 +130,8 @@ class alignas(64) OraHiWatt : public EffectBase {
   const RampRefresh& refresh() const noexcept { return refresh_; }
   const Coefficients& coefficients() const noexcept { return coefficients_; }
   const InternalRate& rate() const noexcept { return rate_; }
+  const HiWattKernelCoefficients& kernelCoefficients() const noexcept { return kernel_; }
+  const HiWattKernelState& kernelState() const noexcept { return state_; }
   const KeptSpeakerLoad& keptSpeakerLoad() const noexcept { return speakerLoad_; }
   // The bank the kernel's output runs through.
   const SpeakerLoadCoefficients& speakerLoadBank() const noexcept { return bank_; }
@@ -146,10 +154,13 @@ class alignas(64) OraHiWatt : public EffectBase {
   void applyResponse() noexcept;
   void applyPowerBias() noexcept;
   void applySpeakerLoad() noexcept;
+  void applyKernelFields() noexcept;
 
   ParameterRamp<28> ramp_;
   RampRefresh refresh_;
   Coefficients coefficients_;
+  HiWattKernelCoefficients kernel_;
+  HiWattKernelState state_;
   Settings settings_;
   InternalRate rate_;
   KeptSpeakerLoad speakerLoad_;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "dsp/base/exp2_table.h"
 #include "dsp/coefficients/hi_watt_coefficients.h"
@@ -24,7 +27,36 @@ struct Amp {
     model.prepare(rate, kBlock, 1);
   }
   ~Amp() { model.release(); }
+  void activate() {
+    model.activate(false);
+    model.advanceBypassFade();
+  }
+  // Plays x on both channels in blocks, the per-block step after each;
+  // answers the left output (the right must equal it).
+  std::vector<float> run(const std::vector<float>& x, int32_t block = kBlock) {
+    std::vector<float> l = x, r = x;
+    for (size_t done = 0; done < l.size(); done += size_t(block)) {
+      const int32_t n = int32_t(std::min(size_t(block), l.size() - done));
+      float* io[2] = {l.data() + done, r.data() + done};
+      model.process(io, io, n);
+      model.advanceBypassFade();
+    }
+    EXPECT_EQ(l, r);
+    return l;
+  }
 };
+
+std::vector<float> tone(size_t frames, float level, float hz = 220.0f) {
+  std::vector<float> x(frames);
+  for (size_t i = 0; i < frames; ++i) x[i] = level * float(std::sin(6.283185307179586 * hz * double(i) / 88200.0));
+  return x;
+}
+
+float peak(const std::vector<float>& y, size_t from = 0) {
+  float p = 0.0f;
+  for (size_t i = from; i < y.size(); ++i) p = std::max(p, std::fabs(y[i]));
+  return p;
+}
 
 }  // namespace
 
@@ -217,4 +249,70 @@ TEST(RovoDororModel, TheSpeakerLoadIsTheAdjustedRecordWithTheConstantInTheBank) 
   a.model.setSpeakerLoad(3, nullptr);
   EXPECT_EQ(a.model.speakerLoadBank().b0[2], G);
   EXPECT_EQ(a.model.speakerLoadBank().b1[2], 0.0f);
+}
+
+// The kernel: off (fade lane 0) it passes the mono input exactly; active
+// after a reset it stays silent for a second; a block played one frame at a
+// time equals the same block in one call.
+TEST(RovoDororKernel, DryFadeSilenceAndBlockSplitting) {
+  {
+    Amp dry;
+    const std::vector<float> x = tone(1000, 0.3f);
+    EXPECT_EQ(dry.run(x), x);
+  }
+  {
+    Amp a;
+    a.model.setSpeakerLoad(14, &VL::DSP::speakerLoadRecords[14]);
+    a.activate();
+    EXPECT_LT(peak(a.run(std::vector<float>(88200, 0.0f))), 1e-6f);
+  }
+  Amp whole, split;
+  whole.activate();
+  split.activate();
+  const std::vector<float> x = tone(4 * kBlock, 0.5f);
+  const std::vector<float> once = whole.run(x);
+  const std::vector<float> frames = split.run(x, 1);
+  for (size_t i = 0; i < x.size(); ++i) ASSERT_EQ(once[i], frames[i]) << i;
+}
+
+// The amp plays: a louder channel volume plays louder, both channels can
+// be driven at once, and any setting (including values that are not
+// numbers or lie outside 0..1) keeps the output finite and bounded.
+TEST(RovoDororKernel, TheChannelsPlayAndEverySettingStaysFinite) {
+  const std::vector<float> x = tone(8820, 0.2f);
+  const auto level = [&](float normal, float brilliant) {
+    Amp a;
+    a.model.setParamVolNorm(normal);
+    a.model.setParamVolBril(brilliant);
+    a.activate();
+    return peak(a.run(x), 4410);
+  };
+  const float quiet = level(0.2f, 0.0f), loud = level(0.8f, 0.0f), both = level(0.8f, 0.8f);
+  EXPECT_GT(quiet, 0.0f);
+  EXPECT_GT(loud, quiet);
+  EXPECT_GT(both, 0.0f);
+  EXPECT_TRUE(std::isfinite(both));
+
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), -1.0f, 2.0f};
+  for (const float v : bad) {
+    SCOPED_TRACE(v);
+    Amp a;
+    a.activate();
+    a.model.setParamVolNorm(v);
+    a.model.setParamVolBril(v);
+    a.model.setParamBass(v);
+    a.model.setParamMiddle(v);
+    a.model.setParamTreble(v);
+    a.model.setParamMaster(v);
+    a.model.setParamPresence(v);
+    a.model.setParamVariac(v);
+    a.model.setParamSag(v);
+    a.model.setParamResponse(v);
+    a.model.setParamBias(v);
+    a.model.setSpeakerLoad(23, &VL::DSP::speakerLoadRecords[23]);
+    const std::vector<float> y = a.run(tone(8820, 1.0f));
+    for (const float s : y) ASSERT_TRUE(std::isfinite(s));
+    EXPECT_LT(peak(y), 100.0f);
+  }
 }
