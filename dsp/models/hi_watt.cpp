@@ -1,11 +1,16 @@
 #include "dsp/models/hi_watt.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "dsp/models/shared/stage_lookup.h"
 #include "dsp/models/shared/stage_tables.h"
 
 namespace VL::DSP {
+
+static_assert(isImageCopyable<OraHiWatt>, "the two-channel head model is copied as an image");
+static_assert(std::is_trivially_copyable_v<HiWattKernelState> && std::is_trivially_copyable_v<HiWattKernelCoefficients>,
+              "the model's state and coefficients are plain data");
 
 namespace {
 

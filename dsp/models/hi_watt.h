@@ -28,7 +28,7 @@
 // rack; setters and setSpeakerLoad between blocks; process and
 // advanceBypassFade on the audio thread.
 // Nothing here allocates or locks: the stage tables are the process-wide
-// set, held by const pointer.
+// set, held by const pointer, so the model is copied as an image.
 
 #include <cstdint>
 
@@ -43,6 +43,8 @@ namespace VL::DSP {
 
 class alignas(64) OraHiWatt : public EffectBase {
  public:
+  using CopiedAsImage = OraHiWatt;
+
   enum RampLane : int {
     kNormalLane = 0,
     kBrilliantLane = 1,
