@@ -11,6 +11,7 @@
 
 #include "dsp/base/exp2_table.h"
 #include "dsp/coefficients/hi_watt_coefficients.h"
+#include "support/prepared_model.h"
 
 using VL::DSP::OraHiWatt;
 
@@ -18,31 +19,13 @@ namespace {
 
 constexpr int32_t kBlock = 128;
 
-// A model initialised and prepared at `rate`, left off (every lane a
-// setter writes is taken at once).
-struct Amp {
-  OraHiWatt model;
-  explicit Amp(float rate = 88200.0f) {
-    EXPECT_TRUE(model.initialize());
-    model.prepare(rate, kBlock, 1);
-  }
-  ~Amp() { model.release(); }
+// A model initialised and prepared at 88.2 kHz (or `rate`), left off
+// unless activated: off, every lane a setter writes is taken at once.
+struct Amp : ampora_test::ActiveModel<OraHiWatt, kBlock> {
+  explicit Amp(float rate = 88200.0f) : ActiveModel(false, rate) {}
   void activate() {
     model.activate(false);
     model.advanceBypassFade();
-  }
-  // Plays x on both channels in blocks, the per-block step after each;
-  // answers the left output (the right must equal it).
-  std::vector<float> run(const std::vector<float>& x, int32_t block = kBlock) {
-    std::vector<float> l = x, r = x;
-    for (size_t done = 0; done < l.size(); done += size_t(block)) {
-      const int32_t n = int32_t(std::min(size_t(block), l.size() - done));
-      float* io[2] = {l.data() + done, r.data() + done};
-      model.process(io, io, n);
-      model.advanceBypassFade();
-    }
-    EXPECT_EQ(l, r);
-    return l;
   }
 };
 
