@@ -11,6 +11,7 @@
 
 #include "dsp/base/exp2_table.h"
 #include "dsp/coefficients/hi_watt_coefficients.h"
+#include "support/alloc_counter.h"
 #include "support/prepared_model.h"
 
 using VL::DSP::OraHiWatt;
@@ -298,4 +299,35 @@ TEST(RovoDororKernel, TheChannelsPlayAndEverySettingStaysFinite) {
     for (const float s : y) ASSERT_TRUE(std::isfinite(s));
     EXPECT_LT(peak(y), 100.0f);
   }
+}
+
+// The audio thread's calls (blocks, the per-block step, every setter and a
+// speaker-load hand-over between blocks) touch no heap.
+TEST(RovoDororKernel, TheAudioPathAndTheSettersAllocateNothing) {
+  Amp a;
+  a.activate();
+  std::vector<float> l = tone(kBlock, 0.5f), r = l;
+  float* io[2] = {l.data(), r.data()};
+  {
+    ampora::test::ScopedAllocationCounter counting;
+    for (int block = 0; block < 20; ++block) {
+      const float v = float(block) / 20.0f;
+      a.model.setParamVolNorm(v);
+      a.model.setParamVolBril(v);
+      a.model.setParamBass(v);
+      a.model.setParamMiddle(v);
+      a.model.setParamTreble(v);
+      a.model.setParamMaster(v);
+      a.model.setParamPresence(v);
+      a.model.setParamVariac(v);
+      a.model.setParamSag(v);
+      a.model.setParamResponse(v);
+      a.model.setParamBias(v);
+      a.model.setParamHz(block % 2 == 0);
+      a.model.setSpeakerLoad(block, &VL::DSP::speakerLoadRecords[block]);
+      a.model.process(io, io, kBlock);
+      a.model.advanceBypassFade();
+    }
+  }
+  EXPECT_EQ(ampora::test::AllocationCounter::allocations(), 0u);
 }
