@@ -26,6 +26,7 @@
 #include "tools/stagecurves/ac30_curves.h"
 #include "tools/stagecurves/curve_fit.h"
 #include "tools/stagecurves/fender_curves.h"
+#include "tools/stagecurves/hi_watt_curves.h"
 #include "tools/stagecurves/hot_rod_curves.h"
 #include "tools/stagecurves/jcm_curves.h"
 #include "tools/stagecurves/jump_curves.h"
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
   const size_t jumpFirst = definitions.size();
   for (CurveDefinition& d : jumpCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : jumpTableChecks()) checks.push_back(std::move(c));
+  for (CurveDefinition& d : hiWattCurveDefinitions()) definitions.push_back(std::move(d));
+  for (TableCheck& c : hiWattTableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : plexiCurveDefinitions()) definitions.push_back(std::move(d));
   for (TableCheck& c : plexiTableChecks()) checks.push_back(std::move(c));
   for (CurveDefinition& d : tweedLuxCurveDefinitions()) definitions.push_back(std::move(d));

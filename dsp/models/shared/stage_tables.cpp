@@ -132,6 +132,21 @@ const JumpStageTables& jumpStageTables() {
   return tables;
 }
 
+HiWattStageTables::HiWattStageTables() {
+  applyInputRange(stage1Normal, kHiWattStage1NormRange);
+  applyInputRange(stage1Brilliant, kHiWattStage1BrilRange);
+  applyInputRange(stage2, kHiWattStage2Range);
+  applyInputRange(stage3, kHiWattStage3Range);
+  applyInputRange(splitterP, kHiWattSplitterPRange);
+  applyInputRange(splitterN, kHiWattSplitterNRange);
+  applyInputRange(power, kHiWattPowerTubeRange);
+}
+
+const HiWattStageTables& hiWattStageTables() {
+  static const HiWattStageTables tables;
+  return tables;
+}
+
 HotRodStageTables::HotRodStageTables() {
   applyInputRange(stage1, kHotRodStage1Range);
   applyInputRange(stage2, kHotRodStage2Range);

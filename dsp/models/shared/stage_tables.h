@@ -21,6 +21,7 @@
 #include "dsp/models/shared/ac30_stage_ranges.h"
 #include "dsp/models/shared/fender_stage_ranges.h"
 #include "dsp/models/shared/hot_rod_stage_ranges.h"
+#include "dsp/models/shared/hi_watt_stage_ranges.h"
 #include "dsp/models/shared/jcm_stage_ranges.h"
 #include "dsp/models/shared/jump_stage_ranges.h"
 #include "dsp/models/shared/orange_stage_ranges.h"
@@ -606,6 +607,57 @@ class RectifierRmStnPowerTube final : public TableBase {
   const double* curve() const override { return StageCurveData::kRectifierRmStnPowerTube; }
 };
 
+// The two-channel head's Normal first stage; falls, flat below cut-off.
+class HiWattStage1Norm final : public TableBase {
+ public:
+  HiWattStage1Norm() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHiWattStage1Norm; }
+};
+
+// The two-channel head's Brilliant first stage; falls, flat below cut-off.
+class HiWattStage1Bril final : public TableBase {
+ public:
+  HiWattStage1Bril() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHiWattStage1Bril; }
+};
+
+// The two-channel head's second gain stage, resting near grid current; falls.
+class HiWattStage2 final : public TableBase {
+ public:
+  HiWattStage2() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHiWattStage2; }
+};
+
+// The two-channel head's third gain stage, resting low; falls.
+class HiWattStage3 final : public TableBase {
+ public:
+  HiWattStage3() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHiWattStage3; }
+};
+
+// The two-channel head's phase splitter, the side that follows its input
+// (rises, folds back slightly at its top).
+class HiWattSplitterP final : public TableBase {
+ public:
+  HiWattSplitterP() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHiWattSplitterP; }
+};
+
+// The two-channel head's phase splitter, the inverting side (falls).
+class HiWattSplitterN final : public TableBase {
+ public:
+  HiWattSplitterN() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHiWattSplitterN; }
+};
+
+// The two-channel head's output pentodes, grid to plate current: exactly 0
+// at cut-off, rising to 1 at the top.
+class HiWattPowerTube final : public TableBase {
+ public:
+  HiWattPowerTube() : TableBase(kStagePoints) {}
+  const double* curve() const override { return StageCurveData::kHiWattPowerTube; }
+};
+
 // Positions a table with the arguments of one stage.
 inline void applyInputRange(TableBase& table, const InputRange& range) {
   table.setInputRange(range.findOperatingPoint, range.zeroPosition, range.gain, range.feedback, range.useFeedback);
@@ -794,6 +846,23 @@ struct JumpStageTables {
   JCM800PowerTube power;      // group B lanes 0 and 1
 };
 const JumpStageTables& jumpStageTables();
+
+// The two-channel head's seven tables, positioned with its input ranges
+// (hi_watt_stage_ranges.h).
+struct HiWattStageTables {
+  HiWattStageTables();
+  HiWattStageTables(const HiWattStageTables&) = delete;
+  HiWattStageTables& operator=(const HiWattStageTables&) = delete;
+
+  HiWattStage1Norm stage1Normal;     // group A lane 0
+  HiWattStage1Bril stage1Brilliant;  // group A lane 1
+  HiWattStage2 stage2;               // group A lane 2
+  HiWattStage3 stage3;               // group A lane 3
+  HiWattSplitterP splitterP;         // group B lane 0
+  HiWattSplitterN splitterN;         // group B lane 1
+  HiWattPowerTube power;             // group B lanes 2 and 3
+};
+const HiWattStageTables& hiWattStageTables();
 
 // The hot-rod head's nine tables (hot_rod_stage_ranges.h).
 struct HotRodStageTables {

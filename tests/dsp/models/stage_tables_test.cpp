@@ -300,3 +300,47 @@ TEST(StageTablesTest, TheFourModeHeadsStagesRestAtTheirOperatingPoints) {
   EXPECT_GT(signaturePower.at(signaturePower.fraction + signatureRest), 0.0f);
   EXPECT_LT(signaturePower.at(signaturePower.fraction + signatureRest), 1.0f);
 }
+
+// The two-channel head's seven curves: the four gain stages and the
+// inverting splitter side fall, the following side rises (folding back at
+// its top), the power curve starts at exactly 0 and rises to 1; every
+// searched stage settles within four segments and is silent at a zero
+// input, and the power valves rest above cut-off at the default supply and
+// bias ((489 V x -0.08793456 - 56) on the table's scale over 1076).
+TEST(StageTablesTest, TheRovoDororCurvesHaveTheShapesOfTheirStages) {
+  const HiWattStageTables& t = hiWattStageTables();
+  const struct {
+    const char* name;
+    const TableBase& table;
+    int direction;  // 1 rising, -1 falling, 0 rising then folding back
+  } stages[] = {{"stage 1 Normal", t.stage1Normal, -1},
+                {"stage 1 Brilliant", t.stage1Brilliant, -1},
+                {"stage 2", t.stage2, -1},
+                {"stage 3", t.stage3, -1},
+                {"splitter P", t.splitterP, 0},
+                {"splitter N", t.splitterN, -1}};
+  for (const auto& s : stages) {
+    SCOPED_TRACE(s.name);
+    const double* c = s.table.curve();
+    if (s.direction != 0) {
+      EXPECT_GT(s.direction * (c[255] - c[0]), 0.1);
+      for (int i = 1; i < 256; ++i) ASSERT_GE(s.direction * (c[i] - c[i - 1]), 0.0) << i;
+    } else {
+      EXPECT_GT(c[200], c[0] + 0.1);
+      EXPECT_LT(c[255], *std::max_element(c, c + 256)) << "folds back at its top";
+    }
+    EXPECT_TRUE(s.table.operatingPointSettled());
+    EXPECT_LE(s.table.searchSteps(), 4u);
+    EXPECT_NEAR(StageLookup::of(s.table).evaluate(0.0f), 0.0f, 2e-7f);
+  }
+  const double* p = t.power.curve();
+  EXPECT_EQ(p[0], 0.0);
+  EXPECT_EQ(p[255], 1.0);
+  for (int i = 1; i < 256; ++i) ASSERT_GE(p[i], p[i - 1]) << i;
+  EXPECT_EQ(t.power.operatingPoint(), 0.0f);
+  const StageLookup power = StageLookup::of(t.power);
+  const float rest = power.fraction + (489.0f * -0.08793456f - 56.0f) * power.scale / 1076.0f;
+  EXPECT_GT(rest - power.lower, 40.0f) << "above cut-off";
+  EXPECT_GT(power.at(rest), 0.0f);
+  EXPECT_LT(power.at(rest), 1.0f);
+}
