@@ -187,32 +187,17 @@ TEST_F(BassVuzRackTest, EditsDuringProcessingArriveWholeOnBothModels) {
     return l.settings().treble == r.settings().treble && l.settings().graphic[5] == r.settings().graphic[5] &&
            l.settings().graphicOn == r.settings().graphicOn && l.settings().aq4Mode == r.settings().aq4Mode;
   };
-  std::atomic<bool> stop{false};
-  std::atomic<int> torn{0}, blocks{0};
-  std::thread audioThread([&] {
-    while (!stop.load()) {
-      runBlock(0.2f);
-      ++blocks;
-      auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
-      if (!same(live->left(), live->right())) ++torn;
-    }
-  });
-  while (blocks.load() == 0) std::this_thread::yield();
-  const char* ids[] = {"T", "1", "gE", "A4M", "CASSt"};
-  for (int i = 0; i < 5000; ++i) {
-    if (i % 50 == 0) std::this_thread::yield();
-    if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
-    ParameterBase& p = *audio.findParameter(ids[i % 5]);
-    if (p.isBool())
-      p.setValue((i / 5) % 2 == 0);
-    else
-      p.setValue(float((i * 37) % 1000) / 1000.0f);
-  }
-  const int before = blocks.load();
-  while (blocks.load() < before + 2) std::this_thread::yield();
-  stop.store(true);
-  audioThread.join();
-  EXPECT_EQ(torn.load(), 0);
+  const int torn = tornBlocksWhileEditing(
+      5000,
+      [&](int i) {
+        if (i % 100 == 0) audio.setSpeakerLoad((i / 100) % 28, &VL::DSP::speakerLoadRecords[(i / 100) % 27]);
+        walkParameters(audio, {"T", "1", "gE", "A4M", "CASSt"}, i);
+      },
+      [&] {
+        auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
+        return !same(live->left(), live->right());
+      });
+  EXPECT_EQ(torn, 0);
   runBlock();
   auto* live = static_cast<Pair*>(audio.dspAddress(audio.liveDsp()));
   for (const VL::DSP::OraSVT* model : {&live->left(), &live->right()}) {

@@ -243,35 +243,22 @@ TEST_F(DevavivazRackTest, EditsDuringProcessingArriveWholeAndTheBlocksNeverAlloc
     }
     EXPECT_EQ(allocations, 0u);
   }
-  std::atomic<bool> stop{false};
-  std::atomic<int> torn{0}, blocks{0};
-  std::thread audioThread([&] {
-    while (!stop.load()) {
-      runBlock();
-      ++blocks;
-      auto* live = static_cast<RectifierAU::Pair*>(audio.dspAddress(audio.liveDsp()));
-      const auto& l = live->left().settings();
-      const auto& r = live->right().settings();
-      if (l.treble != r.treble || l.mode != r.mode || l.variac != r.variac) ++torn;
-    }
-  });
-  while (blocks.load() == 0) std::this_thread::yield();
-  const char* ids[] = {"Trb", "M", "Var", "CASSt"};
-  for (int i = 0; i < 5000; ++i) {
-    if (i % 50 == 0) std::this_thread::yield();
-    ParameterBase& p = *audio.findParameter(ids[i % 4]);
-    if (p.id() == "M")
-      p.setValue((i / 4) % 4);
-    else if (p.isBool())
-      p.setValue((i / 4) % 2 == 0);
-    else
-      p.setValue(float((i * 37) % 1000) / 1000.0f);
-  }
-  const int before = blocks.load();
-  while (blocks.load() < before + 2) std::this_thread::yield();
-  stop.store(true);
-  audioThread.join();
-  EXPECT_EQ(torn.load(), 0);
+  const int torn = tornBlocksWhileEditing(
+      5000,
+      [&](int i) {
+        // "Mode" walks its four positions; the others as every head's.
+        if (i % 4 == 1)
+          audio.findParameter("M")->setValue((i / 4) % 4);
+        else
+          walkParameters(audio, {"Trb", "M", "Var", "CASSt"}, i);
+      },
+      [&] {
+        auto* live = static_cast<RectifierAU::Pair*>(audio.dspAddress(audio.liveDsp()));
+        const auto& l = live->left().settings();
+        const auto& r = live->right().settings();
+        return l.treble != r.treble || l.mode != r.mode || l.variac != r.variac;
+      });
+  EXPECT_EQ(torn, 0);
   runBlock();
   auto* live = static_cast<RectifierAU::Pair*>(audio.dspAddress(audio.liveDsp()));
   for (const auto* model : {&live->left(), &live->right()}) {
