@@ -28,38 +28,14 @@
 #include "rack/component/value_converter.h"
 #include "rack/component/value_texts.h"
 #include "rack/components/component_amp.h"
+#include "rack/components/rectifier_head.h"
 
 namespace VL::ORA::COMP {
 
-class RectifierSignatureAU : public ComponentAudioStereo<RectifierSignatureAU, VL::DSP::OraRectifierSignature, 2,
-                                                         ComponentAudioAmpStereo<VL::DSP::OraRectifierSignature>> {
+class RectifierSignatureAU : public RectifierHeadAU<RectifierSignatureAU, VL::DSP::OraRectifierSignature> {
  public:
-  using Model = VL::DSP::OraRectifierSignature;
-
-  RectifierSignatureAU();
   // "Pwr" and "CASSt" (the bases), then the twelve controls.
   void initialize() override;
-  // "Mode" 0 and "Hz" on (60 Hz), as values and initial values.
-  void configureParameters() override;
-
- private:
-  template <auto setter>
-  using FloatAdaptor = EffectValueChangeAdaptorStereo<float, Pair, setter>;
-  template <auto setter>
-  using BoolAdaptor = EffectValueChangeAdaptorStereo<bool, Pair, setter>;
-
-  FloatAdaptor<&Model::setParamMaster> master_;
-  FloatAdaptor<&Model::setParamGain> gain_;
-  FloatAdaptor<&Model::setParamBass> bass_;
-  FloatAdaptor<&Model::setParamMid> mid_;
-  FloatAdaptor<&Model::setParamTreble> treble_;
-  FloatAdaptor<&Model::setParamPresence> presence_;
-  FloatAdaptor<&Model::setParamVariac> variac_;
-  FloatAdaptor<&Model::setParamSag> sag_;
-  FloatAdaptor<&Model::setParamResponse> response_;
-  EffectValueChangeAdaptorStereo<int32_t, Pair, &Model::setParamMode, LinearValueConverter<int32_t>> mode_;
-  FloatAdaptor<&Model::setParamBias> bias_;
-  BoolAdaptor<&Model::setParamHz> mainsFrequency_;
 };
 
 class RectifierSignature : public ComponentAmp {

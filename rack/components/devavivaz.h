@@ -32,6 +32,7 @@
 #include "rack/component/value_texts.h"
 #include "rack/component/versioned_stream_converter.h"
 #include "rack/components/component_amp.h"
+#include "rack/components/rectifier_head.h"
 
 namespace VL::ORA::COMP {
 
@@ -48,35 +49,10 @@ class RectifierGainStreamConverter : public VersionedStreamConverter<float> {
   bool acceptsStoredForm() const override { return version() == 1 || version() == 2; }
 };
 
-class RectifierAU : public ComponentAudioStereo<RectifierAU, VL::DSP::OraRectifier, 2,
-                                                ComponentAudioAmpStereo<VL::DSP::OraRectifier>> {
+class RectifierAU : public RectifierHeadAU<RectifierAU, VL::DSP::OraRectifier> {
  public:
-  using Model = VL::DSP::OraRectifier;
-
-  RectifierAU();
   // "Pwr" and "CASSt" (the bases), then the twelve controls.
   void initialize() override;
-  // "Hz" on (60 Hz), as value and initial value.
-  void configureParameters() override;
-
- private:
-  template <auto setter>
-  using FloatAdaptor = EffectValueChangeAdaptorStereo<float, Pair, setter>;
-  template <auto setter>
-  using BoolAdaptor = EffectValueChangeAdaptorStereo<bool, Pair, setter>;
-
-  FloatAdaptor<&Model::setParamMaster> master_;
-  FloatAdaptor<&Model::setParamGain> gain_;
-  FloatAdaptor<&Model::setParamBass> bass_;
-  FloatAdaptor<&Model::setParamMid> mid_;
-  FloatAdaptor<&Model::setParamTreble> treble_;
-  FloatAdaptor<&Model::setParamPresence> presence_;
-  FloatAdaptor<&Model::setParamVariac> variac_;
-  FloatAdaptor<&Model::setParamSag> sag_;
-  FloatAdaptor<&Model::setParamResponse> response_;
-  EffectValueChangeAdaptorStereo<int32_t, Pair, &Model::setParamMode, LinearValueConverter<int32_t>> mode_;
-  FloatAdaptor<&Model::setParamBias> bias_;
-  BoolAdaptor<&Model::setParamHz> mainsFrequency_;
 };
 
 class Rectifier : public ComponentAmp {
