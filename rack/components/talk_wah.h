@@ -4,7 +4,7 @@
 // (EffectBaseStereo<TalkWah>) with the "Stereo" switch ("CASSt"): off, one
 // model filters the mean of both inputs and plays it on both sides; on,
 // each side has a model of its own (a silent side stays silent). The pair
-// runs the drive pedals' click-free block, so switching "Stereo" off
+// runs the stereo frame's click-free block, so switching "Stereo" off
 // crossfades the right output back to the left model's result instead of
 // stepping to it.
 //

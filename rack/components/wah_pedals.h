@@ -3,7 +3,7 @@
 // "Wahwah" (type 21000): the configurable wah over a stereo pair of its
 // model (EffectBaseStereo<WahWah>) with the "Stereo" switch ("CASSt"):
 // off, one wah filters the mean of both inputs and plays it on both sides;
-// on, each side has a wah of its own. The pair runs the drive pedals'
+// on, each side has a wah of its own. The pair runs the stereo frame's
 // click-free block, so switching "Stereo" off crossfades the right output
 // back to the left wah's result instead of stepping to it.
 //
@@ -64,7 +64,7 @@ class Wah : public DrivePedal<WahAU, 21000, true> {
 // The circuit wahs, one binding with two members: "Zid Iva" (OraBaby) and
 // "Vere Zov" (WahMcCoy). After "Pwr" and "CASSt" one knob, "Pd" Wah
 // (0.5 when new, "%4.1f %%"), which reaches both wahs; all three rows carry
-// the member's version stamp. The pair runs the drive pedals' click-free
+// the member's version stamp. The pair runs the stereo frame's click-free
 // block, as the "Wahwah" does.
 template <class D, int32_t kVersion>
 class CircuitWahAU : public DrivePedalAU<CircuitWahAU<D, kVersion>, D> {

@@ -3,6 +3,7 @@
 // Curve definitions the valve heads share: a preamp triode gain stage on
 // its load line and the push-pull power pentode's plate current.
 
+#include "tools/stagecurves/preamp_curves.h"
 #include "tools/stagecurves/curve_fit.h"
 #include "tools/stagecurves/tube_stages.h"
 
@@ -19,15 +20,11 @@ inline constexpr Pentode kPowerPentode{1.5, 1.0};
 // supply, cut off at the low end (flat there), held by grid current at the
 // top.
 inline CurveDefinition preampGainStage(const char* name, double zeroAt, double load, double step, double grid) {
-  CurveDefinition s;
-  s.name = name;
-  s.stage = [load](double g) { return gainStagePlate(kPreampTriode, g, 0.0, kPreampSupply, load) / kPreampSupply; };
-  s.step = step;
-  s.zeroAt = zeroAt - grid / step;
-  s.first = {false, 1.0, 1.0};
-  s.last = {false, 0.0, 0.0};
-  s.direction = -1;
-  s.flatStart = true;
+  CurveDefinition s = triodeGainCurve(name, kPreampTriode, kPreampSupply, load, step, zeroAt, grid);
+  // Every point within the fit's default bounds (0..1).
+  const CurveDefinition bounds;
+  s.lowest = bounds.lowest;
+  s.highest = bounds.highest;
   return s;
 }
 
